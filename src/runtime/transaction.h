@@ -1,0 +1,125 @@
+#pragma once
+// The transaction object `sqlca`: the one connection every window, grid and statement uses.
+//
+// - Autocommit is off: a deferred BEGIN runs before the first statement after each COMMIT or
+//   ROLLBACK, so every grid and statement sees the pending rows of the others.
+// - sqlcode: 0 success (an UPDATE or DELETE that changes no row included; sqlnrows holds the
+//   count), 100 when a SELECT INTO or FETCH finds no row, -1 on an error with sqlerrtext and
+//   sqldbcode. A SELECT INTO that finds more than one row is -1.
+// - Host variables keep their values on 100 and -1; NULL is carried both ways.
+// - The SQL text is the system's own (Access dialect); the mapping to SQLite happens in one
+//   place (accesssql.h) before it is prepared.
+#include "runtime/value.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+// A named or positional input: ":id" in the text binds the parameter named "id".
+using Params = std::vector<std::pair<QString, Value>>;
+
+// An output host variable of a SELECT INTO or FETCH. Null into a QString leaves a null
+// QString; null into a number or date type sets the variable's empty value and marks
+// `*isNull` when an indicator is given.
+class HostVar {
+public:
+    HostVar(Value *v) : kind_(KValue), p_(v) {}
+    HostVar(QString *v, bool *isNull = nullptr) : kind_(KString), p_(v), null_(isNull) {}
+    HostVar(int *v, bool *isNull = nullptr) : kind_(KInt), p_(v), null_(isNull) {}
+    HostVar(long *v, bool *isNull = nullptr) : kind_(KLong), p_(v), null_(isNull) {}
+    HostVar(long long *v, bool *isNull = nullptr) : kind_(KLongLong), p_(v), null_(isNull) {}
+    HostVar(double *v, bool *isNull = nullptr) : kind_(KDouble), p_(v), null_(isNull) {}
+    HostVar(Decimal *v, bool *isNull = nullptr) : kind_(KDecimal), p_(v), null_(isNull) {}
+    HostVar(QDate *v, bool *isNull = nullptr) : kind_(KDate), p_(v), null_(isNull) {}
+    HostVar(QDateTime *v, bool *isNull = nullptr) : kind_(KDateTime), p_(v), null_(isNull) {}
+    // Stores one fetched column value into the variable.
+    void assign(const Value &v) const;
+private:
+    enum Kind { KValue, KString, KInt, KLong, KLongLong, KDouble, KDecimal, KDate, KDateTime };
+    Kind kind_;
+    void *p_;
+    bool *null_ = nullptr;
+};
+
+// A declared cursor (DECLARE / OPEN / FETCH / CLOSE).
+class Cursor;
+
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Connection properties as scripts set them.
+    QString dbms;
+    QString database;      // the database file (the DBQ= of the connect string)
+    QString dbparm;        // "ConnectString='driver=...;DBQ=<file>'" is understood too
+    bool autocommit = false;
+
+    // Outcome of the last statement.
+    long sqlcode = 0;
+    long sqlnrows = 0;
+    long sqldbcode = 0;
+    QString sqlerrtext;
+
+    // CONNECT: opens the file named by `database` or the DBQ of `dbparm`. A missing file is
+    // an error (-1), never a new empty database.
+    void connect();
+    // DISCONNECT: commits pending work first.
+    void disconnect();
+    bool isConnected() const;
+    void commit();
+    void rollback();
+
+    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL.
+    void execute(const QString &sql, const Params &params = {});
+    // SELECT INTO: exactly one row expected.
+    void select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into);
+    // Runs a query and hands each row to `row`; returns false (and sets -1) on an error.
+    bool query(const QString &sql, const Params &params,
+               const std::function<void(sqlite3_stmt *)> &row);
+
+    std::unique_ptr<Cursor> declare(const QString &sql, const Params &params = {});
+
+    // For the DataWindow engine and other platform code: the raw connection, after making sure
+    // a transaction is open; the mapped text of a statement; error reporting in the same form.
+    sqlite3 *handle();
+    void beginIfNeeded();
+    static QString mapSql(const QString &accessSql);
+    void setError(long dbcode, const QString &text);
+    void setSuccess(long rows = 0);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class Cursor;
+};
+
+class Cursor {
+public:
+    ~Cursor();
+    void open();
+    // FETCH INTO: sqlcode 100 at the end, host variables unchanged.
+    void fetch(const std::vector<HostVar> &into);
+    void close();
+private:
+    friend class Transaction;
+    Cursor(Transaction &t, QString sql, Params params);
+    Transaction &t_;
+    QString sql_;
+    Params params_;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// The application's one transaction object.
+Transaction &sqlca();
+
+} // namespace rt
