@@ -1,0 +1,17 @@
+#pragma once
+// Message boxes. Every box the system shows goes through here, so that tests can record each
+// one and answer it from a script (see MessageBoxService::setScript in the test harness).
+#include <QString>
+
+namespace rt {
+
+enum class Icon { Information, StopSign, Exclamation, Question, None };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+
+// Returns the number of the button pressed, counting from 1 in the order of `buttons`
+// (OK = 1; OK/Cancel: 1/2; Yes/No: 1/2; Yes/No/Cancel: 1/2/3 ...). `defaultButton` counts
+// the same way.
+int messagebox(const QString &title, const QString &text, Icon icon = Icon::Information,
+               Buttons buttons = Buttons::Ok, int defaultButton = 1);
+
+} // namespace rt
