@@ -15,3 +15,15 @@ int messagebox(const QString &title, const QString &text, Icon icon = Icon::Info
                Buttons buttons = Buttons::Ok, int defaultButton = 1);
 
 } // namespace rt
+
+#include <functional>
+
+namespace rt {
+
+// Who answers message boxes. The program shows real boxes; tests install a handler that
+// records each box and answers from a script. Returns the previous handler.
+using MessageBoxHandler = std::function<int(const QString &title, const QString &text, Icon icon,
+                                            Buttons buttons, int defaultButton)>;
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler);
+
+} // namespace rt
