@@ -1,0 +1,138 @@
+#include "export/xlsbase/n_cst_sst.h"
+
+namespace {
+
+// The most buckets an EXTSST record holds within the record limit: 4 + 2 + 8 * 1027 = 8222.
+constexpr quint32 MaxExtsstBuckets = 1027;
+
+} // namespace
+
+n_cst_sst::n_cst_sst()
+    : invo_hash(std::make_unique<n_cst_unicode_hash_long>()),
+      invo_sub(std::make_unique<n_xls_subroutines_v97>())
+{
+}
+
+n_cst_sst::~n_cst_sst() = default;
+
+quint32 n_cst_sst::of_add_string(const QString &as_value)
+{
+    return of_add_string(invo_unicode.of_ansi2unicode(as_value));
+}
+
+quint32 n_cst_sst::of_add_string(const QByteArray &ab_value)
+{
+    ++il_total_in_doc;
+    if (invo_hash->of_key_exists(ab_value)) {
+        if (const auto known = invo_hash->of_get_value(ab_value)) return *known - 1;
+    }
+    ++il_total_unique;
+    ib_st.at(il_total_unique) = ab_value;
+    invo_hash->of_set_value(ab_value, qint32(il_total_unique));
+    return il_total_unique - 1;
+}
+
+QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
+{
+    // Eight strings per bucket, more when there are so many strings that 8 per bucket would
+    // need more buckets than one EXTSST record can hold.
+    const quint32 perBucket = qMax<quint32>(8, (il_total_unique + MaxExtsstBuckets - 1) / MaxExtsstBuckets);
+    ii_string_per_extsst = qint16(qMin<quint32>(perBucket, 0x7FFF));
+
+    i_extsst_items.clear();
+    ii_extsst_count = 0;
+    QByteArray lb_ret;
+    QByteArray lb_cur_portion;
+    bool lb_first_portion = true;
+    quint32 ll_absolute_pos = al_offest + 12;
+    quint32 li_relative_pos = 12;
+
+    auto close_record = [&] {
+        if (lb_first_portion) {
+            lb_ret += invo_sub->of_pack('v', 0x00FC);
+            lb_ret += invo_sub->of_pack('v', quint32(lb_cur_portion.size() + 8));
+            lb_ret += invo_sub->of_pack('V', il_total_in_doc);
+            lb_ret += invo_sub->of_pack('V', il_total_unique);
+        } else {
+            lb_ret += invo_sub->of_pack('v', 0x003C);
+            lb_ret += invo_sub->of_pack('v', quint32(lb_cur_portion.size()));
+        }
+        lb_ret += lb_cur_portion;
+        lb_first_portion = false;
+        lb_cur_portion.clear();
+        li_relative_pos = 4;
+        ll_absolute_pos += 4;
+    };
+    auto note_bucket = [&](quint32 n) {
+        if ((n - 1) % quint32(ii_string_per_extsst) != 0) return;
+        ++ii_extsst_count;
+        st_extsst_item &item = i_extsst_items.at(ii_extsst_count);
+        item.il_absolute_pos = ll_absolute_pos;
+        item.ii_relative_pos = quint16(li_relative_pos);
+    };
+    auto entry_header = [&](quint32 length) {
+        lb_cur_portion += invo_sub->of_pack('v', length / 2);
+        lb_cur_portion += invo_sub->of_pack('C', 1);
+    };
+
+    for (quint32 n = 1; n <= il_total_unique; ++n) {
+        const QByteArray s = ib_st.value(n);
+        const quint32 L = quint32(s.size());
+        if (li_relative_pos + L + 3 <= il_limit) {
+            entry_header(L);
+            lb_cur_portion += s;
+            note_bucket(n);
+            ll_absolute_pos += L + 3;
+            li_relative_pos += L + 3;
+            continue;
+        }
+        // With 4 bytes or fewer left the whole entry starts the next record.
+        if (il_limit - li_relative_pos <= 4) {
+            close_record();
+            if (li_relative_pos + L + 3 <= il_limit) {
+                entry_header(L);
+                lb_cur_portion += s;
+                note_bucket(n);
+                ll_absolute_pos += L + 3;
+                li_relative_pos += L + 3;
+                continue;
+            }
+        }
+        // Split between two characters: the entry header and as many characters as fit, then
+        // the rest over as many CONTINUE records as it needs, each opening with the flags 0x01.
+        quint32 split = (il_limit - li_relative_pos - 3) & ~1u;
+        entry_header(L);
+        lb_cur_portion += s.left(split);
+        note_bucket(n);
+        ll_absolute_pos += split + 3;
+        li_relative_pos += split + 3;
+        quint32 done = split;
+        while (done < L) {
+            close_record();
+            const quint32 room = il_limit - li_relative_pos - 1;
+            const quint32 take = L - done <= room ? L - done : room & ~1u;
+            lb_cur_portion += invo_sub->of_pack('C', 1);
+            lb_cur_portion += s.mid(done, take);
+            ll_absolute_pos += take + 1;
+            li_relative_pos += take + 1;
+            done += take;
+        }
+    }
+    if (!lb_cur_portion.isEmpty() || lb_first_portion) close_record();
+    return lb_ret;
+}
+
+QByteArray n_cst_sst::of_get_extsst()
+{
+    const quint32 buckets = quint32(i_extsst_items.upperBound());
+    QByteArray out;
+    out += invo_sub->of_pack('v', 0x00FF);
+    out += invo_sub->of_pack('v', 2 + 8 * buckets);
+    out += invo_sub->of_pack('v', quint32(ii_string_per_extsst));
+    for (const st_extsst_item &item : i_extsst_items) {
+        out += invo_sub->of_pack('V', item.il_absolute_pos);
+        out += invo_sub->of_pack('v', quint32(item.ii_relative_pos));
+        out += invo_sub->of_pack('v', 0u);
+    }
+    return out;
+}
