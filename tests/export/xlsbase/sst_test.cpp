@@ -83,6 +83,10 @@ TEST(SharedStrings, TextIsAlwaysSixteenBitAndLossless)
     EXPECT_EQ(sst.of_add_string(QString::fromUtf16(u"李\u0E01")), 1u);   // a character GBK lacks
     EXPECT_EQ(sst.of_add_string(utf16(QString::fromUtf16(u"李\u0E01"))), 1u);
     EXPECT_EQ(hex(sst.of_get_sst(0).mid(12)), "00 00 01 02 00 01 4E 67 01 0E");
+    // Outside what the sheets pass, yet no entry may garble the ones after it.
+    EXPECT_EQ(sst.of_add_string(QByteArray()), 0u);
+    EXPECT_EQ(sst.of_add_string(unhex("41 00 42")), 2u);
+    EXPECT_EQ(sst.of_add_string(unhex("41 00")), 2u);
 }
 
 TEST(SharedStrings, AStringSplitAtTheRecordLimit)
