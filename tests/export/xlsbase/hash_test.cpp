@@ -172,7 +172,7 @@ TEST(BlobHash, KeysAreTheirBytes)
     EXPECT_EQ(t.of_get_keys(keys), 0);
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_FALSE(t.of_key_exists(utf16("a")));
-    for (const QString k : {QString("a"), QString("ab"), QString("A")}) t.of_set_value(utf16(k), 1);
+    for (const QString &k : {QString("a"), QString("ab"), QString("A")}) t.of_set_value(utf16(k), 1);
     EXPECT_EQ(t.il_field_count, 3);
     EXPECT_EQ(t.of_set_value(utf16("a"), 40000), 1);
     EXPECT_EQ(t.of_set_value(utf16("ab"), 70000), 1);

@@ -118,7 +118,7 @@ TEST(CodePageConversion, Utf16ToTextReplacesOnlyWhatTheCodePageLacks)
     EXPECT_EQ(sub.to_ansi(thai), "A?");
     EXPECT_EQ(sub.to_ansi(thai, 0), "A?");
     EXPECT_EQ(sub.to_ansi(thai, 0, '_'), "A_");
-    for (const QString text : {QString("Sheet1"), QString("会员积分表"), QString("a\r\nb")}) {
+    for (const QString &text : {QString("Sheet1"), QString("会员积分表"), QString("a\r\nb")}) {
         EXPECT_EQ(sub.to_ansi(sub.to_unicode(text)), text);
     }
 }

@@ -150,7 +150,9 @@ TEST(SharedStrings, BucketsEveryEighthString)
         sst.of_get_sst(X);
         EXPECT_EQ(sst.ii_extsst_count, count == 8 ? 1 : 2);
         EXPECT_EQ(u32(sst.of_get_sst(X), 4), quint32(count + 1));
-        if (count == 9) EXPECT_EQ(sst.i_extsst_items.value(2).il_absolute_pos, X + 12 + 8 * 5);
+        if (count == 9) {
+            EXPECT_EQ(sst.i_extsst_items.value(2).il_absolute_pos, X + 12 + 8 * 5);
+        }
     }
 }
 
