@@ -110,6 +110,7 @@ public:
     static Value columnValue(sqlite3_stmt *stmt, int column);
 
 private:
+    void closeAtApplicationEnd();
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Cursor;
