@@ -6,7 +6,8 @@ CREATE TABLE sell_user (id varchar(25) PRIMARY KEY, name varchar(10), xb varchar
 CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(21) NOT NULL,user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,bz byte,jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),beiyong2 varchar(40),beiyong3 varchar(40)) ; 
 CREATE TABLE oper (id varchar(6) PRIMARY KEY, name varchar(10), passwd varchar(20), kkdate datetime, lev char(1), flag char(1), prems TEXT(25));
 CREATE TABLE xtcs (name char(50), current_data datetime, jdbz char(1), hkbz byte, cardlen long);
-CREATE TABLE dgy (id long, dgy varchar(20), frist smallint);
+-- dgy.id is a key the database fills in for a row inserted without a number; a number is stored once.
+CREATE TABLE dgy (id long PRIMARY KEY, dgy varchar(20), frist smallint);
 CREATE TABLE jfsp (id counter, jfsp varchar(40), frist smallint, jfspsl long);
 CREATE TABLE jfdhsp (id counter, jfdhsp varchar(40), frist smallint, dhspsl long);
 CREATE TABLE sell_zz (jtzz varchar(50));

@@ -12,7 +12,7 @@ CREATE TRIGGER "money_lsz_ye_ins" AFTER INSERT ON "LSZ" FOR EACH ROW WHEN typeof
 CREATE TRIGGER "money_lsz_ye_upd" AFTER UPDATE OF "ye" ON "LSZ" FOR EACH ROW WHEN typeof(NEW."ye") = 'real' AND NEW."ye" <> round(NEW."ye", 4) BEGIN UPDATE "LSZ" SET "ye" = round(NEW."ye", 4) WHERE rowid = NEW.rowid; END;
 CREATE TABLE oper (id varchar(6) PRIMARY KEY, name varchar(10), passwd varchar(20), kkdate datetime, lev char(1), flag char(1), prems text(25));
 CREATE TABLE xtcs (name char(50), current_data datetime, jdbz char(1), hkbz tinyint, cardlen integer);
-CREATE TABLE dgy (id integer, dgy varchar(20), frist smallint);
+CREATE TABLE dgy (id integer PRIMARY KEY, dgy varchar(20), frist smallint);
 CREATE TABLE jfsp (id INTEGER PRIMARY KEY AUTOINCREMENT, jfsp varchar(40), frist smallint, jfspsl integer);
 CREATE TABLE jfdhsp (id INTEGER PRIMARY KEY AUTOINCREMENT, jfdhsp varchar(40), frist smallint, dhspsl integer);
 CREATE TABLE sell_zz (jtzz varchar(50));

@@ -121,6 +121,17 @@ TEST_F(DeliveredDatabase, DefaultOperatorAndUniqueCodes)
     EXPECT_EQ(n, 1);
 }
 
+TEST_F(DeliveredDatabase, StaffRowsWithoutANumberGetOne)
+{
+    t.execute(QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"));
+    ASSERT_EQ(t.sqlcode, 0);
+    long unnumbered = -1;
+    t.select_into(QStringLiteral("select count(*) from dgy where id is null"), {}, {&unnumbered});
+    EXPECT_EQ(unnumbered, 0);
+    t.execute(QStringLiteral("insert into dgy ( id , dgy , frist ) values ( 1 , 'b' , 0 )"));
+    EXPECT_EQ(t.sqlcode, -1) << "a staff number is stored once";
+}
+
 TEST_F(DeliveredDatabase, IsCurrentForTheSchemaUpgrade)
 {
     // The nine probes of the upgrade at login find every column and table.
