@@ -22,7 +22,9 @@ struct sqlite3_stmt;
 
 namespace rt {
 
-// A named or positional input: ":id" in the text binds the parameter named "id".
+// A named or positional input: ":id" in the text binds the parameter named "id" (names compare
+// case-insensitively; "?" takes the inputs in order). NULL is bound from a null rt::Value; a
+// null QString binds as the empty text, as a script's empty string variable does.
 using Params = std::vector<std::pair<QString, Value>>;
 
 // An output host variable of a SELECT INTO or FETCH. Null into a QString leaves a null
