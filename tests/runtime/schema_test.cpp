@@ -2,6 +2,7 @@
 #include "runtime/transaction.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -192,4 +193,31 @@ TEST_F(DeliveredDatabase, PostingsAndDayEndCopiesWork)
     QString rq;
     t.select_into(QStringLiteral("select rq from sell_js where kmh ='200' "), {}, {&rq});
     EXPECT_EQ(t.sqlcode, 0);
+}
+
+TEST(MakeWorkdir, CreatesTheDatabaseOnceAndNeverOverwritesIt)
+{
+    QTemporaryDir dir;
+    { QFile ini(dir.filePath(QStringLiteral("daru.ini"))); ASSERT_TRUE(ini.open(QIODevice::WriteOnly)); }
+    auto makeWorkdir = [&] {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral(POINTS_SOURCE_DIR "/scripts/make-workdir"), dir.path()});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(makeWorkdir());
+    Transaction t;
+    t.database = dir.filePath(QStringLiteral("data/points"));
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    QString passwd;
+    t.select_into(QStringLiteral("select passwd from oper where id = '9999'"), {}, {&passwd});
+    EXPECT_EQ(passwd, QStringLiteral("407362"));
+    t.execute(QStringLiteral("update xtcs set name = 'kept'"));
+    t.disconnect();
+
+    ASSERT_TRUE(makeWorkdir());
+    t.connect();
+    QString name;
+    t.select_into(QStringLiteral("select name from xtcs"), {}, {&name});
+    EXPECT_EQ(name, QStringLiteral("kept"));
 }
