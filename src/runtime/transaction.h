@@ -7,6 +7,8 @@
 //   count), 100 when a SELECT INTO or FETCH finds no row, -1 on an error with sqlerrtext and
 //   sqldbcode. A SELECT INTO that finds more than one row is -1.
 // - Host variables keep their values on 100 and -1; NULL is carried both ways.
+// - Nothing is committed at the end of the run: destroying the object, or the application object
+//   going away, closes the connection and so rolls pending work back. DISCONNECT commits.
 // - The SQL text is the system's own (Access dialect); the mapping to SQLite happens in one
 //   place (accesssql.h) before it is prepared.
 #include "runtime/value.h"
