@@ -4,19 +4,19 @@ n_xls_worksheet::n_xls_worksheet() : invo_sub(std::make_unique<n_xls_subroutines
 n_xls_worksheet::~n_xls_worksheet() = default;
 
 // The forms that take UTF-16 bytes convert and go through the text form of the same operation.
-int n_xls_worksheet::of_write(quint16 ai_row, quint16 ai_col, const QByteArray &ab_unicode_str)
+int n_xls_worksheet::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str)
 {
     return of_write(ai_row, ai_col, invo_sub->to_ansi(ab_unicode_str));
 }
 
-int n_xls_worksheet::of_write(quint16 ai_row, quint16 ai_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format)
+int n_xls_worksheet::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format)
 {
     return of_write(ai_row, ai_col, invo_sub->to_ansi(ab_unicode_str), anvo_format);
 }
 
 // Converted as well, so that a sheet with text forms only does not drop a merged UTF-16 text.
-int n_xls_worksheet::of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                                    quint16 ai_last_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format)
+int n_xls_worksheet::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                    qint64 ai_last_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format)
 {
     return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
                           invo_sub->to_ansi(ab_unicode_str), anvo_format);
@@ -38,30 +38,30 @@ int n_xls_worksheet::of_set_footer(const QByteArray &ab_footer, double ad_margin
 }
 
 // Everything below is carried out by the concrete sheets.
-int n_xls_worksheet::of_write(quint16, quint16, double) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QString &) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QTime &) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QDateTime &) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QDate &) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, double, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QString &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QTime &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QDateTime &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, const QDate &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_write(quint16, quint16, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, double) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QString &) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QTime &) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QDateTime &) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QDate &) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, double, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QString &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QTime &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QDateTime &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, const QDate &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_write(qint64, qint64, n_xls_format *) { return 0; }
 int n_xls_worksheet::of_set_row_height(qint32, qint32) { return 0; }
 int n_xls_worksheet::of_set_row_format(qint32, n_xls_format *) { return 0; }
 int n_xls_worksheet::of_set_row_hidden(qint32, bool) { return 0; }
 int n_xls_worksheet::of_set_column_width(qint32, qint32) { return 0; }
 int n_xls_worksheet::of_set_column_format(qint32, n_xls_format *) { return 0; }
 int n_xls_worksheet::of_set_column_hidden(qint32, bool) { return 0; }
-int n_xls_worksheet::of_merge_write(quint16, quint16, quint16, quint16, double, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_merge_write(quint16, quint16, quint16, quint16, const QString &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_merge_write(quint16, quint16, quint16, quint16, const QTime &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_merge_write(quint16, quint16, quint16, quint16, const QDateTime &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_merge_write(quint16, quint16, quint16, quint16, const QDate &, n_xls_format *) { return 0; }
-int n_xls_worksheet::of_merge_write(quint16, quint16, quint16, quint16, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_merge_write(qint64, qint64, qint64, qint64, double, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_merge_write(qint64, qint64, qint64, qint64, const QString &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_merge_write(qint64, qint64, qint64, qint64, const QTime &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_merge_write(qint64, qint64, qint64, qint64, const QDateTime &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_merge_write(qint64, qint64, qint64, qint64, const QDate &, n_xls_format *) { return 0; }
+int n_xls_worksheet::of_merge_write(qint64, qint64, qint64, qint64, n_xls_format *) { return 0; }
 QString n_xls_worksheet::of_get_name() { return QStringLiteral(""); }
 int n_xls_worksheet::of_select() { return 0; }
 int n_xls_worksheet::of_activate() { return 0; }
@@ -101,6 +101,6 @@ int n_xls_worksheet::of_set_zoom(quint16) { return 0; }
 int n_xls_worksheet::of_set_print_scale(quint16) { return 0; }
 int n_xls_worksheet::of_set_row_height(qint32, double) { return 0; }
 int n_xls_worksheet::of_set_column_width(qint32, double) { return 0; }
-int n_xls_worksheet::of_insert_bitmap(quint16, quint16, const QString &, quint16, quint16, double, double) { return 0; }
-int n_xls_worksheet::of_insert_bitmap(quint16, quint16, const QString &) { return 0; }
-int n_xls_worksheet::of_insert_bitmap(quint16, quint16, const QString &, quint16, quint16) { return 0; }
+int n_xls_worksheet::of_insert_bitmap(qint64, qint64, const QString &, quint16, quint16, double, double) { return 0; }
+int n_xls_worksheet::of_insert_bitmap(qint64, qint64, const QString &) { return 0; }
+int n_xls_worksheet::of_insert_bitmap(qint64, qint64, const QString &, quint16, quint16) { return 0; }

@@ -1,7 +1,9 @@
 #pragma once
 // The abstract sheet. The BIFF8 (n_xls_worksheet_v97) and BIFF5 (n_xls_worksheet_v5) sheets
 // derive from it. Positions count from 0 (rows 0..65535, columns 0..255); a null format
-// pointer means the cell gets no format of its own.
+// pointer means the cell gets no format of its own. Cell, merge and picture positions are
+// wide integers, so that a row or column beyond the sheet reaches the sheet whole and is
+// refused there instead of wrapping round onto the top of the sheet.
 //
 // The base does real work only where a text comes as UTF-16LE bytes: those forms convert with
 // to_ansi and call the text form of the same operation (the merged write included), and
@@ -33,20 +35,20 @@ public:
     std::unique_ptr<n_xls_subroutines_v97> invo_sub;
 
     // Cell writes.
-    virtual int of_write(quint16 ai_row, quint16 ai_col, double adb_num);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QString &as_str);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QByteArray &ab_unicode_str);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QTime &at_time);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QDateTime &adt_datetime);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QDate &ad_date);
-    virtual int of_write(quint16 ai_row, quint16 ai_col);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, double adb_num, n_xls_format *anvo_format);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QString &as_str, n_xls_format *anvo_format);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QTime &at_time, n_xls_format *anvo_format);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QDateTime &adt_datetime, n_xls_format *anvo_format);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, const QDate &ad_date, n_xls_format *anvo_format);
-    virtual int of_write(quint16 ai_row, quint16 ai_col, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, double adb_num);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QString &as_str);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date);
+    virtual int of_write(qint64 ai_row, qint64 ai_col);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, double adb_num, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date, n_xls_format *anvo_format);
+    virtual int of_write(qint64 ai_row, qint64 ai_col, n_xls_format *anvo_format);
 
     // Row and column settings.
     virtual int of_set_row_height(qint32 al_row, qint32 al_height);
@@ -57,20 +59,20 @@ public:
     virtual int of_set_column_hidden(qint32 al_col, bool ab_hidden);
 
     // Merged writes: the rectangle becomes one merged cell showing the value.
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, double adb_num, n_xls_format *anvo_format);
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format);
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, const QString &as_str, n_xls_format *anvo_format);
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, const QTime &at_time, n_xls_format *anvo_format);
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, const QDateTime &adt_datetime, n_xls_format *anvo_format);
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, const QDate &ad_date, n_xls_format *anvo_format);
-    virtual int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                               quint16 ai_last_col, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, double adb_num, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, const QByteArray &ab_unicode_str, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, const QString &as_str, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, const QTime &at_time, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, const QDateTime &adt_datetime, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, const QDate &ad_date, n_xls_format *anvo_format);
+    virtual int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                               qint64 ai_last_col, n_xls_format *anvo_format);
 
     // The sheet's name.
     virtual QString of_get_name();
@@ -128,18 +130,18 @@ public:
     virtual int of_set_column_width(qint32 al_col, double ad_width);
 
     // Pictures.
-    virtual int of_insert_bitmap(quint16 ai_row, quint16 ai_col, const QString &as_bitmap_filename,
+    virtual int of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                  quint16 ai_x, quint16 ai_y, double ad_scale_width, double ad_scale_height);
-    virtual int of_insert_bitmap(quint16 ai_row, quint16 ai_col, const QString &as_bitmap_filename);
-    virtual int of_insert_bitmap(quint16 ai_row, quint16 ai_col, const QString &as_bitmap_filename,
+    virtual int of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename);
+    virtual int of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                  quint16 ai_x, quint16 ai_y);
 
     // Text literals go to the text forms (a plain "abc" would fit both text overloads).
-    int of_write(quint16 ai_row, quint16 ai_col, const char *as_str)
+    int of_write(qint64 ai_row, qint64 ai_col, const char *as_str)
     { return of_write(ai_row, ai_col, QString::fromUtf8(as_str)); }
-    int of_write(quint16 ai_row, quint16 ai_col, const char *as_str, n_xls_format *anvo_format)
+    int of_write(qint64 ai_row, qint64 ai_col, const char *as_str, n_xls_format *anvo_format)
     { return of_write(ai_row, ai_col, QString::fromUtf8(as_str), anvo_format); }
-    int of_merge_write(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row, quint16 ai_last_col,
+    int of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row, qint64 ai_last_col,
                        const char *as_str, n_xls_format *anvo_format)
     { return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, QString::fromUtf8(as_str), anvo_format); }
     int of_set_header(const char *as_header, double ad_margin_head)
