@@ -85,7 +85,7 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_works
             return nullptr;
         }
     }
-    if (ls_name.trimmed().isEmpty()) {
+    if (ls_name.count(QLatin1Char(' ')) == ls_name.size()) {
         name = invo_sub->to_unicode(is_sheetname + QString::number(il_worksheetindex + 1));
         ls_name = invo_sub->to_ansi(name, 0, '_');
     }
