@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <numeric>
 
@@ -278,11 +279,20 @@ int OleStorage::close()
     open_ = false;
     const QByteArray bytes = file_.toBytes();
     file_ = CompoundFile();
+    // The system's own reason (a full medium, a file too large ...) says more than the
+    // device's generic one.
+    auto failed = [this] {
+        const int err = errno;
+        QString why = out_->errorString();
+        if (err != 0 && (why.isEmpty() || why == QLatin1String("Unknown error"))) why = qt_error_string(err);
+        error_ = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path_), why);
+    };
+    errno = 0;
     bool ok = out_->write(bytes) == bytes.size();
-    if (!ok) error_ = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path_), out_->errorString());
+    if (!ok) failed();
     if (ok && !out_->commit()) {
         ok = false;
-        error_ = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path_), out_->errorString());
+        failed();
     }
     if (!ok) out_->cancelWriting();
     out_.reset();   // an uncommitted temporary file is removed here

@@ -20,8 +20,12 @@ quint32 n_cst_sst::of_add_string(const QString &as_value)
     return of_add_string(invo_unicode.of_ansi2unicode(as_value));
 }
 
-quint32 n_cst_sst::of_add_string(const QByteArray &ab_value)
+quint32 n_cst_sst::of_add_string(const QByteArray &ab_in)
 {
+    // The entry counts whole UTF-16 units: a last odd byte would shift every byte after it,
+    // so it is dropped; a null string is the empty string, not a key that is never found.
+    QByteArray ab_value = ab_in.left(ab_in.size() & ~qsizetype(1));
+    if (ab_value.isNull()) ab_value = QByteArray("", 0);
     ++il_total_in_doc;
     if (invo_hash->of_key_exists(ab_value)) {
         if (const auto known = invo_hash->of_get_value(ab_value)) return *known - 1;

@@ -1,0 +1,201 @@
+// The shared string table: numbering, SST with CONTINUE records, EXTSST.
+#include "export/xlsbase/n_cst_sst.h"
+#include "support/xlstest.h"
+
+#include <gtest/gtest.h>
+
+using xlstest::hex;
+using xlstest::u16;
+using xlstest::u32;
+using xlstest::unhex;
+using xlstest::utf16;
+
+namespace {
+
+constexpr quint32 X = 0x1234;   // where the SST record stands in the workbook stream
+
+// The strings of an SST run read back: every entry's characters, joined over CONTINUEs.
+QList<QByteArray> readStrings(const QByteArray &sst)
+{
+    bool complete = false;
+    const auto recs = xlstest::records(sst, &complete);
+    EXPECT_TRUE(complete);
+    QByteArray data;
+    QList<qsizetype> starts;   // where each record's data begins in `data`
+    for (const auto &r : recs) {
+        starts.append(data.size());
+        data += r.data;
+    }
+    QList<QByteArray> out;
+    const quint32 unique = u32(data, 4);
+    qsizetype at = 8;
+    int rec = 0;
+    auto recordEnd = [&](qsizetype pos) {
+        while (rec + 1 < starts.size() && starts[rec + 1] <= pos) ++rec;
+        return rec + 1 < starts.size() ? starts[rec + 1] : data.size();
+    };
+    for (quint32 n = 0; n < unique; ++n) {
+        const qsizetype bytes = 2 * u16(data, at);
+        EXPECT_EQ(uchar(data[at + 2]), 0x01);
+        at += 3;
+        QByteArray s;
+        while (s.size() < bytes) {
+            const qsizetype end = recordEnd(at);
+            const qsizetype take = qMin(bytes - s.size(), end - at);
+            s += data.mid(at, take);
+            at += take;
+            if (s.size() < bytes) {   // the rest opens the next record with the flags again
+                EXPECT_EQ(uchar(data[at]), 0x01);
+                ++at;
+            }
+        }
+        out.append(s);
+    }
+    EXPECT_EQ(at, data.size());
+    return out;
+}
+
+} // namespace
+
+TEST(SharedStrings, AnEmptyTable)
+{
+    n_cst_sst sst;
+    EXPECT_EQ(hex(sst.of_get_extsst()), "FF 00 02 00 08 00");   // before any of_get_sst
+    EXPECT_EQ(hex(sst.of_get_sst(X)), "FC 00 08 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(hex(sst.of_get_extsst()), "FF 00 02 00 08 00");
+}
+
+TEST(SharedStrings, TwoStringsOneRepeated)
+{
+    n_cst_sst sst;
+    EXPECT_EQ(sst.of_add_string(utf16("A")), 0u);
+    EXPECT_EQ(sst.of_add_string(utf16("A")), 0u);
+    EXPECT_EQ(sst.of_add_string(utf16("B")), 1u);
+    EXPECT_EQ(hex(sst.of_get_sst(X)), "FC 00 12 00 03 00 00 00 02 00 00 00 01 00 01 41 00 01 00 01 42 00");
+    EXPECT_EQ(hex(sst.of_get_extsst()), "FF 00 0A 00 08 00 40 12 00 00 0C 00 00 00");
+    EXPECT_EQ(hex(sst.of_get_sst(X)), "FC 00 12 00 03 00 00 00 02 00 00 00 01 00 01 41 00 01 00 01 42 00");
+}
+
+TEST(SharedStrings, TextIsAlwaysSixteenBitAndLossless)
+{
+    n_cst_sst sst;
+    EXPECT_EQ(sst.of_add_string(QString("")), 0u);
+    EXPECT_EQ(sst.of_add_string(QString::fromUtf16(u"李\u0E01")), 1u);   // a character GBK lacks
+    EXPECT_EQ(sst.of_add_string(utf16(QString::fromUtf16(u"李\u0E01"))), 1u);
+    EXPECT_EQ(hex(sst.of_get_sst(0).mid(12)), "00 00 01 02 00 01 4E 67 01 0E");
+    // Outside what the sheets pass, yet no entry may garble the ones after it.
+    EXPECT_EQ(sst.of_add_string(QByteArray()), 0u);
+    EXPECT_EQ(sst.of_add_string(unhex("41 00 42")), 2u);
+    EXPECT_EQ(sst.of_add_string(unhex("41 00")), 2u);
+}
+
+TEST(SharedStrings, AStringSplitAtTheRecordLimit)
+{
+    n_cst_sst sst;
+    QList<QByteArray> strings;
+    for (int i = 0; i < 100; ++i) {
+        strings.append(utf16(QString(100, QChar(u'a' + i % 26)) .replace(0, 3, QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')))));
+        sst.of_add_string(strings.last());
+    }
+    const QByteArray out = sst.of_get_sst(X);
+    EXPECT_EQ(u16(out, 2), 8219);                         // SST data length
+    EXPECT_EQ(u16(out, 12 + 40 * 203), 100);              // the split entry still counts 100
+    EXPECT_EQ(u16(out, 8223), 0x003C);                    // then CONTINUE
+    EXPECT_EQ(uchar(out[8227]), 0x01);                    // opening with the flags
+    EXPECT_TRUE(out.mid(8228, 112) == strings[40].mid(88));
+    EXPECT_EQ(readStrings(out), strings);
+    ASSERT_EQ(sst.ii_extsst_count, 13);
+    EXPECT_EQ(sst.i_extsst_items.value(6).il_absolute_pos, X + 8132);
+    EXPECT_EQ(sst.i_extsst_items.value(6).ii_relative_pos, 8132);
+}
+
+TEST(SharedStrings, AnEntryWithoutRoomForOneCharacterStartsTheNextRecord)
+{
+    n_cst_sst sst;
+    sst.of_add_string(utf16(QString(4100, u'x')));
+    sst.of_add_string(utf16("y"));
+    sst.of_add_string(utf16(QStringLiteral("zz")));
+    const QByteArray out = sst.of_get_sst(X);
+    EXPECT_EQ(u16(out, 2), 8216);
+    EXPECT_EQ(hex(out.mid(8220, 11)), "3C 00 07 00 02 00 01 7A 00 7A 00");
+    sst.of_get_sst(X);
+    EXPECT_EQ(sst.ii_extsst_count, 1);
+    // Nine strings make the second bucket, which would hold the moved string's positions.
+    for (int i = 0; i < 6; ++i) sst.of_add_string(utf16(QString::number(i)));
+    sst.of_get_sst(X);
+    ASSERT_EQ(sst.ii_extsst_count, 2);
+    EXPECT_EQ(sst.i_extsst_items.value(1).ii_relative_pos, 12);
+    const QByteArray ext = sst.of_get_extsst();
+    EXPECT_EQ(hex(ext.left(6)), "FF 00 12 00 08 00");
+
+    n_cst_sst moved;   // the moved string opening the second bucket
+    for (int i = 0; i < 7; ++i) moved.of_add_string(utf16(QString(i == 0 ? 4085 : 1, QChar(u'a' + i))));
+    moved.of_add_string(utf16("y"));
+    moved.of_add_string(utf16("moved"));
+    const QByteArray m = moved.of_get_sst(X);
+    EXPECT_EQ(u16(m, 2), 8216);
+    ASSERT_EQ(moved.ii_extsst_count, 2);
+    EXPECT_EQ(moved.i_extsst_items.value(2).ii_relative_pos, 4);
+    EXPECT_EQ(moved.i_extsst_items.value(2).il_absolute_pos, X + 8224);
+}
+
+TEST(SharedStrings, BucketsEveryEighthString)
+{
+    for (int count : {8, 9}) {
+        n_cst_sst sst;
+        for (int i = 0; i < count; ++i) sst.of_add_string(utf16(QString::number(i)));
+        sst.of_add_string(utf16("0"));
+        sst.of_get_sst(X);
+        EXPECT_EQ(sst.ii_extsst_count, count == 8 ? 1 : 2);
+        EXPECT_EQ(u32(sst.of_get_sst(X), 4), quint32(count + 1));
+        if (count == 9) EXPECT_EQ(sst.i_extsst_items.value(2).il_absolute_pos, X + 12 + 8 * 5);
+    }
+}
+
+// Every record an SST run and its EXTSST hold, header included, within 8224 bytes.
+TEST(SharedStrings, AllRecordsStayWithinTheLimit)
+{
+    struct Case { const char *what; int distinct; int longChars; };
+    const Case cases[] = {
+        {"10,000 distinct strings", 10000, 0},
+        {"one string of 5,000 characters", 0, 5000},
+        {"one string of 20,000 characters between others", 300, 20000},
+        {"70,000 distinct strings", 70000, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        n_cst_sst sst;
+        QList<QByteArray> strings;
+        for (int i = 0; i < c.distinct; ++i) {
+            strings.append(utf16(QStringLiteral("会员%1号").arg(i)));
+            sst.of_add_string(strings.last());
+            if (i == c.distinct / 2 && c.longChars) {
+                strings.append(utf16(QString(c.longChars, u'长')));
+                sst.of_add_string(strings.last());
+            }
+        }
+        if (c.distinct == 0) {
+            strings.append(utf16(QString(c.longChars, u'长')));
+            sst.of_add_string(strings.last());
+        }
+        const QByteArray run = sst.of_get_sst(X);
+        const QByteArray ext = sst.of_get_extsst();
+        bool complete = false;
+        const auto recs = xlstest::records(run + ext, &complete);
+        ASSERT_TRUE(complete);
+        for (const auto &r : recs) ASSERT_LE(r.data.size() + 4, 8224) << std::hex << r.id;
+        EXPECT_EQ(readStrings(run), strings);
+        const auto &last = recs.last();
+        ASSERT_EQ(last.id, 0x00FF);
+        const quint16 perBucket = u16(last.data, 0);
+        const int buckets = (last.data.size() - 2) / 8;
+        EXPECT_LE(buckets, 1027);
+        EXPECT_EQ(buckets, (strings.size() + perBucket - 1) / perBucket);
+        // Each bucket points at its first string's character count in the stream.
+        for (int b = 0; b < buckets; ++b) {
+            const quint32 pos = u32(last.data, 2 + 8 * b) - X;
+            const QByteArray &first = strings[b * perBucket];
+            EXPECT_EQ(u16(run, pos), first.size() / 2) << "bucket " << b;
+        }
+    }
+}

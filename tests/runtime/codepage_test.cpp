@@ -1,0 +1,43 @@
+#include "runtime/codepage.h"
+#include "support/xlstest.h"
+
+#include <gtest/gtest.h>
+
+using xlstest::hex;
+
+TEST(CodePage, TextToTheAnsiCodePageAndBack)
+{
+    struct Case { QString text; const char *bytes; bool replaced; };
+    const Case cases[] = {
+        {"AB", "41 42", false},
+        {"张三丰", "D5 C5 C8 FD B7 E1", false},
+        {"A\u0E01B", "41 3F 42", true},                  // Thai: not in the code page
+        {"\U0001F600", "3F", true},                      // outside the BMP: one character, one "?"
+        {"", "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.text));
+        bool used = !c.replaced;
+        const QByteArray b = rt::toCodePage(c.text, 0, '?', &used);
+        EXPECT_EQ(hex(b), c.bytes);
+        EXPECT_EQ(used, c.replaced);
+        if (!c.replaced) EXPECT_EQ(rt::fromCodePage(b, 936), c.text);
+    }
+    EXPECT_EQ(rt::toCodePage("x\u0E01", 936, '_'), "x_");
+}
+
+TEST(CodePage, UnknownCodePagesConvertNothing)
+{
+    EXPECT_TRUE(rt::toCodePage("abc", 424242).isEmpty());
+    EXPECT_TRUE(rt::fromCodePage("abc", 424242).isEmpty());
+    EXPECT_FALSE(rt::fromCodePage("abc", 424242).isNull());
+}
+
+TEST(CodePage, Utf16leKeepsEveryUnitAndDropsAnOddByte)
+{
+    const QString all = QString::fromUtf16(u"A中\U0001F600ก");
+    const QByteArray b = rt::toUtf16le(all);
+    EXPECT_EQ(hex(b), "41 00 2D 4E 3D D8 00 DE 01 0E");
+    EXPECT_EQ(rt::fromUtf16le(b), all);
+    EXPECT_EQ(rt::fromUtf16le(xlstest::unhex("41 00 42")), "A");
+}

@@ -1,0 +1,141 @@
+#include "xlstest.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace xlstest {
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+QByteArray unhex(const QString &digits)
+{
+    QString clean = digits;
+    clean.remove(QRegularExpression(QStringLiteral("[\\s,]")));
+    return QByteArray::fromHex(clean.toLatin1());
+}
+
+QByteArray utf16(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+quint16 u16(const QByteArray &b, qsizetype at)
+{
+    return quint16(uchar(b[at]) | (uchar(b[at + 1]) << 8));
+}
+
+quint32 u32(const QByteArray &b, qsizetype at)
+{
+    return quint32(u16(b, at)) | (quint32(u16(b, at + 2)) << 16);
+}
+
+QList<Record> records(const QByteArray &stream, bool *complete)
+{
+    QList<Record> out;
+    qsizetype at = 0;
+    while (at + 4 <= stream.size()) {
+        const quint16 len = u16(stream, at + 2);
+        if (at + 4 + len > stream.size()) break;
+        out.append({u16(stream, at), stream.mid(at + 4, len)});
+        at += 4 + len;
+    }
+    if (complete) *complete = at == stream.size();
+    return out;
+}
+
+BoxRecorder::BoxRecorder(int answer)
+{
+    previous_ = rt::setMessageBoxHandler(
+        [this, answer](const QString &title, const QString &text, rt::Icon icon, rt::Buttons buttons, int) {
+            boxes_.append({title, text, icon, buttons});
+            return answer;
+        });
+}
+
+BoxRecorder::~BoxRecorder()
+{
+    rt::setMessageBoxHandler(previous_);
+}
+
+qint64 MemoryStream::write(const QByteArray &data)
+{
+    if (fail) return -1;
+    writes.append(data);
+    return data.size();
+}
+
+QByteArray MemoryStream::all() const
+{
+    QByteArray out;
+    for (const auto &w : writes) out += w;
+    return out;
+}
+
+namespace {
+
+constexpr const char *Python = "/usr/bin/python3";
+
+bool runPython(const QString &script, const QStringList &args, QByteArray *out, QString *error)
+{
+    QProcess p;
+    p.start(QString::fromLatin1(Python), QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForStarted(30000)) {
+        if (error) *error = QStringLiteral("cannot start %1").arg(QString::fromLatin1(Python));
+        return false;
+    }
+    p.closeWriteChannel();
+    QByteArray data;
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        data += p.readAllStandardOutput();
+    }
+    data += p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error) *error = QString::fromUtf8(p.readAllStandardError());
+        return false;
+    }
+    *out = data;
+    return true;
+}
+
+} // namespace
+
+bool haveOlefile()
+{
+    QByteArray out;
+    return runPython(QStringLiteral("import olefile"), {}, &out, nullptr);
+}
+
+std::optional<QByteArray> olefileStream(const QString &path, const QString &stream, QString *error)
+{
+    static const QString script = QStringLiteral(
+        "import sys, olefile\n"
+        "ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
+        "sys.stdout.buffer.write(ole.openstream(sys.argv[2]).read())\n");
+    QByteArray out;
+    if (!runPython(script, {path, stream}, &out, error)) return std::nullopt;
+    return out;
+}
+
+QStringList olefileStreams(const QString &path, QString *error)
+{
+    static const QString script = QStringLiteral(
+        "import sys, olefile\n"
+        "ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
+        "print('\\n'.join(sorted('/'.join(e) for e in ole.listdir())))\n");
+    QByteArray out;
+    if (!runPython(script, {path}, &out, error)) return {};
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace xlstest
