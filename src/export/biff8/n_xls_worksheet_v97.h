@@ -19,7 +19,6 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -285,8 +284,28 @@ private:
         std::optional<bool> hidden;
         n_xls_format *format = nullptr;
     };
-    QHash<quint32, RowSetting> m_rows;
-    QHash<quint32, ColSetting> m_cols;
+    // Indexed by the row or column number itself: the sheet's rows and columns are few enough
+    // to give each a slot, and a slot is found without any search.
+    template <class T>
+    class Slots {
+    public:
+        const T *find(quint32 key) const { return key < m_set.size() && m_set[key] ? &m_items[key] : nullptr; }
+        T &at(quint32 key)
+        {
+            if (key >= m_set.size()) {
+                m_items.resize(key + 1);
+                m_set.resize(key + 1, false);
+            }
+            m_set[key] = true;
+            return m_items[key];
+        }
+
+    private:
+        std::vector<T> m_items;
+        std::vector<bool> m_set;
+    };
+    Slots<RowSetting> m_rows;
+    Slots<ColSetting> m_cols;
     int m_rowFormats = 0;               // rows with a remembered format
     int m_colFormats = 0;               // columns with a remembered format
 
@@ -299,6 +318,7 @@ public:
 
 private:
     static bool inSheet(qint64 row, qint64 col);
+    QString lineFeeds(const QString &text) const;
     void registerOnly(n_xls_format *format);
     int writeNumber(qint64 row, qint64 col, double value, n_xls_format *format);
     int writeBlank(qint64 row, qint64 col, n_xls_format *format);

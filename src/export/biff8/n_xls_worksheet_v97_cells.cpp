@@ -28,14 +28,12 @@ int n_xls_worksheet_v97::of_xf(quint16 ai_row, quint16 ai_col, n_xls_format *anv
 {
     n_xls_format *format = anvo_format;
     if (!format && m_rowFormats > 0) {
-        const auto it = m_rows.constFind(ai_row);
-        if (it != m_rows.constEnd())
-            format = it->format;
+        if (const RowSetting *row = m_rows.find(ai_row))
+            format = row->format;
     }
     if (!format && m_colFormats > 0) {
-        const auto it = m_cols.constFind(ai_col);
-        if (it != m_cols.constEnd())
-            format = it->format;
+        if (const ColSetting *col = m_cols.find(ai_col))
+            format = col->format;
     }
     if (!format || !invo_workbook)
         return 15;
@@ -122,6 +120,12 @@ int n_xls_worksheet_v97::writeUnicode(qint64 row, qint64 col, const QByteArray &
     return 1;
 }
 
+// Line breaks become single line feeds; most texts have none and pass as they are.
+QString n_xls_worksheet_v97::lineFeeds(const QString &text) const
+{
+    return text.contains(QLatin1Char('\r')) ? invo_sub->of_str2xls(text) : text;
+}
+
 // ---- of_write --------------------------------------------------------------------------------
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num)
@@ -175,7 +179,7 @@ int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, std::optional<do
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
 {
-    return writeUnicode(ai_row, ai_col, invo_sub->to_unicode(invo_sub->of_str2xls(as_str)), anvo_format);
+    return writeUnicode(ai_row, ai_col, invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);
 }
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str,
@@ -291,7 +295,7 @@ int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col
                                         qint64 ai_last_col, const QString &as_str, n_xls_format *anvo_format)
 {
     return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
-                          invo_sub->to_unicode(invo_sub->of_str2xls(as_str)), anvo_format);
+                          invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);
 }
 
 // Null dates and times merge as blank cells with the format, like the single cells.

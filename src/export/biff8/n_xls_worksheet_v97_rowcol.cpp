@@ -63,7 +63,7 @@ int n_xls_worksheet_v97::of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, 
     m_hiddenGiven.push_back(ab_hidden.has_value());
 
     for (quint32 col = ai_firstcol; col <= ai_lastcol; ++col) {
-        ColSetting &setting = m_cols[col];
+        ColSetting &setting = m_cols.at(col);
         setting.hasWidth = true;
         setting.width = ad_width;
         if (ab_hidden)
@@ -81,9 +81,9 @@ int n_xls_worksheet_v97::of_set_column_width(qint32 al_col, double ad_width)
 {
     if (!columnInSheet(al_col))
         return -2;
-    const auto it = m_cols.constFind(quint32(al_col));
-    n_xls_format *format = it != m_cols.constEnd() ? it->format : nullptr;
-    std::optional<bool> hidden = it != m_cols.constEnd() ? it->hidden : std::nullopt;
+    const ColSetting *it = m_cols.find(quint32(al_col));
+    n_xls_format *format = it ? it->format : nullptr;
+    std::optional<bool> hidden = it ? it->hidden : std::nullopt;
     return of_set_column(quint16(al_col), quint16(al_col), std::optional<double>(ad_width), format, hidden);
 }
 
@@ -98,10 +98,10 @@ int n_xls_worksheet_v97::of_set_column_hidden(qint32 al_col, bool ab_hidden)
 {
     if (!columnInSheet(al_col))
         return -2;
-    const auto it = m_cols.constFind(quint32(al_col));
+    const ColSetting *it = m_cols.find(quint32(al_col));
     std::optional<double> width;
     n_xls_format *format = nullptr;
-    if (it != m_cols.constEnd()) {
+    if (it) {
         if (it->hasWidth && it->width)
             width = double(low16(*it->width));
         format = it->format;
@@ -113,10 +113,10 @@ int n_xls_worksheet_v97::of_set_column_format(qint32 al_col, n_xls_format *anvo_
 {
     if (!columnInSheet(al_col))
         return -2;
-    const auto it = m_cols.constFind(quint32(al_col));
+    const ColSetting *it = m_cols.find(quint32(al_col));
     std::optional<double> width;
     std::optional<bool> hidden;
-    if (it != m_cols.constEnd()) {
+    if (it) {
         if (it->hasWidth && it->width)
             width = double(low16(*it->width));
         hidden = it->hidden;
@@ -141,9 +141,9 @@ quint16 n_xls_worksheet_v97::of_get_excel_width(double ad_value) const
 
 int n_xls_worksheet_v97::of_size_col(quint16 ai_col) const
 {
-    const auto it = m_cols.constFind(ai_col);
+    const ColSetting *it = m_cols.find(ai_col);
     // An untouched column, or one whose width was left unsaid, has the default width.
-    if (it == m_cols.constEnd() || !it->width)
+    if (!it || !it->width)
         return 64;
     const double width = *it->width;
     if (width == 0)
@@ -183,8 +183,8 @@ quint16 n_xls_worksheet_v97::of_get_excel_height(double ad_value) const
 
 int n_xls_worksheet_v97::of_size_row(quint16 ai_row) const
 {
-    const auto it = m_rows.constFind(ai_row);
-    if (it == m_rows.constEnd() || !it->height)
+    const RowSetting *it = m_rows.find(ai_row);
+    if (!it || !it->height)
         return 17;
     const double height = *it->height;
     if (height == 0)
@@ -199,8 +199,7 @@ int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_heig
     if (!rowInSheet(ai_row))
         return -2;
     const quint32 row = quint32(ai_row);
-    const auto it = m_rows.constFind(row);
-    const RowSetting *remembered = it != m_rows.constEnd() ? &*it : nullptr;
+    const RowSetting *remembered = m_rows.find(row);
 
     quint32 xf = 15, flags = 0x0140, height = 0x00FF;
     n_xls_format *format = anvo_format ? anvo_format : (remembered ? remembered->format : nullptr);
@@ -230,7 +229,7 @@ int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_heig
     biff8ws::put16(rec + 18, xf);
     of_append_data(QByteArray(rec, 20));
 
-    RowSetting &setting = m_rows[row];
+    RowSetting &setting = m_rows.at(row);
     if (ab_hidden)
         setting.hidden = ab_hidden;
     if (ad_height)
