@@ -32,6 +32,8 @@ class n_xls_workbook;
 class n_xls_worksheet_v97 : public n_xls_worksheet {
 public:
     using n_xls_worksheet::of_merge_write;
+    using n_xls_worksheet::of_set_footer;
+    using n_xls_worksheet::of_set_header;
     using n_xls_worksheet::of_write;
     n_xls_worksheet_v97();
     ~n_xls_worksheet_v97() override;
@@ -279,8 +281,7 @@ private:
         n_xls_format *format = nullptr;
     };
     struct ColSetting {
-        bool hasWidth = false;          // a width was remembered (it may itself be absent)
-        std::optional<double> width;
+        std::optional<double> width;    // absent: the column has the default width
         std::optional<bool> hidden;
         n_xls_format *format = nullptr;
     };
@@ -310,11 +311,9 @@ private:
     int m_colFormats = 0;               // columns with a remembered format
 
 public:
-    // One holder per of_set_column call, in call order. A holder whose width was absent is
-    // written with the default width; m_widthGiven tells them apart.
+    // One holder per of_set_column call, in call order. A holder made without a width is
+    // written with the default width of 8.43 characters.
     std::vector<std::unique_ptr<n_xls_colinfo>> invo_colinfo;
-    std::vector<bool> m_widthGiven;
-    std::vector<bool> m_hiddenGiven;
 
 private:
     static bool inSheet(qint64 row, qint64 col);

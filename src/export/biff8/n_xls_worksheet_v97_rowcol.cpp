@@ -59,12 +59,9 @@ int n_xls_worksheet_v97::of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, 
     }
     holder->ib_hidden = ab_hidden.value_or(false);
     invo_colinfo.push_back(std::move(holder));
-    m_widthGiven.push_back(ad_width.has_value());
-    m_hiddenGiven.push_back(ab_hidden.has_value());
 
     for (quint32 col = ai_firstcol; col <= ai_lastcol; ++col) {
         ColSetting &setting = m_cols.at(col);
-        setting.hasWidth = true;
         setting.width = ad_width;
         if (ab_hidden)
             setting.hidden = ab_hidden;
@@ -102,7 +99,7 @@ int n_xls_worksheet_v97::of_set_column_hidden(qint32 al_col, bool ab_hidden)
     std::optional<double> width;
     n_xls_format *format = nullptr;
     if (it) {
-        if (it->hasWidth && it->width)
+        if (it->width)
             width = double(low16(*it->width));
         format = it->format;
     }
@@ -117,7 +114,7 @@ int n_xls_worksheet_v97::of_set_column_format(qint32 al_col, n_xls_format *anvo_
     std::optional<double> width;
     std::optional<bool> hidden;
     if (it) {
-        if (it->hasWidth && it->width)
+        if (it->width)
             width = double(low16(*it->width));
         hidden = it->hidden;
     }

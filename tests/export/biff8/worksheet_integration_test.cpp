@@ -1,6 +1,8 @@
 // A journal-like workbook of two sheets written through the BIFF8 writer and read back by
 // independent readers: python3-xlrd always (when installed), LibreOffice's CSV export when
 // POINTS_SLOW_TESTS=1 asks for the slow checks.
+#include "export/biff8/biff8_bytes.h"
+#include "export/biff8/biff8_workbook_support.h"
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/biff8/n_xls_worksheet_v97.h"
 #include "runtime/messagebox.h"
@@ -20,6 +22,9 @@
 namespace {
 
 struct Cell {
+    Cell(int r, int c, const QString &t) : row(r), col(c), text(t) {}
+    Cell(int r, int c, double n) : row(r), col(c), number(n) {}
+    Cell(int r, int c, const QDate &d) : row(r), col(c), date(d) {}
     int row, col;
     QString text;           // a text cell, or
     double number = 0;      // a number
@@ -50,11 +55,11 @@ QList<SheetPlan> plan()
         {0, 0, QStringLiteral("会员积分流水账")},
         {1, 0, QStringLiteral("卡号")}, {1, 1, QStringLiteral("姓名")}, {1, 2, QStringLiteral("日期")},
         {1, 3, QStringLiteral("积分")},
-        {2, 0, QStringLiteral("000123")}, {2, 1, QStringLiteral("张三")}, {2, 2, {}, 0, QDate(2024, 3, 15)},
-        {2, 3, {}, 120.5},
-        {3, 0, QStringLiteral("000124")}, {3, 1, QStringLiteral("李四")}, {3, 2, {}, 0, QDate(2024, 12, 31)},
-        {3, 3, {}, -30},
-        {4, 0, QStringLiteral("合计")}, {4, 3, {}, 90.5},
+        {2, 0, QStringLiteral("000123")}, {2, 1, QStringLiteral("张三")}, {2, 2, QDate(2024, 3, 15)},
+        {2, 3, 120.5},
+        {3, 0, QStringLiteral("000124")}, {3, 1, QStringLiteral("李四")}, {3, 2, QDate(2024, 12, 31)},
+        {3, 3, -30.0},
+        {4, 0, QStringLiteral("合计")}, {4, 3, 90.5},
     };
     journal.merges = {{0, 0, 0, 3}, {4, 0, 4, 2}};
     journal.widths = {{0, 12.0}, {1, 10.5}, {2, 11.0}, {3, 8.43}};
@@ -64,9 +69,9 @@ QList<SheetPlan> plan()
     stats.name = QStringLiteral("统计");
     stats.cells = {
         {0, 0, QStringLiteral("积分段")}, {0, 1, QStringLiteral("人数")},
-        {1, 0, QStringLiteral("0-100")}, {1, 1, {}, 35},
-        {2, 0, QStringLiteral("100以上")}, {2, 1, {}, 7},
-        {4, 0, QStringLiteral("王小明的生日")}, {4, 2, {}, 0, QDate(1990, 2, 28)},
+        {1, 0, QStringLiteral("0-100")}, {1, 1, 35.0},
+        {2, 0, QStringLiteral("100以上")}, {2, 1, 7.0},
+        {4, 0, QStringLiteral("王小明的生日")}, {4, 2, QDate(1990, 2, 28)},
     };
     stats.merges = {{4, 0, 5, 1}};
     stats.widths = {{0, 20.0}, {1, 6.0}, {2, 12.0}};
@@ -283,4 +288,35 @@ TEST_F(WorksheetFile, LibreOfficeShowsTheSameValues)
             EXPECT_EQ(got, shown(c)) << c.row << "," << c.col;
         }
     }
+}
+
+// The sheet hands the workbook its position counted from 1, the workbook's own convention;
+// WINDOW1 then names the tab counted from 0, and only the activated sheet is selected.
+TEST(WorksheetActivation, TheWorkbookWritesTheActivatedAndFirstTab)
+{
+    QTemporaryDir dir;
+    biff8test::CopyingWorkbook wb;
+    ASSERT_EQ(wb.of_create(dir.filePath(QStringLiteral("tabs.xls"))), 1);
+    for (const char *name : {"一", "二", "三"})
+        wb.of_addworksheet(QString::fromUtf8(name));
+    wb.of_get_worksheet(2)->of_activate();
+    wb.of_get_worksheet(3)->of_set_first_sheet();
+    EXPECT_EQ(wb.ii_activesheet, 2);
+    EXPECT_EQ(wb.ii_firstsheet, 3);
+    ASSERT_EQ(wb.of_close(), 1);
+
+    QByteArray window1;
+    QList<quint16> window2Flags;
+    for (const biff8test::Record &r : biff8test::records(wb.stream)) {
+        if (r.id == 0x003D)
+            window1 = r.body;
+        if (r.id == 0x023E)
+            window2Flags << quint16(quint8(r.body[0]) | quint8(r.body[1]) << 8);
+    }
+    ASSERT_EQ(window1.size(), 18);
+    EXPECT_EQ(biff8test::hex(window1.mid(10, 6)), "01 00 02 00 01 00");   // active 1, first 2, one selected
+    ASSERT_EQ(window2Flags.size(), 3);
+    EXPECT_EQ(window2Flags[0] & 0x0200, 0);
+    EXPECT_EQ(window2Flags[1] & 0x0200, 0x0200);
+    EXPECT_EQ(window2Flags[2] & 0x0200, 0);
 }

@@ -205,12 +205,13 @@ TEST_F(WindowTest, PanesAndTheSelectionPane)
         CaptureStream out;
         s.of_write_data(out);
         for (const Rec &r : split(out.bytes)) {
-            if (r.id == PANE)
+            if (r.id == PANE) {
                 EXPECT_EQ(hex(r.bytes.mid(4)), c.pane);
-            if (r.id == WINDOW2)
+            } else if (r.id == WINDOW2) {
                 EXPECT_EQ(hex(r.bytes.mid(4, 2)), c.flags);
-            if (r.id == SELECTION)
+            } else if (r.id == SELECTION) {
                 EXPECT_EQ(quint8(r.bytes[4]), c.selectionPane);
+            }
         }
     }
 }
