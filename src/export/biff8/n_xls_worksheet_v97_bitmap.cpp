@@ -150,31 +150,34 @@ int n_xls_worksheet_v97::of_process_bitmap(const QString &as_bitmap_filename, qi
 int n_xls_worksheet_v97::of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1,
                                            quint16 ai_y1, quint16 ai_width, quint16 ai_height)
 {
-    quint16 colEnd = ai_col_start, rowEnd = ai_row_start;
     if (ai_x1 >= of_size_col(ai_col_start))
         ai_x1 = 0;
     if (ai_y1 >= of_size_row(ai_row_start))
         ai_y1 = 0;
     quint16 w = quint16(ai_width + ai_x1 - 1);
     quint16 h = quint16(ai_height + ai_y1 - 1);
-    // The walk passes columns and rows of size 0; it never goes round the sheet more than once.
-    for (int steps = 0; steps < 65536 && w >= of_size_col(colEnd); ++steps) {
-        w = quint16(w - of_size_col(colEnd));
-        colEnd = quint16(colEnd + 1);
+    // The walk passes columns and rows of size 0. A picture whose corner would fall beyond
+    // the sheet's last column or row is refused rather than anchored round onto its top.
+    quint32 colEnd = ai_col_start, rowEnd = ai_row_start;
+    while (colEnd < il_xls_colmax && w >= of_size_col(quint16(colEnd))) {
+        w = quint16(w - of_size_col(quint16(colEnd)));
+        ++colEnd;
     }
-    for (int steps = 0; steps < 65536 && h >= of_size_row(rowEnd); ++steps) {
-        h = quint16(h - of_size_row(rowEnd));
-        rowEnd = quint16(rowEnd + 1);
+    while (rowEnd < il_xls_rowmax && h >= of_size_row(quint16(rowEnd))) {
+        h = quint16(h - of_size_row(quint16(rowEnd)));
+        ++rowEnd;
     }
-    if (of_size_col(ai_col_start) == 0 || of_size_col(colEnd) == 0 || of_size_row(ai_row_start) == 0
-        || of_size_row(rowEnd) == 0)
+    if (colEnd >= il_xls_colmax || rowEnd >= il_xls_rowmax)
+        return -1;
+    if (of_size_col(ai_col_start) == 0 || of_size_col(quint16(colEnd)) == 0 || of_size_row(ai_row_start) == 0
+        || of_size_row(quint16(rowEnd)) == 0)
         return -1;
     const double x1 = std::trunc(double(ai_x1) / of_size_col(ai_col_start) * 1024);
     const double y1 = std::trunc(double(ai_y1) / of_size_row(ai_row_start) * 256);
-    const double x2 = std::trunc(double(w) / of_size_col(colEnd) * 1024);
-    const double y2 = std::trunc(double(h) / of_size_row(rowEnd) * 256);
-    return of_store_obj_picture(ai_col_start, quint16(x1), ai_row_start, quint16(y1), colEnd, quint16(x2), rowEnd,
-                                quint16(y2));
+    const double x2 = std::trunc(double(w) / of_size_col(quint16(colEnd)) * 1024);
+    const double y2 = std::trunc(double(h) / of_size_row(quint16(rowEnd)) * 256);
+    return of_store_obj_picture(ai_col_start, quint16(x1), ai_row_start, quint16(y1), quint16(colEnd),
+                                quint16(x2), quint16(rowEnd), quint16(y2));
 }
 
 int n_xls_worksheet_v97::of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,

@@ -387,7 +387,12 @@ TEST_F(PictureTest, ZeroSizedCellsAndBigPicturesUseContinue)
     EXPECT_EQ(sheet.of_insert_bitmap(0, 1, file(Bitmap().bytes())), -1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(sheet.of_insert_bitmap(65536, 0, file(Bitmap().bytes())), -2);
+    EXPECT_EQ(sheet.of_insert_bitmap(0, 255, file(Bitmap().bytes()), 60, 0), -1);   // ends past column 255
+    EXPECT_EQ(sheet.of_insert_bitmap(65535, 0, file(Bitmap().bytes()), 0, 10), -1);  // ends past row 65535
     EXPECT_EQ(sheet.il_datasize, 0u);
+    n_xls_worksheet_v97 edge;
+    EXPECT_EQ(edge.of_insert_bitmap(0, 255, file(Bitmap().bytes())), 1);            // fits the last column
+    EXPECT_EQ(edge.il_datasize, 64u + 344u);
 
     Bitmap big;
     big.width = 100;
