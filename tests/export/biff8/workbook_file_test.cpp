@@ -84,8 +84,14 @@ TEST_F(Biff8WorkbookFile, BoundSheetsPointAtTheSheetsBof)
     EXPECT_EQ(count_of(list, 0x0016), 0);   // no EXTERNCOUNT in a BIFF8 file
     // One sheet selected, none activated: WINDOW1 counts one selected sheet.
     EXPECT_EQ(hex(s.mid(26 + 14, 6)), "00 00 00 00 01 00");
-    // The file on disk holds the same stream.
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("three.xls"))));
+    // The file on disk holds the same stream, as an independent reader sees it.
+    if (xlstest::haveOlefile()) {
+        QString error;
+        const auto on_disk = xlstest::olefileStream(path(QStringLiteral("three.xls")), QStringLiteral("Workbook"), &error);
+        ASSERT_TRUE(on_disk.has_value()) << error.toStdString();
+        EXPECT_EQ(*on_disk, s);
+        EXPECT_EQ(xlstest::olefileStreams(path(QStringLiteral("three.xls"))), QStringList{QStringLiteral("Workbook")});
+    }
 }
 
 TEST_F(Biff8WorkbookFile, ASixCharacterSheetBeginsFortyEightBytesAfterTheStringTable)
