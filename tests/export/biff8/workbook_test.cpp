@@ -154,6 +154,20 @@ TEST_F(Biff8Workbook, DefaultAndDuplicateSheetNames)
     EXPECT_EQ(recorder.boxes().back().text, QStringLiteral("WorkSheet名称重复"));
 }
 
+TEST_F(Biff8Workbook, AWorkbookHoldsAtMost1369Sheets)
+{
+    // More sheets would not fit their external references into one record.
+    n_xls_workbook_v97 wb;
+    for (int i = 0; i < 1369; ++i)
+        ASSERT_NE(wb.of_add_worksheet(), nullptr) << i;
+    EXPECT_EQ(wb.of_add_worksheet(), nullptr);
+    EXPECT_EQ(wb.il_worksheetindex, 1369);
+    ASSERT_EQ(recorder.boxes().size(), 1);
+    EXPECT_EQ(recorder.boxes()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(recorder.boxes()[0].icon, rt::Icon::StopSign);
+    EXPECT_EQ(appended_by(wb, [&] { wb.of_store_externsheet(); }).size(), 6 + 6 * 1369);   // one record, unsplit
+}
+
 TEST_F(Biff8Workbook, SheetsTakeTheirPositions)
 {
     n_xls_workbook_v97 wb;
