@@ -21,7 +21,9 @@ TEST(CodePage, TextToTheAnsiCodePageAndBack)
         const QByteArray b = rt::toCodePage(c.text, 0, '?', &used);
         EXPECT_EQ(hex(b), c.bytes);
         EXPECT_EQ(used, c.replaced);
-        if (!c.replaced) EXPECT_EQ(rt::fromCodePage(b, 936), c.text);
+        if (!c.replaced) {
+            EXPECT_EQ(rt::fromCodePage(b, 936), c.text);
+        }
     }
     EXPECT_EQ(rt::toCodePage("x\u0E01", 936, '_'), "x_");
 }

@@ -141,11 +141,10 @@ private:
 TEST_F(CompoundFileTest, AFailedWriteKeepsTheOldFileAndIsReported)
 {
     const QByteArray old = QByteArrayLiteral("the export of yesterday");
-    enum Where { MissingFolder, ReadOnlyFolder, FullDisk, TargetIsAFolder };
+    enum Where { MissingFolder, FullDisk, TargetIsAFolder };
     struct Case { const char *what; Where where; };
     const Case cases[] = {
         {"target folder missing", MissingFolder},
-        {"target folder read-only", ReadOnlyFolder},
         {"no room left on the medium", FullDisk},
         {"a folder stands where the file should go", TargetIsAFolder},
     };
@@ -164,18 +163,6 @@ TEST_F(CompoundFileTest, AFailedWriteKeepsTheOldFileAndIsReported)
             rc = writeCompound(target, streams, &error);
             EXPECT_FALSE(QFile::exists(target));
             break;
-        case ReadOnlyFolder: {
-            QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::ExeOwner);
-            QFile probe(work.filePath("probe"));
-            if (probe.open(QIODevice::WriteOnly)) {   // the superuser writes anyway
-                probe.remove();
-                QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                continue;
-            }
-            rc = writeCompound(target, streams, &error);
-            QFile::setPermissions(work.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            break;
-        }
         case FullDisk: {
             FileSizeLimit limit(64 * 1024);
             rc = writeCompound(target, streams, &error);
@@ -194,6 +181,25 @@ TEST_F(CompoundFileTest, AFailedWriteKeepsTheOldFileAndIsReported)
         QStringList left = QDir(work.path()).entryList(QDir::Files);
         EXPECT_EQ(left, QStringList{"report.xls"});   // no temporary file left behind
     }
+}
+
+TEST_F(CompoundFileTest, AReadOnlyFolderRefusesTheFileAtOnce)
+{
+    const QString target = path("report.xls");
+    ASSERT_TRUE(writeFile(target, "old"));
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    struct Restore {
+        QString path;
+        ~Restore() { QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } restore{dir.path()};
+    if (QFile probe(path("probe")); probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        GTEST_SKIP() << "the folder stays writable for this user (superuser)";
+    }
+    rt::OleStorage storage;
+    EXPECT_LT(storage.open(target), 0);
+    EXPECT_FALSE(storage.errorText().isEmpty());
+    EXPECT_EQ(readFile(target), "old");
 }
 
 TEST(CompoundFileStream, WritesNeedAnOpenStreamOnAnOpenStorage)

@@ -110,10 +110,36 @@ bool runPython(const QString &script, const QStringList &args, QByteArray *out, 
 
 } // namespace
 
-bool haveOlefile()
+std::optional<QByteArray> python(const QString &script, const QStringList &args, QString *error)
 {
     QByteArray out;
-    return runPython(QStringLiteral("import olefile"), {}, &out, nullptr);
+    if (!runPython(script, args, &out, error)) return std::nullopt;
+    return out;
+}
+
+bool havePythonModule(const QString &module)
+{
+    QByteArray out;
+    return runPython(QStringLiteral("import ") + module, {}, &out, nullptr);
+}
+
+bool haveOlefile()
+{
+    return havePythonModule(QStringLiteral("olefile"));
+}
+
+QStringList xlrdCells(const QString &path, int sheet, QString *error)
+{
+    static const QString script = QStringLiteral(
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(int(sys.argv[2]))\n"
+        "for r in range(s.nrows):\n"
+        "    for c in range(s.ncols):\n"
+        "        if s.cell_type(r, c) != xlrd.XL_CELL_EMPTY:\n"
+        "            sys.stdout.buffer.write(('%d,%d:%s\\n' % (r, c, s.cell_value(r, c))).encode('utf-8'))\n");
+    QByteArray out;
+    if (!runPython(script, {path, QString::number(sheet)}, &out, error)) return {};
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
 }
 
 std::optional<QByteArray> olefileStream(const QString &path, const QString &stream, QString *error)

@@ -60,6 +60,14 @@ public:
     QByteArray all() const;
 };
 
+// Runs a script with /usr/bin/python3 (Debian's modules: olefile, xlrd); its standard
+// output, or nullopt when it failed (*error then holds its error output).
+std::optional<QByteArray> python(const QString &script, const QStringList &args, QString *error = nullptr);
+// True when /usr/bin/python3 can import the module (e.g. "olefile", "xlrd").
+bool havePythonModule(const QString &module);
+// The cells of a sheet as xlrd reads them, one "row,col:value" line each (values as str()).
+QStringList xlrdCells(const QString &path, int sheet = 0, QString *error = nullptr);
+
 // True when /usr/bin/python3 can import olefile (the Debian package python3-olefile).
 bool haveOlefile();
 // The stream's bytes as olefile reads them from the compound file; nullopt when the file

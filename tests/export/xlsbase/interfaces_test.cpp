@@ -41,11 +41,11 @@ public:
     using n_xls_worksheet::of_write;
     struct Call { QString what, text; n_xls_format *format; double margin; };
     QList<Call> calls;
-    int of_write(quint16 r, quint16 c, const QString &s) override
+    int of_write(qint64 r, qint64 c, const QString &s) override
     { calls.append({QStringLiteral("write %1,%2").arg(r).arg(c), s, nullptr, 0}); return 1; }
-    int of_write(quint16 r, quint16 c, const QString &s, n_xls_format *f) override
+    int of_write(qint64 r, qint64 c, const QString &s, n_xls_format *f) override
     { calls.append({QStringLiteral("write %1,%2").arg(r).arg(c), s, f, 0}); return 1; }
-    int of_merge_write(quint16, quint16, quint16, quint16, const QString &s, n_xls_format *f) override
+    int of_merge_write(qint64, qint64, qint64, qint64, const QString &s, n_xls_format *f) override
     { calls.append({"merge", s, f, 0}); return 1; }
     int of_set_header(const QString &s, double m) override { calls.append({"header", s, nullptr, m}); return 1; }
     int of_set_footer(const QString &s, double m) override { calls.append({"footer", s, nullptr, m}); return -1; }

@@ -1,7 +1,9 @@
 // The shared string table: numbering, SST with CONTINUE records, EXTSST.
 #include "export/xlsbase/n_cst_sst.h"
+#include "export/xlsbase/n_xls_data.h"
 #include "support/xlstest.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using xlstest::hex;
@@ -198,4 +200,60 @@ TEST(SharedStrings, AllRecordsStayWithinTheLimit)
             EXPECT_EQ(u16(run, pos), first.size() / 2) << "bucket " << b;
         }
     }
+}
+
+// A minimal workbook around the table, read by xlrd: every string, the long ones over
+// several CONTINUE records included, comes back whole.
+TEST(SharedStrings, AnIndependentReaderReadsEveryString)
+{
+    if (!xlstest::havePythonModule("xlrd") || !xlstest::haveOlefile())
+        GTEST_SKIP() << "/usr/bin/python3 lacks xlrd or olefile";
+    n_xls_subroutines_v97 p;
+    auto record = [&](quint16 id, const QByteArray &body) { return p.of_pack('v', id) + p.of_pack('v', quint32(body.size())) + body; };
+    auto bof = [&](quint16 type) {
+        return record(0x0809, p.of_pack('v', 0x0600) + p.of_pack('v', type) + p.of_pack('v', 0x18AF) +
+                                  p.of_pack('v', 0x07CD) + p.of_pack('V', 0x4041) + p.of_pack('V', 0x0106));
+    };
+
+    QStringList texts = {"张三", QString(5000, u'长'), "", QString(20000, u'x'), "Zoë ก"};
+    for (int i = 0; i < 3000; ++i) texts << QStringLiteral("会员%1").arg(i);
+    n_cst_sst sst;
+    QByteArray cells;
+    for (int i = 0; i < texts.size(); ++i) {
+        const quint32 index = sst.of_add_string(texts[i]);
+        cells += record(0x00FD, p.of_pack('v', i) + p.of_pack('v', 0) + p.of_pack('v', 15) + p.of_pack('V', index));
+    }
+    QByteArray globals = bof(0x0005);
+    globals += sst.of_get_sst(quint32(globals.size()));
+    globals += sst.of_get_extsst();
+    const QByteArray name = utf16("Sheet1");
+    const qsizetype boundsheetSize = 4 + 8 + name.size();
+    const quint32 sheetAt = quint32(globals.size() + boundsheetSize + 4);
+    globals += record(0x0085, p.of_pack('V', sheetAt) + p.of_pack('C', 0) + p.of_pack('C', 0) +
+                                  p.of_pack('C', 6) + p.of_pack('C', 1) + name);
+    globals += record(0x000A, {});
+    ASSERT_EQ(quint32(globals.size()), sheetAt);
+    QByteArray sheet = bof(0x0010);
+    sheet += record(0x0200, p.of_pack('V', 0) + p.of_pack('V', quint32(texts.size())) + p.of_pack('v', 0) +
+                                p.of_pack('v', 1) + p.of_pack('v', 0));
+    sheet += cells;
+    sheet += record(0x000A, {});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("strings.xls");
+    rt::OleStorage storage;
+    ASSERT_EQ(storage.open(path), 0);
+    rt::OleStream stream;
+    ASSERT_EQ(stream.open(storage, "Workbook"), 0);
+    n_xls_data buffer;
+    buffer.of_append(globals);
+    buffer.of_append(sheet);
+    ASSERT_EQ(buffer.of_write(stream), 1);
+    stream.close();
+    ASSERT_EQ(storage.close(), 0);
+
+    QString error;
+    const QStringList got = xlstest::xlrdCells(path, 0, &error);
+    ASSERT_EQ(got.size(), texts.size()) << error.toStdString();
+    for (int i = 0; i < texts.size(); ++i) EXPECT_EQ(got[i], QStringLiteral("%1,0:%2").arg(i).arg(texts[i])) << i;
 }
