@@ -123,6 +123,9 @@ TEST_F(Biff8WorkbookFile, AWorkbookWithoutSheetsGetsOne)
     EXPECT_EQ(wb.il_worksheetindex, 1);
     EXPECT_EQ(wb.of_get_worksheet(1)->is_worksheetname, QStringLiteral("Sheet1"));
     EXPECT_EQ(count_of(records(wb.stream), 0x0085), 1);
+    // A string table stands even without any text.
+    EXPECT_EQ(count_of(records(wb.stream), 0x00FC), 1);
+    EXPECT_EQ(count_of(records(wb.stream), 0x00FF), 1);
     EXPECT_EQ(sheet_bofs(wb.stream).size(), 1);
     EXPECT_TRUE(wb.of_get_worksheet(1)->ib_selected);
 }

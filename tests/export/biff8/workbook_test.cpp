@@ -479,6 +479,20 @@ TEST_F(Biff8Workbook, NoPrintSettingsNoNames)
     EXPECT_TRUE(appended_by(wb, [&] { EXPECT_EQ(wb.of_store_names(), 1); }).isEmpty());
 }
 
+TEST_F(Biff8Workbook, OnlyTheFirstBoundDecidesWhetherARangeIsWritten)
+{
+    n_xls_workbook_v97 wb;
+    wb.of_add_worksheet();
+    n_xls_worksheet_v97 *sheet = wb.of_get_worksheet(1);
+    sheet->ii_print_rowmax = 9;
+    sheet->ii_print_colmin = 0;
+    sheet->ii_print_colmax = 3;
+    sheet->ii_title_rowmax = 1;
+    sheet->ii_title_colmax = 1;
+    EXPECT_EQ(wb.of_get_names_size(), 0);
+    EXPECT_TRUE(appended_by(wb, [&] { wb.of_store_names(); }).isEmpty());
+}
+
 TEST_F(Biff8Workbook, PrintAreaName)
 {
     n_xls_workbook_v97 wb;
