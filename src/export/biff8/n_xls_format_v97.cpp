@@ -1,5 +1,7 @@
 #include "export/biff8/n_xls_format_v97.h"
 
+#include "runtime/codepage.h"
+
 #include <array>
 #include <utility>
 
@@ -68,6 +70,14 @@ QString number_piece(qint64 value, int digits)
 QString text_piece(const QString &text)
 {
     return number_piece(text.size(), 3) + text;
+}
+
+// The text a key holds for a name or a number format: the file's own UTF-16 form when there is
+// one, so that two texts the ANSI code page renders alike (a byte setter keeps "?" for what
+// the code page lacks) still make different keys.
+QString key_text(const QString &text, const QByteArray &utf16)
+{
+    return utf16.isEmpty() ? text : rt::fromUtf16le(utf16);
 }
 
 } // namespace
@@ -413,7 +423,7 @@ int n_xls_format_v97::of_copy(n_xls_format *anvo_format)
 QString n_xls_format_v97::of_get_font_key() const
 {
     // Blanks stay as they are: "Times New Roman" and "Times_New_Roman" are different fonts.
-    return text_piece(is_font) + number_piece(ii_size, 4) + number_piece(ii_font_script, 2)
+    return text_piece(key_text(is_font, ib_font)) + number_piece(ii_size, 4) + number_piece(ii_font_script, 2)
         + number_piece(ii_underline, 2) + number_piece(ii_font_strikeout, 2)
         + number_piece(ii_bold, 3) + number_piece(ii_font_outline, 2)
         + number_piece(ii_font_family, 4) + number_piece(ii_font_charset, 6)
@@ -423,7 +433,8 @@ QString n_xls_format_v97::of_get_font_key() const
 
 QString n_xls_format_v97::of_get_format_key()
 {
-    return number_piece(ii_num_format, 5) + text_piece(is_num_format) + number_piece(ii_hidden, 1)
+    return number_piece(ii_num_format, 5) + text_piece(key_text(is_num_format, ib_num_format))
+        + number_piece(ii_hidden, 1)
         + number_piece(ii_locked, 1) + number_piece(ii_text_h_align, 2)
         + number_piece(ii_text_wrap, 1) + number_piece(ii_text_v_align, 2)
         + number_piece(ii_text_justlast, 2) + number_piece(ii_rotation, 3)

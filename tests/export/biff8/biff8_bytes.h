@@ -1,10 +1,15 @@
 #pragma once
-// Byte helpers of the workbook and format tests: records are compared as hex strings.
+// Byte helpers of the workbook and format tests: records are compared as hex strings that
+// gtest prints readably.
+#include "support/xlstest.h"
+
 #include <QByteArray>
 #include <QString>
 #include <string>
 
 namespace biff8test {
+
+using xlstest::utf16;
 
 // "31 00 1A 00 ..." upper case, one blank between bytes.
 inline std::string hex(const QByteArray &bytes)
@@ -12,21 +17,14 @@ inline std::string hex(const QByteArray &bytes)
     return bytes.toHex(' ').toUpper().toStdString();
 }
 
-// The bytes of a hex string; blanks are ignored.
-inline QByteArray unhex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-// UTF-16LE bytes of a text.
-inline QByteArray utf16(const QString &text)
-{
-    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-}
-
 inline std::string hex_utf16(const QString &text)
 {
     return hex(utf16(text));
+}
+
+inline QByteArray unhex(const char *text)
+{
+    return xlstest::unhex(QString::fromLatin1(text));
 }
 
 } // namespace biff8test

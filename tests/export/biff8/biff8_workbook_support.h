@@ -1,8 +1,8 @@
 #pragma once
-// What the workbook tests share: a recorder for message boxes, the globals appended so far,
-// a workbook whose stream bytes can be read back, and a record walker.
+// What the workbook tests share: the globals appended so far, a workbook whose stream bytes
+// can be read back, and a record walker that keeps each record's position.
 #include "export/biff8/n_xls_workbook_v97.h"
-#include "runtime/messagebox.h"
+#include "support/xlstest.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,28 +11,8 @@
 
 namespace biff8test {
 
-struct Box {
-    QString title;
-    QString text;
-};
-
-// Records every box while it lives and answers OK.
-class BoxRecorder {
-public:
-    BoxRecorder()
-    {
-        previous_ = rt::setMessageBoxHandler(
-            [this](const QString &title, const QString &text, rt::Icon, rt::Buttons, int) {
-                boxes.append({title, text});
-                return 1;
-            });
-    }
-    ~BoxRecorder() { rt::setMessageBoxHandler(previous_); }
-    QList<Box> boxes;
-
-private:
-    rt::MessageBoxHandler previous_;
-};
+using xlstest::BoxRecorder;
+using xlstest::u32;
 
 // The globals bytes the workbook has appended so far (before its stream is written).
 inline QByteArray globals(const n_xls_workbook_v97 &wb)
@@ -116,12 +96,6 @@ inline int count_of(const QList<Record> &list, quint16 id)
     for (const Record &r : list)
         n += r.id == id;
     return n;
-}
-
-inline quint32 u32(const QByteArray &b, qsizetype at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-        | quint32(quint8(b[at + 3])) << 24;
 }
 
 } // namespace biff8test

@@ -408,6 +408,19 @@ TEST(Biff8FormatKeys, BlanksAndUnderscoresStayApart)
     EXPECT_NE(blank.of_get_format_key(), line.of_get_format_key());
 }
 
+TEST(Biff8FormatKeys, NamesTheCodePageRendersAlikeStayApart)
+{
+    // Given as UTF-16 bytes, two names whose characters the ANSI code page lacks read the
+    // same as text, but they are different fonts and different number formats.
+    n_xls_format_v97 a, b;
+    a.of_set_font(biff8test::utf16(QStringLiteral("Font\U0001F600")));
+    b.of_set_font(biff8test::utf16(QStringLiteral("Font\U0001F601")));
+    EXPECT_NE(a.of_get_font_key(), b.of_get_font_key());
+    a.of_set_num_format(biff8test::utf16(QStringLiteral("0 \u0E3F")));
+    b.of_set_num_format(biff8test::utf16(QStringLiteral("0 \u0E40")));
+    EXPECT_NE(a.of_get_format_key(), b.of_get_format_key());
+}
+
 TEST(Biff8FormatKeys, PiecesOfTextsAndWideValues)
 {
     n_xls_format_v97 f;

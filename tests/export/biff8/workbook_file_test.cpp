@@ -65,6 +65,10 @@ TEST_F(Biff8WorkbookFile, BoundSheetsPointAtTheSheetsBof)
     for (int r = 0; r < 500; ++r)
         wb.of_get_worksheet(2)->of_write(r, 0, QStringLiteral("行%1").arg(r));   // a long SST
     wb.of_get_worksheet(3)->of_write(2, 2, 3.5);
+    // Defined names stand between the directory and the sheets.
+    wb.of_get_worksheet(2)->of_print_area(0, 0, 499, 0);
+    wb.of_get_worksheet(3)->of_repeat_rows(0, 1);
+    wb.of_get_worksheet(3)->of_repeat_columns(0, 0);
     ASSERT_EQ(wb.of_close(), 1);
 
     const QByteArray &s = wb.stream;
@@ -82,10 +86,17 @@ TEST_F(Biff8WorkbookFile, BoundSheetsPointAtTheSheetsBof)
     EXPECT_EQ(wb.il_datasize, offsets[0]);
     EXPECT_EQ(hex(s.mid(offsets[0] - 4, 4)), "0A 00 00 00");
     EXPECT_EQ(count_of(list, 0x0016), 0);   // no EXTERNCOUNT in a BIFF8 file
+    EXPECT_EQ(count_of(records(s, 0, offsets[0]), 0x0018), 2);
     // One sheet selected, none activated: WINDOW1 counts one selected sheet.
     EXPECT_EQ(hex(s.mid(26 + 14, 6)), "00 00 00 00 01 00");
-    // The file on disk holds the same stream.
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("three.xls"))));
+    // The file on disk holds the same stream, as an independent reader sees it.
+    if (xlstest::haveOlefile()) {
+        QString error;
+        const auto on_disk = xlstest::olefileStream(path(QStringLiteral("three.xls")), QStringLiteral("Workbook"), &error);
+        ASSERT_TRUE(on_disk.has_value()) << error.toStdString();
+        EXPECT_EQ(*on_disk, s);
+        EXPECT_EQ(xlstest::olefileStreams(path(QStringLiteral("three.xls"))), QStringList{QStringLiteral("Workbook")});
+    }
 }
 
 TEST_F(Biff8WorkbookFile, ASixCharacterSheetBeginsFortyEightBytesAfterTheStringTable)
@@ -112,6 +123,9 @@ TEST_F(Biff8WorkbookFile, AWorkbookWithoutSheetsGetsOne)
     EXPECT_EQ(wb.il_worksheetindex, 1);
     EXPECT_EQ(wb.of_get_worksheet(1)->is_worksheetname, QStringLiteral("Sheet1"));
     EXPECT_EQ(count_of(records(wb.stream), 0x0085), 1);
+    // A string table stands even without any text.
+    EXPECT_EQ(count_of(records(wb.stream), 0x00FC), 1);
+    EXPECT_EQ(count_of(records(wb.stream), 0x00FF), 1);
     EXPECT_EQ(sheet_bofs(wb.stream).size(), 1);
     EXPECT_TRUE(wb.of_get_worksheet(1)->ib_selected);
 }

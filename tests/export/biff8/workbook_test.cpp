@@ -41,16 +41,17 @@ TEST_F(Biff8Workbook, CreateRegistersTheDefaultAndHyperlinkFormats)
     EXPECT_EQ(wb.invo_url_format->ii_color, 12);
     EXPECT_EQ(wb.invo_url_format->ii_underline, 1);
     EXPECT_FALSE(wb.ib_fileclosed);
-    EXPECT_TRUE(recorder.boxes.isEmpty());
+    EXPECT_TRUE(recorder.boxes().isEmpty());
 }
 
 TEST_F(Biff8Workbook, CreateWithoutANameIsRefusedButTheFormatsStand)
 {
     n_xls_workbook_v97 wb;
     EXPECT_EQ(wb.of_create(QString()), -1);
-    ASSERT_EQ(recorder.boxes.size(), 1);
-    EXPECT_EQ(recorder.boxes[0].title, QStringLiteral("错误"));
-    EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("没有指定文件名称"));
+    ASSERT_EQ(recorder.boxes().size(), 1);
+    EXPECT_EQ(recorder.boxes()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("没有指定文件名称"));
+    EXPECT_EQ(recorder.boxes()[0].icon, rt::Icon::StopSign);
     EXPECT_EQ(wb.il_formatindex, 2);
     EXPECT_TRUE(wb.ib_fileclosed);
 
@@ -66,8 +67,8 @@ TEST_F(Biff8Workbook, SecondCreateIsRefusedAndTheFirstFileIsWritten)
     n_xls_workbook_v97 wb;
     open(wb, QStringLiteral("first.xls"));
     EXPECT_EQ(wb.of_create(path(QStringLiteral("second.xls"))), -1);
-    ASSERT_EQ(recorder.boxes.size(), 1);
-    EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("当前WorkBook不能关闭"));
+    ASSERT_EQ(recorder.boxes().size(), 1);
+    EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("当前WorkBook不能关闭"));
     EXPECT_EQ(wb.of_close(), 1);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("first.xls"))));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("second.xls"))));
@@ -78,9 +79,10 @@ TEST_F(Biff8Workbook, StorageThatCannotBeOpenedIsReportedAndCloseWritesNothing)
     n_xls_workbook_v97 wb;
     const QString target = path(QStringLiteral("missing/out.xls"));
     EXPECT_EQ(wb.of_create(target), -1);
-    ASSERT_EQ(recorder.boxes.size(), 1);
-    EXPECT_EQ(recorder.boxes[0].title, QStringLiteral("错误97"));
-    EXPECT_EQ(recorder.boxes[0].text, QStringLiteral("文件不能共享\r\n不能打开文件"));
+    ASSERT_EQ(recorder.boxes().size(), 1);
+    EXPECT_EQ(recorder.boxes()[0].title, QStringLiteral("错误97"));
+    EXPECT_EQ(recorder.boxes()[0].text, QStringLiteral("文件不能共享\r\n不能打开文件"));
+    EXPECT_EQ(recorder.boxes()[0].icon, rt::Icon::StopSign);
     EXPECT_TRUE(wb.ib_fileclosed);
     EXPECT_EQ(wb.of_close(), 1);
     EXPECT_FALSE(QFile::exists(target));
@@ -117,17 +119,18 @@ TEST_F(Biff8Workbook, SheetNamesAreChecked)
     };
     for (const NameCase &c : cases) {
         n_xls_workbook_v97 wb;
-        recorder.boxes.clear();
+        recorder.clear();
         n_xls_worksheet *sheet = wb.of_add_worksheet(c.name);
         if (c.box == nullptr) {
             EXPECT_NE(sheet, nullptr) << c.name.toStdString();
-            EXPECT_TRUE(recorder.boxes.isEmpty()) << c.name.toStdString();
+            EXPECT_TRUE(recorder.boxes().isEmpty()) << c.name.toStdString();
             EXPECT_EQ(wb.il_worksheetindex, 1);
         } else {
             EXPECT_EQ(sheet, nullptr) << c.name.toStdString();
-            ASSERT_EQ(recorder.boxes.size(), 1) << c.name.toStdString();
-            EXPECT_EQ(recorder.boxes[0].title, QStringLiteral("错误"));
-            EXPECT_EQ(recorder.boxes[0].text, QString::fromUtf8(c.box)) << c.name.toStdString();
+            ASSERT_EQ(recorder.boxes().size(), 1) << c.name.toStdString();
+            EXPECT_EQ(recorder.boxes()[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(recorder.boxes()[0].text, QString::fromUtf8(c.box)) << c.name.toStdString();
+            EXPECT_EQ(recorder.boxes()[0].icon, rt::Icon::StopSign);
             EXPECT_EQ(wb.il_worksheetindex, 0);
         }
     }
@@ -142,13 +145,27 @@ TEST_F(Biff8Workbook, DefaultAndDuplicateSheetNames)
 
     EXPECT_NE(wb.of_add_worksheet(QStringLiteral("sheet1")), nullptr);   // case makes it another name
     EXPECT_EQ(wb.of_add_worksheet(QStringLiteral("sheet1")), nullptr);
-    EXPECT_EQ(recorder.boxes.back().text, QStringLiteral("WorkSheet名称重复"));
+    EXPECT_EQ(recorder.boxes().back().text, QStringLiteral("WorkSheet名称重复"));
     EXPECT_EQ(wb.il_worksheetindex, 2);
 
     n_xls_workbook_v97 taken;
     taken.of_add_worksheet(QStringLiteral("Sheet2"));
     EXPECT_EQ(taken.of_add_worksheet(), nullptr);
-    EXPECT_EQ(recorder.boxes.back().text, QStringLiteral("WorkSheet名称重复"));
+    EXPECT_EQ(recorder.boxes().back().text, QStringLiteral("WorkSheet名称重复"));
+}
+
+TEST_F(Biff8Workbook, AWorkbookHoldsAtMost1369Sheets)
+{
+    // More sheets would not fit their external references into one record.
+    n_xls_workbook_v97 wb;
+    for (int i = 0; i < 1369; ++i)
+        ASSERT_NE(wb.of_add_worksheet(), nullptr) << i;
+    EXPECT_EQ(wb.of_add_worksheet(), nullptr);
+    EXPECT_EQ(wb.il_worksheetindex, 1369);
+    ASSERT_EQ(recorder.boxes().size(), 1);
+    EXPECT_EQ(recorder.boxes()[0].title, QStringLiteral("错误"));
+    EXPECT_EQ(recorder.boxes()[0].icon, rt::Icon::StopSign);
+    EXPECT_EQ(appended_by(wb, [&] { wb.of_store_externsheet(); }).size(), 6 + 6 * 1369);   // one record, unsplit
 }
 
 TEST_F(Biff8Workbook, SheetsTakeTheirPositions)
@@ -189,18 +206,19 @@ TEST_F(Biff8Workbook, CustomColours)
     for (const ColourCase &c : cases) {
         n_xls_workbook_v97 wb;
         open(wb);
-        recorder.boxes.clear();
+        recorder.clear();
         const auto before = wb.ii_palette;
         EXPECT_EQ(wb.of_set_custom_color(c.index, c.red, c.green, c.blue), c.result) << c.index;
         if (c.box == nullptr) {
-            EXPECT_TRUE(recorder.boxes.isEmpty());
+            EXPECT_TRUE(recorder.boxes().isEmpty());
             EXPECT_EQ(wb.ii_palette[0][c.index - 8], c.red);
             EXPECT_EQ(wb.ii_palette[1][c.index - 8], c.green);
             EXPECT_EQ(wb.ii_palette[2][c.index - 8], c.blue);
         } else {
-            ASSERT_EQ(recorder.boxes.size(), 1);
-            EXPECT_EQ(recorder.boxes[0].title, QStringLiteral("错误"));
-            EXPECT_EQ(recorder.boxes[0].text, QString::fromUtf8(c.box));
+            ASSERT_EQ(recorder.boxes().size(), 1);
+            EXPECT_EQ(recorder.boxes()[0].title, QStringLiteral("错误"));
+            EXPECT_EQ(recorder.boxes()[0].text, QString::fromUtf8(c.box));
+            EXPECT_EQ(recorder.boxes()[0].icon, rt::Icon::Information);
             EXPECT_EQ(wb.ii_palette, before);
         }
     }
@@ -459,6 +477,20 @@ TEST_F(Biff8Workbook, NoPrintSettingsNoNames)
     wb.of_add_worksheet();
     EXPECT_EQ(wb.of_get_names_size(), 0);
     EXPECT_TRUE(appended_by(wb, [&] { EXPECT_EQ(wb.of_store_names(), 1); }).isEmpty());
+}
+
+TEST_F(Biff8Workbook, OnlyTheFirstBoundDecidesWhetherARangeIsWritten)
+{
+    n_xls_workbook_v97 wb;
+    wb.of_add_worksheet();
+    n_xls_worksheet_v97 *sheet = wb.of_get_worksheet(1);
+    sheet->ii_print_rowmax = 9;
+    sheet->ii_print_colmin = 0;
+    sheet->ii_print_colmax = 3;
+    sheet->ii_title_rowmax = 1;
+    sheet->ii_title_colmax = 1;
+    EXPECT_EQ(wb.of_get_names_size(), 0);
+    EXPECT_TRUE(appended_by(wb, [&] { wb.of_store_names(); }).isEmpty());
 }
 
 TEST_F(Biff8Workbook, PrintAreaName)
