@@ -201,12 +201,12 @@ TEST_F(MergeTest, OneCellIsRefusedWithAMessage)
 {
     auto *f = static_cast<n_xls_format_v97 *>(newFormat());
     EXPECT_EQ(sheet.of_merge_write(4, 7, 4, 7, QStringLiteral("x"), f), -1);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "错误");
-    EXPECT_EQ(boxes[0].text, "不能合并单元格!");
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0].title, "错误");
+    EXPECT_EQ(boxes()[0].text, "不能合并单元格!");
     EXPECT_EQ(f->ii_merge_range, 0);
     EXPECT_EQ(sheet.of_merge_cells(4, 7, 4, 7), -1);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1);
     EXPECT_EQ(sheet.il_datasize, 0u);
 }
 
@@ -323,7 +323,7 @@ TEST_F(PictureTest, AnchorFromOffsetsAndScale)
         EXPECT_EQ(s.of_insert_bitmap(2, 1, path, c.x, c.y, c.sw, c.sh), 1);
         CaptureStream out;
         s.of_write_data(out);
-        EXPECT_EQ(hex(split(out.bytes)[0].bytes.mid(14, 16)), c.anchor);
+        EXPECT_EQ(hex(split(out.bytes())[0].bytes.mid(14, 16)), c.anchor);
     }
 }
 
@@ -347,23 +347,23 @@ TEST_F(PictureTest, FilesThatAreRefused)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        boxes.clear();
+        recorder.clear();
         Bitmap b;
         c.spoil(b);
         const QString path = file(b.bytes());
         EXPECT_EQ(sheet.of_insert_bitmap(0, 0, path), -1);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].title, "错误");
-        EXPECT_EQ(boxes[0].text, path + c.message);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].title, "错误");
+        EXPECT_EQ(boxes()[0].text, path + c.message);
     }
-    boxes.clear();
+    recorder.clear();
     EXPECT_EQ(sheet.of_insert_bitmap(0, 0, file(QByteArray(54, 'B'))), -1);
-    EXPECT_EQ(boxes.back().text, dir.filePath("pic.bmp") + QStringLiteral(" 不包含完整的数据!"));
+    EXPECT_EQ(boxes().back().text, dir.filePath("pic.bmp") + QStringLiteral(" 不包含完整的数据!"));
     EXPECT_EQ(sheet.of_insert_bitmap(0, 0, file(QByteArray())), -1);   // empty: no message
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes().size(), 1);
     const QString missing = dir.filePath("missing.bmp");
     EXPECT_EQ(sheet.of_insert_bitmap(0, 0, missing), -1);
-    EXPECT_EQ(boxes.back().text, QStringLiteral("不能打开文件") + missing);
+    EXPECT_EQ(boxes().back().text, QStringLiteral("不能打开文件") + missing);
     EXPECT_EQ(sheet.il_datasize, 0u);
 }
 
@@ -385,7 +385,7 @@ TEST_F(PictureTest, ZeroSizedCellsAndBigPicturesUseContinue)
 {
     sheet.of_set_column_width(1, 0.0);
     EXPECT_EQ(sheet.of_insert_bitmap(0, 1, file(Bitmap().bytes())), -1);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().isEmpty());
     EXPECT_EQ(sheet.of_insert_bitmap(65536, 0, file(Bitmap().bytes())), -2);
     EXPECT_EQ(sheet.of_insert_bitmap(0, 255, file(Bitmap().bytes()), 60, 0), -1);   // ends past column 255
     EXPECT_EQ(sheet.of_insert_bitmap(65535, 0, file(Bitmap().bytes()), 0, 10), -1);  // ends past row 65535

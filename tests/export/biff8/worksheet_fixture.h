@@ -3,12 +3,12 @@
 // workbook keeps the real XF registry of the foundation, hands out real BIFF8 formats and
 // numbers shared strings in order of first use. The sheet's records are read back through a
 // stream that keeps what it is given.
-#include "export/biff8/biff8_bytes.h"
 #include "export/biff8/n_xls_format_v97.h"
 #include "export/biff8/n_xls_worksheet_v97.h"
 #include "export/xlsbase/n_xls_workbook.h"
 #include "runtime/compoundfile.h"
 #include "runtime/messagebox.h"
+#include "support/xlstest.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,9 +21,13 @@
 
 namespace wstest {
 
-using biff8test::hex;
-using biff8test::unhex;
-using biff8test::utf16;
+using xlstest::utf16;
+
+// Hex strings as gtest prints them best.
+inline std::string hex(const QByteArray &bytes)
+{
+    return xlstest::hex(bytes).toStdString();
+}
 
 class TestBook : public n_xls_workbook {
 public:
@@ -47,19 +51,9 @@ public:
 };
 
 // Keeps every byte written to it.
-class CaptureStream : public rt::OleStream {
+class CaptureStream : public xlstest::MemoryStream {
 public:
-    qint64 write(const QByteArray &data) override
-    {
-        bytes.append(data);
-        return data.size();
-    }
-    QByteArray bytes;
-};
-
-struct Box {
-    QString title, text;
-    rt::Icon icon;
+    QByteArray bytes() const { return all(); }
 };
 
 struct Rec {
@@ -84,11 +78,6 @@ class SheetTest : public ::testing::Test {
 protected:
     SheetTest()
     {
-        previous = rt::setMessageBoxHandler(
-            [this](const QString &title, const QString &text, rt::Icon icon, rt::Buttons, int) {
-                boxes.push_back({title, text, icon});
-                return 1;
-            });
         // The default and hyperlink formats come first, as in a real workbook.
         defaultFormat = book.of_add_format();
         book.of_reg_format(defaultFormat);
@@ -100,7 +89,6 @@ protected:
         sheet.is_worksheetname = QStringLiteral("Sheet1");
         sheet.ib_worksheetname = utf16(sheet.is_worksheetname);
     }
-    ~SheetTest() override { rt::setMessageBoxHandler(previous); }
 
     // Closes the sheet and returns every record of its substream, BOF to EOF.
     QList<Rec> closeSheet()
@@ -108,8 +96,8 @@ protected:
         sheet.of_close();
         CaptureStream stream;
         sheet.of_write_data(stream);
-        written = stream.bytes;
-        return split(stream.bytes);
+        written = stream.bytes();
+        return split(written);
     }
     // The records of one id, in stream order.
     QList<QByteArray> records(quint16 id)
@@ -145,10 +133,11 @@ protected:
     n_xls_worksheet_v97 sheet;
     n_xls_format *defaultFormat = nullptr;
     n_xls_format *urlFormat = nullptr;
-    std::vector<Box> boxes;
+    const QList<xlstest::BoxRecorder::Box> &boxes() const { return recorder.boxes(); }
+
+    xlstest::BoxRecorder recorder;
     QList<Rec> closed;
     QByteArray written;
-    rt::MessageBoxHandler previous;
 };
 
 } // namespace wstest

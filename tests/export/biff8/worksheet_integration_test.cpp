@@ -1,11 +1,10 @@
 // A journal-like workbook of two sheets written through the BIFF8 writer and read back by
 // independent readers: python3-xlrd always (when installed), LibreOffice's CSV export when
 // POINTS_SLOW_TESTS=1 asks for the slow checks.
-#include "export/biff8/biff8_bytes.h"
 #include "export/biff8/biff8_workbook_support.h"
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/biff8/n_xls_worksheet_v97.h"
-#include "runtime/messagebox.h"
+#include "support/xlstest.h"
 
 #include <QDate>
 #include <QDir>
@@ -167,22 +166,15 @@ class WorksheetFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous = rt::setMessageBoxHandler([this](const QString &title, const QString &text, rt::Icon,
-                                                   rt::Buttons, int) {
-            boxes << title + QStringLiteral(": ") + text;
-            return 1;
-        });
         ASSERT_TRUE(dir.isValid());
         file = dir.filePath(QStringLiteral("积分流水.xls"));
         ASSERT_TRUE(writeWorkbook(file));
-        ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().first().text.toStdString();
     }
-    void TearDown() override { rt::setMessageBoxHandler(previous); }
 
+    xlstest::BoxRecorder boxes;
     QTemporaryDir dir;
     QString file;
-    QStringList boxes;
-    rt::MessageBoxHandler previous;
 };
 
 // The value a reader shows for a planned cell, as text.
@@ -314,7 +306,7 @@ TEST(WorksheetActivation, TheWorkbookWritesTheActivatedAndFirstTab)
             window2Flags << quint16(quint8(r.body[0]) | quint8(r.body[1]) << 8);
     }
     ASSERT_EQ(window1.size(), 18);
-    EXPECT_EQ(biff8test::hex(window1.mid(10, 6)), "01 00 02 00 01 00");   // active 1, first 2, one selected
+    EXPECT_EQ(xlstest::hex(window1.mid(10, 6)), "01 00 02 00 01 00");   // active 1, first 2, one selected
     ASSERT_EQ(window2Flags.size(), 3);
     EXPECT_EQ(window2Flags[0] & 0x0200, 0);
     EXPECT_EQ(window2Flags[1] & 0x0200, 0x0200);

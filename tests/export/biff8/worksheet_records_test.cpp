@@ -57,7 +57,7 @@ TEST_F(FrameTest, DimensionsCoverTheAcceptedCells)
         s.of_store_dimensions();
         CaptureStream out;
         s.of_write_data(out);
-        EXPECT_EQ(hex(out.bytes.left(18)), c.bytes);   // the header buffer comes first
+        EXPECT_EQ(hex(out.bytes().left(18)), c.bytes);   // the header buffer comes first
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(FrameTest, LongRecordsAreCutIntoContinueRecords)
         EXPECT_EQ(s.il_datasize, quint32(c.expected));
         CaptureStream out;
         s.of_write_data(out);
-        const QList<Rec> recs = split(out.bytes);
+        const QList<Rec> recs = split(out.bytes());
         ASSERT_EQ(recs.size(), int(c.continues.size()) + 1);
         EXPECT_EQ(recs[0].id, 0x007F);
         EXPECT_EQ(recs[0].bytes.size(), std::min(c.total, 8224));
@@ -105,7 +105,7 @@ TEST_F(FrameTest, ExternRecordsAndDataHandout)
     sheet.of_store_externsheet(QStringLiteral("Ab"));
     CaptureStream out;
     sheet.of_write_data(out);
-    EXPECT_EQ(hex(out.bytes), "16 00 02 00 03 00 17 00 02 00 01 02 17 00 04 00 02 03 41 62");
+    EXPECT_EQ(hex(out.bytes()), "16 00 02 00 03 00 17 00 02 00 01 02 17 00 04 00 02 03 41 62");
     EXPECT_EQ(sheet.of_get_data(), QByteArray(""));
     EXPECT_TRUE(sheet.of_get_data().isNull());
 }
@@ -126,7 +126,7 @@ TEST_F(WindowTest, DefaultWindowSelectedAndNot)
     second.of_store_window2();
     CaptureStream out;
     second.of_write_data(out);
-    EXPECT_EQ(hex(out.bytes.mid(4, 2)), "B6 04");
+    EXPECT_EQ(hex(out.bytes().mid(4, 2)), "B6 04");
 }
 
 TEST_F(WindowTest, GridlineOptions)
@@ -147,7 +147,7 @@ TEST_F(WindowTest, GridlineOptions)
         CaptureStream out;
         s.of_write_data(out);
         QString w2, pg, gs;
-        for (const Rec &r : split(out.bytes)) {
+        for (const Rec &r : split(out.bytes())) {
             if (r.id == WINDOW2)
                 w2 = QString::fromStdString(hex(r.bytes.mid(4, 2)));
             if (r.id == PRINTGRIDLINES)
@@ -165,10 +165,10 @@ TEST_F(WindowTest, ZoomIsRefusedOutsideTenToFourHundred)
 {
     EXPECT_EQ(sheet.of_set_zoom(9), -1);
     EXPECT_EQ(sheet.of_set_zoom(401), -1);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].title, "错误");
-    EXPECT_EQ(boxes[0].text, "缩放比例范围是: 10-400");
-    EXPECT_EQ(boxes[0].icon, rt::Icon::StopSign);
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[0].title, "错误");
+    EXPECT_EQ(boxes()[0].text, "缩放比例范围是: 10-400");
+    EXPECT_EQ(boxes()[0].icon, rt::Icon::StopSign);
     EXPECT_EQ(sheet.of_set_zoom(10), 1);
     EXPECT_EQ(sheet.of_set_zoom(400), 1);
     EXPECT_EQ(sheet.of_set_zoom(150), 1);
@@ -204,7 +204,7 @@ TEST_F(WindowTest, PanesAndTheSelectionPane)
         s.of_close();
         CaptureStream out;
         s.of_write_data(out);
-        for (const Rec &r : split(out.bytes)) {
+        for (const Rec &r : split(out.bytes())) {
             if (r.id == PANE) {
                 EXPECT_EQ(hex(r.bytes.mid(4)), c.pane);
             } else if (r.id == WINDOW2) {
@@ -260,8 +260,8 @@ TEST_F(PageSetupTest, SettersReachTheirRecords)
     sheet.of_fit_to_pages(1, 0);
     EXPECT_EQ(sheet.of_set_print_scale(9), -1);
     EXPECT_EQ(sheet.of_set_print_scale(401), -1);
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, "打印缩放比例范围:10-400");
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_EQ(boxes()[0].text, "打印缩放比例范围:10-400");
     sheet.of_center_horizontally();
     sheet.of_center_vertically(false);
     sheet.of_print_row_col_headers(true);
@@ -326,21 +326,21 @@ TEST_F(HeaderFooterTest, LengthLimitAndOddByteCounts)
         {QByteArray(3, 'a'), -1},
     };
     for (const Case &c : cases) {
-        boxes.clear();
+        recorder.clear();
         sheet.of_set_footer(QByteArray("x\0", 2), 0.7);
         EXPECT_EQ(sheet.of_set_footer(c.bytes, 0.2), c.result);
         if (c.result == 1) {
             EXPECT_EQ(sheet.ib_footer, c.bytes);
-            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(boxes().isEmpty());
         } else {
             EXPECT_EQ(sheet.ib_footer, QByteArray("x\0", 2));
             EXPECT_EQ(sheet.id_margin_foot, 0.7);
-            ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, "脚注区必须少于255个字符!");
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_EQ(boxes()[0].text, "脚注区必须少于255个字符!");
         }
     }
     EXPECT_EQ(sheet.of_set_header(QString(255, QChar('h'))), -1);
-    EXPECT_EQ(boxes.back().text, "头注区必须少于255个字符!");
+    EXPECT_EQ(boxes().back().text, "头注区必须少于255个字符!");
     EXPECT_EQ(sheet.of_set_header(QString(254, QChar('h'))), 1);
     EXPECT_EQ(hex(records(HEADER).first().mid(2, 2)), "FF 01");   // body length 511
 }
@@ -390,7 +390,7 @@ TEST_F(ProtectionTest, RecordsOnlyForAProtectedSheet)
     s.of_store_password();
     CaptureStream out;
     s.of_write_data(out);
-    EXPECT_EQ(hex(out.bytes), "12 00 02 00 01 00 13 00 02 00 00 00");
+    EXPECT_EQ(hex(out.bytes()), "12 00 02 00 01 00 13 00 02 00 00 00");
 }
 
 // ---- columns ---------------------------------------------------------------------------------
