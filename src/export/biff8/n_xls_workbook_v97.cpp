@@ -1,0 +1,707 @@
+#include "export/biff8/n_xls_workbook_v97.h"
+
+#include "export/biff8/n_xls_worksheet_v97.h"
+#include "runtime/messagebox.h"
+
+#include <optional>
+
+namespace {
+
+// The 56 colours of the default BIFF8 palette, palette indexes 8 to 63, as 0xRRGGBB.
+constexpr std::array<quint32, 56> default_palette{
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
+    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
+    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
+    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
+    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+
+// A print range bound is either unset or a row or column number.
+template <class T>
+bool is_set(const std::optional<T> &v)
+{
+    return v.has_value();
+}
+
+// An unset bound next to a set one takes the set one's value, so the range is that one line.
+template <class T, class U>
+quint32 bound(const std::optional<T> &v, const std::optional<U> &partner)
+{
+    if (v)
+        return quint32(*v);
+    return partner ? quint32(*partner) : 0;
+}
+
+} // namespace
+
+n_xls_workbook_v97::n_xls_workbook_v97()
+{
+    ii_biff_version = 0x0600;
+    invo_sst = std::make_unique<n_cst_sst>();
+}
+
+n_xls_workbook_v97::~n_xls_workbook_v97()
+{
+    invo_sst.reset();
+}
+
+quint32 n_xls_workbook_v97::ue_add_string(const QString &as_value)
+{
+    return invo_sst->of_add_string(as_value);
+}
+
+quint32 n_xls_workbook_v97::ue_add_unicode(const QByteArray &ab_string)
+{
+    return invo_sst->of_add_string(ab_string);
+}
+
+n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet()
+{
+    return of_add_worksheet(QString());
+}
+
+n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QString &as_worksheetname)
+{
+    return of_add_worksheet(invo_sub->to_unicode(as_worksheetname));
+}
+
+n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_worksheetname)
+{
+    QByteArray name = ab_worksheetname;
+    QString ls_name = invo_sub->to_ansi(name, 0, '_');
+
+    if (name.size() / 2 > 31) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("Worksheet名称长度必须少于31个字符!"),
+                       rt::Icon::StopSign);
+        return nullptr;
+    }
+    // The characters the spreadsheet application forbids in a sheet name, brackets included.
+    static const QString forbidden = QStringLiteral(":*?/\\[]");
+    for (QChar c : ls_name) {
+        if (forbidden.contains(c)) {
+            rt::messagebox(QStringLiteral("错误"), QStringLiteral("非法的WorkSheet名称!"),
+                           rt::Icon::StopSign);
+            return nullptr;
+        }
+    }
+    if (ls_name.count(QLatin1Char(' ')) == ls_name.size()) {
+        name = invo_sub->to_unicode(is_sheetname + QString::number(il_worksheetindex + 1));
+        ls_name = invo_sub->to_ansi(name, 0, '_');
+    }
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        if (of_get_worksheet(i)->ib_worksheetname == name) {
+            rt::messagebox(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"),
+                           rt::Icon::StopSign);
+            return nullptr;
+        }
+    }
+    if (il_worksheetindex >= max_worksheets) {
+        rt::messagebox(QStringLiteral("错误"),
+                       QStringLiteral("Worksheet数量不能超过%1个!").arg(max_worksheets),
+                       rt::Icon::StopSign);
+        return nullptr;
+    }
+
+    auto owned = std::make_unique<n_xls_worksheet_v97>();
+    n_xls_worksheet_v97 *sheet = owned.get();
+    of_keep_worksheet(std::move(owned));
+    sheet->invo_url_format = invo_url_format;
+    sheet->invo_workbook = this;
+    sheet->ib_worksheetname = name;
+    sheet->is_worksheetname = ls_name;
+
+    il_worksheetindex += 1;
+    sheet->ii_index = quint16(il_worksheetindex);
+    ib_sheetnames.at(il_worksheetindex) = name;
+    invo_worksheets.at(il_worksheetindex) = sheet;
+    return sheet;
+}
+
+n_xls_worksheet_v97 *n_xls_workbook_v97::of_get_worksheet(qint64 i) const
+{
+    return static_cast<n_xls_worksheet_v97 *>(invo_worksheets.value(i));
+}
+
+int n_xls_workbook_v97::of_close()
+{
+    if (ib_fileclosed)
+        return 1;
+    // Stored already, or the storage was given up after a failed store: nothing may be
+    // written into the file any more.
+    if (!istg_doc || !istg_doc->isOpen())
+        return -1;
+    return of_store_workbook();
+}
+
+int n_xls_workbook_v97::of_create(const QString &as_filename)
+{
+    int result = 1;
+
+    auto tmp = std::make_unique<n_xls_format_v97>();
+    invo_tmp_format = tmp.get();
+    of_keep_format(std::move(tmp));
+    of_reg_format(invo_tmp_format);
+
+    invo_url_format = static_cast<n_xls_format_v97 *>(of_add_format());
+    invo_url_format->of_set_color(QStringLiteral("blue"));
+    invo_url_format->of_set_underline(1);
+    of_reg_format(invo_url_format);
+
+    if (as_filename.isEmpty()) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"),
+                       rt::Icon::StopSign);
+        result = -1;
+    }
+    if (result == 1 && !ib_fileclosed) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"),
+                       rt::Icon::StopSign);
+        result = -1;
+    }
+    if (result == 1) {
+        istg_doc = std::make_unique<rt::OleStorage>();
+        if (istg_doc->open(as_filename) < 0) {
+            rt::messagebox(QStringLiteral("错误97"),
+                           QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"),
+                           rt::Icon::StopSign);
+            istg_doc.reset();
+            result = -1;
+        } else {
+            ib_fileclosed = false;
+            result = 1;
+        }
+    }
+    if (result == 1)
+        result = of_set_palette_xl97();
+    return result;
+}
+
+int n_xls_workbook_v97::of_set_codepage(quint16 aui_codepage)
+{
+    iui_codepage = aui_codepage;
+    return 1;
+}
+
+int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue)
+{
+    if (ai_index < 8 || ai_index > 63) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("颜色 index") + QString::number(ai_index)
+                                                  + QStringLiteral(" 超出范围 : 8 <= index <= 63"));
+        return -1;
+    }
+    for (int c : {ai_red, ai_green, ai_blue}) {
+        if (c < 0 || c > 255) {
+            rt::messagebox(QStringLiteral("错误"),
+                           QStringLiteral("颜色组成超出范围: 0 <= color <= 255"));
+            return -1;
+        }
+    }
+    const int k = ai_index - 8;
+    ii_palette[0][k] = qint16(ai_red);
+    ii_palette[1][k] = qint16(ai_green);
+    ii_palette[2][k] = qint16(ai_blue);
+    ii_palette[3][k] = 0;
+    return ai_index;
+}
+
+int n_xls_workbook_v97::of_set_palette_xl97()
+{
+    for (int k = 0; k < 56; ++k) {
+        ii_palette[0][k] = qint16((default_palette[k] >> 16) & 0xFF);
+        ii_palette[1][k] = qint16((default_palette[k] >> 8) & 0xFF);
+        ii_palette[2][k] = qint16(default_palette[k] & 0xFF);
+        ii_palette[3][k] = 0;
+    }
+    return 1;
+}
+
+n_xls_format *n_xls_workbook_v97::of_add_format()
+{
+    return of_keep_format(std::make_unique<n_xls_format_v97>());
+}
+
+// ---------------------------------------------------------------------------------------
+// Stream assembly
+
+int n_xls_workbook_v97::of_store_workbook()
+{
+    if (il_worksheetindex == 0)
+        of_add_worksheet();
+    if (ii_activesheet == 0)
+        of_get_worksheet(1)->ib_selected = true;
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        n_xls_worksheet_v97 *sheet = of_get_worksheet(i);
+        if (sheet->ib_selected)
+            ii_selected += 1;
+        sheet->of_close();
+    }
+
+    of_store_bof(0x0005);
+    of_store_codepage();
+    of_store_window1();
+    of_store_1904();
+    of_store_all_fonts();
+    of_store_all_num_formats();
+    of_store_all_xfs();
+    of_store_all_styles();
+    of_store_palette();
+    of_store_sst(il_datasize);
+    of_store_extsst();
+    of_calc_sheet_offsets();
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        n_xls_worksheet_v97 *sheet = of_get_worksheet(i);
+        of_store_boundsheet(sheet->ib_worksheetname, sheet->il_offset);
+    }
+    of_store_externs();
+    of_store_names();
+    of_store_eof();
+    return of_store_ole_file();
+}
+
+int n_xls_workbook_v97::of_append(const QByteArray &ablb_data)
+{
+    QByteArray data = ablb_data;
+    if (quint32(data.size()) > iui_limit)
+        data = of_add_continue(data);
+    il_datasize += quint32(data.size());
+    invo_data.of_append(data);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_append(const QByteArray &ablb_header, const QByteArray &ablb_data)
+{
+    return of_append(ablb_header + ablb_data);
+}
+
+int n_xls_workbook_v97::of_append(const QByteArray &ablb_header, const QByteArray &ablb_data,
+                                  const QByteArray &ablb_add_data)
+{
+    return of_append(ablb_header + ablb_data + ablb_add_data);
+}
+
+QByteArray n_xls_workbook_v97::of_add_continue(const QByteArray &ablb_data)
+{
+    const qsizetype limit = iui_limit;
+    QByteArray result = ablb_data.left(limit);
+    result.replace(2, 2, invo_sub->of_pack('v', limit - 4));
+    QByteArray rest = ablb_data.mid(limit);
+    while (rest.size() > limit) {
+        result += invo_sub->of_pack('v', 0x003C);
+        result += invo_sub->of_pack('v', limit);
+        result += rest.left(limit);
+        rest.remove(0, limit);
+    }
+    result += invo_sub->of_pack('v', 0x003C);
+    result += invo_sub->of_pack('v', rest.size());
+    result += rest;
+    return result;
+}
+
+int n_xls_workbook_v97::of_calc_sheet_offsets()
+{
+    quint32 offset = il_datasize;
+    for (qint64 i = 1; i <= il_worksheetindex; ++i)
+        offset += 12 + quint32(of_get_worksheet(i)->ib_worksheetname.size());
+    offset += quint32(of_get_externs_size());
+    offset += quint32(of_get_names_size());
+    offset += 4;
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        n_xls_worksheet_v97 *sheet = of_get_worksheet(i);
+        sheet->il_offset = offset;
+        offset += sheet->il_datasize;
+    }
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_eof()
+{
+    of_append(invo_sub->of_pack('v', 0x000A) + invo_sub->of_pack('v', 0));
+    return 1;
+}
+
+std::unique_ptr<rt::OleStream> n_xls_workbook_v97::of_new_stream()
+{
+    return std::make_unique<rt::OleStream>();
+}
+
+namespace {
+
+// Passes writes on to the workbook stream and notes any write that did not arrive whole, so
+// that a file with a hole is never reported as written.
+class CountingStream : public rt::OleStream {
+public:
+    explicit CountingStream(rt::OleStream &target) : target_(target) {}
+    qint64 write(const QByteArray &data) override
+    {
+        const qint64 n = target_.write(data);
+        if (n != data.size())
+            failed = true;
+        else
+            written += quint64(n);
+        return n;
+    }
+    bool failed = false;
+    quint64 written = 0;
+
+private:
+    rt::OleStream &target_;
+};
+
+} // namespace
+
+int n_xls_workbook_v97::of_store_ole_file()
+{
+    std::unique_ptr<rt::OleStream> lstr_book = of_new_stream();
+    if (!istg_doc || lstr_book->open(*istg_doc, QStringLiteral("Workbook")) < 0) {
+        // Nothing reaches the target: giving up the storage leaves the old file as it was.
+        istg_doc.reset();
+        return -1;
+    }
+
+    CountingStream out(*lstr_book);
+    quint64 expected = il_datasize;
+    bool ok = invo_data.of_write(out) >= 0;
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        n_xls_worksheet_v97 *sheet = of_get_worksheet(i);
+        expected += sheet->il_datasize;
+        if (sheet->of_write_data(out) < 0)
+            ok = false;
+    }
+    // A stream shorter or longer than its directory says would point every sheet at the
+    // wrong place.
+    ok = ok && !out.failed && out.written == expected;
+    ok = lstr_book->close() >= 0 && ok;
+    if (!ok) {
+        istg_doc.reset();
+        return -1;
+    }
+    const int closed = istg_doc->close();
+    istg_doc.reset();
+    return closed < 0 ? -1 : 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Header records
+
+int n_xls_workbook_v97::of_store_bof(int ai_type)
+{
+    auto &s = *invo_sub;
+    const QByteArray header = s.of_pack('v', 0x0809) + s.of_pack('v', 16);
+    const QByteArray body = s.of_pack('v', ii_biff_version) + s.of_pack('v', ai_type)
+        + s.of_pack('v', 0x18AF) + s.of_pack('v', 0x07CD) + s.of_pack('V', 0x00004041)
+        + s.of_pack('V', 0x00000106);
+    of_append(header + body);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_codepage()
+{
+    auto &s = *invo_sub;
+    // Every text of the file is UTF-16, whatever code page the workbook was given.
+    return of_append(s.of_pack('v', 0x0042) + s.of_pack('v', 2), s.of_pack('v', 1200));
+}
+
+int n_xls_workbook_v97::of_store_window1()
+{
+    auto &s = *invo_sub;
+    const int active = ii_activesheet > 0 ? ii_activesheet - 1 : 0;
+    const int first = ii_firstsheet > 0 ? ii_firstsheet - 1 : 0;
+    const QByteArray body = s.of_pack('v', 0) + s.of_pack('v', 0) + s.of_pack('v', 0x25BC)
+        + s.of_pack('v', 0x1572) + s.of_pack('v', 0x0038) + s.of_pack('v', active)
+        + s.of_pack('v', first) + s.of_pack('v', ii_selected) + s.of_pack('v', 600);
+    of_append(s.of_pack('v', 0x003D) + s.of_pack('v', 18), body);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_1904()
+{
+    auto &s = *invo_sub;
+    return of_append(s.of_pack('v', 0x0022) + s.of_pack('v', 2), s.of_pack('v', ib_1904 ? 1 : 0));
+}
+
+// ---------------------------------------------------------------------------------------
+// Fonts, number formats, XFs, styles, palette
+
+int n_xls_workbook_v97::of_store_all_fonts()
+{
+    const QByteArray default_font = invo_tmp_format->of_get_font();
+    for (int i = 0; i < 5; ++i)
+        of_append(default_font);
+
+    QList<QString> keys{invo_tmp_format->of_get_font_key()};
+    for (qint64 i = 1; i <= il_formatindex; ++i) {
+        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
+        const QString key = format->of_get_font_key();
+        qsizetype p = keys.indexOf(key) + 1;
+        if (p == 0) {
+            keys.append(key);
+            p = keys.size();
+            of_append(format->of_get_font());
+        }
+        // Font index 4 does not exist in the file format: the further fonts begin at 6.
+        format->ii_font_index = p == 1 ? 0 : quint16(p + 4);
+    }
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_all_num_formats()
+{
+    QList<QByteArray> texts;
+    for (qint64 i = 1; i <= il_formatindex; ++i) {
+        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
+        if (format->ib_num_format.isEmpty())
+            continue;
+        qsizetype p = texts.indexOf(format->ib_num_format) + 1;
+        if (p == 0) {
+            texts.append(format->ib_num_format);
+            p = texts.size();
+        }
+        format->ii_num_format = qint16(163 + p);
+    }
+    for (qsizetype p = 1; p <= texts.size(); ++p)
+        of_store_num_format(texts.at(p - 1), quint16(163 + p));
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16 ai_index)
+{
+    auto &s = *invo_sub;
+    const quint32 cch = quint32(ab_format.size() / 2);
+    const QByteArray header = s.of_pack('v', 0x041E) + s.of_pack('v', 5 + 2 * cch);
+    const QByteArray body = s.of_pack('v', ai_index) + s.of_pack('v', cch) + s.of_pack('C', 1)
+        + ab_format.left(qsizetype(2 * cch));
+    return of_append(header, body);
+}
+
+int n_xls_workbook_v97::of_store_all_xfs()
+{
+    const QByteArray style = invo_tmp_format->of_get_xf(QStringLiteral("style"));
+    for (int i = 0; i < 15; ++i)
+        of_append(style);
+    for (qint64 i = 1; i <= il_formatindex; ++i) {
+        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
+        of_append(format->of_get_xf(QStringLiteral("cell")));
+    }
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_all_styles()
+{
+    return of_store_style();
+}
+
+int n_xls_workbook_v97::of_store_style()
+{
+    auto &s = *invo_sub;
+    const QByteArray header = s.of_pack('v', 0x0293) + s.of_pack('v', 4);
+    const QByteArray body = s.of_pack('v', 0x8000) + s.of_pack('C', 0) + s.of_pack('C', 0xFF);
+    return of_append(header, body);
+}
+
+int n_xls_workbook_v97::of_store_palette()
+{
+    auto &s = *invo_sub;
+    const QByteArray header = s.of_pack('v', 0x0092) + s.of_pack('v', 2 + 56 * 4) + s.of_pack('v', 56);
+    QByteArray body;
+    for (int k = 0; k < 56; ++k)
+        for (int c = 0; c < 4; ++c)
+            body += s.of_pack('C', ii_palette[size_t(c)][size_t(k)]);
+    return of_append(header, body);
+}
+
+namespace {
+
+QString trimmed_blanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool all_digits(QStringView s)
+{
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool n_xls_workbook_v97::of_is_number(const QString &as_str)
+{
+    const QString s = trimmed_blanks(as_str);
+    return !s.isEmpty() && all_digits(s);
+}
+
+bool n_xls_workbook_v97::of_is_zero_started_number(const QString &as_str)
+{
+    const QString s = trimmed_blanks(as_str);
+    if (s.size() < 2 || s.at(0) != QLatin1Char('0'))
+        return false;
+    return all_digits(QStringView(s).mid(1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared strings, sheet directory, external references
+
+int n_xls_workbook_v97::of_store_sst(quint32 al_offset)
+{
+    const QByteArray sst = invo_sst->of_get_sst(al_offset);
+    il_datasize += quint32(sst.size());
+    invo_data.of_append(sst);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_extsst()
+{
+    const QByteArray extsst = invo_sst->of_get_extsst();
+    il_datasize += quint32(extsst.size());
+    invo_data.of_append(extsst);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_boundsheet(const QByteArray &ab_sheetname, quint32 al_offset)
+{
+    auto &s = *invo_sub;
+    const quint32 cch = quint32(ab_sheetname.size() / 2);
+    const QByteArray header = s.of_pack('v', 0x0085) + s.of_pack('v', cch * 2 + 8);
+    const QByteArray body = s.of_pack('V', al_offset) + s.of_pack('v', 0) + s.of_pack('C', cch)
+        + s.of_pack('C', 1) + ab_sheetname.left(qsizetype(2 * cch));
+    of_append(header, body);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_externs()
+{
+    of_store_supbook();
+    of_store_externsheet();
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_supbook()
+{
+    auto &s = *invo_sub;
+    const quint32 n = quint32(ib_sheetnames.upperBound());
+    return of_append(s.of_pack('v', 0x01AE) + s.of_pack('v', 4), s.of_pack('v', n) + s.of_pack('v', 0x0401));
+}
+
+int n_xls_workbook_v97::of_store_externsheet()
+{
+    auto &s = *invo_sub;
+    const qint64 n = ib_sheetnames.upperBound();
+    QByteArray record = s.of_pack('v', 0x0017) + s.of_pack('v', quint32(n * 6 + 2)) + s.of_pack('v', quint32(n));
+    // The entries run from the last sheet to the first; the names count on that order.
+    for (qint64 sheet = n - 1; sheet >= 0; --sheet)
+        record += s.of_pack('v', 0) + s.of_pack('v', quint32(sheet)) + s.of_pack('v', quint32(sheet));
+    of_append(record);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_externcount(int ai_cxals)
+{
+    auto &s = *invo_sub;
+    of_append(s.of_pack('v', 0x0016) + s.of_pack('v', 2), s.of_pack('v', ai_cxals));
+    return 1;
+}
+
+int n_xls_workbook_v97::of_get_externs_size() const
+{
+    return int(ib_sheetnames.upperBound() * 6 + 14);
+}
+
+// ---------------------------------------------------------------------------------------
+// Defined names
+
+int n_xls_workbook_v97::of_store_names()
+{
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
+        if (is_set(sh->ii_print_rowmin))
+            of_store_name_short(quint16(i - 1), 6, quint16(*sh->ii_print_rowmin),
+                                quint16(bound(sh->ii_print_rowmax, sh->ii_print_rowmin)),
+                                int(bound(sh->ii_print_colmin, sh->ii_print_colmax)),
+                                int(bound(sh->ii_print_colmax, sh->ii_print_colmin)));
+    }
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
+        const quint16 p = quint16(i - 1);
+        const quint32 rowmin = bound(sh->ii_title_rowmin, sh->ii_title_rowmax);
+        const quint32 rowmax = bound(sh->ii_title_rowmax, sh->ii_title_rowmin);
+        const quint32 colmin = bound(sh->ii_title_colmin, sh->ii_title_colmax);
+        const quint32 colmax = bound(sh->ii_title_colmax, sh->ii_title_colmin);
+        if (is_set(sh->ii_title_rowmin) && is_set(sh->ii_title_colmin))
+            of_store_name_long(p, 7, quint16(rowmin), quint16(rowmax), quint16(colmin), quint16(colmax));
+        else if (is_set(sh->ii_title_rowmin))
+            of_store_name_short(p, 7, quint16(rowmin), quint16(rowmax), 0, 255);
+        else if (is_set(sh->ii_title_colmin))
+            of_store_name_short(p, 7, 0, 65535, int(colmin), int(colmax));
+    }
+    return 1;
+}
+
+namespace {
+
+// The part of a NAME record before the formula: built-in name `type`, local to sheet `index`.
+QByteArray name_head(n_xls_subroutines_v97 &s, int body_length, int formula_length,
+                     quint16 index, int type)
+{
+    return s.of_pack('v', 0x0018) + s.of_pack('v', body_length) + s.of_pack('v', 0x0020)
+        + s.of_pack('C', 0) + s.of_pack('C', 1) + s.of_pack('v', formula_length)
+        + s.of_pack('v', index) + s.of_pack('v', index + 1) + s.of_pack('C', 0)
+        + s.of_pack('C', 0) + s.of_pack('C', 0) + s.of_pack('C', 0) + s.of_pack('C', 0)
+        + s.of_pack('C', type);
+}
+
+QByteArray area3d(n_xls_subroutines_v97 &s, quint32 extern_index, quint32 rowmin,
+                  quint32 rowmax, quint32 colmin, quint32 colmax)
+{
+    return s.of_pack('C', 0x3B) + s.of_pack('v', extern_index) + s.of_pack('v', rowmin)
+        + s.of_pack('v', rowmax) + s.of_pack('v', colmin) + s.of_pack('v', colmax);
+}
+
+} // namespace
+
+int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin,
+                                            quint16 ai_rowmax, int ai_colmin, int ai_colmax)
+{
+    auto &s = *invo_sub;
+    const quint32 e = quint32(ib_sheetnames.upperBound() - 1 - ai_index);
+    const QByteArray head = name_head(s, 27, 11, ai_index, ai_type);
+    const QByteArray formula = area3d(s, e, ai_rowmin, ai_rowmax, quint32(ai_colmin), quint32(ai_colmax));
+    of_append(head.left(4), head.mid(4) + formula);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin,
+                                           quint16 ai_rowmax, quint16 ai_colmin, quint16 ai_colmax)
+{
+    auto &s = *invo_sub;
+    const quint32 e = quint32(ib_sheetnames.upperBound() - 1 - ai_index);
+    const QByteArray head = name_head(s, 42, 26, ai_index, ai_type);
+    // The title columns over all rows, then the title rows over all columns, joined.
+    const QByteArray formula = s.of_pack('C', 0x29) + s.of_pack('v', 23)
+        + area3d(s, e, 0, 0xFFFF, ai_colmin, ai_colmax)
+        + area3d(s, e, ai_rowmin, ai_rowmax, 0, 0x00FF) + s.of_pack('C', 0x10);
+    of_append(head.left(4), head.mid(4) + formula);
+    return 1;
+}
+
+int n_xls_workbook_v97::of_get_names_size() const
+{
+    int size = 0;
+    for (qint64 i = 1; i <= il_worksheetindex; ++i)
+        if (is_set(of_get_worksheet(i)->ii_print_rowmin))
+            size += 31;
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
+        if (is_set(sh->ii_title_rowmin) && is_set(sh->ii_title_colmin))
+            size += 46;
+        else if (is_set(sh->ii_title_rowmin) || is_set(sh->ii_title_colmin))
+            size += 31;
+    }
+    return size;
+}

@@ -1,0 +1,195 @@
+// The worksheet object, its two record buffers and the assembly of the sheet's substream.
+#include "export/biff8/n_xls_worksheet_v97.h"
+
+#include "export/biff8/worksheet_record.h"
+
+using biff8ws::Record;
+
+#include "export/xlsbase/n_xls_format.h"
+#include "export/xlsbase/n_xls_workbook.h"
+
+n_xls_worksheet_v97::n_xls_worksheet_v97()
+    : invo_selection(std::make_unique<n_xls_selection>()), // cell A1
+      invo_header(std::make_unique<n_xls_data>()), invo_data(std::make_unique<n_xls_data>())
+{
+}
+
+n_xls_worksheet_v97::~n_xls_worksheet_v97() = default;
+
+// ---- buffers --------------------------------------------------------------------------------
+
+QByteArray n_xls_worksheet_v97::of_add_continue(const QByteArray &ab_data) const
+{
+    const int limit = ii_limit;
+    QByteArray out;
+    out.reserve(ab_data.size() + 4 * (ab_data.size() / limit + 1));
+    // The first slice keeps the record's own id with a body of limit - 4 bytes.
+    out.append(ab_data.constData(), limit);
+    biff8ws::put16(out.data() + 2, limit - 4);
+    int at = limit;
+    while (at < ab_data.size()) {
+        const int slice = qMin(limit, int(ab_data.size()) - at);
+        char head[4];
+        biff8ws::put16(head, 0x003C);
+        biff8ws::put16(head + 2, quint32(slice));
+        out.append(head, 4);
+        out.append(ab_data.constData() + at, slice);
+        at += slice;
+    }
+    return out;
+}
+
+int n_xls_worksheet_v97::of_append_data(const QByteArray &ab_data)
+{
+    QByteArray record = quint32(ab_data.size()) > ii_limit ? of_add_continue(ab_data) : ab_data;
+    il_datasize += quint32(record.size());
+    invo_data->of_append(record);
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_append_header(const QByteArray &ab_data)
+{
+    QByteArray record = quint32(ab_data.size()) > ii_limit ? of_add_continue(ab_data) : ab_data;
+    il_datasize += quint32(record.size());
+    invo_header->of_append(record);
+    return 1;
+}
+
+// ---- assembly -------------------------------------------------------------------------------
+
+int n_xls_worksheet_v97::of_close()
+{
+    of_store_bof(0x0010);
+    if (!invo_colinfo.empty()) {
+        of_store_defcol();
+        // The latest column setting is written first.
+        for (auto it = invo_colinfo.rbegin(); it != invo_colinfo.rend(); ++it)
+            of_store_colinfo(**it);
+    }
+    of_store_print_headers();
+    of_store_print_gridlines();
+    of_store_gridset();
+    of_store_wsbool();
+    of_store_hbreak();
+    of_store_vbreak();
+    of_store_setup();
+    of_store_protect();
+    of_store_password();
+    of_store_dimensions();
+
+    of_store_margin_bottom();
+    of_store_margin_top();
+    of_store_margin_right();
+    of_store_margin_left();
+    of_store_vcenter();
+    of_store_hcenter();
+    of_store_footer();
+    of_store_header();
+    of_store_window2();
+    of_store_zoom();
+    if (invo_panes)
+        of_store_panes(*invo_panes);
+    of_store_selection(*invo_selection);
+    of_store_eof();
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_write_data(rt::OleStream &astr_book)
+{
+    // A sheet the stream did not take whole is reported, so the workbook never calls a
+    // truncated file written.
+    const int header = invo_header->of_write(astr_book);
+    const int data = invo_data->of_write(astr_book);
+    return header == 1 && data == 1 ? 1 : -1;
+}
+
+QString n_xls_worksheet_v97::of_get_name()
+{
+    return is_worksheetname;
+}
+
+QByteArray n_xls_worksheet_v97::of_get_name_unicode()
+{
+    return ib_worksheetname;
+}
+
+QByteArray n_xls_worksheet_v97::of_get_data()
+{
+    // Handed out once: the first call gets the bytes, every later one nothing.
+    if (ib_data_taken)
+        return QByteArray();
+    ib_data_taken = true;
+    QByteArray out = ib_data;
+    ib_data = QByteArray();
+    return out.isNull() ? QByteArray("") : out;
+}
+
+// ---- frame records --------------------------------------------------------------------------
+
+int n_xls_worksheet_v97::of_check_dimensions(qint64 al_row, qint64 al_col)
+{
+    if (al_row < 0 || al_row >= qint64(il_xls_rowmax))
+        return -2;
+    if (al_col < 0 || al_col >= qint64(il_xls_colmax))
+        return -2;
+    const quint32 r = quint32(al_row), c = quint32(al_col);
+    ib_dim_changed = true;
+    if (r < il_dim_rowmin)
+        il_dim_rowmin = r;
+    if (r > il_dim_rowmax)
+        il_dim_rowmax = r;
+    if (c < il_dim_colmin)
+        il_dim_colmin = c;
+    if (c > il_dim_colmax)
+        il_dim_colmax = c;
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_store_bof(quint16 ai_type)
+{
+    Record r(0x0809, 16);
+    r.v(invo_workbook ? invo_workbook->ii_biff_version : 0x0600).v(ai_type).v(0x18AF).v(0x07CD);
+    r.V(0x4041).V(0x0106);
+    of_append_header(r.data());
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_store_dimensions()
+{
+    Record r(0x0200, 14);
+    if (ib_dim_changed)
+        r.V(il_dim_rowmin).V(il_dim_rowmax + 1).v(il_dim_colmin).v(il_dim_colmax + 1);
+    else
+        r.V(0).V(0).v(0).v(256);
+    r.v(0);
+    of_append_header(r.data());
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_store_eof()
+{
+    of_append_data(Record(0x000A, 0).data());
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_store_externcount(quint16 ai_count)
+{
+    of_append_header(Record(0x0016, 2).v(ai_count).data());
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_store_externsheet(const QString &as_sheetname)
+{
+    // A reference to the sheet itself carries no name. Other names are written as 8-bit
+    // characters when they have no character beyond Latin-1, else as the low bytes: the
+    // record has no caller and its length fields count characters.
+    if (as_sheetname == is_worksheetname) {
+        of_append_header(Record(0x0017, 2).C(1).C(2).data());
+        return 1;
+    }
+    const QByteArray name = as_sheetname.toLatin1();
+    Record r(0x0017, quint16(2 + name.size()));
+    r.C(quint32(name.size())).C(3).bytes(name);
+    of_append_header(r.data());
+    return 1;
+}

@@ -1,0 +1,326 @@
+// Cell writers (NUMBER, LABELSST, BLANK) and merged ranges (MERGEDCELLS).
+#include "export/biff8/n_xls_worksheet_v97.h"
+
+#include "export/biff8/n_xls_format_v97.h"
+#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/n_xls_workbook.h"
+#include "runtime/messagebox.h"
+
+namespace {
+const QDate kDayZero(1899, 12, 30);
+
+double serialDate(const QDate &date)
+{
+    return double(kDayZero.daysTo(date));
+}
+
+// Divided by 24 and then by 3600, in that order: the bytes of the original writer.
+double serialTime(const QTime &time)
+{
+    const qint32 seconds = time.hour() * 3600 + time.minute() * 60 + time.second();
+    return double(seconds) / 24 / 3600;
+}
+} // namespace
+
+// ---- choosing the XF -------------------------------------------------------------------------
+
+int n_xls_worksheet_v97::of_xf(quint16 ai_row, quint16 ai_col, n_xls_format *anvo_format)
+{
+    n_xls_format *format = anvo_format;
+    if (!format && m_rowFormats > 0) {
+        if (const RowSetting *row = m_rows.find(ai_row))
+            format = row->format;
+    }
+    if (!format && m_colFormats > 0) {
+        if (const ColSetting *col = m_cols.find(ai_col))
+            format = col->format;
+    }
+    if (!format || !invo_workbook)
+        return 15;
+    // A format that already holds its XF index needs no look-up.
+    if (format->ii_xf_index > 0)
+        return format->ii_xf_index;
+    return int(invo_workbook->of_reg_format(format));
+}
+
+// ---- record writers --------------------------------------------------------------------------
+
+bool n_xls_worksheet_v97::inSheet(qint64 row, qint64 col)
+{
+    return row >= 0 && row < qint64(il_xls_rowmax) && col >= 0 && col < qint64(il_xls_colmax);
+}
+
+// A refused cell still registers a format seen for the first time, as a written one would.
+void n_xls_worksheet_v97::registerOnly(n_xls_format *format)
+{
+    if (format && invo_workbook && format->ii_xf_index <= 0)
+        invo_workbook->of_reg_format(format);
+}
+
+// The XF index is taken before the bounds check, so a new format is registered even for a
+// refused cell. Positions outside the sheet are refused, never wrapped.
+int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls_format *format)
+{
+    if (!inSheet(row, col)) {
+        registerOnly(format);
+        return -2;
+    }
+    const int xf = of_xf(quint16(row), quint16(col), format);
+    of_check_dimensions(row, col);
+    char rec[18];
+    biff8ws::put16(rec, 0x0203);
+    biff8ws::put16(rec + 2, 14);
+    biff8ws::put16(rec + 4, quint32(row));
+    biff8ws::put16(rec + 6, quint32(col));
+    biff8ws::put16(rec + 8, quint32(xf));
+    biff8ws::putDouble(rec + 10, value);
+    il_datasize += 18;
+    invo_data->of_append(QByteArray::fromRawData(rec, 18));
+    return 1;
+}
+
+int n_xls_worksheet_v97::writeBlank(qint64 row, qint64 col, n_xls_format *format)
+{
+    if (!inSheet(row, col)) {
+        registerOnly(format);
+        return -2;
+    }
+    const int xf = of_xf(quint16(row), quint16(col), format);
+    of_check_dimensions(row, col);
+    char rec[10];
+    biff8ws::put16(rec, 0x0201);
+    biff8ws::put16(rec + 2, 6);
+    biff8ws::put16(rec + 4, quint32(row));
+    biff8ws::put16(rec + 6, quint32(col));
+    biff8ws::put16(rec + 8, quint32(xf));
+    il_datasize += 10;
+    invo_data->of_append(QByteArray::fromRawData(rec, 10));
+    return 1;
+}
+
+int n_xls_worksheet_v97::writeUnicode(qint64 row, qint64 col, const QByteArray &text, n_xls_format *format)
+{
+    if (!inSheet(row, col)) {
+        registerOnly(format);
+        return -2;
+    }
+    const int xf = of_xf(quint16(row), quint16(col), format);
+    of_check_dimensions(row, col);
+    // A null text is the empty text.
+    const quint32 sst = invo_workbook ? invo_workbook->ue_add_unicode(text.isNull() ? QByteArray("") : text) : 0;
+    char rec[14];
+    biff8ws::put16(rec, 0x00FD);
+    biff8ws::put16(rec + 2, 10);
+    biff8ws::put16(rec + 4, quint32(row));
+    biff8ws::put16(rec + 6, quint32(col));
+    biff8ws::put16(rec + 8, quint32(xf));
+    biff8ws::put32(rec + 10, sst);
+    il_datasize += 14;
+    invo_data->of_append(QByteArray::fromRawData(rec, 14));
+    return 1;
+}
+
+// Line breaks become single line feeds; most texts have none and pass as they are.
+QString n_xls_worksheet_v97::lineFeeds(const QString &text) const
+{
+    return text.contains(QLatin1Char('\r')) ? invo_sub->of_str2xls(text) : text;
+}
+
+// ---- of_write --------------------------------------------------------------------------------
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num)
+{
+    return of_write(ai_row, ai_col, adb_num, nullptr);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str)
+{
+    return of_write(ai_row, ai_col, as_str, nullptr);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str)
+{
+    return of_write(ai_row, ai_col, ab_unicode_str, nullptr);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time)
+{
+    return of_write(ai_row, ai_col, at_time, nullptr);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime)
+{
+    return of_write(ai_row, ai_col, adt_datetime, nullptr);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date)
+{
+    return of_write(ai_row, ai_col, ad_date, nullptr);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col)
+{
+    return of_write(ai_row, ai_col, static_cast<n_xls_format *>(nullptr));
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num, n_xls_format *anvo_format)
+{
+    return writeNumber(ai_row, ai_col, adb_num, anvo_format);
+}
+
+// A number without a value is a blank cell that keeps the format.
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, std::optional<double> adb_num,
+                                  n_xls_format *anvo_format)
+{
+    if (!adb_num)
+        return writeBlank(ai_row, ai_col, anvo_format);
+    return writeNumber(ai_row, ai_col, *adb_num, anvo_format);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
+{
+    return writeUnicode(ai_row, ai_col, invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str,
+                                  n_xls_format *anvo_format)
+{
+    return writeUnicode(ai_row, ai_col, ab_unicode_str, anvo_format);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time, n_xls_format *anvo_format)
+{
+    if (!at_time.isValid())
+        return writeBlank(ai_row, ai_col, anvo_format);
+    return writeNumber(ai_row, ai_col, serialTime(at_time), anvo_format);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime,
+                                  n_xls_format *anvo_format)
+{
+    if (!adt_datetime.isValid())
+        return writeBlank(ai_row, ai_col, anvo_format);
+    return writeNumber(ai_row, ai_col, serialDate(adt_datetime.date()) + serialTime(adt_datetime.time()),
+                       anvo_format);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date, n_xls_format *anvo_format)
+{
+    if (!ad_date.isValid())
+        return writeBlank(ai_row, ai_col, anvo_format);
+    return writeNumber(ai_row, ai_col, serialDate(ad_date), anvo_format);
+}
+
+int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, n_xls_format *anvo_format)
+{
+    return writeBlank(ai_row, ai_col, anvo_format);
+}
+
+// ---- merged ranges ---------------------------------------------------------------------------
+
+int n_xls_worksheet_v97::of_merge_cells(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col)
+{
+    if (ai_first_row == ai_last_row && ai_first_col == ai_last_col)
+        return -1;
+    if (ai_first_row > ai_last_row)
+        std::swap(ai_first_row, ai_last_row);
+    if (ai_first_col > ai_last_col)
+        std::swap(ai_first_col, ai_last_col);
+    // A range beyond the sheet cannot be written without wrapping its corners.
+    if (ai_first_row < 0 || ai_last_row >= qint64(il_xls_rowmax) || ai_first_col < 0
+        || ai_last_col >= qint64(il_xls_colmax))
+        return -2;
+    biff8ws::Record r(0x00E5, 10);
+    r.v(1).v(quint32(ai_first_row)).v(quint32(ai_last_row)).v(quint32(ai_first_col)).v(quint32(ai_last_col));
+    of_append_data(r.data());
+    return 1;
+}
+
+int n_xls_worksheet_v97::mergeWith(qint64 r1, qint64 c1, qint64 r2, qint64 c2, n_xls_format *format,
+                                   const std::function<void(quint16, quint16)> &writeFirst)
+{
+    if (r1 == r2 && c1 == c2) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("不能合并单元格!"), rt::Icon::StopSign,
+                       rt::Buttons::Ok);
+        return -1;
+    }
+    if (r1 > r2)
+        std::swap(r1, r2);
+    if (c1 > c2)
+        std::swap(c1, c2);
+    // A range that reaches beyond the sheet is refused whole: nothing is written and the
+    // format is not marked, rather than a merge whose corners wrap onto other cells.
+    if (r1 < 0 || r2 >= qint64(il_xls_rowmax) || c1 < 0 || c2 >= qint64(il_xls_colmax))
+        return -2;
+    if (format) {
+        if (auto *v97 = dynamic_cast<n_xls_format_v97 *>(format))
+            v97->of_set_merge_range();
+    }
+    writeFirst(quint16(r1), quint16(c1));
+    for (qint64 row = r1; row <= r2; ++row) {
+        for (qint64 col = c1; col <= c2; ++col) {
+            if (row == r1 && col == c1)
+                continue;
+            writeBlank(row, col, format);
+        }
+    }
+    of_merge_cells(r1, c1, r2, c2);
+    return 1;
+}
+
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, double adb_num, n_xls_format *anvo_format)
+{
+    return mergeWith(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format,
+                     [&](quint16 row, quint16 col) { writeNumber(row, col, adb_num, anvo_format); });
+}
+
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, const QByteArray &ab_unicode_str,
+                                        n_xls_format *anvo_format)
+{
+    return mergeWith(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format,
+                     [&](quint16 row, quint16 col) { writeUnicode(row, col, ab_unicode_str, anvo_format); });
+}
+
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, n_xls_format *anvo_format)
+{
+    return mergeWith(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format,
+                     [&](quint16 row, quint16 col) { writeBlank(row, col, anvo_format); });
+}
+
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, const QString &as_str, n_xls_format *anvo_format)
+{
+    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
+                          invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);
+}
+
+// Null dates and times merge as blank cells with the format, like the single cells.
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, const QTime &at_time, n_xls_format *anvo_format)
+{
+    if (!at_time.isValid())
+        return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format);
+    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, serialTime(at_time), anvo_format);
+}
+
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, const QDateTime &adt_datetime,
+                                        n_xls_format *anvo_format)
+{
+    if (!adt_datetime.isValid())
+        return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format);
+    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
+                          serialDate(adt_datetime.date()) + serialTime(adt_datetime.time()), anvo_format);
+}
+
+int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                        qint64 ai_last_col, const QDate &ad_date, n_xls_format *anvo_format)
+{
+    if (!ad_date.isValid())
+        return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format);
+    return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, serialDate(ad_date), anvo_format);
+}
