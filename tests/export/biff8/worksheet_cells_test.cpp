@@ -90,11 +90,12 @@ TEST_F(CellTest, NullValuesAreBlankCellsWithTheirFormat)
 {
     n_xls_format *f = newFormat();
     f->of_set_num_format(QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(sheet.of_write(0, 0, std::optional<double>(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 1, QDate(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 2, QTime(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 3, QDateTime(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 4, std::optional<double>(2.0), f), 1);
+    n_xls_worksheet &report = sheet;   // the export holds the abstract sheet
+    EXPECT_EQ(report.of_write(0, 0, std::optional<double>(), f), 1);
+    EXPECT_EQ(report.of_write(0, 1, QDate(), f), 1);
+    EXPECT_EQ(report.of_write(0, 2, QTime(), f), 1);
+    EXPECT_EQ(report.of_write(0, 3, QDateTime(), f), 1);
+    EXPECT_EQ(report.of_write(0, 4, std::optional<double>(2.0), f), 1);
     const QList<QByteArray> blanks = records(BLANK);
     ASSERT_EQ(blanks.size(), 4);
     for (const QByteArray &b : blanks)
