@@ -77,7 +77,9 @@ int main(int argc, char **argv)
         cells += sheet->of_write(r, 1, QStringLiteral("8800%1").arg(r % 20000, 6, 10, QLatin1Char('0')), text) == 1;
         cells += sheet->of_write(r, 2, names[r % names.size()], text) == 1;
         cells += sheet->of_write(r, 3, day, date) == 1;
-        cells += sheet->of_write(r, 4, QDateTime(day, QTime(8 + r % 12, r % 60, (r * 7) % 60)), stamp) == 1;
+        // Journal times carry no time zone; a zone-free value keeps the clock's time-zone
+        // look-ups out of what is measured.
+        cells += sheet->of_write(r, 4, QDateTime(day, QTime(8 + r % 12, r % 60, (r * 7) % 60), Qt::UTC), stamp) == 1;
         cells += sheet->of_write(r, 5, kinds[r % kinds.size()], text) == 1;
         cells += sheet->of_write(r, 6, amount, money) == 1;
         cells += sheet->of_write(r, 7, double(r % 500), money) == 1;

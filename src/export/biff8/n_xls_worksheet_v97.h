@@ -39,6 +39,8 @@ public:
     ~n_xls_worksheet_v97() override;
 
     // ---- cells (results: 1 written, -2 outside the sheet) ----------------------------------
+    // A null date, time or date-time (not valid) is a blank cell that keeps the format; so is
+    // a number without a value (the std::optional form of the abstract sheet).
     int of_write(qint64 ai_row, qint64 ai_col, double adb_num) override;
     int of_write(qint64 ai_row, qint64 ai_col, const QString &as_str) override;
     int of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str) override;
@@ -55,10 +57,8 @@ public:
                  n_xls_format *anvo_format) override;
     int of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date, n_xls_format *anvo_format) override;
     int of_write(qint64 ai_row, qint64 ai_col, n_xls_format *anvo_format) override;
-    // A null number (no value) is a blank cell with the same format.
-    int of_write(qint64 ai_row, qint64 ai_col, std::optional<double> adb_num, n_xls_format *anvo_format);
 
-    // ---- rows and columns -------------------------------------------------------------------
+    // ---- rows and columns (1 done, -2 a row or column beyond the sheet) ---------------------
     int of_set_row_height(qint32 al_row, qint32 al_height) override;
     int of_set_row_format(qint32 al_row, n_xls_format *anvo_format) override;
     int of_set_row_hidden(qint32 al_row, bool ab_hidden) override;

@@ -168,15 +168,6 @@ int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num, 
     return writeNumber(ai_row, ai_col, adb_num, anvo_format);
 }
 
-// A number without a value is a blank cell that keeps the format.
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, std::optional<double> adb_num,
-                                  n_xls_format *anvo_format)
-{
-    if (!adb_num)
-        return writeBlank(ai_row, ai_col, anvo_format);
-    return writeNumber(ai_row, ai_col, *adb_num, anvo_format);
-}
-
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
 {
     return writeUnicode(ai_row, ai_col, invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTime>
 #include <memory>
+#include <optional>
 
 class n_xls_format;
 
@@ -135,6 +136,12 @@ public:
     virtual int of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename);
     virtual int of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                  quint16 ai_x, quint16 ai_y);
+
+    // A number that may hold no value (a null field of a report): without one the cell is a
+    // blank cell that keeps the format, as null dates and times (invalid QDate, QTime,
+    // QDateTime) are in the concrete sheets.
+    int of_write(qint64 ai_row, qint64 ai_col, std::optional<double> adb_num, n_xls_format *anvo_format)
+    { return adb_num ? of_write(ai_row, ai_col, *adb_num, anvo_format) : of_write(ai_row, ai_col, anvo_format); }
 
     // Text literals go to the text forms (a plain "abc" would fit both text overloads).
     int of_write(qint64 ai_row, qint64 ai_col, const char *as_str)

@@ -90,11 +90,12 @@ TEST_F(CellTest, NullValuesAreBlankCellsWithTheirFormat)
 {
     n_xls_format *f = newFormat();
     f->of_set_num_format(QStringLiteral("yyyy-mm-dd"));
-    EXPECT_EQ(sheet.of_write(0, 0, std::optional<double>(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 1, QDate(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 2, QTime(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 3, QDateTime(), f), 1);
-    EXPECT_EQ(sheet.of_write(0, 4, std::optional<double>(2.0), f), 1);
+    n_xls_worksheet &report = sheet;   // the export holds the abstract sheet
+    EXPECT_EQ(report.of_write(0, 0, std::optional<double>(), f), 1);
+    EXPECT_EQ(report.of_write(0, 1, QDate(), f), 1);
+    EXPECT_EQ(report.of_write(0, 2, QTime(), f), 1);
+    EXPECT_EQ(report.of_write(0, 3, QDateTime(), f), 1);
+    EXPECT_EQ(report.of_write(0, 4, std::optional<double>(2.0), f), 1);
     const QList<QByteArray> blanks = records(BLANK);
     ASSERT_EQ(blanks.size(), 4);
     for (const QByteArray &b : blanks)
@@ -221,6 +222,13 @@ TEST_F(MergeTest, RangesBeyondTheSheetAreRefusedWhole)
     EXPECT_EQ(one(MERGEDCELLS), "E5 00 0A 00 01 00 FE FF FF FF FE 00 FF 00");
 }
 
+TEST_F(MergeTest, MergedTextHasSingleLineFeeds)
+{
+    EXPECT_EQ(sheet.of_merge_write(0, 0, 1, 0, QStringLiteral("a\r\nb"), nullptr), 1);
+    EXPECT_TRUE(book.strings.contains(utf16(QStringLiteral("a\nb"))));
+    EXPECT_EQ(book.strings.size(), 1);
+}
+
 TEST_F(MergeTest, NullMergedValuesAreBlank)
 {
     EXPECT_EQ(sheet.of_merge_write(0, 0, 0, 1, QDate(), nullptr), 1);
@@ -300,6 +308,19 @@ TEST_F(PictureTest, TenByTenBitmap)
     EXPECT_EQ(images[0].size(), 344);
     EXPECT_EQ(hex(images[0].left(24)), "7F 00 54 01 09 00 01 00 4C 01 00 00 0C 00 00 00 0A 00 0A 00 01 00 18 00");
     EXPECT_EQ(images[0].mid(24), bmp.mid(54));
+}
+
+TEST_F(PictureTest, CellsWrittenAfterAPictureFollowIt)
+{
+    sheet.of_write(0, 0, 1.0);
+    EXPECT_EQ(sheet.of_insert_bitmap(1, 1, file(Bitmap().bytes()), 10, 5), 1);
+    sheet.of_write(5, 0, 2.0);
+    std::vector<quint16> cellsAndObjects;
+    for (quint16 id : ids())
+        if (id == NUMBER || id == OBJ || id == IMDATA)
+            cellsAndObjects.push_back(id);
+    EXPECT_EQ(cellsAndObjects, (std::vector<quint16>{NUMBER, OBJ, IMDATA, NUMBER}));
+    EXPECT_EQ(hex(records(OBJ).first().mid(14, 4)), "01 00 A0 00");   // the five-argument offsets
 }
 
 TEST_F(PictureTest, AnchorFromOffsetsAndScale)

@@ -273,6 +273,16 @@ TEST_F(PageSetupTest, SettersReachTheirRecords)
     EXPECT_EQ(one(PRINTHEADERS), "2A 00 02 00 01 00");
 }
 
+TEST_F(PageSetupTest, PaperWithoutArgumentAndTheScaleBounds)
+{
+    sheet.of_set_paper(9);
+    EXPECT_EQ(sheet.of_set_paper(), 1);
+    EXPECT_EQ(sheet.of_set_print_scale(10), 1);
+    EXPECT_EQ(sheet.of_set_print_scale(400), 1);
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_EQ(hex(records(SETUP).first().mid(4, 4)), "00 00 90 01");
+}
+
 TEST_F(PageSetupTest, AnAcceptedScaleEndsFitting)
 {
     sheet.of_fit_to_pages(1, 0);
@@ -308,9 +318,12 @@ TEST_F(HeaderFooterTest, HeaderTextAndMargins)
     EXPECT_EQ(sheet.id_margin_head, 0.5);
     sheet.of_set_margins(2.0);
     sheet.of_set_margins_lr(-1.0);
+    sheet.of_set_margins_tb(0.0);
     EXPECT_EQ(one(HEADER), "14 00 0B 00 04 00 01 41 00 42 00 43 00 44 00");
     EXPECT_EQ(one(0x0026), "26 00 08 00 00 00 00 00 00 00 F0 BF");
-    EXPECT_EQ(one(0x0028), "28 00 08 00 00 00 00 00 00 00 00 40");
+    EXPECT_EQ(one(0x0027), "27 00 08 00 00 00 00 00 00 00 F0 BF");
+    EXPECT_EQ(one(0x0028), "28 00 08 00 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(one(0x0029), "29 00 08 00 00 00 00 00 00 00 00 00");
 }
 
 TEST_F(HeaderFooterTest, LengthLimitAndOddByteCounts)
