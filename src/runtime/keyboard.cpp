@@ -134,7 +134,9 @@ QWidget *focusNext(QWidget *from, bool forward)
     for (int guard = 0; guard < 10000; ++guard) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from) break;
-        if (w->window() == window && w != window && takesTab(w)) {
+        // Parts of the control itself (an editable list's entry field) are not the next control.
+        if (w->window() == window && w != window && takesTab(w) && !from->isAncestorOf(w)
+            && !w->isAncestorOf(from)) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return w;
         }

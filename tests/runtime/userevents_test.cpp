@@ -77,6 +77,17 @@ TEST(UserEvents, ScriptsChangeControlsSilentlyAndTheUserRaisesEachEventOnce)
     }
 }
 
+TEST(UserEvents, TabLeavesAnEditableDropDownForTheNextControl)
+{
+    support::Harness harness;
+    auto &w = harness.open<w_kinds>();
+    w.ddlb_1.focus();
+    rt::PostKeyDown(&w.ddlb_1, rt::KeyTab);
+    harness.settle();
+    ASSERT_NE(w.focusedControl(), nullptr);
+    EXPECT_EQ(w.focusedControl()->name(), "mle_1");
+}
+
 TEST(UserEvents, ListBoxItemsAndMultipleSelection)
 {
     support::Harness harness;
