@@ -34,6 +34,13 @@ void Control::focus()
     SetFocus();
 }
 
+void Control::clickAsUser(const std::function<void()> &click)
+{
+    QWidget *w = widget();
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) focus();
+    click();
+}
+
 void Control::pressKey(int key)
 {
     focus();

@@ -49,6 +49,8 @@ public:
     // scripts run, released afterwards).
     void focus();
     void pressKey(int key);
+    // A mouse click: an enabled control that takes a click's focus gets it first.
+    void clickAsUser(const std::function<void()> &click);
 
 protected:
     void gotFocus();

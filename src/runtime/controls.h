@@ -105,8 +105,9 @@ public:
     QString Text() const override { return text(); }
     void setText(const QString &text) override { QPushButton::setText(text); }
     std::function<void()> onClicked;
-    // Test driving: a click (nothing happens on a disabled button).
-    void click() { QPushButton::click(); }
+    // Test driving: a click, which takes the focus first as the mouse does (so the field
+    // being left raises its events before the click); nothing happens on a disabled button.
+    void click() { clickAsUser([this] { QPushButton::click(); }); }
 };
 
 class CheckBox : public ControlOf<QCheckBox> {
@@ -118,7 +119,7 @@ public:
     bool Checked() const { return isChecked(); }
     void setChecked(bool on) { QCheckBox::setChecked(on); }   // by a script: no clicked event
     std::function<void()> onClicked;
-    void click() { QCheckBox::click(); }
+    void click() { clickAsUser([this] { QCheckBox::click(); }); }
 };
 
 class RadioButton : public ControlOf<QRadioButton> {
@@ -130,7 +131,7 @@ public:
     bool Checked() const { return isChecked(); }
     void setChecked(bool on) { QRadioButton::setChecked(on); }
     std::function<void()> onClicked;
-    void click() { QRadioButton::click(); }
+    void click() { clickAsUser([this] { QRadioButton::click(); }); }
 };
 
 class GroupBox : public ControlOf<QGroupBox> {

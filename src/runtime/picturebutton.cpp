@@ -67,7 +67,7 @@ void PictureButton::keyPressEvent(QKeyEvent *e)
     Window *w = parentWindow();
     if (enter && enterClicks_ && isEnabled() && (!w || w->isOpen())) {
         e->accept();
-        click();
+        QAbstractButton::click();
     } else {
         QAbstractButton::keyPressEvent(e);
     }

@@ -204,6 +204,13 @@ TEST_F(Controls, PictureButtonHighlightsWhileFocusedAndEnterClicks)
     EXPECT_EQ(w->log.size(), 1);
 }
 
+TEST_F(Controls, AClickLeavesTheFieldFirst)
+{
+    w->sle_2.type("000123");
+    w->p_1.click();
+    EXPECT_EQ(w->log, (QStringList{"sle_2.modified:000123", "p_1.clicked"}));
+}
+
 TEST_F(Controls, PictureButtonCanLeaveEnterToItsOwnScript)
 {
     w->p_1.setEnterActsAsClick(false);
