@@ -188,6 +188,7 @@ public:
     // The number of the first item after `start` whose text begins with `text`, or -1.
     int FindItem(const QString &text, int start = 0) const;
     int SelectedIndex() const { return currentIndex() + 1; }   // 0: nothing selected
+    void SetRedraw(bool) {}
     QString Text() const override;                 // the selected item (or the typed text)
     QString Text(int index) const;                 // the text of item `index`
     void setText(const QString &text) override;    // selects the item of that text exactly

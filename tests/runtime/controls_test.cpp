@@ -151,6 +151,19 @@ TEST_F(Controls, TabFollowsTheTabOrderOfTheTableAndSkipsOrderZero)
     EXPECT_EQ(seen, (QStringList{"sle_2", "ddlb_1", "p_1", "sle_1"}));
 }
 
+TEST_F(Controls, TheUsersTabAndShiftTabMoveAlongTheTabOrder)
+{
+    w->sle_2.focus();
+    harness.press(rt::KeyTab);
+    EXPECT_EQ(focusName(*w), "ddlb_1");
+    harness.hold(rt::KeyShift);
+    rt::keybd_event(rt::KeyTab, 0, 0, 0);
+    rt::keybd_event(rt::KeyTab, 0, 2, 0);
+    harness.settle();
+    harness.release(rt::KeyShift);
+    EXPECT_EQ(focusName(*w), "sle_2");
+}
+
 TEST_F(Controls, PostedTabMovesFocusAfterTheScriptAndRaisesNoKeyScript)
 {
     w->sle_1.onKey = [this](int) {

@@ -124,6 +124,8 @@ public:
     // Timers, events and keys.
     void tick();
     void settle();
+    // The user presses and releases `key` on the control that has the focus.
+    void press(int key);
     void hold(int key);
     void release(int key);
 
