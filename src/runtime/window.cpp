@@ -47,7 +47,12 @@ struct WindowAccess {
         w->parm_ = parm;
         w->open_ = true;
     }
-    static void runOpen(Window *w) { w->open(); }
+    static void runOpen(Window *w)
+    {
+        w->open();
+        // A timer set before the window opened starts now.
+        if (w->open_ && w->timerSeconds_ > 0 && !w->qtimer_->isActive()) w->Timer(w->timerSeconds_);
+    }
     static void wait(Window *w)
     {
         QEventLoop loop;
