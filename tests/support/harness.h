@@ -34,11 +34,6 @@
 #include <memory>
 #include <vector>
 
-namespace rt {
-// Button numbers of the usual boxes, for answer_next.
-inline constexpr int Ok = 1, Cancel = 2, Yes = 1, No = 2;
-} // namespace rt
-
 namespace support {
 
 // The one QApplication of the test program (offscreen unless a platform is set).
