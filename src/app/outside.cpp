@@ -1,50 +1,20 @@
 #include "app/outside.h"
 
-#include <QApplication>
+#include "runtime/keyboard.h"
+#include "runtime/profile.h"
+
 #include <QDir>
-#include <QKeyEvent>
-#include <QWidget>
 
 // --- Operating system -------------------------------------------------------------------
 
-namespace {
-
-Qt::Key qt_key(unsigned vk)
-{
-    switch (vk) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 13: return Qt::Key_Return;
-    case 16: return Qt::Key_Shift;
-    case 17: return Qt::Key_Control;
-    case 18: return Qt::Key_Alt;
-    case 27: return Qt::Key_Escape;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    default: break;
-    }
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return Qt::Key(vk);
-    return Qt::Key_unknown;
-}
-
-} // namespace
-
 void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo)
 {
-    QWidget *target = QApplication::focusWidget();
-    const Qt::Key key = qt_key(bvk);
-    if (!target || key == Qt::Key_unknown) return;
-    const QEvent::Type type = (dwflags & 2) ? QEvent::KeyRelease : QEvent::KeyPress;
-    const QString text = key == Qt::Key_Tab ? QStringLiteral("\t") : QString();
-    // Queued, as a key stroke reaches the focused control after the running script.
-    QCoreApplication::postEvent(target, new QKeyEvent(type, key, Qt::NoModifier, text));
+    rt::keybd_event(bvk, bscan, dwflags, dwextrainfo);
 }
 
 bool setcurrentdirectorya(QString &lpsdir)
 {
-    return QDir::setCurrent(lpsdir);
+    return QDir::setCurrent(rt::nativePath(lpsdir));
 }
 
 unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer)
