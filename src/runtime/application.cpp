@@ -25,6 +25,12 @@ void Application::start(const std::function<void()> &openScript)
     if (openScript) openScript();
 }
 
+int Application::exec()
+{
+    if (ended_ || !started_) return 0;
+    return QCoreApplication::exec();
+}
+
 Window *Application::findOpen(const QString &name) const
 {
     for (Window *w : open_)

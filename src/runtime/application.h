@@ -19,6 +19,9 @@ public:
     // has returned; the run may have ended already (no window opened). The program then runs
     // the event loop until ended() unless it has ended.
     void start(const std::function<void()> &openScript);
+    // Runs the event loop until the run ends; returns at once when it has ended already (the
+    // open script opened no window). The program's main: start(open); return exec();
+    int exec();
     bool started() const { return started_; }
     bool ended() const { return ended_; }
     // Called once when the run ends (the program quits its event loop here; the application's

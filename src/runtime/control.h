@@ -72,15 +72,16 @@ public:
     QWidget *widget() override { return this; }
 
 protected:
+    // Opening a control's own pop-up list (a drop-down's) neither leaves nor enters it.
     void focusInEvent(QFocusEvent *e) override
     {
         W::focusInEvent(e);
-        gotFocus();
+        if (e->reason() != Qt::PopupFocusReason) gotFocus();
     }
     void focusOutEvent(QFocusEvent *e) override
     {
         W::focusOutEvent(e);
-        lostFocus();
+        if (e->reason() != Qt::PopupFocusReason) lostFocus();
     }
     void keyPressEvent(QKeyEvent *e) override
     {

@@ -330,6 +330,7 @@ Window *openImpl(const QString &name, const QString *parm, Window *parent)
         return w;
     }
     w->show();
+    w->activateWindow();
     if (openedHook() && openedHook()(*w)) return w;
     if (w->kind() == WindowKind::Response && w->isOpen()) WindowAccess::wait(w);
     return w;

@@ -32,6 +32,21 @@ void copyTree(const QString &from, const QString &to)
     }
 }
 
+// The delivered database, built once per test program from resources/schema.sql and seed.sql;
+// "" when the project carries no schema.
+QString deliveredDatabase()
+{
+    static QTemporaryDir cache;
+    static const QString file = [] {
+        const QString schema = sourceDir() + QStringLiteral("/resources/schema.sql");
+        if (!QFile::exists(schema)) return QString();
+        const QString f = cache.path() + QStringLiteral("/points");
+        createDatabase(f, {schema, sourceDir() + QStringLiteral("/resources/seed.sql")});
+        return f;
+    }();
+    return file;
+}
+
 } // namespace
 
 QApplication &app()
@@ -54,6 +69,8 @@ void createDatabase(const QString &file, const QStringList &sqlScripts)
         sqlite3_close(db);
         throw std::runtime_error("cannot create the test database");
     }
+    // Speed only: the file is written once and copied for every test.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
     for (const QString &script : sqlScripts) {
         QFile f(script);
         if (!f.open(QIODevice::ReadOnly)) continue;
@@ -78,9 +95,14 @@ Harness::Harness(const Options &options)
         QFile::copy(sourceDir() + QStringLiteral("/resources/daru.ini"), d + QStringLiteral("/daru.ini"));
         copyTree(sourceDir() + QStringLiteral("/resources/image"), d + QStringLiteral("/image"));
     }
-    const QString schema = sourceDir() + QStringLiteral("/resources/schema.sql");
-    if (options.database && QFile::exists(schema))
-        createDatabase(d + QStringLiteral("/data/points"), {schema, sourceDir() + QStringLiteral("/resources/seed.sql")});
+    if (options.database) {
+        const QString delivered = deliveredDatabase();
+        if (!delivered.isEmpty()) {
+            QDir().mkpath(d + QStringLiteral("/data"));
+            QFile::copy(delivered, d + QStringLiteral("/data/points"));
+            QFile::setPermissions(d + QStringLiteral("/data/points"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
     QDir::setCurrent(d);
 
     auto &a = rt::Application::instance();
