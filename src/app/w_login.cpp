@@ -26,6 +26,9 @@ w_login::w_login() : rt::Window(rt::WindowKind::Main)
     setIconPicture(QStringLiteral("image\\logo.ico"));
     setCentered(true);
     setSizeUnits(1495, 876);
+    // The colour of the background picture's lower edge and of the hint, so that the part of
+    // the window the picture does not cover shows no seam.
+    setBackColor(rt::rgb(166, 202, 240));
 
     using K = rt::ControlKind;
     create({
