@@ -1,7 +1,6 @@
 #include "app/focus_keys.h"
 
 #include "app/globals.h"
-#include "app/outside.h"
 #include "runtime/keyboard.h"
 
 namespace {
@@ -9,8 +8,8 @@ namespace {
 int tab_when_down(int key)
 {
     if (!rt::KeyDown(key)) return 0;
-    keybd_event(unsigned(vk_tab), 0, 0, 0);
-    keybd_event(unsigned(vk_tab), 0, 2, 0);
+    rt::keybd_event(unsigned(vk_tab), 0, 0, 0);
+    rt::keybd_event(unsigned(vk_tab), 0, 2, 0);
     return 1;
 }
 

@@ -1,16 +1,12 @@
 #include "app/outside.h"
 
-#include "runtime/keyboard.h"
+#include "app/globals.h"
+#include "runtime/functions.h"
 #include "runtime/profile.h"
 
 #include <QDir>
 
 // --- Operating system -------------------------------------------------------------------
-
-void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo)
-{
-    rt::keybd_event(bvk, bscan, dwflags, dwextrainfo);
-}
 
 bool setcurrentdirectorya(QString &lpsdir)
 {
@@ -24,6 +20,18 @@ unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer)
     if (static_cast<unsigned long>(path.size()) < nbufferlength) lpbuffer = path;
     return path.size();
 }
+
+namespace {
+
+const rt::FunctionRegistration<bool(QString &)> reg_setcurrentdirectorya(
+    QStringLiteral("setcurrentdirectorya"), [](QString &dir) { return setcurrentdirectorya(dir); });
+const rt::FunctionRegistration<unsigned long(unsigned long, QString &)> reg_gettemppath(
+    QStringLiteral("gettemppath"),
+    [](unsigned long n, QString &buffer) { return gettemppath(n, buffer); });
+const rt::FunctionRegistration<QString()> reg_current_dir(QStringLiteral("current_dir"),
+                                                          [] { return current_dir; });
+
+} // namespace
 
 // --- Binding ---------------------------------------------------------------------------
 

@@ -12,13 +12,17 @@
 
 // --- Operating system -------------------------------------------------------------------
 
-// A key event (flags 0 press, 2 release) for the control that has the keyboard focus,
-// queued like a real key stroke.
-void keybd_event(unsigned bvk, unsigned bscan, long dwflags, long dwextrainfo);
+// keybd_event is the runtime's own (rt::keybd_event in runtime/keyboard.h): a key event for
+// the control that has the focus, flags 0 press, 2 release.
 // Changes the process's current folder; relative file names resolve against it afterwards.
 bool setcurrentdirectorya(QString &lpsdir);
 // Fills `lpbuffer` with the temporary folder, ending in a separator; returns its length.
 unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer);
+// The spreadsheet export in the program reaches these two and the global current_dir by name,
+// through the runtime's function registry (it does not link against this library):
+//   rt::function<bool(QString &)>("setcurrentdirectorya")
+//   rt::function<unsigned long(unsigned long, QString &)>("gettemppath")
+//   rt::function<QString()>("current_dir")
 
 // --- Card reader, first family (三晶、索利克) ---------------------------------------------
 

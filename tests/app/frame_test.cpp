@@ -6,7 +6,10 @@
 #include "app/journal.h"
 #include "app/outside.h"
 #include "app/sql_error.h"
+#include "runtime/functions.h"
 #include "runtime/keyboard.h"
+
+#include <QDir>
 
 namespace {
 
@@ -165,6 +168,29 @@ TEST_F(Frame, ArrowHelpersSendTabOnlyWhileTheirKeyIsDown)
     EXPECT_EQ(on_enterdown(), 1);
     harness.release(rt::KeyEnter);
     harness.settle();
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutsideLibraries, TheExportReachesTheFolderFunctionsByName)
+{
+    current_dir = QStringLiteral("/some/where");
+    auto dir = rt::function<QString()>("current_dir");
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(dir(), "/some/where");
+
+    auto set = rt::function<bool(QString &)>("SetCurrentDirectoryA");
+    auto temp = rt::function<unsigned long(unsigned long, QString &)>("gettemppath");
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(temp);
+    const QString before = QDir::currentPath();
+    QString target = QDir::tempPath();
+    EXPECT_TRUE(set(target));
+    EXPECT_EQ(QDir::currentPath(), QDir(QDir::tempPath()).canonicalPath());
+    QDir::setCurrent(before);
+    reset_globals();
 }
 
 } // namespace
