@@ -13,6 +13,7 @@ public:
     rt::StaticText st_shop;
     rt::StaticText st_oper;
     rt::StaticText st_date;
+    rt::StaticText st_list;
     rt::ListBox lb_oper;
     rt::CommandButton cb_exit;
 
