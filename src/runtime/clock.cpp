@@ -1,5 +1,8 @@
 #include "runtime/clock.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace rt {
 
 namespace {
@@ -21,5 +24,24 @@ QDate today() { return now().date(); }
 QTime timeNow() { return now().time(); }
 
 void setClock(ClockSource s) { source() = std::move(s); }
+
+namespace {
+Sleeper &sleeper()
+{
+    static Sleeper s;
+    return s;
+}
+} // namespace
+
+void Sleep(double seconds)
+{
+    if (seconds <= 0) return;
+    if (sleeper()) sleeper()(seconds);
+    else QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+}
+
+void setSleeper(Sleeper s) { sleeper() = std::move(s); }
+
+void Yield() { QCoreApplication::processEvents(); }
 
 } // namespace rt

@@ -62,6 +62,11 @@ void Control::lostFocus()
     if (onLoseFocus) onLoseFocus();
 }
 
+void Control::keyDone(QKeyEvent *e)
+{
+    if (Window *w = parentWindow()) w->controlKeyDone(e);
+}
+
 bool Control::keyScripts(QKeyEvent *e)
 {
     const int vk = virtualKey(e->key());

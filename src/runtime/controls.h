@@ -198,6 +198,7 @@ public:
     void choose(const QString &text);
     void chooseIndex(int index);
     void type(const QString &text);                // free entry
+    void leave();                         // the focus moves to the next control
 
 protected:
     void leaving() override;

@@ -235,6 +235,12 @@ void Window::controlKeyPressed(QKeyEvent *e)
     dispatchKey(virtualKey(e->key()));
 }
 
+void Window::controlKeyDone(QKeyEvent *e)
+{
+    // A key the control kept goes no further; one it passed on reaches keyPressEvent next.
+    if (e->isAccepted() && handledKey_ == e) handledKey_ = nullptr;
+}
+
 void Window::dispatchKey(int k)
 {
     if (!open_) return;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -216,6 +217,21 @@ TEST_F(Controls, ControlsTakeTheirPlaceInLayoutUnits)
     EXPECT_EQ(w->sle_1.geometry(), QRect(88, 25, 88, 20));
     EXPECT_EQ(w->control("SLE_1"), &w->sle_1);
     EXPECT_EQ(w->st_1.Text(), "卡号");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Controls, WindowKeyScriptSeesKeysOfItsControlsOnceAndKeysOfTheWindowItself)
+{
+    w->sle_1.pressKey(rt::KeyEscape);
+    w->ddlb_1.pressKey(rt::KeyEnter);
+    w->p_1.pressKey(rt::KeyEnter);   // kept by the picture as its click
+    w->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    EXPECT_EQ(w->keys, (QStringList{"27", "13", "13", "112"}));
 }
 
 } // namespace

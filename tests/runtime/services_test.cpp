@@ -94,6 +94,9 @@ TEST(ClockAndScreen, AreSetByTheTest)
     EXPECT_EQ(rt::now(), QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
     harness.advance(1);
     EXPECT_EQ(rt::today(), QDate(2025, 1, 1));
+    rt::Sleep(1);
+    EXPECT_EQ(rt::now(), QDateTime(QDate(2025, 1, 1), QTime(0, 0, 1)));
+    EXPECT_EQ(harness.sleeps(), std::vector<double>{1.0});
     EXPECT_EQ(rt::screenSize(), QSize(1024, 768));
     harness.set_screen(1023, 768);
     EXPECT_EQ(rt::screenSize().width(), 1023);

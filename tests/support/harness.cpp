@@ -117,6 +117,10 @@ Harness::Harness(const Options &options)
     now_ = QDateTime(QDate(2025, 6, 15), QTime(10, 0, 0));
     rt::setClock([this] { return now_; });
     rt::setScreenSize(QSize(1024, 768));
+    rt::setSleeper([this](double seconds) {
+        sleeps_.push_back(seconds);
+        now_ = now_.addMSecs(qint64(seconds * 1000));
+    });
     rt::setMessageBoxHandler([this](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int def) {
         return answerBox(t, x, i, b, def);
     });
@@ -137,6 +141,7 @@ Harness::~Harness()
     rt::setMessageBoxHandler(nullptr);
     rt::setFileDialogHandler(nullptr);
     rt::setClock(nullptr);
+    rt::setSleeper(nullptr);
     rt::setScreenSize(std::nullopt);
     rt::Keyboard::releaseAll();
     rt::message() = rt::Message{};

@@ -86,6 +86,8 @@ public:
     void set_today(const QDate &d);
     void advance(int seconds);
     void set_screen(int width, int height);
+    // Pauses the scripts made (rt::Sleep): none of them waits; each moves the clock on.
+    const std::vector<double> &sleeps() const { return sleeps_; }
 
     // File and folder dialogs: answered in order; with none scripted a dialog is cancelled.
     void answer_dialog(const QString &path);
@@ -135,6 +137,7 @@ private:
     std::vector<Box> boxes_;
     bool strict_ = false;
     QDateTime now_;
+    std::vector<double> sleeps_;
     std::deque<rt::FileDialogAnswer> dialogAnswers_;
     std::vector<rt::FileDialogRequest> dialogs_;
     std::map<QString, std::function<void(rt::Window &)>> callbacks_;
