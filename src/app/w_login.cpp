@@ -5,10 +5,10 @@
 #include "app/globals.h"
 #include "app/pause.h"
 #include "operators/oper.h"
+#include "runtime/clock.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/screen.h"
-#include "runtime/clock.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_login);
