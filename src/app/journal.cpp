@@ -22,9 +22,9 @@ QString lsz_bz_name(int bz)
 
 QString lsz_create_sql()
 {
-    // Joined from its pieces exactly as the business-date setting and the system
+    // Joined from its fragments exactly as the business-date setting and the system
     // initialisation build it, so every copy of the journal has the same layout.
-    static const char *const pieces[] = {
+    static const char *const fragments[] = {
         "CREATE TABLE LSZ ",
         "(lsh counter,",
         "rq  datetime NOT NULL,",
@@ -44,7 +44,7 @@ QString lsz_create_sql()
         "beiyong3 varchar(40)) ; ",
     };
     QString sql;
-    for (const char *p : pieces) sql += QString::fromUtf8(p);
+    for (const char *p : fragments) sql += QString::fromUtf8(p);
     return sql;
 }
 
