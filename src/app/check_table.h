@@ -1,0 +1,9 @@
+#pragma once
+// Brings a database made by an older release up to the current layout. Runs at every start,
+// before anyone logs in. Returns 0 in every case.
+//
+// Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
+// does not exist) adds what is missing and fills the values old rows need. A current database
+// sees nine SELECTs and nothing else. Nothing is committed here: the changes ride on the next
+// COMMIT of the run (main's open, or the yearly job).
+int check_table();

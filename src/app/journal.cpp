@@ -1,0 +1,55 @@
+#include "app/journal.h"
+
+#include "app/globals.h"
+#include "runtime/transaction.h"
+
+QString lsz_tsncode_name(int code)
+{
+    static const char *const names[] = {
+        "使用积分", "添加积分", "使用积分冲正", "添加积分冲正", "销户",
+        "开户", "清理积分", "销户转出", "开户转入",
+    };
+    if (code < 1 || code > 9) return {};
+    return QString::fromUtf8(names[code - 1]);
+}
+
+QString lsz_bz_name(int bz)
+{
+    if (bz == 0) return QStringLiteral("成功");
+    if (bz == 1) return QStringLiteral("失败");
+    return {};
+}
+
+QString lsz_create_sql()
+{
+    // Joined from its fragments exactly as the business-date setting and the system
+    // initialisation build it, so every copy of the journal has the same layout.
+    static const char *const fragments[] = {
+        "CREATE TABLE LSZ ",
+        "(lsh counter,",
+        "rq  datetime NOT NULL,",
+        "tsncode byte,",
+        "user_id varchar(6) NOT NULL,",
+        "user_name varchar(10) NOT NULL,",
+        "user_dw varchar(40),",
+        "user_bm varchar(40),",
+        "fse  currency,",
+        "ye currency,",
+        "bz byte,",
+        "jfsp varchar(40),",
+        "dgy varchar(20),",
+        "jfdhsp varchar(40),",
+        "beiyong1 varchar(40),",
+        "beiyong2 varchar(40),",
+        "beiyong3 varchar(40)) ; ",
+    };
+    QString sql;
+    for (const char *p : fragments) sql += QString::fromUtf8(p);
+    return sql;
+}
+
+void read_xtcs()
+{
+    rt::sqlca().select_into(QString::fromUtf8(xtcs_select_sql), {},
+                            {&xt_name, &g_xtrq, &g_srtx, &g_hkbz, &g_cardlen});
+}

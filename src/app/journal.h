@@ -1,0 +1,37 @@
+#pragma once
+// The transaction journal `lsz` and the one-row system-parameter table `xtcs`.
+#include <QString>
+
+// Journal transaction codes (lsz.tsncode).
+enum class Tsncode {
+    UsePoints = 1,          // 使用积分
+    AddPoints = 2,          // 添加积分
+    UsePointsReversal = 3,  // 使用积分冲正
+    AddPointsReversal = 4,  // 添加积分冲正
+    CloseCard = 5,          // 销户
+    OpenCard = 6,           // 开户
+    ClearPoints = 7,        // 清理积分
+    TransferOut = 8,        // 销户转出
+    TransferIn = 9,         // 开户转入
+};
+
+// The name the journal grid shows for a code; empty for a code outside 1..9.
+QString lsz_tsncode_name(int code);
+
+// The journal status names (lsz.bz): 0 成功, 1 失败; empty for any other value.
+QString lsz_bz_name(int bz);
+
+// The text that creates the journal after its old table has been dropped. It is sent as it
+// stands (Access dialect); the card-number column is created 6 characters wide.
+QString lsz_create_sql();
+
+// The one statement that reads the system parameters into the session globals.
+inline constexpr const char *xtcs_select_sql =
+    "select name , current_data , jdbz , hkbz , cardlen from xtcs";
+
+// Reads xtcs into xt_name, g_xtrq, g_srtx, g_hkbz and g_cardlen (SELECT INTO on sqlca; the
+// outcome stays in sqlca for the caller).
+void read_xtcs();
+
+// The no-date value: "not set" in date columns.
+inline constexpr const char *no_date_text = "1899-12-31";

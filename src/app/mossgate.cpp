@@ -1,0 +1,54 @@
+#include "app/mossgate.h"
+
+#include "app/globals.h"
+#include "runtime/application.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+#include "runtime/window.h"
+
+#include <QDir>
+
+void mossgate::create()
+{
+    appname = QStringLiteral("mossgate");
+}
+
+void mossgate::open(const QString &commandline)
+{
+    Q_UNUSED(commandline);
+    current_dir = QDir::currentPath();
+    ini_file = current_dir + QStringLiteral("/daru.ini");
+    g_dbname = current_dir + QStringLiteral("/data/points");
+
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.dbms = QStringLiteral("ODBC");
+    sqlca.autocommit = false;
+    sqlca.database.clear();
+    sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
+                   + g_dbname + QStringLiteral("'");
+    sqlca.connect();
+    if (sqlca.sqlcode != 0) {
+        rt::messagebox(QStringLiteral("数据库连接失败"),
+                       QStringLiteral("请与管理员联系。错误号:") + QString::number(sqlca.sqlcode)
+                           + QStringLiteral("\r\n错误原因:") + sqlca.sqlerrtext,
+                       rt::Icon::Information, rt::Buttons::Ok);
+        return;
+    }
+    rt::Open(QStringLiteral("w_login"));
+}
+
+mossgate &the_application()
+{
+    static mossgate app;
+    return app;
+}
+
+extern "C" int mossgate_open(const char16_t *commandline)
+{
+    const QString line = commandline ? QString::fromUtf16(commandline) : QString();
+    mossgate &app = the_application();
+    app.create();
+    rt::Application &runtime = rt::Application::instance();
+    runtime.start([&app, line] { app.open(line); });
+    return runtime.ended() ? 1 : 0;
+}

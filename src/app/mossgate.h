@@ -1,0 +1,25 @@
+#pragma once
+// The application object: the root of the run. The runtime creates it, runs its create event,
+// then its open event (the start-up). Nothing runs when the last window has closed: work a
+// window left pending is neither committed nor kept (closing the connection rolls it back).
+#include <QString>
+
+class mossgate {
+public:
+    QString appname;
+
+    // Names the application.
+    void create();
+    // The start-up: paths from the current folder, the connection, then the login. When the
+    // database cannot be reached it shows why and opens no window, so the run ends. The
+    // command line is not used.
+    void open(const QString &commandline);
+};
+
+// The one application object of the run.
+mossgate &the_application();
+
+// The entry the start stub calls after loading this library by name: runs the create and open
+// events inside the runtime's start. Returns 0 when a window is open afterwards (the stub then
+// runs the event loop), 1 when the run has ended already.
+extern "C" int mossgate_open(const char16_t *commandline);

@@ -1,0 +1,104 @@
+#pragma once
+// Functions of outside libraries, under the names the scripts call them by.
+//
+// Each library is a C++ interface whose implementation is bound at its first call, never at
+// start: a missing reader, SMS or cipher library does not stop the program, only its calls
+// fail. A subsystem (or a test) names the implementation with provide_...(); without one the
+// call binds to a stand-in that reports failure the way the callers understand it.
+// Texts cross as QString; the libraries themselves deal with their code page.
+#include <QString>
+#include <functional>
+#include <memory>
+
+// --- Operating system -------------------------------------------------------------------
+
+// keybd_event is the runtime's own (rt::keybd_event in runtime/keyboard.h): a key event for
+// the control that has the focus, flags 0 press, 2 release.
+// Changes the process's current folder; relative file names resolve against it afterwards.
+bool setcurrentdirectorya(QString &lpsdir);
+// Fills `lpbuffer` with the temporary folder, ending in a separator; returns its length.
+unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer);
+// The spreadsheet export in the program reaches these two and the global current_dir by name,
+// through the runtime's function registry (it does not link against this library):
+//   rt::function<bool(QString &)>("setcurrentdirectorya")
+//   rt::function<unsigned long(unsigned long, QString &)>("gettemppath")
+//   rt::function<QString()>("current_dir")
+
+// --- Card reader, first family (三晶、索利克) ---------------------------------------------
+
+class IccardLibrary {
+public:
+    virtual ~IccardLibrary() = default;
+    virtual short Init_com(const QString &sett) = 0;           // 1 = port open
+    virtual short Rcard(QString &rdata, short track) = 0;      // fills rdata with the track
+    virtual short Wcard(QString &wdata, short track) = 0;      // 1 = written
+    virtual void close_com() = 0;
+};
+void provide_iccard(std::function<std::unique_ptr<IccardLibrary>()> factory);
+
+short init_com(const QString &sett);
+short rcard(QString &rdata, short track);
+short wcard(QString &wdata, short track);
+void close_com();
+
+// --- Card reader, second family (金诚信71X系列) -------------------------------------------
+
+class Ghc715Library {
+public:
+    virtual ~Ghc715Library() = default;
+    // data1 receives (or holds) the track text; data2 is a spare buffer. 0 = done.
+    virtual short readcard(short port, short track, QString &data1, QString &data2,
+                           short model, short cmto) = 0;
+    virtual short writecard(short port, short track, QString &data1, QString &data2,
+                            short model, short cmto) = 0;
+};
+void provide_ghc715(std::function<std::unique_ptr<Ghc715Library>()> factory);
+
+short readcard(short port, short track, QString &data1, QString &data2, short model, short cmto);
+short writecard(short port, short track, QString &data1, QString &data2, short model, short cmto);
+
+// --- SMS gateway client ---------------------------------------------------------------
+
+class MsdpLibrary {
+public:
+    virtual ~MsdpLibrary() = default;
+    // 0 = success; any other value is a gateway code (above 10000: not logged in or no network).
+    virtual long SkInit(const QString &ahost, const QString &auser, const QString &apass,
+                        long aproxymode, const QString &aproxyhost, long aproxyport,
+                        const QString &aproxyuser, const QString &aproxypass) = 0;
+    virtual long SkLogout() = 0;
+    virtual long SkMultiSend(long acontenttype, const QString &atime, const QString &aexno,
+                             const QString &amobilelist, const QString &amsg,
+                             QString &asuccesslist, QString &afailurelist,
+                             long &asuccbufsize, long &afailbufsize) = 0;
+    virtual long SkQueryAccu(long &afreepointsr) = 0;
+    virtual long SkCheckContent(const QString &amsg, QString &aerrortext) = 0;
+};
+void provide_msdp(std::function<std::unique_ptr<MsdpLibrary>()> factory);
+
+long skinit(const QString &ahost, const QString &auser, const QString &apass, long aproxymode,
+            const QString &aproxyhost, long aproxyport, const QString &aproxyuser,
+            const QString &aproxypass);
+long sklogout();
+long skmultisend(long acontenttype, const QString &atime, const QString &aexno,
+                 const QString &amobilelist, const QString &amsg, QString &asuccesslist,
+                 QString &afailurelist, long &asuccbufsize, long &afailbufsize);
+long skqueryaccu(long &afreepointsr);
+long skcheckcontent(const QString &amsg, QString &aerrortext);
+
+// The code the stand-in answers every gateway call with: "no network".
+inline constexpr long msdp_not_available = 10001;
+
+// --- String cipher ------------------------------------------------------------------------
+
+class CipherLibrary {
+public:
+    virtual ~CipherLibrary() = default;
+    // true = outbuffer holds the result.
+    virtual bool EncryptStringFun1(QString &inbuffer, QString &keystr, QString &outbuffer) = 0;
+    virtual bool DecryptStringFun1(QString &inbuffer, QString &keystr, QString &outbuffer) = 0;
+};
+void provide_cipher(std::function<std::unique_ptr<CipherLibrary>()> factory);
+
+bool encryptstringfun1(QString &inbuffer, QString &keystr, QString &outbuffer);
+bool decryptstringfun1(QString &inbuffer, QString &keystr, QString &outbuffer);

@@ -1,0 +1,72 @@
+#include "app/w_main_placeholder.h"
+
+#include "app/globals.h"
+#include "app/journal.h"
+#include "app/sql_error.h"
+#include "runtime/clock.h"
+#include "runtime/transaction.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+const rt::WindowRegistration<w_main_placeholder> registration("main");
+
+} // namespace
+
+w_main_placeholder::w_main_placeholder() : rt::Window(rt::WindowKind::Main)
+{
+    setSizeUnits(2400, 1400);
+    setBackColor(rt::rgb(73, 155, 228));
+    setIconPicture(QStringLiteral("image\\logo.ico"));
+    const rt::Font big{QStringLiteral("Tahoma"), 16, 700};
+    const rt::Font normal{QStringLiteral("Tahoma"), 10, 400};
+    using K = rt::ControlKind;
+    create({
+        {K::StaticText, &st_shop, QStringLiteral("st_shop"), 100, 80, 2200, 140, {}, big,
+         rt::rgb(255, 255, 0)},
+        {K::StaticText, &st_oper, QStringLiteral("st_oper"), 100, 280, 2200, 90, {}, normal,
+         rt::rgb(255, 255, 255)},
+        {K::StaticText, &st_date, QStringLiteral("st_date"), 100, 390, 2200, 90, {}, normal,
+         rt::rgb(255, 255, 255)},
+        {K::StaticText, &st_list, QStringLiteral("st_list"), 100, 520, 1000, 90,
+         QStringLiteral("在岗操作员"), normal, rt::rgb(255, 255, 0)},
+        {K::ListBox, &lb_oper, QStringLiteral("lb_oper"), 100, 620, 1000, 600, {}, normal, {}, {},
+         {}, 10},
+        {K::CommandButton, &cb_exit, QStringLiteral("cb_exit"), 1900, 1120, 400, 100,
+         QStringLiteral("退  出"), normal, {}, {}, {}, 20},
+    });
+    lb_oper.setSorted(false);
+    cb_exit.onClicked = [this] { rt::Close(this); };
+}
+
+void w_main_placeholder::open()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    // Today's date at midnight is the business date from now on, so the login sends only the
+    // first login of a new calendar year to the yearly job.
+    sqlca.execute(QStringLiteral("update xtcs set current_data =:d"),
+                  {{QStringLiteral("d"), QDateTime(rt::today(), QTime(0, 0))}});
+    sql_error();
+    read_xtcs();
+    sql_error();
+
+    // The active operators, as the operator filter of the main window lists them.
+    lb_oper.Reset();
+    sqlca.query(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"), {},
+                [this](sqlite3_stmt *row) {
+                    const auto *text = sqlite3_column_text(row, 0);
+                    lb_oper.AddItem(text ? QString::fromUtf8(reinterpret_cast<const char *>(text))
+                                         : QString());
+                });
+    sql_error();
+    // The first COMMIT of the run: it keeps the login's default permission strings and the
+    // schema upgrade.
+    sqlca.commit();
+    sql_error();
+
+    setTitle(xt_name.trimmed());
+    st_shop.setText(xt_name.trimmed());
+    st_oper.setText(QStringLiteral("操作员：") + g_name);
+    st_date.setText(QStringLiteral("系统日期：") + g_xtrq.date().toString(QStringLiteral("yyyy-MM-dd")));
+}

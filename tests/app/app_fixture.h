@@ -1,0 +1,94 @@
+#pragma once
+// A run of the application in a working folder of its own: the harness lays out daru.ini,
+// image/ and the delivered database; start() raises the application's open event.
+#include "app/globals.h"
+#include "app/mossgate.h"
+#include "app/pause.h"
+#include "runtime/transaction.h"
+#include "support/harness.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <vector>
+
+namespace apptest {
+
+// Reads one value from the database file through a connection of its own, so it sees only
+// what has been committed.
+inline QString committed_value(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QString out = QStringLiteral("<error>");
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                out = sqlite3_column_type(st, 0) == SQLITE_NULL
+                          ? QStringLiteral("<null>")
+                          : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            else if (rc == SQLITE_DONE)
+                out = QStringLiteral("<none>");
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Runs statements on the database file before the application starts.
+inline void prepare_database(const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    const std::string msg = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+// Drops the connection a test left so that the next test connects to its own folder.
+inline void drop_connection()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    if (sqlca.isConnected()) {
+        sqlca.rollback();
+        sqlca.disconnect();
+    }
+    sqlca.database.clear();
+    sqlca.dbparm.clear();
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drop_connection();
+        reset_globals();
+        set_pause_handler([this](int s) { pauses.push_back(s); });
+    }
+    void TearDown() override
+    {
+        set_pause_handler(nullptr);
+        drop_connection();
+    }
+
+    // The application's start: create and open events under the runtime's run-end rule.
+    void start()
+    {
+        harness.start([] {
+            the_application().create();
+            the_application().open(QStringLiteral("ignored --options"));
+        });
+    }
+
+    QString committed(const char *sql) const { return committed_value(harness.database(), sql); }
+
+    support::Harness harness;
+    std::vector<int> pauses;
+};
+
+} // namespace apptest

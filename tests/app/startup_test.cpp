@@ -1,0 +1,58 @@
+// The application's open event: paths from the current folder, the connection, the login.
+#include "app_fixture.h"
+
+#include "app/w_login.h"
+#include "runtime/application.h"
+
+#include <QDir>
+
+namespace {
+
+using apptest::AppRun;
+
+TEST(Startup, MissingDatabaseShowsTheConnectBoxAndOpensNoWindow)
+{
+    support::Options no_database;
+    no_database.database = false;
+    support::Harness harness(no_database);
+    apptest::drop_connection();
+    reset_globals();
+
+    harness.start([] {
+        the_application().create();
+        the_application().open(QString());
+    });
+
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    const support::Box &box = harness.boxes().front();
+    EXPECT_EQ(box.title, QStringLiteral("数据库连接失败"));
+    EXPECT_EQ(box.text, QStringLiteral("请与管理员联系。错误号:") + QString::number(rt::sqlca().sqlcode)
+                            + QStringLiteral("\r\n错误原因:") + rt::sqlca().sqlerrtext);
+    EXPECT_EQ(rt::sqlca().sqlcode, -1);
+    EXPECT_FALSE(rt::sqlca().sqlerrtext.isEmpty());
+    EXPECT_EQ(box.icon, rt::Icon::Information);
+    EXPECT_EQ(box.buttons, rt::Buttons::Ok);
+    EXPECT_TRUE(harness.opened().empty());
+    EXPECT_TRUE(harness.run_ended());
+    apptest::drop_connection();
+}
+
+TEST_F(AppRun, PathsComeFromTheCurrentFolderAndTheLoginOpens)
+{
+    start();
+    const QString here = QDir::currentPath();
+    EXPECT_EQ(current_dir, here);
+    EXPECT_EQ(ini_file, here + "/daru.ini");
+    EXPECT_EQ(g_dbname, here + "/data/points");
+    EXPECT_EQ(rt::sqlca().dbms, "ODBC");
+    EXPECT_FALSE(rt::sqlca().autocommit);
+    EXPECT_EQ(rt::sqlca().dbparm,
+              "ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=" + here + "/data/points'");
+    EXPECT_EQ(the_application().appname, "mossgate");
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_TRUE(harness.is_open("w_login"));
+    EXPECT_FALSE(harness.run_ended());
+    EXPECT_EQ(vg_cardno, "999999");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Draws the program's pictures into a folder (default ./resources/image, so run it from the
+// top of the source tree):
+//   make_images [folder]
+// The pictures are committed; run this again only after changing a drawing.
+#include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char *const kFont = "WenQuanYi Micro Hei";
+
+QFont font(int pixels, bool bold = false)
+{
+    QFont f(QString::fromUtf8(kFont));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+// A member card seen slightly from above: the symbol of the program.
+void draw_card(QPainter &p, const QRectF &r, qreal radius)
+{
+    QLinearGradient g(r.topLeft(), r.bottomRight());
+    g.setColorAt(0, QColor(255, 214, 90));
+    g.setColorAt(1, QColor(230, 140, 20));
+    p.setPen(QPen(QColor(150, 80, 0), qMax<qreal>(1, r.width() / 40)));
+    p.setBrush(g);
+    p.drawRoundedRect(r, radius, radius);
+    // The magnetic stripe.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 40, 30));
+    p.drawRect(QRectF(r.left() + 1, r.top() + r.height() * 0.22, r.width() - 2, r.height() * 0.18));
+    // A star for the points.
+    const QPointF c(r.left() + r.width() * 0.72, r.top() + r.height() * 0.68);
+    const qreal outer = r.height() * 0.22, inner = outer * 0.45;
+    QPainterPath star;
+    for (int i = 0; i < 10; ++i) {
+        const qreal a = -M_PI / 2 + i * M_PI / 5;
+        const qreal rr = (i % 2) ? inner : outer;
+        const QPointF pt(c.x() + rr * std::cos(a), c.y() + rr * std::sin(a));
+        if (i == 0) star.moveTo(pt); else star.lineTo(pt);
+    }
+    star.closeSubpath();
+    p.setBrush(QColor(200, 30, 30));
+    p.drawPath(star);
+}
+
+// The login window's background, at the size the window shows it (1486 x 800 layout units).
+QImage login_background()
+{
+    const int w = 325, h = 200;
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor(28, 86, 170));
+    sky.setColorAt(0.55, QColor(73, 155, 228));
+    sky.setColorAt(1, QColor(166, 202, 240));
+    p.fillRect(img.rect(), sky);
+
+    // Soft light behind the title.
+    QRadialGradient glow(QPointF(60, 10), 140);
+    glow.setColorAt(0, QColor(255, 255, 255, 70));
+    glow.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(img.rect(), glow);
+
+    // A few passing arcs for depth.
+    p.setPen(QPen(QColor(255, 255, 255, 40), 1.2));
+    for (int i = 0; i < 4; ++i)
+        p.drawArc(QRectF(-120 + i * 18, 120 - i * 10, 520, 200), 20 * 16, 140 * 16);
+
+    draw_card(p, QRectF(14, 10, 50, 32), 4);
+
+    p.setFont(font(19, true));
+    p.setPen(QColor(0, 0, 0, 90));
+    p.drawText(QPointF(75, 35), QStringLiteral("会员积分管理系统"));
+    p.setPen(Qt::white);
+    p.drawText(QPointF(74, 34), QStringLiteral("会员积分管理系统"));
+    p.setFont(font(9));
+    p.setPen(QColor(255, 255, 160));
+    p.drawText(QPointF(250, 48), QStringLiteral("V3.0 短信版"));
+
+    // The panel behind the two fields and the labels beside them.
+    p.setPen(QPen(QColor(255, 255, 255, 120), 1));
+    p.setBrush(QColor(255, 255, 255, 45));
+    p.drawRoundedRect(QRectF(70, 53, 200, 72), 6, 6);
+    p.setFont(font(12, true));
+    p.setPen(QColor(255, 255, 0));
+    p.drawText(QRectF(76, 61, 78, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("操作员："));
+    p.drawText(QRectF(76, 95, 78, 22), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("口  令："));
+    p.end();
+    return img;
+}
+
+// The window icon: the card on a round blue badge.
+QImage logo(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(size * 0.35, size * 0.3), size * 0.8);
+    g.setColorAt(0, QColor(120, 190, 250));
+    g.setColorAt(1, QColor(28, 86, 170));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QRectF(0.5, 0.5, size - 1, size - 1));
+    draw_card(p, QRectF(size * 0.14, size * 0.27, size * 0.72, size * 0.46), size / 12.0);
+    p.end();
+    return img;
+}
+
+bool save(const QImage &img, const QString &path, const char *format, int quality = -1)
+{
+    QImageWriter w(path, format);
+    if (quality >= 0) w.setQuality(quality);
+    if (!w.write(img)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(w.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                 : QStringLiteral("resources/image");
+    QDir().mkpath(out);
+    bool ok = save(login_background(), out + "/login.jpg", "jpg", 92);
+    ok = save(logo(32), out + "/logo.ico", "ico") && ok;
+    return ok ? 0 : 1;
+}
