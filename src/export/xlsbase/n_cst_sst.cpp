@@ -79,28 +79,26 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         lb_cur_portion += invo_sub->of_pack('C', 1);
     };
 
+    // The whole entry in the current record, when it fits there.
+    auto append_whole = [&](quint32 n, const QByteArray &s) {
+        const quint32 L = quint32(s.size());
+        if (li_relative_pos + L + 3 > il_limit) return false;
+        entry_header(L);
+        lb_cur_portion += s;
+        note_bucket(n);
+        ll_absolute_pos += L + 3;
+        li_relative_pos += L + 3;
+        return true;
+    };
+
     for (quint32 n = 1; n <= il_total_unique; ++n) {
         const QByteArray s = ib_st.value(n);
         const quint32 L = quint32(s.size());
-        if (li_relative_pos + L + 3 <= il_limit) {
-            entry_header(L);
-            lb_cur_portion += s;
-            note_bucket(n);
-            ll_absolute_pos += L + 3;
-            li_relative_pos += L + 3;
-            continue;
-        }
+        if (append_whole(n, s)) continue;
         // With 4 bytes or fewer left the whole entry starts the next record.
         if (il_limit - li_relative_pos <= 4) {
             close_record();
-            if (li_relative_pos + L + 3 <= il_limit) {
-                entry_header(L);
-                lb_cur_portion += s;
-                note_bucket(n);
-                ll_absolute_pos += L + 3;
-                li_relative_pos += L + 3;
-                continue;
-            }
+            if (append_whole(n, s)) continue;
         }
         // Split between two characters: the entry header and as many characters as fit, then
         // the rest over as many CONTINUE records as it needs, each opening with the flags 0x01.
