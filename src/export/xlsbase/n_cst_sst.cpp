@@ -4,6 +4,8 @@ namespace {
 
 // The most buckets an EXTSST record holds within the record limit: 4 + 2 + 8 * 1027 = 8222.
 constexpr quint32 MaxExtsstBuckets = 1027;
+// The most characters one string entry carries.
+constexpr qsizetype MaxStringUnits = 32767;
 
 } // namespace
 
@@ -26,6 +28,15 @@ quint32 n_cst_sst::of_add_string(const QByteArray &ab_in)
     // so it is dropped; a null string is the empty string, not a key that is never found.
     QByteArray ab_value = ab_in.left(ab_in.size() & ~qsizetype(1));
     if (ab_value.isNull()) ab_value = QByteArray("", 0);
+    // An entry counts its characters in 16 bits and a cell shows at most 32,767 of them: a
+    // longer text would garble every entry after it, so it is cut there, never between the
+    // two halves of a surrogate pair.
+    if (ab_value.size() > 2 * MaxStringUnits) {
+        qsizetype units = MaxStringUnits;
+        const char16_t last = char16_t(uchar(ab_value[2 * units - 2]) | (uchar(ab_value[2 * units - 1]) << 8));
+        if (QChar::isHighSurrogate(last)) --units;
+        ab_value.truncate(2 * units);
+    }
     ++il_total_in_doc;
     if (invo_hash->of_key_exists(ab_value)) {
         if (const auto known = invo_hash->of_get_value(ab_value)) return *known - 1;
