@@ -69,7 +69,9 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QString &as_workshee
 
 n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_worksheetname)
 {
-    QByteArray name = ab_worksheetname;
+    // Whole UTF-16 units only: a stray last byte would stand in the directory uncounted and
+    // shift the stream position of every sheet after it.
+    QByteArray name = ab_worksheetname.left(ab_worksheetname.size() & ~qsizetype(1));
     QString ls_name = invo_sub->to_ansi(name, 0, '_');
 
     if (name.size() / 2 > 31) {
