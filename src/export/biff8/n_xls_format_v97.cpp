@@ -1,5 +1,6 @@
 #include "export/biff8/n_xls_format_v97.h"
 
+#include "export/biff8/text_trim.h"
 #include "runtime/codepage.h"
 
 #include <array>
@@ -49,13 +50,7 @@ constexpr std::array<Keyword, 18> color_names{{{"aqua", 15},
 // Lower case, then trimmed of blanks on both ends.
 QString keyword_of(const QString &text)
 {
-    QString s = text.toLower();
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
+    return xls_trim_blanks(text.toLower());
 }
 
 // A number written with at least `digits` digits; a negative value keeps its sign in front.

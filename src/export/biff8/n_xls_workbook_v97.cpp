@@ -1,6 +1,7 @@
 #include "export/biff8/n_xls_workbook_v97.h"
 
 #include "export/biff8/n_xls_worksheet_v97.h"
+#include "export/biff8/text_trim.h"
 #include "runtime/messagebox.h"
 
 #include <optional>
@@ -68,7 +69,9 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QString &as_workshee
 
 n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_worksheetname)
 {
-    QByteArray name = ab_worksheetname;
+    // Whole UTF-16 units only: a stray last byte would stand in the directory uncounted and
+    // shift the stream position of every sheet after it.
+    QByteArray name = ab_worksheetname.left(ab_worksheetname.size() & ~qsizetype(1));
     QString ls_name = invo_sub->to_ansi(name, 0, '_');
 
     if (name.size() / 2 > 31) {
@@ -85,7 +88,7 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_works
             return nullptr;
         }
     }
-    if (ls_name.count(QLatin1Char(' ')) == ls_name.size()) {
+    if (xls_trim_blanks(ls_name).isEmpty()) {
         name = invo_sub->to_unicode(is_sheetname + QString::number(il_worksheetindex + 1));
         ls_name = invo_sub->to_ansi(name, 0, '_');
     }
@@ -511,16 +514,6 @@ int n_xls_workbook_v97::of_store_palette()
 
 namespace {
 
-QString trimmed_blanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool all_digits(QStringView s)
 {
     for (QChar c : s)
@@ -533,13 +526,13 @@ bool all_digits(QStringView s)
 
 bool n_xls_workbook_v97::of_is_number(const QString &as_str)
 {
-    const QString s = trimmed_blanks(as_str);
+    const QString s = xls_trim_blanks(as_str);
     return !s.isEmpty() && all_digits(s);
 }
 
 bool n_xls_workbook_v97::of_is_zero_started_number(const QString &as_str)
 {
-    const QString s = trimmed_blanks(as_str);
+    const QString s = xls_trim_blanks(as_str);
     if (s.size() < 2 || s.at(0) != QLatin1Char('0'))
         return false;
     return all_digits(QStringView(s).mid(1));

@@ -319,6 +319,8 @@ private:
     static bool inSheet(qint64 row, qint64 col);
     QString lineFeeds(const QString &text) const;
     void registerOnly(n_xls_format *format);
+    int startCell(char *rec, quint16 id, quint16 length, qint64 row, qint64 col, n_xls_format *format);
+    void appendCell(const char *rec, int size);
     int writeNumber(qint64 row, qint64 col, double value, n_xls_format *format);
     int writeBlank(qint64 row, qint64 col, n_xls_format *format);
     int writeUnicode(qint64 row, qint64 col, const QByteArray &text, n_xls_format *format);

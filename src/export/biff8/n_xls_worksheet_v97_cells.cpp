@@ -57,9 +57,11 @@ void n_xls_worksheet_v97::registerOnly(n_xls_format *format)
         invo_workbook->of_reg_format(format);
 }
 
-// The XF index is taken before the bounds check, so a new format is registered even for a
-// refused cell. Positions outside the sheet are refused, never wrapped.
-int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls_format *format)
+// The first ten bytes of a cell record (header, row, column, XF index) in `rec`, after the
+// cell has been placed in the sheet's used range: 1, or -2 for a position outside the sheet.
+// A new format is registered even for a refused cell. Positions are refused, never wrapped.
+int n_xls_worksheet_v97::startCell(char *rec, quint16 id, quint16 length, qint64 row, qint64 col,
+                                   n_xls_format *format)
 {
     if (!inSheet(row, col)) {
         registerOnly(format);
@@ -67,56 +69,49 @@ int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls
     }
     const int xf = of_xf(quint16(row), quint16(col), format);
     of_check_dimensions(row, col);
-    char rec[18];
-    biff8ws::put16(rec, 0x0203);
-    biff8ws::put16(rec + 2, 14);
+    biff8ws::put16(rec, id);
+    biff8ws::put16(rec + 2, length);
     biff8ws::put16(rec + 4, quint32(row));
     biff8ws::put16(rec + 6, quint32(col));
     biff8ws::put16(rec + 8, quint32(xf));
+    return 1;
+}
+
+// A cell record never reaches the record limit: it goes to the data buffer as it stands.
+void n_xls_worksheet_v97::appendCell(const char *rec, int size)
+{
+    il_datasize += quint32(size);
+    invo_data->of_append(QByteArray::fromRawData(rec, size));
+}
+
+int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls_format *format)
+{
+    char rec[18];
+    if (startCell(rec, 0x0203, 14, row, col, format) != 1)
+        return -2;
     biff8ws::putDouble(rec + 10, value);
-    il_datasize += 18;
-    invo_data->of_append(QByteArray::fromRawData(rec, 18));
+    appendCell(rec, 18);
     return 1;
 }
 
 int n_xls_worksheet_v97::writeBlank(qint64 row, qint64 col, n_xls_format *format)
 {
-    if (!inSheet(row, col)) {
-        registerOnly(format);
-        return -2;
-    }
-    const int xf = of_xf(quint16(row), quint16(col), format);
-    of_check_dimensions(row, col);
     char rec[10];
-    biff8ws::put16(rec, 0x0201);
-    biff8ws::put16(rec + 2, 6);
-    biff8ws::put16(rec + 4, quint32(row));
-    biff8ws::put16(rec + 6, quint32(col));
-    biff8ws::put16(rec + 8, quint32(xf));
-    il_datasize += 10;
-    invo_data->of_append(QByteArray::fromRawData(rec, 10));
+    if (startCell(rec, 0x0201, 6, row, col, format) != 1)
+        return -2;
+    appendCell(rec, 10);
     return 1;
 }
 
 int n_xls_worksheet_v97::writeUnicode(qint64 row, qint64 col, const QByteArray &text, n_xls_format *format)
 {
-    if (!inSheet(row, col)) {
-        registerOnly(format);
+    char rec[14];
+    if (startCell(rec, 0x00FD, 10, row, col, format) != 1)
         return -2;
-    }
-    const int xf = of_xf(quint16(row), quint16(col), format);
-    of_check_dimensions(row, col);
     // A null text is the empty text.
     const quint32 sst = invo_workbook ? invo_workbook->ue_add_unicode(text.isNull() ? QByteArray("") : text) : 0;
-    char rec[14];
-    biff8ws::put16(rec, 0x00FD);
-    biff8ws::put16(rec + 2, 10);
-    biff8ws::put16(rec + 4, quint32(row));
-    biff8ws::put16(rec + 6, quint32(col));
-    biff8ws::put16(rec + 8, quint32(xf));
     biff8ws::put32(rec + 10, sst);
-    il_datasize += 14;
-    invo_data->of_append(QByteArray::fromRawData(rec, 14));
+    appendCell(rec, 14);
     return 1;
 }
 

@@ -4,6 +4,8 @@ namespace {
 
 // The most buckets an EXTSST record holds within the record limit: 4 + 2 + 8 * 1027 = 8222.
 constexpr quint32 MaxExtsstBuckets = 1027;
+// The most characters one string entry carries.
+constexpr qsizetype MaxStringUnits = 32767;
 
 } // namespace
 
@@ -26,6 +28,15 @@ quint32 n_cst_sst::of_add_string(const QByteArray &ab_in)
     // so it is dropped; a null string is the empty string, not a key that is never found.
     QByteArray ab_value = ab_in.left(ab_in.size() & ~qsizetype(1));
     if (ab_value.isNull()) ab_value = QByteArray("", 0);
+    // An entry counts its characters in 16 bits and a cell shows at most 32,767 of them: a
+    // longer text would garble every entry after it, so it is cut there, never between the
+    // two halves of a surrogate pair.
+    if (ab_value.size() > 2 * MaxStringUnits) {
+        qsizetype units = MaxStringUnits;
+        const char16_t last = char16_t(uchar(ab_value[2 * units - 2]) | (uchar(ab_value[2 * units - 1]) << 8));
+        if (QChar::isHighSurrogate(last)) --units;
+        ab_value.truncate(2 * units);
+    }
     ++il_total_in_doc;
     if (invo_hash->of_key_exists(ab_value)) {
         if (const auto known = invo_hash->of_get_value(ab_value)) return *known - 1;
@@ -79,28 +90,26 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         lb_cur_portion += invo_sub->of_pack('C', 1);
     };
 
+    // The whole entry in the current record, when it fits there.
+    auto append_whole = [&](quint32 n, const QByteArray &s) {
+        const quint32 L = quint32(s.size());
+        if (li_relative_pos + L + 3 > il_limit) return false;
+        entry_header(L);
+        lb_cur_portion += s;
+        note_bucket(n);
+        ll_absolute_pos += L + 3;
+        li_relative_pos += L + 3;
+        return true;
+    };
+
     for (quint32 n = 1; n <= il_total_unique; ++n) {
         const QByteArray s = ib_st.value(n);
         const quint32 L = quint32(s.size());
-        if (li_relative_pos + L + 3 <= il_limit) {
-            entry_header(L);
-            lb_cur_portion += s;
-            note_bucket(n);
-            ll_absolute_pos += L + 3;
-            li_relative_pos += L + 3;
-            continue;
-        }
+        if (append_whole(n, s)) continue;
         // With 4 bytes or fewer left the whole entry starts the next record.
         if (il_limit - li_relative_pos <= 4) {
             close_record();
-            if (li_relative_pos + L + 3 <= il_limit) {
-                entry_header(L);
-                lb_cur_portion += s;
-                note_bucket(n);
-                ll_absolute_pos += L + 3;
-                li_relative_pos += L + 3;
-                continue;
-            }
+            if (append_whole(n, s)) continue;
         }
         // Split between two characters: the entry header and as many characters as fit, then
         // the rest over as many CONTINUE records as it needs, each opening with the flags 0x01.

@@ -38,7 +38,8 @@ public:
     // Text form: converts the text losslessly to UTF-16 and adds it.
     virtual quint32 of_add_string(const QString &as_value);
     // Counts one addition; returns the 0-based index of the byte-equal string. A null string
-    // counts as the empty string and a last odd byte is dropped.
+    // counts as the empty string, a last odd byte is dropped and a text of more than 32,767
+    // UTF-16 units is cut to that many (one fewer when the cut would split a surrogate pair).
     virtual quint32 of_add_string(const QByteArray &ab_value);
     // SST and its CONTINUE records for a stream position al_offest of the SST header; rebuilds
     // the EXTSST buckets. Strings longer than one record continue over as many CONTINUE

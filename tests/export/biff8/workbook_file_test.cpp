@@ -99,6 +99,27 @@ TEST_F(Biff8WorkbookFile, BoundSheetsPointAtTheSheetsBof)
     }
 }
 
+// A name handed in as bytes of odd length counts whole characters only: its stray byte must
+// neither reach the directory nor shift the stream positions of the sheets after it.
+TEST_F(Biff8WorkbookFile, ASheetNameOfOddByteLengthKeepsThePositionsRight)
+{
+    CopyingWorkbook wb;
+    ASSERT_EQ(wb.of_create(path(QStringLiteral("odd.xls"))), 1);
+    auto *odd = static_cast<n_xls_worksheet_v97 *>(wb.of_add_worksheet(QByteArray("A\0B\0C", 5)));
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(hex(odd->ib_worksheetname), "41 00 42 00");
+    EXPECT_EQ(wb.of_add_worksheet(QByteArray("A\0B\0", 4)), nullptr);   // the same name
+    wb.of_addworksheet(QStringLiteral("Second"));
+    wb.of_get_worksheet(2)->of_write(0, 0, 1.0);
+    ASSERT_EQ(wb.of_close(), 1);
+
+    QList<quint32> offsets;
+    for (const Record &r : records(wb.stream))
+        if (r.id == 0x0085)
+            offsets.append(u32(r.body, 0));
+    EXPECT_EQ(offsets, sheet_bofs(wb.stream));
+}
+
 TEST_F(Biff8WorkbookFile, ASixCharacterSheetBeginsFortyEightBytesAfterTheStringTable)
 {
     CopyingWorkbook wb;

@@ -204,6 +204,30 @@ TEST(SharedStrings, AllRecordsStayWithinTheLimit)
     }
 }
 
+// The character count of an entry is 16 bits wide: a longer text would have garbled every
+// entry after it. Such a text is cut to the 32,767 characters a cell shows.
+TEST(SharedStrings, TextsLongerThanACellHoldsAreCut)
+{
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    struct Case { const char *what; QString text; QString kept; };
+    const Case cases[] = {
+        {"70,000 characters", QString(70000, u'长'), QString(32767, u'长')},
+        {"exactly 32,767 characters", QString(32767, u'x'), QString(32767, u'x')},
+        {"a surrogate pair across the cut", QString(32766, u'x') + pair + "yz", QString(32766, u'x')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        n_cst_sst sst;
+        EXPECT_EQ(sst.of_add_string(utf16(c.text)), 0u);
+        EXPECT_EQ(sst.of_add_string(utf16("after")), 1u);
+        EXPECT_EQ(readStrings(sst.of_get_sst(X)), (QList<QByteArray>{utf16(c.kept), utf16("after")}));
+    }
+    // Texts that differ only beyond the cut share the one entry.
+    n_cst_sst sst;
+    EXPECT_EQ(sst.of_add_string(utf16(QString(40000, u'a') + "1")), 0u);
+    EXPECT_EQ(sst.of_add_string(utf16(QString(40000, u'a') + "2")), 0u);
+}
+
 // A minimal workbook around the table, read by xlrd: every string, the long ones over
 // several CONTINUE records included, comes back whole.
 TEST(SharedStrings, AnIndependentReaderReadsEveryString)
