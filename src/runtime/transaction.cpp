@@ -374,7 +374,10 @@ void Transaction::execute(const QString &sql, const Params &params)
     };
     auto failDb = [&] { fail(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h))); };
 
-    const sqlite3_int64 before = sqlite3_total_changes64(d->h);
+    // Rows the statements themselves changed: the money triggers' rounding is no row of its
+    // own. sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so it is taken
+    // only for a statement that changed something.
+    long rows = 0;
     const QByteArray utf8 = m.sql.toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
@@ -390,12 +393,13 @@ void Transaction::execute(const QString &sql, const Params &params)
             fail(kBadValue, bindError);
             return;
         }
+        const sqlite3_int64 before = sqlite3_total_changes64(d->h);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) { failDb(); return; }
+        if (sqlite3_total_changes64(d->h) != before) rows += long(sqlite3_changes64(d->h));
     }
-    const long rows = long(sqlite3_total_changes64(d->h) - before);
 
     for (const QString &table : m.declaredTables) {
         QStringList money;

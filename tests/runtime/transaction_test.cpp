@@ -336,6 +336,14 @@ TEST_F(TransactionTest, MoneyIsExactInCppAndSql)
     Decimal ye = 99;
     t->select_into(QStringLiteral("select ye from sell_user where id = '000001'"), {}, {&ye});
     EXPECT_TRUE(ye.isZero()) << ye.toString().toStdString();
+    // The rounding behind a posting is no row of its own: the count is the statement's.
+    run(QStringLiteral("update sell_user set ye = 0.2 where id = '000001'"));
+    run(QStringLiteral("update sell_user set ye = ye + 0.1 where id = '000001'"));
+    EXPECT_EQ(t->sqlnrows, 1);
+    run(QStringLiteral("update sell_user set ye = ye - 0.3 where id = '000001'"));
+    EXPECT_EQ(t->sqlnrows, 1);
+    t->select_into(QStringLiteral("select ye from sell_user where id = '000001'"), {}, {&ye});
+    EXPECT_TRUE(ye.isZero()) << ye.toString().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where ye = 0")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from (select sum(fse) s from lsz) where s = 0")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from (select total(fse) s from lsz) where s = 0")), 1);
