@@ -277,24 +277,53 @@ sqlite3 *Transaction::handle()
 
 QString Transaction::mapSql(const QString &accessSql) { return accesssql::map(accessSql).sql; }
 
-void Transaction::commit()
+void Transaction::endWork(const char *word)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    if (!sqlite3_get_autocommit(d->h) && d->exec("COMMIT") != SQLITE_OK) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+    if (!sqlite3_get_autocommit(d->h) && d->exec(word) != SQLITE_OK) {
+        setDbError();
         return;
     }
     setSuccess();
 }
 
-void Transaction::rollback()
+void Transaction::commit() { endWork("COMMIT"); }
+
+void Transaction::rollback() { endWork("ROLLBACK"); }
+
+void Transaction::setDbError()
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    if (!sqlite3_get_autocommit(d->h) && d->exec("ROLLBACK") != SQLITE_OK) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
-        return;
+    setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+}
+
+void Transaction::setNoRow()
+{
+    sqlcode = 100;
+    sqlnrows = 0;
+    sqldbcode = 0;
+    sqlerrtext.clear();
+}
+
+sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
+    const accesssql::Mapped m = accesssql::map(sql);
+    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
+    beginIfNeeded();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = m.sql.toUtf8();
+    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        setDbError();
+        sqlite3_finalize(stmt);
+        return nullptr;
     }
-    setSuccess();
+    QString bindError;
+    if (!bind(stmt, params, &bindError)) {
+        sqlite3_finalize(stmt);
+        setError(kBadValue, bindError);
+        return nullptr;
+    }
+    return stmt;
 }
 
 bool Transaction::bind(sqlite3_stmt *stmt, const Params &params, QString *error)
@@ -423,34 +452,16 @@ void Transaction::execute(const QString &sql, const Params &params)
 
 void Transaction::select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into)
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    const accesssql::Mapped m = accesssql::map(sql);
-    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
-    beginIfNeeded();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = m.sql.toUtf8();
-    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
-        sqlite3_finalize(stmt);
-        return;
-    }
-    QString bindError;
-    if (!bind(stmt, params, &bindError)) {
-        sqlite3_finalize(stmt);
-        setError(kBadValue, bindError);
-        return;
-    }
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt) return;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
         sqlite3_finalize(stmt);
-        sqlcode = 100;
-        sqlnrows = 0;
-        sqldbcode = 0;
-        sqlerrtext.clear();
+        setNoRow();
         return;
     }
     if (rc != SQLITE_ROW) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        setDbError();
         sqlite3_finalize(stmt);
         return;
     }
@@ -465,7 +476,7 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
         return;
     }
     if (rc != SQLITE_DONE) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        setDbError();
         sqlite3_finalize(stmt);
         return;
     }
@@ -476,23 +487,8 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
 
 bool Transaction::query(const QString &sql, const Params &params, const std::function<void(sqlite3_stmt *)> &row)
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
-    const accesssql::Mapped m = accesssql::map(sql);
-    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return false; }
-    beginIfNeeded();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = m.sql.toUtf8();
-    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    QString bindError;
-    if (!bind(stmt, params, &bindError)) {
-        sqlite3_finalize(stmt);
-        setError(kBadValue, bindError);
-        return false;
-    }
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt) return false;
     long rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -500,7 +496,7 @@ bool Transaction::query(const QString &sql, const Params &params, const std::fun
         if (row) row(stmt);
     }
     if (rc != SQLITE_DONE) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        setDbError();
         sqlite3_finalize(stmt);
         return false;
     }
@@ -529,25 +525,8 @@ Cursor::~Cursor()
 void Cursor::open()
 {
     if (stmt_) close();
-    if (!t_.d->h) { t_.setError(kNotConnected, notConnectedText()); return; }
-    const accesssql::Mapped m = accesssql::map(sql_);
-    if (!m.error.isEmpty()) { t_.setError(kBadValue, m.error); return; }
-    t_.beginIfNeeded();
-    const QByteArray utf8 = m.sql.toUtf8();
-    sqlite3 *h = t_.d->h;
-    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK || !stmt_) {
-        t_.setError(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        return;
-    }
-    QString bindError;
-    if (!Transaction::bind(stmt_, params_, &bindError)) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        t_.setError(kBadValue, bindError);
-        return;
-    }
+    stmt_ = t_.prepare(sql_, params_);
+    if (!stmt_) return;
     t_.d->cursors.insert(this);
     t_.setSuccess();
 }
@@ -557,15 +536,11 @@ void Cursor::fetch(const std::vector<HostVar> &into)
     if (!stmt_) { t_.setError(SQLITE_MISUSE, QStringLiteral("Cursor is not open")); return; }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE) {
-        t_.sqlcode = 100;
-        t_.sqlnrows = 0;
-        t_.sqldbcode = 0;
-        t_.sqlerrtext.clear();
+        t_.setNoRow();
         return;
     }
     if (rc != SQLITE_ROW) {
-        sqlite3 *h = t_.d->h;
-        t_.setError(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+        t_.setDbError();
         return;
     }
     const int n = sqlite3_column_count(stmt_);

@@ -115,6 +115,12 @@ public:
 
 private:
     void closeAtApplicationEnd();
+    void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
+    void setDbError();                     // -1 with the connection's own code and text
+    void setNoRow();                       // 100: no row found
+    // Maps, begins the transaction when needed, prepares and binds one statement; on failure
+    // sets the outcome and returns null.
+    sqlite3_stmt *prepare(const QString &sql, const Params &params);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Cursor;
