@@ -19,6 +19,7 @@
 #include <QStringList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace rt::accesssql {
 
@@ -47,6 +48,12 @@ enum class DateText { NotADate, Normalised, Invalid };
 // Recognises "yyyy-m-d" and "yyyy-m-d h:m[:s]"; on success `out` holds "yyyy-mm-dd" or
 // "yyyy-mm-dd hh:mm:ss". Anything else that is not date-shaped is NotADate.
 DateText normaliseDateText(const QString &text, QString *out);
+
+// True when every place of parameter `index` (1-based) of a prepared statement puts its value
+// into, or compares it with, a column whose declared type is known and holds no date: a text
+// there is stored as typed even when it looks like a date (a password "1980-5-17"). False when
+// any place is a date column or cannot be told, so the text is treated as a date.
+bool boundToNonDateColumn(sqlite3_stmt *stmt, int index);
 
 // Registers the Access functions the system's statements use (year, month, day) and the
 // exact money aggregates (sum, total, avg). Returns an SQLite result code.

@@ -66,10 +66,12 @@ bool bindValue(sqlite3_stmt *stmt, int i, const Value &v, QString *error)
     case Value::Type::String: {
         const QString text = v.toString();
         QString norm;
-        switch (accesssql::normaliseDateText(text, &norm)) {
-        case accesssql::DateText::Normalised: return bindText(stmt, i, norm) || (*error = QStringLiteral("bind failed"), false);
-        case accesssql::DateText::Invalid: *error = QStringLiteral("invalid date: ") + text.trimmed(); return false;
-        case accesssql::DateText::NotADate: break;
+        // A date-shaped text is a date unless it plainly goes into (or is compared with) a
+        // column that holds no date: a typed password or address stays as it was typed.
+        const accesssql::DateText shape = accesssql::normaliseDateText(text, &norm);
+        if (shape != accesssql::DateText::NotADate && !accesssql::boundToNonDateColumn(stmt, i)) {
+            if (shape == accesssql::DateText::Invalid) { *error = QStringLiteral("invalid date: ") + text.trimmed(); return false; }
+            return bindText(stmt, i, norm) || (*error = QStringLiteral("bind failed"), false);
         }
         if (!bindText(stmt, i, text)) rc = SQLITE_NOMEM;
         break;

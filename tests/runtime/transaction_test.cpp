@@ -323,6 +323,45 @@ TEST_F(TransactionTest, DateTextsAreNormalisedAndImpossibleDaysRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t where k = 0")), 0);
 }
 
+// Only a text meant as a date is read as one: a password, a name or an address that looks like a
+// date is stored and compared as typed, whatever day it names.
+TEST_F(TransactionTest, DateShapedTextInATextColumnStaysAsTyped)
+{
+    run(QStringLiteral("create table oper (id varchar(6), passwd varchar(20), kkdate datetime, note)"));
+    struct Case { const char *sql; const char *typed; long code; const char *stored_passwd; };
+    const Case cases[] = {
+        {"insert into oper (id, passwd, kkdate) values ('1', :p, '2024-1-5')", "1980-5-17", 0, "1980-5-17"},
+        {"insert into oper (id, passwd) values ('2', :p)", "2023-2-29", 0, "2023-2-29"},
+        {"insert into oper (id, passwd) values ('3', ?)", "2024-1-5 8:03", 0, "2024-1-5 8:03"},
+        {"update oper set passwd = :p where id = '2'", "1999-9-9", 0, "1999-9-9"},
+        // A date column, or a place the statement does not tell, still takes dates only.
+        {"insert into oper (id, kkdate) values ('4', :p)", "2023-2-29", -1, nullptr},
+        {"insert into oper (id, note) values ('5', :p)", "2023-2-29", -1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        t->execute(QString::fromUtf8(c.sql), {{"p", QString::fromUtf8(c.typed)}});
+        EXPECT_EQ(t->sqlcode, c.code) << t->sqlerrtext.toStdString();
+    }
+    QString passwd;
+    t->select_into(QStringLiteral("select passwd from oper where id = '1'"), {}, {&passwd});
+    EXPECT_EQ(passwd, QStringLiteral("1980-5-17"));
+    QString kkdate;
+    t->select_into(QStringLiteral("select kkdate from oper where oper.passwd = :p"), {{"p", "1980-5-17"}}, {&kkdate});
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(kkdate, QStringLiteral("2024-1-5")) << "a literal in the text is the script's own";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '2023-2-29'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '1999-9-9'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '2024-1-5 8:03'")), 1);
+
+    // A date column compared with a date text still meets it in its normal form.
+    run(QStringLiteral("update oper set kkdate = :d where id = '1'"), {{"d", "2024-3-7"}});
+    long n = 0;
+    t->select_into(QStringLiteral("select count(*) from oper where kkdate between :a and :b"),
+                   {{"a", "2024-3-7"}, {"b", "2024-3-7 23:59:59"}}, {&n});
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(TransactionTest, MoneyIsExactInCppAndSql)
 {
     run(QStringLiteral("create table sell_user (id char(6), ye currency)"));
