@@ -86,7 +86,8 @@ public:
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
     // as texts act like commit() and rollback(). A bound text shaped like a date is stored in
     // its normal form ("2024-1-5 8:03:00" as "2024-01-05 08:03:00"); one that names no real
-    // day fails the statement. QDate and QDateTime bind as "yyyy-mm-dd" and
+    // day fails the statement. A text bound to a column known to hold no date (a password, a
+    // name) is stored as typed (accesssql::boundToNonDateColumn). QDate and QDateTime bind as "yyyy-mm-dd" and
     // "yyyy-mm-dd hh:mm:ss"; rt::Decimal binds exactly (see accesssql.h for money).
     void execute(const QString &sql, const Params &params = {});
     // SELECT INTO: exactly one row expected; 100 for none, -1 for more than one. The host
