@@ -255,14 +255,13 @@ void Transaction::connect()
 void Transaction::disconnect()
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    // The database file is copied right after a disconnect: pending work belongs in it.
+    // The database file is copied right after a disconnect: pending work belongs in it. When
+    // it cannot be committed the connection stays, so the work is not lost with it; the
+    // failure is in sqlcode, and a later CONNECT finds the connection standing.
     commit();
-    const long code = sqlcode;
-    const long db = sqldbcode;
-    const QString text = sqlerrtext;
+    if (sqlcode < 0) return;
     d->closeConnection();
-    if (code < 0) setError(db, text);
-    else setSuccess();
+    setSuccess();
 }
 
 void Transaction::beginIfNeeded()

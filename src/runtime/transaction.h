@@ -77,7 +77,8 @@ public:
     // CONNECT: opens the file named by `database` or the DBQ of `dbparm`. A missing file is
     // an error (-1), never a new empty database.
     void connect();
-    // DISCONNECT: commits pending work first.
+    // DISCONNECT: commits pending work first; when that fails (-1) the connection and its
+    // pending work stay.
     void disconnect();
     bool isConnected() const;
     void commit();

@@ -453,6 +453,31 @@ TEST_F(TransactionTest, DisconnectCommits)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1);
 }
 
+TEST_F(TransactionTest, ADisconnectThatCannotCommitKeepsTheConnectionAndItsWork)
+{
+    run(QStringLiteral("create table t (a int)"));
+    t->commit();
+    run(QStringLiteral("insert into t values (1)"));
+    // Another reader holds the file, so the commit cannot write it (and does not wait).
+    sqlite3_busy_timeout(t->handle(), 0);
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    t->disconnect();
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_FALSE(t->sqlerrtext.isEmpty());
+    EXPECT_TRUE(t->isConnected());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1) << "the pending row is still there";
+
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    t->disconnect();
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_FALSE(t->isConnected());
+    EXPECT_EQ(committedCount("select count(*) from t"), 1);
+}
+
 TEST_F(TransactionTest, NothingIsCommittedAtTheEnd)
 {
     run(QStringLiteral("create table t (a int)"));
