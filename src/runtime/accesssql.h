@@ -14,7 +14,8 @@
 //   Stored money values are always the nearest double of their four-decimal text, which
 //   compares equal to a literal such as 0 or 0.3 in SQL.
 // - Dates: texts such as "1980-2-29" or "2024-1-5 8:03:00" become "1980-02-29" and
-//   "2024-01-05 08:03:00"; a text that names no real day is refused.
+//   "2024-01-05 08:03:00"; a text that names no real day is refused. A bound text that goes
+//   into (or is compared with) a column known to hold no date stays as typed.
 #include <QString>
 #include <QStringList>
 
