@@ -1,6 +1,7 @@
 #include "runtime/accesssql.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <vector>
 
 namespace rt::accesssql {
 
@@ -243,6 +245,229 @@ Mapped map(const QString &accessSql)
     r.sql = sql;
     return r;
 }
+
+// ---------------------------------------------------------------------------------------
+// Where a parameter's value goes.
+
+namespace {
+
+struct Token {
+    enum Kind { Name, Param, Op, Open, Close, Comma, Literal, Other } kind;
+    QString text;   // names lower-case without quotes and qualifier; parameters as written
+};
+
+std::vector<Token> tokenize(const QString &sql)
+{
+    std::vector<Token> out;
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace()) { ++i; continue; }
+        if (c == u'\'') {
+            qsizetype j = i + 1;
+            while (j < n && !(sql[j] == u'\'' && (j + 1 >= n || sql[j + 1] != u'\''))) j += sql[j] == u'\'' ? 2 : 1;
+            out.push_back({Token::Literal, {}});
+            i = j + 1;
+            continue;
+        }
+        if (c == u':' || c == u'@' || c == u'?') {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(sql[j])) ++j;
+            out.push_back({Token::Param, sql.mid(i, j - i)});
+            i = j;
+            continue;
+        }
+        if (c == u'"' || c == u'[' || c == u'`' || isNameChar(c)) {
+            // A name, possibly qualified ("oper.id", "[t].[c]"): only its last part counts.
+            QString last;
+            while (i < n) {
+                if (sql[i] == u'"' || sql[i] == u'[' || sql[i] == u'`') {
+                    const QChar close = sql[i] == u'[' ? QChar(u']') : sql[i];
+                    const qsizetype end = sql.indexOf(close, i + 1);
+                    if (end < 0) { last = sql.mid(i + 1); i = n; break; }
+                    last = sql.mid(i + 1, end - i - 1);
+                    i = end + 1;
+                } else {
+                    qsizetype j = i;
+                    while (j < n && isNameChar(sql[j])) ++j;
+                    if (j == i) break;
+                    last = sql.mid(i, j - i);
+                    i = j;
+                }
+                if (i < n && sql[i] == u'.') ++i;
+                else break;
+            }
+            out.push_back({Token::Name, last.toLower()});
+            continue;
+        }
+        if (c == u'(') { out.push_back({Token::Open, {}}); ++i; continue; }
+        if (c == u')') { out.push_back({Token::Close, {}}); ++i; continue; }
+        if (c == u',') { out.push_back({Token::Comma, {}}); ++i; continue; }
+        if (c == u'=' || c == u'<' || c == u'>' || c == u'!') {
+            qsizetype j = i + 1;
+            while (j < n && (sql[j] == u'=' || sql[j] == u'>')) ++j;
+            out.push_back({Token::Op, sql.mid(i, j - i)});
+            i = j;
+            continue;
+        }
+        out.push_back({Token::Other, QString(c)});
+        ++i;
+    }
+    return out;
+}
+
+bool isComparison(const Token &t)
+{
+    return t.kind == Token::Op || (t.kind == Token::Name && t.text == u"like");
+}
+
+// The column the token at `k` (a parameter) is compared with or assigned to; empty if unknown.
+QString columnAt(const std::vector<Token> &t, qsizetype k)
+{
+    const qsizetype size = qsizetype(t.size());
+    auto name = [&](qsizetype i) { return i >= 0 && i < size && t[i].kind == Token::Name ? t[i].text : QString(); };
+    auto is = [&](qsizetype i, const char16_t *word) { return i >= 0 && i < size && t[i].kind == Token::Name && t[i].text == word; };
+    if (k >= 2 && isComparison(t[k - 1]) && !name(k - 2).isEmpty()) return name(k - 2);
+    if (k + 2 < size && isComparison(t[k + 1]) && !name(k + 2).isEmpty()
+        && !(k + 3 < size && t[k + 3].kind == Token::Open))
+        return name(k + 2);
+    if (is(k - 1, u"between")) return name(k - 2);
+    if (is(k - 1, u"and") && k >= 4 && t[k - 2].kind == Token::Param && is(k - 3, u"between")) return name(k - 4);
+    // INSERT INTO t (c1, c2) VALUES (:a, :b): the parameter standing alone at position i.
+    if (!t.empty() && t[0].kind == Token::Name && t[0].text == u"insert") {
+        qsizetype open = -1;
+        for (qsizetype i = 0; i < size; ++i)
+            if (t[i].kind == Token::Open) { open = i; break; }
+        qsizetype values = -1;
+        for (qsizetype i = 0; i < size; ++i)
+            if (is(i, u"values")) { values = i; break; }
+        if (open < 0 || values < 0 || open > values || values + 1 >= size || t[values + 1].kind != Token::Open)
+            return {};
+        QStringList columns;
+        for (qsizetype i = open + 1; i < values && t[i].kind != Token::Close; ++i)
+            if (t[i].kind == Token::Name) columns << t[i].text;
+        // Which value of the list the parameter is, and whether it stands alone.
+        int depth = 0, position = 0;
+        qsizetype start = values + 2;
+        for (qsizetype i = values + 2; i < size; ++i) {
+            if (t[i].kind == Token::Open) ++depth;
+            else if (t[i].kind == Token::Close) { if (depth-- == 0) break; }
+            else if (t[i].kind == Token::Comma && depth == 0) { ++position; start = i + 1; }
+            if (i == k) {
+                const bool alone = start == k && k + 1 < size
+                                   && (t[k + 1].kind == Token::Comma || t[k + 1].kind == Token::Close);
+                return alone && position < columns.size() ? columns[position] : QString();
+            }
+        }
+    }
+    return {};
+}
+
+enum class ColumnKind { Unknown, Date, NotDate };
+
+// The kind of column `column` in the tables the statement names; Unknown when no table has it,
+// its declared type is empty, or two tables disagree.
+ColumnKind kindOf(sqlite3 *db, const std::vector<Token> &tokens, const QString &column)
+{
+    ColumnKind kind = ColumnKind::Unknown;
+    QStringList seen;
+    for (const Token &tok : tokens) {
+        if (tok.kind != Token::Name || seen.contains(tok.text)) continue;
+        seen << tok.text;
+        sqlite3_stmt *info = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = ?").toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &info, nullptr) != SQLITE_OK) { sqlite3_finalize(info); return ColumnKind::Unknown; }
+        const QByteArray table = tok.text.toUtf8(), col = column.toUtf8();
+        sqlite3_bind_text(info, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(info, 2, col.constData(), int(col.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(info) == SQLITE_ROW) {
+            const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(info, 0));
+            const QString decl = QString::fromUtf8(type ? type : "").toLower();
+            const ColumnKind k = decl.trimmed().isEmpty() ? ColumnKind::Unknown
+                                 : (decl.contains(u"date") || decl.contains(u"time")) ? ColumnKind::Date
+                                                                                       : ColumnKind::NotDate;
+            if (k == ColumnKind::Unknown || (kind != ColumnKind::Unknown && kind != k)) {
+                sqlite3_finalize(info);
+                return ColumnKind::Unknown;
+            }
+            kind = k;
+        }
+        sqlite3_finalize(info);
+    }
+    return kind;
+}
+
+} // namespace
+
+namespace {
+
+int schemaVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    int v = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        v = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return v;
+}
+
+bool findBoundToNonDateColumn(sqlite3_stmt *stmt, int index);
+
+} // namespace
+
+bool boundToNonDateColumn(sqlite3_stmt *stmt, int index)
+{
+    // A grid saving many rows binds the same statement again and again: the answer holds until
+    // the schema changes.
+    struct Cache { sqlite3 *db = nullptr; int version = -1; QHash<QString, bool> answers; };
+    thread_local Cache cache;   // grids may read on several threads
+    const char *text = sqlite3_sql(stmt);
+    if (!text) return false;
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    const int version = schemaVersion(db);
+    if (cache.db != db || cache.version != version) {
+        cache.db = db;
+        cache.version = version;
+        cache.answers.clear();
+    }
+    const QString key = QString::number(index) + u'|' + QString::fromUtf8(text);
+    if (const auto it = cache.answers.constFind(key); it != cache.answers.constEnd()) return *it;
+    const bool answer = findBoundToNonDateColumn(stmt, index);
+    cache.answers.insert(key, answer);
+    return answer;
+}
+
+namespace {
+
+bool findBoundToNonDateColumn(sqlite3_stmt *stmt, int index)
+{
+    const char *text = sqlite3_sql(stmt);
+    const std::vector<Token> tokens = tokenize(QString::fromUtf8(text));
+    const char *raw = sqlite3_bind_parameter_name(stmt, index);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    // The places of the parameter: every use of its name, or the index-th "?".
+    std::vector<qsizetype> places;
+    int positional = 0;
+    for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
+        if (tokens[i].kind != Token::Param) continue;
+        if (name.isEmpty()) {
+            if (tokens[i].text == u"?" && ++positional == index) places.push_back(i);
+        } else if (tokens[i].text.compare(name, Qt::CaseInsensitive) == 0) {
+            places.push_back(i);
+        }
+    }
+    if (places.empty()) return false;
+    sqlite3 *db = sqlite3_db_handle(stmt);
+    for (qsizetype k : places) {
+        const QString column = columnAt(tokens, k);
+        if (column.isEmpty() || kindOf(db, tokens, column) != ColumnKind::NotDate) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Functions registered on the connection.

@@ -14,11 +14,13 @@
 //   Stored money values are always the nearest double of their four-decimal text, which
 //   compares equal to a literal such as 0 or 0.3 in SQL.
 // - Dates: texts such as "1980-2-29" or "2024-1-5 8:03:00" become "1980-02-29" and
-//   "2024-01-05 08:03:00"; a text that names no real day is refused.
+//   "2024-01-05 08:03:00"; a text that names no real day is refused. A bound text that goes
+//   into (or is compared with) a column known to hold no date stays as typed.
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace rt::accesssql {
 
@@ -47,6 +49,12 @@ enum class DateText { NotADate, Normalised, Invalid };
 // Recognises "yyyy-m-d" and "yyyy-m-d h:m[:s]"; on success `out` holds "yyyy-mm-dd" or
 // "yyyy-mm-dd hh:mm:ss". Anything else that is not date-shaped is NotADate.
 DateText normaliseDateText(const QString &text, QString *out);
+
+// True when every place of parameter `index` (1-based) of a prepared statement puts its value
+// into, or compares it with, a column whose declared type is known and holds no date: a text
+// there is stored as typed even when it looks like a date (a password "1980-5-17"). False when
+// any place is a date column or cannot be told, so the text is treated as a date.
+bool boundToNonDateColumn(sqlite3_stmt *stmt, int index);
 
 // Registers the Access functions the system's statements use (year, month, day) and the
 // exact money aggregates (sum, total, avg). Returns an SQLite result code.

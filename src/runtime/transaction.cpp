@@ -66,10 +66,12 @@ bool bindValue(sqlite3_stmt *stmt, int i, const Value &v, QString *error)
     case Value::Type::String: {
         const QString text = v.toString();
         QString norm;
-        switch (accesssql::normaliseDateText(text, &norm)) {
-        case accesssql::DateText::Normalised: return bindText(stmt, i, norm) || (*error = QStringLiteral("bind failed"), false);
-        case accesssql::DateText::Invalid: *error = QStringLiteral("invalid date: ") + text.trimmed(); return false;
-        case accesssql::DateText::NotADate: break;
+        // A date-shaped text is a date unless it plainly goes into (or is compared with) a
+        // column that holds no date: a typed password or address stays as it was typed.
+        const accesssql::DateText shape = accesssql::normaliseDateText(text, &norm);
+        if (shape != accesssql::DateText::NotADate && !accesssql::boundToNonDateColumn(stmt, i)) {
+            if (shape == accesssql::DateText::Invalid) { *error = QStringLiteral("invalid date: ") + text.trimmed(); return false; }
+            return bindText(stmt, i, norm) || (*error = QStringLiteral("bind failed"), false);
         }
         if (!bindText(stmt, i, text)) rc = SQLITE_NOMEM;
         break;
@@ -253,14 +255,13 @@ void Transaction::connect()
 void Transaction::disconnect()
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    // The database file is copied right after a disconnect: pending work belongs in it.
+    // The database file is copied right after a disconnect: pending work belongs in it. When
+    // it cannot be committed the connection stays, so the work is not lost with it; the
+    // failure is in sqlcode, and a later CONNECT finds the connection standing.
     commit();
-    const long code = sqlcode;
-    const long db = sqldbcode;
-    const QString text = sqlerrtext;
+    if (sqlcode < 0) return;
     d->closeConnection();
-    if (code < 0) setError(db, text);
-    else setSuccess();
+    setSuccess();
 }
 
 void Transaction::beginIfNeeded()
@@ -277,24 +278,53 @@ sqlite3 *Transaction::handle()
 
 QString Transaction::mapSql(const QString &accessSql) { return accesssql::map(accessSql).sql; }
 
-void Transaction::commit()
+void Transaction::endWork(const char *word)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    if (!sqlite3_get_autocommit(d->h) && d->exec("COMMIT") != SQLITE_OK) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+    if (!sqlite3_get_autocommit(d->h) && d->exec(word) != SQLITE_OK) {
+        setDbError();
         return;
     }
     setSuccess();
 }
 
-void Transaction::rollback()
+void Transaction::commit() { endWork("COMMIT"); }
+
+void Transaction::rollback() { endWork("ROLLBACK"); }
+
+void Transaction::setDbError()
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    if (!sqlite3_get_autocommit(d->h) && d->exec("ROLLBACK") != SQLITE_OK) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
-        return;
+    setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+}
+
+void Transaction::setNoRow()
+{
+    sqlcode = 100;
+    sqlnrows = 0;
+    sqldbcode = 0;
+    sqlerrtext.clear();
+}
+
+sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
+    const accesssql::Mapped m = accesssql::map(sql);
+    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
+    beginIfNeeded();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = m.sql.toUtf8();
+    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        setDbError();
+        sqlite3_finalize(stmt);
+        return nullptr;
     }
-    setSuccess();
+    QString bindError;
+    if (!bind(stmt, params, &bindError)) {
+        sqlite3_finalize(stmt);
+        setError(kBadValue, bindError);
+        return nullptr;
+    }
+    return stmt;
 }
 
 bool Transaction::bind(sqlite3_stmt *stmt, const Params &params, QString *error)
@@ -374,7 +404,10 @@ void Transaction::execute(const QString &sql, const Params &params)
     };
     auto failDb = [&] { fail(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h))); };
 
-    const sqlite3_int64 before = sqlite3_total_changes64(d->h);
+    // Rows the statements themselves changed: the money triggers' rounding is no row of its
+    // own. sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so it is taken
+    // only for a statement that changed something.
+    long rows = 0;
     const QByteArray utf8 = m.sql.toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
@@ -390,12 +423,13 @@ void Transaction::execute(const QString &sql, const Params &params)
             fail(kBadValue, bindError);
             return;
         }
+        const sqlite3_int64 before = sqlite3_total_changes64(d->h);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) { failDb(); return; }
+        if (sqlite3_total_changes64(d->h) != before) rows += long(sqlite3_changes64(d->h));
     }
-    const long rows = long(sqlite3_total_changes64(d->h) - before);
 
     for (const QString &table : m.declaredTables) {
         QStringList money;
@@ -419,34 +453,16 @@ void Transaction::execute(const QString &sql, const Params &params)
 
 void Transaction::select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into)
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
-    const accesssql::Mapped m = accesssql::map(sql);
-    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
-    beginIfNeeded();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = m.sql.toUtf8();
-    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
-        sqlite3_finalize(stmt);
-        return;
-    }
-    QString bindError;
-    if (!bind(stmt, params, &bindError)) {
-        sqlite3_finalize(stmt);
-        setError(kBadValue, bindError);
-        return;
-    }
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt) return;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
         sqlite3_finalize(stmt);
-        sqlcode = 100;
-        sqlnrows = 0;
-        sqldbcode = 0;
-        sqlerrtext.clear();
+        setNoRow();
         return;
     }
     if (rc != SQLITE_ROW) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        setDbError();
         sqlite3_finalize(stmt);
         return;
     }
@@ -461,7 +477,7 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
         return;
     }
     if (rc != SQLITE_DONE) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        setDbError();
         sqlite3_finalize(stmt);
         return;
     }
@@ -472,23 +488,8 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
 
 bool Transaction::query(const QString &sql, const Params &params, const std::function<void(sqlite3_stmt *)> &row)
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
-    const accesssql::Mapped m = accesssql::map(sql);
-    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return false; }
-    beginIfNeeded();
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = m.sql.toUtf8();
-    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
-        sqlite3_finalize(stmt);
-        return false;
-    }
-    QString bindError;
-    if (!bind(stmt, params, &bindError)) {
-        sqlite3_finalize(stmt);
-        setError(kBadValue, bindError);
-        return false;
-    }
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt) return false;
     long rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -496,7 +497,7 @@ bool Transaction::query(const QString &sql, const Params &params, const std::fun
         if (row) row(stmt);
     }
     if (rc != SQLITE_DONE) {
-        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        setDbError();
         sqlite3_finalize(stmt);
         return false;
     }
@@ -525,25 +526,8 @@ Cursor::~Cursor()
 void Cursor::open()
 {
     if (stmt_) close();
-    if (!t_.d->h) { t_.setError(kNotConnected, notConnectedText()); return; }
-    const accesssql::Mapped m = accesssql::map(sql_);
-    if (!m.error.isEmpty()) { t_.setError(kBadValue, m.error); return; }
-    t_.beginIfNeeded();
-    const QByteArray utf8 = m.sql.toUtf8();
-    sqlite3 *h = t_.d->h;
-    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK || !stmt_) {
-        t_.setError(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        return;
-    }
-    QString bindError;
-    if (!Transaction::bind(stmt_, params_, &bindError)) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-        t_.setError(kBadValue, bindError);
-        return;
-    }
+    stmt_ = t_.prepare(sql_, params_);
+    if (!stmt_) return;
     t_.d->cursors.insert(this);
     t_.setSuccess();
 }
@@ -553,15 +537,11 @@ void Cursor::fetch(const std::vector<HostVar> &into)
     if (!stmt_) { t_.setError(SQLITE_MISUSE, QStringLiteral("Cursor is not open")); return; }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_DONE) {
-        t_.sqlcode = 100;
-        t_.sqlnrows = 0;
-        t_.sqldbcode = 0;
-        t_.sqlerrtext.clear();
+        t_.setNoRow();
         return;
     }
     if (rc != SQLITE_ROW) {
-        sqlite3 *h = t_.d->h;
-        t_.setError(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+        t_.setDbError();
         return;
     }
     const int n = sqlite3_column_count(stmt_);

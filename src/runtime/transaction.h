@@ -77,7 +77,8 @@ public:
     // CONNECT: opens the file named by `database` or the DBQ of `dbparm`. A missing file is
     // an error (-1), never a new empty database.
     void connect();
-    // DISCONNECT: commits pending work first.
+    // DISCONNECT: commits pending work first; when that fails (-1) the connection and its
+    // pending work stay.
     void disconnect();
     bool isConnected() const;
     void commit();
@@ -86,7 +87,8 @@ public:
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
     // as texts act like commit() and rollback(). A bound text shaped like a date is stored in
     // its normal form ("2024-1-5 8:03:00" as "2024-01-05 08:03:00"); one that names no real
-    // day fails the statement. QDate and QDateTime bind as "yyyy-mm-dd" and
+    // day fails the statement. A text bound to a column known to hold no date (a password, a
+    // name) is stored as typed (accesssql::boundToNonDateColumn). QDate and QDateTime bind as "yyyy-mm-dd" and
     // "yyyy-mm-dd hh:mm:ss"; rt::Decimal binds exactly (see accesssql.h for money).
     void execute(const QString &sql, const Params &params = {});
     // SELECT INTO: exactly one row expected; 100 for none, -1 for more than one. The host
@@ -115,6 +117,12 @@ public:
 
 private:
     void closeAtApplicationEnd();
+    void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
+    void setDbError();                     // -1 with the connection's own code and text
+    void setNoRow();                       // 100: no row found
+    // Maps, begins the transaction when needed, prepares and binds one statement; on failure
+    // sets the outcome and returns null.
+    sqlite3_stmt *prepare(const QString &sql, const Params &params);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Cursor;

@@ -167,6 +167,34 @@ TEST_F(CheckTable, CurrentDatabaseSeesNineProbesAndNothingElse)
     EXPECT_TRUE(harness.boxes().empty());
 }
 
+// A column that cannot be added is reported only after the two ALTERs that are followed by the
+// error box; every other step goes on silently, and the later steps still run.
+TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
+{
+    const QString file = harness.path("old/points");
+    make_old_database(file);
+    // A member "table" that takes no new column: the probes fail and so do the ALTERs.
+    for (const char *s : {"ALTER TABLE sell_user RENAME TO sell_user_old",
+                          "CREATE VIEW sell_user AS SELECT * FROM sell_user_old"}) {
+        rt::sqlca().execute(QString::fromUtf8(s));
+        ASSERT_EQ(rt::sqlca().sqlcode, 0) << s << ": " << rt::sqlca().sqlerrtext.toStdString();
+    }
+    rt::sqlca().commit();
+
+    EXPECT_EQ(check_table(), 0);
+
+    ASSERT_EQ(harness.boxes().size(), 2u);
+    for (const support::Box &box : harness.boxes()) {
+        EXPECT_EQ(box.title, "数据库错误");
+        EXPECT_FALSE(box.text.isEmpty());
+        EXPECT_EQ(box.icon, rt::Icon::Information);
+    }
+    EXPECT_EQ(columns_of("sell_user").size(), 16);
+    EXPECT_TRUE(columns_of("oper").contains("prems"));
+    EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
+    EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
+}
+
 TEST_F(CheckTable, EmptyMemberTableStillGetsTheMissingColumns)
 {
     const QString file = harness.path("old/points");

@@ -55,6 +55,33 @@ TEST_F(Frame, SqlErrorShowsOnlyFailuresAndLeavesTheOutcomeAlone)
     EXPECT_EQ(harness.boxes().size(), 2u);
 }
 
+TEST_F(Frame, AFailedCommitIsReportedAndStaysInTheOutcome)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute("update oper set name = 'y' where id = '9999'");
+    ASSERT_EQ(sqlca.sqlcode, 0);
+    // Another reader holds the file, so the commit cannot write it (and does not wait).
+    sqlite3_busy_timeout(sqlca.handle(), 0);
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM oper;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    sqlca.commit();
+    sql_error();
+    EXPECT_EQ(sqlca.sqlcode, -1);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].title, "数据库错误");
+    EXPECT_EQ(harness.boxes()[0].text, sqlca.sqlerrtext);
+    EXPECT_FALSE(sqlca.sqlerrtext.isEmpty());
+
+    // Once the reader is gone the pending change can still be committed.
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    sqlca.commit();
+    EXPECT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
+    EXPECT_EQ(apptest::committed_value(harness.database(), "select name from oper where id = '9999'"), "y");
+}
+
 TEST_F(Frame, JournalCreationTextBuildsTheSixteenColumns)
 {
     const QString sql = lsz_create_sql();

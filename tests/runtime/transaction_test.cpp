@@ -323,6 +323,45 @@ TEST_F(TransactionTest, DateTextsAreNormalisedAndImpossibleDaysRefused)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t where k = 0")), 0);
 }
 
+// Only a text meant as a date is read as one: a password, a name or an address that looks like a
+// date is stored and compared as typed, whatever day it names.
+TEST_F(TransactionTest, DateShapedTextInATextColumnStaysAsTyped)
+{
+    run(QStringLiteral("create table oper (id varchar(6), passwd varchar(20), kkdate datetime, note)"));
+    struct Case { const char *sql; const char *typed; long code; const char *stored_passwd; };
+    const Case cases[] = {
+        {"insert into oper (id, passwd, kkdate) values ('1', :p, '2024-1-5')", "1980-5-17", 0, "1980-5-17"},
+        {"insert into oper (id, passwd) values ('2', :p)", "2023-2-29", 0, "2023-2-29"},
+        {"insert into oper (id, passwd) values ('3', ?)", "2024-1-5 8:03", 0, "2024-1-5 8:03"},
+        {"update oper set passwd = :p where id = '2'", "1999-9-9", 0, "1999-9-9"},
+        // A date column, or a place the statement does not tell, still takes dates only.
+        {"insert into oper (id, kkdate) values ('4', :p)", "2023-2-29", -1, nullptr},
+        {"insert into oper (id, note) values ('5', :p)", "2023-2-29", -1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        t->execute(QString::fromUtf8(c.sql), {{"p", QString::fromUtf8(c.typed)}});
+        EXPECT_EQ(t->sqlcode, c.code) << t->sqlerrtext.toStdString();
+    }
+    QString passwd;
+    t->select_into(QStringLiteral("select passwd from oper where id = '1'"), {}, {&passwd});
+    EXPECT_EQ(passwd, QStringLiteral("1980-5-17"));
+    QString kkdate;
+    t->select_into(QStringLiteral("select kkdate from oper where oper.passwd = :p"), {{"p", "1980-5-17"}}, {&kkdate});
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(kkdate, QStringLiteral("2024-1-5")) << "a literal in the text is the script's own";
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '2023-2-29'")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '1999-9-9'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '2024-1-5 8:03'")), 1);
+
+    // A date column compared with a date text still meets it in its normal form.
+    run(QStringLiteral("update oper set kkdate = :d where id = '1'"), {{"d", "2024-3-7"}});
+    long n = 0;
+    t->select_into(QStringLiteral("select count(*) from oper where kkdate between :a and :b"),
+                   {{"a", "2024-3-7"}, {"b", "2024-3-7 23:59:59"}}, {&n});
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(TransactionTest, MoneyIsExactInCppAndSql)
 {
     run(QStringLiteral("create table sell_user (id char(6), ye currency)"));
@@ -334,6 +373,14 @@ TEST_F(TransactionTest, MoneyIsExactInCppAndSql)
         run(QStringLiteral("insert into lsz (user_id, fse) values ('000001', :x)"), {{"x", amount}});
     }
     Decimal ye = 99;
+    t->select_into(QStringLiteral("select ye from sell_user where id = '000001'"), {}, {&ye});
+    EXPECT_TRUE(ye.isZero()) << ye.toString().toStdString();
+    // The rounding behind a posting is no row of its own: the count is the statement's.
+    run(QStringLiteral("update sell_user set ye = 0.2 where id = '000001'"));
+    run(QStringLiteral("update sell_user set ye = ye + 0.1 where id = '000001'"));
+    EXPECT_EQ(t->sqlnrows, 1);
+    run(QStringLiteral("update sell_user set ye = ye - 0.3 where id = '000001'"));
+    EXPECT_EQ(t->sqlnrows, 1);
     t->select_into(QStringLiteral("select ye from sell_user where id = '000001'"), {}, {&ye});
     EXPECT_TRUE(ye.isZero()) << ye.toString().toStdString();
     EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where ye = 0")), 1);
@@ -404,6 +451,31 @@ TEST_F(TransactionTest, DisconnectCommits)
     t->connect();
     ASSERT_EQ(t->sqlcode, 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1);
+}
+
+TEST_F(TransactionTest, ADisconnectThatCannotCommitKeepsTheConnectionAndItsWork)
+{
+    run(QStringLiteral("create table t (a int)"));
+    t->commit();
+    run(QStringLiteral("insert into t values (1)"));
+    // Another reader holds the file, so the commit cannot write it (and does not wait).
+    sqlite3_busy_timeout(t->handle(), 0);
+    sqlite3 *reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    t->disconnect();
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_FALSE(t->sqlerrtext.isEmpty());
+    EXPECT_TRUE(t->isConnected());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1) << "the pending row is still there";
+
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    t->disconnect();
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_FALSE(t->isConnected());
+    EXPECT_EQ(committedCount("select count(*) from t"), 1);
 }
 
 TEST_F(TransactionTest, NothingIsCommittedAtTheEnd)
