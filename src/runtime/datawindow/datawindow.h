@@ -1,0 +1,213 @@
+#pragma once
+// The DataWindow engine: a definition (resources/dw/<name>.dw), rows held column by column,
+// retrieve from and update to the database through a transaction object, filter and sort as
+// row permutations, expressions, display texts, Describe and Modify.
+//
+// Rows count from 1. Computed fields are read by name like columns. Text is held as UTF-8 in a
+// per-column pool of distinct values, numbers as exact four-decimal units, dates as day numbers.
+#include "runtime/datawindow/dwexpression.h"
+#include "runtime/datawindow/dwsyntax.h"
+#include "runtime/decimal.h"
+#include "runtime/value.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace rt {
+
+class Transaction;
+
+enum class ItemStatus { NotModified, DataModified, New, NewModified };
+
+// Who reports a DataWindow's own database errors (retrieve and update). The default shows the
+// "数据库错误" box; the application installs its `sql_error`. Returns the previous handler.
+using DbErrorHandler = std::function<void(long sqldbcode, const QString &sqlerrtext, const QString &sql)>;
+DbErrorHandler setDbErrorHandler(DbErrorHandler handler);
+
+class DataWindow : public dw::EvalHost {
+public:
+    DataWindow();
+    ~DataWindow() override;
+    DataWindow(const DataWindow &) = delete;
+    DataWindow &operator=(const DataWindow &) = delete;
+
+    // ---- Definitions
+    // Folders searched for "<name>.dw"; the program's resources/dw is always among them.
+    static void addDefinitionFolder(const QString &folder);
+    static QString findDefinition(const QString &name);
+    // Loads the named DataWindow object (the DataObject property). Resets rows, filter, sort,
+    // selection and header marks. False (and an empty grid) when it cannot be found or read.
+    bool setDataObject(const QString &name);
+    const QString &dataObject() const { return dataObject_; }
+    // Loads a definition given as text (Create).
+    bool create(const QString &syntax, QString *error = nullptr);
+    const dw::Syntax &syntax() const;
+
+    // ---- Database
+    void setTransObject(Transaction &t);
+    Transaction *transObject() const { return trans_; }
+    // Retrieves every row; the arguments bind the definition's retrieve arguments in order.
+    // Returns the number of rows, -1 on failure (the error handler has been told).
+    long retrieve(const std::vector<Value> &args = {});
+    QString getSqlSelect() const;
+    bool setSqlSelect(const QString &sql);
+    // Writes inserted, changed and deleted rows: 1 success (also with nothing to do), -1 failure
+    // with the error in the transaction object. Does not commit.
+    int update(bool acceptText = true, bool resetFlags = true);
+    void resetUpdate();
+
+    // ---- Rows
+    int reset();
+    long rowCount() const override;
+    long filteredCount() const;
+    long deletedCount() const;
+    long modifiedCount() const;
+    // Inserts an empty row before `before` (0 appends); returns its number.
+    long insertRow(long before = 0);
+    int deleteRow(long row);
+    int rowsDiscard(long first, long last);
+
+    ItemStatus getItemStatus(long row, const QString &column = {}) const;
+
+    // ---- Items (columns and computed fields by name or "#n")
+    Value getItem(long row, const QString &column) const;
+    Value getItem(long row, int column) const;
+    QString getItemString(long row, const QString &column) const;
+    double getItemNumber(long row, const QString &column) const;
+    Decimal getItemDecimal(long row, const QString &column) const;
+    QDate getItemDate(long row, const QString &column) const;
+    QDateTime getItemDateTime(long row, const QString &column) const;
+    QTime getItemTime(long row, const QString &column) const;
+    // 1 when stored, -1 for a bad row or column or a value of the wrong kind.
+    int setItem(long row, const QString &column, const Value &v);
+    int setItem(long row, int column, const Value &v);
+    // The display text of an item: code table, check box or display format applied.
+    QString getDisplayText(long row, const QString &object) const;
+
+    // ---- Filter, sort, find
+    int setFilter(const QString &expression);
+    QString filterText() const { return filter_; }
+    int filter();
+    int setSort(const QString &keys);
+    QString sortText() const { return sort_; }
+    int sort();
+    // First row from `start` to `end` (either direction) where the expression is true; 0 none,
+    // negative on a bad expression.
+    long find(const QString &expression, long start, long end) const;
+    long findGroupChange(long row, int level) const;
+
+    // ---- Current row, selection, redraw
+    long getRow() const { return currentRow_; }
+    int setRow(long row);
+    int scrollToRow(long row);
+    long firstVisibleRow() const { return firstVisible_; }
+    void setFirstVisibleRow(long row);
+    QString getColumnName() const;
+    int getColumn() const { return currentColumn_; }
+    int setColumn(int column);
+    int setColumn(const QString &column);
+    int selectRow(long row, bool select);   // row 0: every row
+    bool isSelected(long row) const;
+    long getSelectedRow(long after) const;
+    int setRedraw(bool on);
+    bool redraw() const { return redraw_; }
+    // The edit text of the current cell, as an edit control would hold it.
+    QString getText() const { return editText_; }
+    int setText(const QString &text);
+    int acceptText();
+
+    // ---- Describe, Modify, Evaluate
+    QString describe(const QString &request) const;
+    // Returns "" on success, else an error text.
+    QString modify(const QString &request);
+    // Evaluates an expression for one row (Describe("evaluate('...', row)")).
+    Value evaluate(const QString &expression, long row) const;
+
+    // ---- Definition facts used by the widget and the printer
+    struct ColumnInfo {
+        QString name;
+        QString type;        // as declared: char(40), long, decimal(4), date, datetime ...
+        QString dbname;
+        bool key = false;
+        bool updatable = false;
+        QString codeTable;   // "display<TAB>value/..." as written
+    };
+    int columnCount() const;
+    const ColumnInfo &columnInfo(int column) const;   // 1-based
+    int columnNumber(const QString &name) const;      // 0 when none
+    enum class Style { Grid, Tabular, Freeform };
+    Style style() const;
+
+    // Objects of the definition (texts, columns, computed fields, lines, ...), in order.
+    int objectCount() const;
+    const dw::Item &object(int i) const;
+    int objectIndex(const QString &name) const;   // -1 when none
+    // A property of an object for a row: the expression part evaluated when it has one.
+    QString objectProperty(int object, const QString &prop, long row, const QString &dflt = {}) const;
+    long bandHeight(const QString &band) const;
+    // The text an object shows for a row (column display text, computed value, text object).
+    QString objectText(int object, long row) const;
+
+    // Draws one band (header, detail, summary, footer, header.N, trailer.N) for a row with its
+    // top-left corner at `origin`, at `scale` device pixels per screen pixel.
+    void paintBand(QPainter &p, const QString &band, long row, QPointF origin, double scale = 1.0) const;
+    // Width and height of the definition in screen pixels (grid and tabular: the widest object).
+    int contentWidth() const;
+    // Draws the rows as printed pages onto `device`; returns the number of pages.
+    int render(QPagedPaintDevice *device) const;
+
+    // ---- Expression host
+    int resolveName(const QString &name) const override;
+    dw::EVal columnValue(int column, long row) const override;
+    dw::EVal computeValue(int compute, long row) const override;
+    long currentRow() const override { return currentRow_; }
+    QString lookupDisplay(int column, long row) const override;
+    QString editText() const override { return editText_; }
+    long page(long row) const override;
+    long pageCount() const override;
+    void groupRange(int level, long row, long &first, long &last) const override;
+    QDateTime now() const override;
+
+    // Clock used by today() and now(); tests fix it. nullptr restores the computer's clock.
+    static void setClock(std::function<QDateTime()> clock);
+
+    // Memory held by the rows (storage, pools, buffers), for the benchmark.
+    size_t memoryUsage() const;
+
+protected:
+    // Called after anything visible changed; the widget repaints unless redraw is off.
+    virtual void changed() {}
+    virtual void rowFocusChanged(long row) { (void)row; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    Transaction *trans_ = nullptr;
+    QString dataObject_;
+    QString filter_;
+    QString sort_;
+    long currentRow_ = 0;
+    long firstVisible_ = 1;
+    int currentColumn_ = 0;
+    bool redraw_ = true;
+    QString editText_;
+    mutable long pageCount_ = 1;
+
+    bool loadSyntax(const QString &text, QString *error);
+    int applyFilter();
+    int applySort();
+    void notify();
+    friend class DataWindowPrinter;
+};
+
+} // namespace rt

@@ -1,0 +1,109 @@
+#pragma once
+// Inner storage of the DataWindow engine, shared by its source files.
+#include "runtime/datawindow/datawindow.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace rt::dw {
+
+// Distinct texts of one column, packed into one byte buffer.
+class StringPool {
+public:
+    StringPool() { offs_.push_back(0); }
+    std::uint32_t intern(std::string_view s);
+    std::string_view get(std::uint32_t id) const
+    {
+        return {bytes_.data() + offs_[id], size_t(offs_[id + 1] - offs_[id])};
+    }
+    std::uint32_t size() const { return std::uint32_t(offs_.size() - 1); }
+    size_t memory() const { return bytes_.capacity() + offs_.capacity() * 4 + slots_.capacity() * 4; }
+    void clear() { bytes_.clear(); offs_.assign(1, 0); slots_.clear(); }
+    void reserve(size_t n) { if (slots_.empty()) slots_.assign(n < 16 ? 32 : n * 2, 0); }
+private:
+    void grow();
+    std::string bytes_;
+    std::vector<std::uint32_t> offs_;
+    std::vector<std::uint32_t> slots_;   // id + 1, 0 for an empty slot
+};
+
+enum class Kind : std::uint8_t { Str, Num, Date, DateTime, Time };
+
+// One column of every row ever held (rows are never moved; buffers hold row handles).
+struct ColumnStore {
+    Kind kind = Kind::Str;
+    bool integral = false;                  // long, int, ulong: bound as whole numbers
+    std::vector<std::int64_t> nums;         // numbers in units, dates, times
+    std::vector<std::uint32_t> ids;         // texts: pool ids
+    std::vector<bool> nulls;
+    StringPool pool;
+
+    void clear() { nums.clear(); ids.clear(); nulls.clear(); pool.clear(); }
+    bool isNull(std::uint32_t r) const { return nulls[r]; }
+    std::int64_t raw(std::uint32_t r) const { return kind == Kind::Str ? std::int64_t(ids[r]) : nums[r]; }
+    void pushNull()
+    {
+        if (kind == Kind::Str) ids.push_back(0); else nums.push_back(0);
+        nulls.push_back(true);
+    }
+    void setRaw(std::uint32_t r, std::int64_t v, bool null)
+    {
+        if (kind == Kind::Str) ids[r] = std::uint32_t(v); else nums[r] = v;
+        nulls[r] = null;
+    }
+};
+
+struct RawItem { std::int64_t v; bool null; };
+
+struct ComputeDef {
+    int item;               // index into syntax items
+    QString name;
+    Expression expr;
+    bool compiled = false;
+};
+
+struct SortKey {
+    int column = 0;         // > 0 column, < 0 compute
+    bool descending = false;
+};
+
+} // namespace rt::dw
+
+namespace rt {
+
+struct DataWindow::Impl {
+    dw::Syntax syn;
+    std::vector<ColumnInfo> cols;
+    std::vector<dw::ColumnStore> store;
+    std::vector<int> objects;               // syntax item indexes of visual objects
+    std::vector<dw::ComputeDef> computes;
+    std::vector<QString> argNames;
+
+    std::vector<std::uint32_t> primary, filtered, deleted;
+    std::vector<std::uint8_t> status;       // ItemStatus per stored row
+    std::vector<std::uint8_t> selected;
+    std::unordered_map<std::uint32_t, std::vector<dw::RawItem>> originals;
+    std::unordered_set<std::uint64_t> modifiedItems;   // row << 16 | column
+
+    dw::Expression filterExpr;
+    std::vector<dw::SortKey> sortKeys;
+
+    // Property expressions, compiled on first use: key is object index << 8 | property slot.
+    mutable std::unordered_map<QString, std::shared_ptr<dw::Expression>> propExprs;
+
+    // Row numbers in expressions refer to this list (the primary buffer, or the candidates while
+    // a filter runs).
+    mutable const std::vector<std::uint32_t> *view = nullptr;
+    mutable int computeDepth = 0;
+    mutable long printPage = 1;
+
+    std::uint32_t handle(long row) const { return (*view)[size_t(row - 1)]; }
+    bool validRow(long row) const { return row >= 1 && size_t(row) <= view->size(); }
+    std::uint32_t newStoredRow();
+};
+
+} // namespace rt

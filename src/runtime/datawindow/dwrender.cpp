@@ -1,0 +1,152 @@
+// Drawing of DataWindow bands, shared by the widget and the printer.
+#include "runtime/datawindow/datawindow.h"
+#include "runtime/datawindow/datawindow_p.h"
+#include "runtime/datawindow/dwunits.h"
+
+#include <QFont>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace rt {
+
+using namespace dw;
+
+namespace {
+
+// Colours are 0x00BBGGRR; values with the high bits set are the platform's "transparent" and
+// system colours, which draw as nothing here.
+bool toColor(const QString &text, QColor &out)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF) return false;
+    out = QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return true;
+}
+
+} // namespace
+
+int DataWindow::contentWidth() const
+{
+    int w = 0;
+    for (int i = 0; i < objectCount(); ++i) {
+        const Item &it = object(i);
+        const int right = it.get(QStringLiteral("x")).toInt() + it.get(QStringLiteral("width")).toInt();
+        w = std::max(w, right);
+        if (it.kind == QLatin1String("line")) w = std::max(w, std::max(it.get(QStringLiteral("x1")).toInt(), it.get(QStringLiteral("x2")).toInt()));
+    }
+    return unitsToPixelsX(w);
+}
+
+void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF origin, double scale) const
+{
+    d->view = &d->primary;
+    for (int i = 0; i < objectCount(); ++i) {
+        const Item &it = object(i);
+        const QString b = it.get(QStringLiteral("band"), QStringLiteral("detail"));
+        const bool inBand = b.compare(band, Qt::CaseInsensitive) == 0
+                            || (band == QLatin1String("header") && (b == QLatin1String("foreground") || b == QLatin1String("background")));
+        if (!inBand) continue;
+        if (objectProperty(i, QStringLiteral("visible"), row, QStringLiteral("1")) == QLatin1String("0")) continue;
+        const double x = origin.x() + unitsToPixelsX(objectProperty(i, QStringLiteral("x"), row, QStringLiteral("0")).toInt()) * scale;
+        const double y = origin.y() + unitsToPixelsY(objectProperty(i, QStringLiteral("y"), row, QStringLiteral("0")).toInt()) * scale;
+        const double w = unitsToPixelsX(objectProperty(i, QStringLiteral("width"), row, QStringLiteral("0")).toInt()) * scale;
+        const double h = unitsToPixelsY(objectProperty(i, QStringLiteral("height"), row, QStringLiteral("0")).toInt()) * scale;
+        const QRectF r(x, y, w, h);
+        if (it.kind == QLatin1String("line")) {
+            QColor c(Qt::black);
+            toColor(objectProperty(i, QStringLiteral("pen.color"), row, QStringLiteral("0")), c);
+            p.setPen(QPen(c, std::max(1.0, scale)));
+            const auto px = [&](const char *k) { return unitsToPixelsX(it.get(QLatin1String(k)).toInt()) * scale; };
+            const auto py = [&](const char *k) { return unitsToPixelsY(it.get(QLatin1String(k)).toInt()) * scale; };
+            p.drawLine(QPointF(origin.x() + px("x1"), origin.y() + py("y1")), QPointF(origin.x() + px("x2"), origin.y() + py("y2")));
+            continue;
+        }
+        if (it.kind == QLatin1String("rectangle") || it.kind == QLatin1String("ellipse")) {
+            QColor c(Qt::black);
+            toColor(objectProperty(i, QStringLiteral("pen.color"), row, QStringLiteral("0")), c);
+            p.setPen(QPen(c, std::max(1.0, scale)));
+            QColor fill;
+            if (toColor(objectProperty(i, QStringLiteral("brush.color"), row, QStringLiteral("-1")), fill)) p.setBrush(fill);
+            else p.setBrush(Qt::NoBrush);
+            if (it.kind == QLatin1String("rectangle")) p.drawRect(r); else p.drawEllipse(r);
+            p.setBrush(Qt::NoBrush);
+            continue;
+        }
+        if (it.kind == QLatin1String("bitmap")) continue;
+        // Texts, columns, computed fields and buttons.
+        QColor bg;
+        if (objectProperty(i, QStringLiteral("background.mode"), row, QStringLiteral("1")) != QLatin1String("1")
+            && toColor(objectProperty(i, QStringLiteral("background.color"), row, QStringLiteral("-1")), bg))
+            p.fillRect(r, bg);
+        if (it.kind == QLatin1String("button")) {
+            p.setPen(Qt::gray);
+            p.setBrush(QColor(236, 233, 216));
+            p.drawRect(r);
+            p.setBrush(Qt::NoBrush);
+        }
+        QFont f(objectProperty(i, QStringLiteral("font.face"), row, QStringLiteral("宋体")));
+        const int fh = std::abs(objectProperty(i, QStringLiteral("font.height"), row, QStringLiteral("-9")).toInt());
+        f.setPointSizeF(std::max(1, fh));
+        const int weight = objectProperty(i, QStringLiteral("font.weight"), row, QStringLiteral("400")).toInt();
+        f.setBold(weight >= 600);
+        f.setItalic(objectProperty(i, QStringLiteral("font.italic"), row, QStringLiteral("0")) == QLatin1String("1"));
+        f.setUnderline(objectProperty(i, QStringLiteral("font.underline"), row, QStringLiteral("0")) == QLatin1String("1"));
+        // Printers and PDF writers have their own resolution; keep the text its size on paper.
+        f.setPointSizeF(f.pointSizeF() * scale * 96.0 / std::max(1, p.device()->logicalDpiY()));
+        p.setFont(f);
+        QColor fg(Qt::black);
+        toColor(objectProperty(i, QStringLiteral("color"), row, QStringLiteral("0")), fg);
+        p.setPen(fg);
+        int align = Qt::AlignVCenter;
+        const QString a = objectProperty(i, QStringLiteral("alignment"), row, QStringLiteral("0"));
+        align |= a == QLatin1String("1") ? Qt::AlignRight : a == QLatin1String("2") ? Qt::AlignHCenter : Qt::AlignLeft;
+        if (it.kind == QLatin1String("button")) align = Qt::AlignCenter;
+        const QString text = objectText(i, row);
+        p.drawText(r.adjusted(1, 0, -1, 0), align | Qt::TextSingleLine, text);
+        const QString border = objectProperty(i, QStringLiteral("border"), row, QStringLiteral("0"));
+        if (border != QLatin1String("0") && !border.isEmpty()) {
+            p.setPen(Qt::gray);
+            p.drawRect(r);
+        }
+    }
+}
+
+int DataWindow::render(QPagedPaintDevice *device) const
+{
+    QPainter p(device);
+    if (!p.isActive()) return 0;
+    const double scale = device->logicalDpiY() / 96.0;
+    const double pageH = device->height();
+    const double headerH = std::max<long>(0, bandHeight(QStringLiteral("header"))) ;
+    const double hH = unitsToPixelsY(int(headerH)) * scale;
+    const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
+    const double sH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("summary"))))) * scale;
+    const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
+    const double avail = std::max(dH, pageH - hH - fH);
+    const long perPage = std::max<long>(1, long(avail / dH));
+    const long rows = rowCount();
+    long pages = std::max<long>(1, (rows + perPage - 1) / perPage);
+    // The summary goes on a page of its own when the last one is full.
+    const long lastRows = rows - (pages - 1) * perPage;
+    if (sH > 0 && rows > 0 && hH + lastRows * dH + sH > pageH - fH) ++pages;
+    pageCount_ = pages;
+    long row = 1;
+    for (long pg = 1; pg <= pages; ++pg) {
+        if (pg > 1) device->newPage();
+        d->printPage = pg;
+        const long first = row;
+        paintBand(p, QStringLiteral("header"), std::max<long>(1, std::min(row, rows)), QPointF(0, 0), scale);
+        double y = hH;
+        for (long k = 0; k < perPage && row <= rows; ++k, ++row) {
+            paintBand(p, QStringLiteral("detail"), row, QPointF(0, y), scale);
+            y += dH;
+        }
+        if (pg == pages) paintBand(p, QStringLiteral("summary"), std::max<long>(1, rows), QPointF(0, y), scale);
+        paintBand(p, QStringLiteral("footer"), std::max<long>(1, std::min(first, rows)), QPointF(0, pageH - fH), scale);
+    }
+    d->printPage = 1;
+    return int(pages);
+}
+
+} // namespace rt
