@@ -96,6 +96,12 @@ public:
     static QString mapSql(const QString &accessSql);
     void setError(long dbcode, const QString &text);
     void setSuccess(long rows = 0);
+    // Binds `params` to a prepared statement (named ":x" or positional "?"); date texts are
+    // normalised. On failure returns false with the reason in `*error`.
+    static bool bind(sqlite3_stmt *stmt, const Params &params, QString *error);
+    // A fetched column as a Value: money columns become Decimal, other numbers Int/Double,
+    // texts String, NULL a null Value.
+    static Value columnValue(sqlite3_stmt *stmt, int column);
 
 private:
     struct Impl;

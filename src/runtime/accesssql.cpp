@@ -1,0 +1,358 @@
+#include "runtime/accesssql.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+
+namespace rt::accesssql {
+
+namespace {
+
+using Re = QRegularExpression;
+constexpr auto kCi = QRegularExpression::CaseInsensitiveOption;
+constexpr auto kDotAll = QRegularExpression::DotMatchesEverythingOption;
+
+// Splits `text` at commas that stand outside parentheses and quotes.
+QStringList splitTopLevel(const QString &text)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') quote = c;
+        else if (c == u'[') quote = u']';
+        else if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+        else if (c == u',' && depth == 0) {
+            parts << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    parts << text.mid(start).trimmed();
+    return parts;
+}
+
+QString stripTrailingSemicolons(QString s)
+{
+    s = s.trimmed();
+    while (s.endsWith(u';')) s = s.chopped(1).trimmed();
+    return s;
+}
+
+QString unquoteName(QString name)
+{
+    if (name.size() >= 2 && ((name.startsWith(u'"') && name.endsWith(u'"'))
+                             || (name.startsWith(u'[') && name.endsWith(u']'))
+                             || (name.startsWith(u'`') && name.endsWith(u'`'))))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
+// `#date#` literals outside quoted texts become quoted normalised texts.
+QString replaceDateLiterals(const QString &sql, QString *error)
+{
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote) quote = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') { quote = c; out += c; continue; }
+        if (c == u'[') { quote = u']'; out += c; continue; }
+        if (c == u'#') {
+            const qsizetype end = sql.indexOf(u'#', i + 1);
+            if (end > i) {
+                const QString body = sql.mid(i + 1, end - i - 1);
+                QString norm;
+                switch (normaliseDateText(body, &norm)) {
+                case DateText::Normalised:
+                    out += u'\'' + norm + u'\'';
+                    i = end;
+                    continue;
+                case DateText::Invalid:
+                    if (error && error->isEmpty()) *error = QStringLiteral("invalid date: ") + body.trimmed();
+                    out += u'\'' + body.trimmed() + u'\'';
+                    i = end;
+                    continue;
+                case DateText::NotADate:
+                    break;
+                }
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+// One column definition of CREATE TABLE or ADD COLUMN with its type mapped.
+QString mapColumnDef(const QString &def)
+{
+    static const Re constraint(QStringLiteral("^(primary|constraint|unique|foreign|check)\\b"), kCi);
+    if (constraint.match(def).hasMatch()) return def;
+    static const Re column(QStringLiteral("^(\"[^\"]+\"|\\[[^\\]]+\\]|`[^`]+`|[^\\s(]+)\\s+"
+                                          "([A-Za-z_]+(?:\\s*\\([^)]*\\))?)(.*)$"),
+                           kCi | kDotAll);
+    const auto m = column.match(def);
+    if (!m.hasMatch()) return def;
+    const QString type = mapType(m.captured(2));
+    QString rest = m.captured(3);
+    if (type.startsWith(u"INTEGER PRIMARY KEY")) {
+        static const Re pk(QStringLiteral("\\s*primary\\s+key"), kCi);
+        rest.remove(pk);
+    }
+    return m.captured(1) + u' ' + type + rest;
+}
+
+// Access compares YEAR(x) with a quoted number as numbers; SQLite would compare an integer
+// with a text, which never matches. The quotes go.
+QString unquoteNumbersComparedWithDateParts(const QString &sql)
+{
+    static const Re re(QStringLiteral("\\b(year|month|day)(\\s*\\([^()']*\\)\\s*(?:<>|<=|>=|=|<|>)\\s*)'(-?\\d+)'"), kCi);
+    QString s = sql;
+    s.replace(re, QStringLiteral("\\1\\2\\3"));
+    return s;
+}
+
+} // namespace
+
+QString mapType(const QString &accessType)
+{
+    const QString t = accessType.simplified();
+    static const Re re(QStringLiteral("^([A-Za-z_]+)\\s*(\\(.*\\))?$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch()) return t;
+    const QString base = m.captured(1).toLower();
+    QString args = m.captured(2);
+    args.remove(u' ');
+    if (base == u"counter" || base == u"autoincrement" || base == u"identity")
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    if (base == u"byte" || base == u"tinyint") return QStringLiteral("tinyint");
+    if (base == u"long" || base == u"integer") return QStringLiteral("integer");
+    if (base == u"int") return QStringLiteral("int");
+    if (base == u"smallint" || base == u"short") return QStringLiteral("smallint");
+    if (base == u"single" || base == u"real") return QStringLiteral("real");
+    if (base == u"double" || base == u"float") return QStringLiteral("double");
+    if (base == u"currency" || base == u"money") return QStringLiteral("currency");
+    if (base == u"decimal" || base == u"numeric") return base + args;
+    if (base == u"datetime" || base == u"date" || base == u"time") return base;
+    if (base == u"char" || base == u"varchar" || base == u"text") return base + args;
+    if (base == u"memo" || base == u"longtext") return QStringLiteral("text");
+    if (base == u"yesno" || base == u"bit" || base == u"logical") return QStringLiteral("boolean");
+    return t;
+}
+
+bool isMoneyType(const QString &declType)
+{
+    static const Re re(QStringLiteral("^\\s*(currency|money|decimal|numeric)\\b"), kCi);
+    return re.match(declType).hasMatch();
+}
+
+QStringList moneyTriggerSql(const QString &table, const QString &column)
+{
+    const QString t = unquoteName(table), c = unquoteName(column);
+    const QString base = QStringLiteral("money_%1_%2").arg(t.toLower(), c.toLower());
+    const QString qt = u'"' + t + u'"', qc = u'"' + c + u'"';
+    const QString when = QStringLiteral("WHEN typeof(NEW.%1) = 'real' AND NEW.%1 <> round(NEW.%1, 4) ").arg(qc);
+    const QString body = QStringLiteral("BEGIN UPDATE %1 SET %2 = round(NEW.%2, 4) WHERE rowid = NEW.rowid; END")
+                             .arg(qt, qc);
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_ins\" AFTER INSERT ON %2 FOR EACH ROW ").arg(base, qt)
+            + when + body,
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS \"%1_upd\" AFTER UPDATE OF %2 ON %3 FOR EACH ROW ")
+                .arg(base, qc, qt)
+            + when + body,
+    };
+}
+
+DateText normaliseDateText(const QString &text, QString *out)
+{
+    static const Re re(QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})"
+                                      "(?:(?:\\s+|T)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d+)?)?)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch()) return DateText::NotADate;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid()) return DateText::Invalid;
+    if (m.captured(4).isEmpty()) {
+        if (out) *out = d.toString(u"yyyy-MM-dd");
+        return DateText::Normalised;
+    }
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!t.isValid()) return DateText::Invalid;
+    if (out) *out = d.toString(u"yyyy-MM-dd") + u' ' + t.toString(u"HH:mm:ss");
+    return DateText::Normalised;
+}
+
+Mapped map(const QString &accessSql)
+{
+    Mapped r;
+    QString sql = replaceDateLiterals(accessSql, &r.error);
+    sql = unquoteNumbersComparedWithDateParts(sql);
+
+    static const Re create(QStringLiteral("^\\s*create\\s+table\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|[^\\s(]+)\\s*\\((.*)\\)\\s*;?\\s*$"),
+                           kCi | kDotAll);
+    if (const auto m = create.match(sql); m.hasMatch()) {
+        QStringList defs;
+        for (const QString &def : splitTopLevel(m.captured(2))) defs << mapColumnDef(def);
+        r.sql = QStringLiteral("CREATE TABLE ") + m.captured(1) + QStringLiteral(" (") + defs.join(QStringLiteral(", "))
+            + u')';
+        r.declaredTables << unquoteName(m.captured(1));
+        return r;
+    }
+
+    static const Re alter(QStringLiteral("^\\s*alter\\s+table\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|\\S+)\\s+(.*)$"), kCi | kDotAll);
+    if (const auto m = alter.match(sql); m.hasMatch()) {
+        const QString table = m.captured(1);
+        const QString rest = stripTrailingSemicolons(m.captured(2));
+        static const Re alterColumn(QStringLiteral("^alter\\s+column\\b"), kCi);
+        if (alterColumn.match(rest).hasMatch()) {
+            // SQLite neither enforces nor needs declared widths: widening a text column has
+            // nothing to change.
+            r.noop = true;
+            return r;
+        }
+        static const Re add(QStringLiteral("^add\\s+(?:column\\s+)?(.*)$"), kCi | kDotAll);
+        if (const auto a = add.match(rest); a.hasMatch()) {
+            static const Re constraint(QStringLiteral("^(primary|constraint|unique|foreign|check)\\b"), kCi);
+            if (!constraint.match(a.captured(1)).hasMatch()) {
+                QStringList statements;
+                for (const QString &def : splitTopLevel(a.captured(1)))
+                    statements << QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN ")
+                            + mapColumnDef(def);
+                r.sql = statements.join(QStringLiteral(";\n"));
+                r.declaredTables << unquoteName(table);
+                return r;
+            }
+        }
+    }
+    r.sql = sql;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Functions registered on the connection.
+
+namespace {
+
+// Year, month or day of a date text "yyyy-mm-dd[ ...]"; NULL for anything else.
+template <int Part>
+void datePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) { sqlite3_result_null(ctx); return; }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    int y = 0, m = 0, d = 0, n = 0;
+    if (std::sscanf(text, " %d-%d-%d%n", &y, &m, &d, &n) != 3 && std::sscanf(text, " %d/%d/%d%n", &y, &m, &d, &n) != 3) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int(ctx, Part == 0 ? y : Part == 1 ? m : d);
+}
+
+// Money sums: values that are four-decimal numbers (every stored money value is) are added
+// as scaled integers, so no binary rounding error builds up. A value with more decimals turns
+// the whole aggregate back into an ordinary floating-point sum.
+struct MoneyAgg {
+    __int128 units = 0;
+    __int128 ints = 0;
+    double dsum = 0;
+    long long count = 0;
+    bool anyReal = false;
+    bool inexact = false;
+};
+
+void moneyStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *a = static_cast<MoneyAgg *>(sqlite3_aggregate_context(ctx, sizeof(MoneyAgg)));
+    if (!a) { sqlite3_result_error_nomem(ctx); return; }
+    sqlite3_value *v = argv[0];
+    int type = sqlite3_value_type(v);
+    if (type == SQLITE_NULL) return;
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) type = sqlite3_value_numeric_type(v);
+    ++a->count;
+    if (type == SQLITE_INTEGER) {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        a->ints += i;
+        a->units += __int128(i) * 10000;
+        a->dsum += double(i);
+        return;
+    }
+    a->anyReal = true;
+    const double d = sqlite3_value_double(v);
+    a->dsum += d;
+    const double scaled = d * 10000.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e15) { a->inexact = true; return; }
+    const double r = std::nearbyint(scaled);
+    const double tolerance = std::max(1e-6, std::fabs(scaled) * 1e-14);
+    if (std::fabs(scaled - r) > tolerance) { a->inexact = true; return; }
+    a->units += __int128(r);
+}
+
+double unitsToDouble(__int128 units)
+{
+    // Division of two exactly representable numbers: the nearest double of the decimal.
+    return double(units) / 10000.0;
+}
+
+enum class AggKind { Sum, Total, Avg };
+
+template <AggKind K>
+void moneyFinal(sqlite3_context *ctx)
+{
+    auto *a = static_cast<MoneyAgg *>(sqlite3_aggregate_context(ctx, 0));
+    const long long count = a ? a->count : 0;
+    if (count == 0) {
+        if (K == AggKind::Total) sqlite3_result_double(ctx, 0.0);
+        else sqlite3_result_null(ctx);
+        return;
+    }
+    if (K == AggKind::Avg) {
+        if (a->inexact) { sqlite3_result_double(ctx, a->dsum / double(count)); return; }
+        if (!a->anyReal) { sqlite3_result_double(ctx, double(a->ints) / double(count)); return; }
+        // Four decimals, halves away from zero.
+        __int128 q = a->units / count, rem = a->units % count;
+        if (rem < 0) rem = -rem;
+        if (2 * rem >= count) q += a->units < 0 ? -1 : 1;
+        sqlite3_result_double(ctx, unitsToDouble(q));
+        return;
+    }
+    if (a->inexact) { sqlite3_result_double(ctx, a->dsum); return; }
+    if (K == AggKind::Sum && !a->anyReal) {
+        if (a->ints > INT64_MAX || a->ints < INT64_MIN) { sqlite3_result_error(ctx, "integer overflow", -1); return; }
+        sqlite3_result_int64(ctx, sqlite3_int64(a->ints));
+        return;
+    }
+    sqlite3_result_double(ctx, unitsToDouble(a->units));
+}
+
+} // namespace
+
+int registerFunctions(sqlite3 *db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    int rc = SQLITE_OK;
+    auto check = [&rc](int r) { if (rc == SQLITE_OK) rc = r; };
+    check(sqlite3_create_function(db, "year", 1, flags, nullptr, datePart<0>, nullptr, nullptr));
+    check(sqlite3_create_function(db, "month", 1, flags, nullptr, datePart<1>, nullptr, nullptr));
+    check(sqlite3_create_function(db, "day", 1, flags, nullptr, datePart<2>, nullptr, nullptr));
+    check(sqlite3_create_function(db, "sum", 1, flags, nullptr, nullptr, moneyStep, moneyFinal<AggKind::Sum>));
+    check(sqlite3_create_function(db, "total", 1, flags, nullptr, nullptr, moneyStep, moneyFinal<AggKind::Total>));
+    check(sqlite3_create_function(db, "avg", 1, flags, nullptr, nullptr, moneyStep, moneyFinal<AggKind::Avg>));
+    return rc;
+}
+
+} // namespace rt::accesssql

@@ -1,0 +1,55 @@
+#pragma once
+// The one place where the system's SQL (written for an Access database) meets SQLite.
+//
+// - Statement texts: `#yyyy-m-d#` date literals become quoted normalised texts; a quoted
+//   number compared with YEAR/MONTH/DAY is compared as a number (Access converts it); CREATE
+//   TABLE and ALTER TABLE ... ADD get SQLite column types; an ADD of several columns becomes
+//   one ADD per column; ALTER COLUMN becomes nothing (SQLite does not enforce widths).
+// - Column types: counter is an auto-incrementing integer key, long an integer, byte a tiny
+//   integer, currency keeps its name (NUMERIC affinity, and the name tells readers that the
+//   column holds money), datetime/date keep theirs (values are stored as text), memo is text.
+// - Money: every money column carries two triggers that round what is stored to four
+//   decimals, and the connection's sum/total/avg add four-decimal values as scaled integers,
+//   so a balance built from 0.1, 0.2 and -0.3 is exactly 0 both when read back and in SQL.
+//   Stored money values are always the nearest double of their four-decimal text, which
+//   compares equal to a literal such as 0 or 0.3 in SQL.
+// - Dates: texts such as "1980-2-29" or "2024-1-5 8:03:00" become "1980-02-29" and
+//   "2024-01-05 08:03:00"; a text that names no real day is refused.
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace rt::accesssql {
+
+struct Mapped {
+    QString sql;        // SQLite text; may hold several statements separated by ";"
+    QString error;      // non-empty when the text cannot be run (e.g. #2023-2-29#)
+    bool noop = false;  // the statement has nothing to do on SQLite (ALTER COLUMN)
+    // Tables whose columns the statement declares (CREATE TABLE, ADD COLUMN): their money
+    // columns get the rounding triggers after the statement ran.
+    QStringList declaredTables;
+};
+
+// Maps one statement text of the system onto SQLite.
+Mapped map(const QString &accessSql);
+
+// SQLite column type for an Access type ("counter", "currency", "TEXT(25)", "long", ...).
+QString mapType(const QString &accessType);
+
+// True for the declared types that hold money: currency, money, decimal(...), numeric(...).
+bool isMoneyType(const QString &declType);
+
+// The statements that create the rounding triggers of one money column (idempotent).
+QStringList moneyTriggerSql(const QString &table, const QString &column);
+
+enum class DateText { NotADate, Normalised, Invalid };
+// Recognises "yyyy-m-d" and "yyyy-m-d h:m[:s]"; on success `out` holds "yyyy-mm-dd" or
+// "yyyy-mm-dd hh:mm:ss". Anything else that is not date-shaped is NotADate.
+DateText normaliseDateText(const QString &text, QString *out);
+
+// Registers the Access functions the system's statements use (year, month, day) and the
+// exact money aggregates (sum, total, avg). Returns an SQLite result code.
+int registerFunctions(sqlite3 *db);
+
+} // namespace rt::accesssql

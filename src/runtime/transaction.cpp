@@ -1,0 +1,553 @@
+#include "runtime/transaction.h"
+#include "runtime/accesssql.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+#include <sqlite3.h>
+
+#include <set>
+
+namespace rt {
+
+namespace {
+
+// Error codes of failures this layer detects itself, in SQLite's numbering.
+constexpr long kNotConnected = SQLITE_MISUSE;
+constexpr long kMissingFile = SQLITE_CANTOPEN;
+constexpr long kBadValue = SQLITE_MISMATCH;
+constexpr long kTooManyRows = SQLITE_CONSTRAINT;
+
+QString notConnectedText() { return QStringLiteral("Transaction not connected"); }
+
+QString connectedPath(const QString &database, const QString &dbparm)
+{
+    QString path = database.trimmed();
+    if (path.isEmpty()) {
+        const qsizetype at = dbparm.indexOf(QLatin1String("DBQ="), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            const qsizetype start = at + 4;
+            qsizetype end = start;
+            while (end < dbparm.size() && dbparm[end] != u';' && dbparm[end] != u'\'') ++end;
+            path = dbparm.mid(start, end - start).trimmed();
+        }
+    }
+    // The scripts build the path with backslashes.
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+bool bindValue(sqlite3_stmt *stmt, int i, const Value &v, QString *error)
+{
+    int rc = SQLITE_OK;
+    switch (v.type()) {
+    case Value::Type::Null: rc = sqlite3_bind_null(stmt, i); break;
+    case Value::Type::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? 1 : 0); break;
+    case Value::Type::Int: rc = sqlite3_bind_int64(stmt, i, v.toInt()); break;
+    case Value::Type::Double: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
+    case Value::Type::Decimal: {
+        // A whole amount binds as an integer; any other as the nearest double of its decimal
+        // text, which is exactly how the money columns store it.
+        const Decimal d = v.toDecimal();
+        if (d.units() % Decimal::kOne == 0) rc = sqlite3_bind_int64(stmt, i, d.units() / Decimal::kOne);
+        else rc = sqlite3_bind_double(stmt, i, double(d.units()) / double(Decimal::kOne));
+        break;
+    }
+    case Value::Type::String: {
+        const QString text = v.toString();
+        QString norm;
+        switch (accesssql::normaliseDateText(text, &norm)) {
+        case accesssql::DateText::Normalised: return bindText(stmt, i, norm) || (*error = QStringLiteral("bind failed"), false);
+        case accesssql::DateText::Invalid: *error = QStringLiteral("invalid date: ") + text.trimmed(); return false;
+        case accesssql::DateText::NotADate: break;
+        }
+        if (!bindText(stmt, i, text)) rc = SQLITE_NOMEM;
+        break;
+    }
+    case Value::Type::Date:
+    case Value::Type::DateTime:
+    case Value::Type::Time:
+        if (!bindText(stmt, i, v.toString())) rc = SQLITE_NOMEM;
+        break;
+    }
+    if (rc != SQLITE_OK) { *error = QString::fromUtf8(sqlite3_errstr(rc)); return false; }
+    return true;
+}
+
+int connectionCounter()
+{
+    static QAtomicInt n;
+    return n.fetchAndAddRelaxed(1);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+void HostVar::assign(const Value &v) const
+{
+    const bool isNull = v.isNull();
+    if (null_) *null_ = isNull;
+    switch (kind_) {
+    case KValue: *static_cast<Value *>(p_) = v; break;
+    case KString: *static_cast<QString *>(p_) = isNull ? QString() : v.toString(); break;
+    case KInt: *static_cast<int *>(p_) = int(v.toInt()); break;
+    case KLong: *static_cast<long *>(p_) = long(v.toInt()); break;
+    case KLongLong: *static_cast<long long *>(p_) = v.toInt(); break;
+    case KDouble: *static_cast<double *>(p_) = v.toDouble(); break;
+    case KDecimal: *static_cast<Decimal *>(p_) = v.toDecimal(); break;
+    case KDate: *static_cast<QDate *>(p_) = v.toDate(); break;
+    case KDateTime: *static_cast<QDateTime *>(p_) = v.toDateTime(); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+struct Transaction::Impl {
+    QString connectionName;
+    sqlite3 *h = nullptr;
+    std::set<Cursor *> cursors;
+
+    // Runs `sql` as one SQLite statement text and finalizes it.
+    int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+    void closeConnection()
+    {
+        for (Cursor *c : cursors) {
+            sqlite3_finalize(c->stmt_);
+            c->stmt_ = nullptr;
+        }
+        cursors.clear();
+        h = nullptr;
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+};
+
+Transaction::Transaction() : d(std::make_unique<Impl>())
+{
+    d->connectionName = QStringLiteral("rt_transaction_%1").arg(connectionCounter());
+}
+
+Transaction::~Transaction()
+{
+    // Pending work is not committed: closing the connection rolls it back.
+    if (d->h) d->closeConnection();
+}
+
+bool Transaction::isConnected() const { return d->h != nullptr; }
+
+void Transaction::setError(long dbcode, const QString &text)
+{
+    sqlcode = -1;
+    sqlnrows = 0;
+    sqldbcode = dbcode;
+    sqlerrtext = text;
+}
+
+void Transaction::setSuccess(long rows)
+{
+    sqlcode = 0;
+    sqlnrows = rows;
+    sqldbcode = 0;
+    sqlerrtext.clear();
+}
+
+void Transaction::connect()
+{
+    if (d->h) { setSuccess(); return; }
+    const QString path = connectedPath(database, dbparm);
+    if (path.isEmpty()) {
+        setError(kMissingFile, QStringLiteral("没有指定数据库文件"));
+        return;
+    }
+    // The driver would create an empty database in place of a missing file; a missing file
+    // must stay an error the operator sees.
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        setError(kMissingFile, QStringLiteral("数据库文件不存在: ") + path);
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            bool ok = false;
+            const long code = e.nativeErrorCode().toLong(&ok);
+            setError(ok ? code : kMissingFile, e.text().isEmpty() ? QStringLiteral("cannot open ") + path : e.text());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(d->connectionName);
+            return;
+        }
+        const QVariant v = db.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) d->h = *static_cast<sqlite3 *const *>(v.constData());
+    }
+    if (!d->h) {
+        d->closeConnection();
+        setError(SQLITE_INTERNAL, QStringLiteral("no SQLite handle"));
+        return;
+    }
+    // A file that is not a database opens fine and fails at its first read.
+    sqlite3_stmt *probe = nullptr;
+    int rc = sqlite3_prepare_v2(d->h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d->h);
+    sqlite3_finalize(probe);
+    if (rc == SQLITE_OK) rc = accesssql::registerFunctions(d->h);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(d->h));
+        const long code = sqlite3_extended_errcode(d->h);
+        d->closeConnection();
+        setError(code, text);
+        return;
+    }
+    setSuccess();
+}
+
+void Transaction::disconnect()
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    // The database file is copied right after a disconnect: pending work belongs in it.
+    commit();
+    const long code = sqlcode;
+    const long db = sqldbcode;
+    const QString text = sqlerrtext;
+    d->closeConnection();
+    if (code < 0) setError(db, text);
+    else setSuccess();
+}
+
+void Transaction::beginIfNeeded()
+{
+    if (!d->h || autocommit) return;
+    if (sqlite3_get_autocommit(d->h)) d->exec("BEGIN");
+}
+
+sqlite3 *Transaction::handle()
+{
+    beginIfNeeded();
+    return d->h;
+}
+
+QString Transaction::mapSql(const QString &accessSql) { return accesssql::map(accessSql).sql; }
+
+void Transaction::commit()
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    if (!sqlite3_get_autocommit(d->h) && d->exec("COMMIT") != SQLITE_OK) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        return;
+    }
+    setSuccess();
+}
+
+void Transaction::rollback()
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    if (!sqlite3_get_autocommit(d->h) && d->exec("ROLLBACK") != SQLITE_OK) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        return;
+    }
+    setSuccess();
+}
+
+bool Transaction::bind(sqlite3_stmt *stmt, const Params &params, QString *error)
+{
+    const int n = sqlite3_bind_parameter_count(stmt);
+    size_t positional = 0;
+    for (int i = 1; i <= n; ++i) {
+        const char *name = sqlite3_bind_parameter_name(stmt, i);
+        const Value *value = nullptr;
+        if (name && (name[0] == ':' || name[0] == '@' || name[0] == '$')) {
+            const QString key = QString::fromUtf8(name + 1);
+            for (const auto &p : params)
+                if (p.first.compare(key, Qt::CaseInsensitive) == 0) { value = &p.second; break; }
+            if (!value) {
+                *error = QStringLiteral("no value for host variable :") + key;
+                return false;
+            }
+        } else {
+            if (positional >= params.size()) {
+                *error = QStringLiteral("too few host variables");
+                return false;
+            }
+            value = &params[positional++].second;
+        }
+        if (!bindValue(stmt, i, *value, error)) return false;
+    }
+    return true;
+}
+
+Value Transaction::columnValue(sqlite3_stmt *stmt, int column)
+{
+    const char *decl = sqlite3_column_decltype(stmt, column);
+    const bool money = decl && accesssql::isMoneyType(QString::fromLatin1(decl));
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER: {
+        const long long i = sqlite3_column_int64(stmt, column);
+        return money ? Value(Decimal(i)) : Value(i);
+    }
+    case SQLITE_FLOAT: {
+        const double x = sqlite3_column_double(stmt, column);
+        return money ? Value(Decimal::fromDouble(x)) : Value(x);
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        const QString s = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+        if (money) {
+            if (const auto dec = Decimal::parse(s)) return Value(*dec);
+        }
+        return Value(s);
+    }
+    }
+}
+
+void Transaction::execute(const QString &sql, const Params &params)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    const QString word = sql.trimmed().remove(u';').simplified().toUpper();
+    if (word == u"COMMIT" || word == u"COMMIT TRANSACTION" || word == u"COMMIT WORK") { commit(); return; }
+    if (word == u"ROLLBACK" || word == u"ROLLBACK TRANSACTION" || word == u"ROLLBACK WORK") { rollback(); return; }
+
+    const accesssql::Mapped m = accesssql::map(sql);
+    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
+    beginIfNeeded();
+    if (m.noop) { setSuccess(); return; }
+
+    // A statement that the mapping split (one ADD per column) and its money triggers succeed
+    // or fail as one, like the single statement the script sent.
+    const bool guarded = !m.declaredTables.isEmpty();
+    if (guarded) d->exec("SAVEPOINT rt_statement");
+    auto fail = [&](long code, const QString &text) {
+        if (guarded) {
+            d->exec("ROLLBACK TO rt_statement");
+            d->exec("RELEASE rt_statement");
+        }
+        setError(code, text);
+    };
+    auto failDb = [&] { fail(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h))); };
+
+    const sqlite3_int64 before = sqlite3_total_changes64(d->h);
+    const QByteArray utf8 = m.sql.toUtf8();
+    const char *tail = utf8.constData();
+    const char *end = tail + utf8.size();
+    while (tail < end) {
+        sqlite3_stmt *stmt = nullptr;
+        const char *next = nullptr;
+        if (sqlite3_prepare_v2(d->h, tail, int(end - tail), &stmt, &next) != SQLITE_OK) { failDb(); return; }
+        tail = next;
+        if (!stmt) continue;   // only blanks or a ";" were left
+        QString bindError;
+        if (!bind(stmt, params, &bindError)) {
+            sqlite3_finalize(stmt);
+            fail(kBadValue, bindError);
+            return;
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) { failDb(); return; }
+    }
+    const long rows = long(sqlite3_total_changes64(d->h) - before);
+
+    for (const QString &table : m.declaredTables) {
+        QStringList money;
+        sqlite3_stmt *info = nullptr;
+        const QByteArray pragma = (QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")).toUtf8();
+        if (sqlite3_prepare_v2(d->h, pragma.constData(), -1, &info, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(info, 2));
+                if (type && accesssql::isMoneyType(QString::fromUtf8(type)))
+                    money << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
+            }
+        }
+        sqlite3_finalize(info);
+        for (const QString &column : money)
+            for (const QString &trigger : accesssql::moneyTriggerSql(table, column))
+                if (d->exec(trigger.toUtf8().constData()) != SQLITE_OK) { failDb(); return; }
+    }
+    if (guarded) d->exec("RELEASE rt_statement");
+    setSuccess(rows);
+}
+
+void Transaction::select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    const accesssql::Mapped m = accesssql::map(sql);
+    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
+    beginIfNeeded();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = m.sql.toUtf8();
+    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        sqlite3_finalize(stmt);
+        return;
+    }
+    QString bindError;
+    if (!bind(stmt, params, &bindError)) {
+        sqlite3_finalize(stmt);
+        setError(kBadValue, bindError);
+        return;
+    }
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+        sqlite3_finalize(stmt);
+        sqlcode = 100;
+        sqlnrows = 0;
+        sqldbcode = 0;
+        sqlerrtext.clear();
+        return;
+    }
+    if (rc != SQLITE_ROW) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        sqlite3_finalize(stmt);
+        return;
+    }
+    std::vector<Value> row;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) row.push_back(columnValue(stmt, i));
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        sqlite3_finalize(stmt);
+        // The host variables keep their values: which row would be meant is unknown.
+        setError(kTooManyRows, QStringLiteral("Select returned more than one row"));
+        return;
+    }
+    if (rc != SQLITE_DONE) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_finalize(stmt);
+    for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+    setSuccess(1);
+}
+
+bool Transaction::query(const QString &sql, const Params &params, const std::function<void(sqlite3_stmt *)> &row)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
+    const accesssql::Mapped m = accesssql::map(sql);
+    if (!m.error.isEmpty()) { setError(kBadValue, m.error); return false; }
+    beginIfNeeded();
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = m.sql.toUtf8();
+    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    QString bindError;
+    if (!bind(stmt, params, &bindError)) {
+        sqlite3_finalize(stmt);
+        setError(kBadValue, bindError);
+        return false;
+    }
+    long rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        ++rows;
+        if (row) row(stmt);
+    }
+    if (rc != SQLITE_DONE) {
+        setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    sqlite3_finalize(stmt);
+    setSuccess(rows);
+    return true;
+}
+
+std::unique_ptr<Cursor> Transaction::declare(const QString &sql, const Params &params)
+{
+    return std::unique_ptr<Cursor>(new Cursor(*this, sql, params));
+}
+
+// ---------------------------------------------------------------------------------------
+
+Cursor::Cursor(Transaction &t, QString sql, Params params) : t_(t), sql_(std::move(sql)), params_(std::move(params)) {}
+
+Cursor::~Cursor()
+{
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        t_.d->cursors.erase(this);
+    }
+}
+
+void Cursor::open()
+{
+    if (stmt_) close();
+    if (!t_.d->h) { t_.setError(kNotConnected, notConnectedText()); return; }
+    const accesssql::Mapped m = accesssql::map(sql_);
+    if (!m.error.isEmpty()) { t_.setError(kBadValue, m.error); return; }
+    t_.beginIfNeeded();
+    const QByteArray utf8 = m.sql.toUtf8();
+    sqlite3 *h = t_.d->h;
+    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK || !stmt_) {
+        t_.setError(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        return;
+    }
+    QString bindError;
+    if (!Transaction::bind(stmt_, params_, &bindError)) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        t_.setError(kBadValue, bindError);
+        return;
+    }
+    t_.d->cursors.insert(this);
+    t_.setSuccess();
+}
+
+void Cursor::fetch(const std::vector<HostVar> &into)
+{
+    if (!stmt_) { t_.setError(SQLITE_MISUSE, QStringLiteral("Cursor is not open")); return; }
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) {
+        t_.sqlcode = 100;
+        t_.sqlnrows = 0;
+        t_.sqldbcode = 0;
+        t_.sqlerrtext.clear();
+        return;
+    }
+    if (rc != SQLITE_ROW) {
+        sqlite3 *h = t_.d->h;
+        t_.setError(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+        return;
+    }
+    const int n = sqlite3_column_count(stmt_);
+    for (size_t i = 0; i < into.size() && int(i) < n; ++i) into[i].assign(Transaction::columnValue(stmt_, int(i)));
+    t_.setSuccess(1);
+}
+
+void Cursor::close()
+{
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        t_.d->cursors.erase(this);
+    }
+    t_.setSuccess();
+}
+
+Transaction &sqlca()
+{
+    static Transaction t;
+    return t;
+}
+
+} // namespace rt

@@ -1,0 +1,404 @@
+#include "runtime/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using rt::Decimal;
+using rt::Transaction;
+using rt::Value;
+
+namespace {
+
+// A connected transaction over an empty database file in a scratch folder.
+class TransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("points"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        t = std::make_unique<Transaction>();
+        t->database = path;
+        t->connect();
+        ASSERT_EQ(t->sqlcode, 0) << t->sqlerrtext.toStdString();
+    }
+
+    void run(const QString &sql, const rt::Params &params = {})
+    {
+        t->execute(sql, params);
+        ASSERT_EQ(t->sqlcode, 0) << sql.toStdString() << ": " << t->sqlerrtext.toStdString();
+    }
+
+    // Reads through a second connection of its own, which sees only committed rows.
+    long long committedCount(const char *sql)
+    {
+        sqlite3 *other = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *st = nullptr;
+        long long n = -1;
+        if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+        return n;
+    }
+
+    long long count(const QString &sql)
+    {
+        long long n = -1;
+        t->select_into(sql, {}, {&n});
+        return n;
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<Transaction> t;
+};
+
+} // namespace
+
+TEST(TransactionConnect, MissingFileIsAnErrorAndCreatesNothing)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("data/points"));
+    for (bool viaParm : {false, true}) {
+        Transaction t;
+        if (viaParm)
+            t.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=") + missing + u'\'';
+        else
+            t.database = missing;
+        t.connect();
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_NE(t.sqldbcode, 0);
+        EXPECT_TRUE(t.sqlerrtext.contains(missing)) << t.sqlerrtext.toStdString();
+        EXPECT_FALSE(t.isConnected());
+        EXPECT_FALSE(QFile::exists(missing));
+    }
+}
+
+TEST_F(TransactionTest, ConnectStringNamesTheFile)
+{
+    Transaction other;
+    other.dbms = QStringLiteral("ODBC");
+    other.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=") + path + u'\'';
+    other.connect();
+    EXPECT_EQ(other.sqlcode, 0) << other.sqlerrtext.toStdString();
+    EXPECT_TRUE(other.isConnected());
+}
+
+TEST_F(TransactionTest, PendingRowsAreSeenEverywhereUntilRollback)
+{
+    run(QStringLiteral("create table t (a int)"));
+    t->commit();
+    run(QStringLiteral("insert into t (a) values (1)"));
+    // A transaction is open: nothing is on disk yet.
+    EXPECT_EQ(sqlite3_get_autocommit(t->handle()), 0);
+    EXPECT_EQ(committedCount("select count(*) from t"), 0);
+    // A second statement and a grid reading through the raw handle see the pending row.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(t->handle(), "select count(*) from t", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+
+    t->rollback();
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 0);
+
+    // After the rollback the next statement opens a new transaction, ended by COMMIT.
+    run(QStringLiteral("insert into t (a) values (2)"));
+    EXPECT_EQ(committedCount("select count(*) from t"), 0);
+    t->commit();
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(committedCount("select count(*) from t"), 1);
+}
+
+TEST_F(TransactionTest, CommitAndRollbackAsStatementTexts)
+{
+    run(QStringLiteral("create table t (a int)"));
+    run(QStringLiteral("insert into t (a) values (1)"));
+    run(QStringLiteral("COMMIT"));
+    EXPECT_EQ(committedCount("select count(*) from t"), 1);
+    run(QStringLiteral("insert into t (a) values (2)"));
+    run(QStringLiteral("rollback;"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1);
+}
+
+TEST_F(TransactionTest, SqlCodes)
+{
+    run(QStringLiteral("create table t (id char(6), a int)"));
+    run(QStringLiteral("insert into t values ('1', 1)"));
+    run(QStringLiteral("insert into t values ('2', 2)"));
+    run(QStringLiteral("insert into t values ('2', 3)"));
+    struct Case { const char *sql; long code; long rows; };
+    const Case cases[] = {
+        {"update t set a = 9 where id = '0'", 0, 0},   // no row changed is still success
+        {"update t set a = 9 where id = '2'", 0, 2},
+        {"delete from t where id = '1'", 0, 1},
+        {"update t set nosuch = 1", -1, 0},
+        {"updat t set a = 1", -1, 0},
+        {"insert into nosuch values (1)", -1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        t->execute(QString::fromUtf8(c.sql));
+        EXPECT_EQ(t->sqlcode, c.code);
+        EXPECT_EQ(t->sqlnrows, c.rows);
+        if (c.code < 0) {
+            EXPECT_NE(t->sqldbcode, 0);
+            EXPECT_FALSE(t->sqlerrtext.isEmpty());
+        } else {
+            EXPECT_TRUE(t->sqlerrtext.isEmpty());
+        }
+    }
+}
+
+TEST_F(TransactionTest, SelectIntoKeepsHostVariablesUnlessExactlyOneRow)
+{
+    run(QStringLiteral("create table t (id char(6), a int, m currency)"));
+    run(QStringLiteral("insert into t values ('1', 1, 1.5)"));
+    run(QStringLiteral("insert into t values ('2', 2, 2)"));
+    run(QStringLiteral("insert into t values ('2', 3, 3)"));
+    struct Case { const char *id; long code; int a; const char *m; };
+    const Case cases[] = {
+        {"1", 0, 1, "1.5"},
+        {"0", 100, 77, "7.7"},   // no row
+        {"2", -1, 77, "7.7"},    // more than one row is an error
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        int a = 77;
+        Decimal m = Decimal::fromString(QStringLiteral("7.7"));
+        t->select_into(QStringLiteral("select a, m from t where id = :id"), {{"id", c.id}}, {&a, &m});
+        EXPECT_EQ(t->sqlcode, c.code);
+        EXPECT_EQ(a, c.a);
+        EXPECT_EQ(m, Decimal::fromString(QString::fromLatin1(c.m)));
+    }
+    // An error keeps them too.
+    int a = 77;
+    t->select_into(QStringLiteral("select nosuch from t where id = '1'"), {}, {&a});
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_EQ(a, 77);
+}
+
+TEST_F(TransactionTest, NullTravelsBothWays)
+{
+    run(QStringLiteral("create table t (id char(6), s varchar(10), m currency, d datetime, n long)"));
+    run(QStringLiteral("insert into t (id, s, m, d, n) values (:id, :s, :m, :d, :n)"),
+        {{"id", "1"}, {"s", Value()}, {"m", Value()}, {"d", Value()}, {"n", Value()}});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t where s is null and m is null and d is null and n is null")), 1);
+
+    QString s = QStringLiteral("x");
+    Decimal m = 5;
+    QDate d(2020, 1, 1);
+    int n = 5;
+    bool sNull = false, mNull = false, dNull = false, nNull = false;
+    Value v = 1;
+    t->select_into(QStringLiteral("select s, m, d, n, s from t where id = '1'"), {},
+                   {{&s, &sNull}, {&m, &mNull}, {&d, &dNull}, {&n, &nNull}, &v});
+    ASSERT_EQ(t->sqlcode, 0);
+    EXPECT_TRUE(s.isNull());
+    EXPECT_TRUE(sNull && mNull && dNull && nNull);
+    EXPECT_TRUE(v.isNull());
+    // A value read back clears the indicator.
+    run(QStringLiteral("update t set n = 3"));
+    t->select_into(QStringLiteral("select n from t"), {}, {{&n, &nNull}});
+    EXPECT_FALSE(nNull);
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(TransactionTest, CounterNumbersRows)
+{
+    run(QStringLiteral("CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(6) NOT NULL,"
+                       "user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,"
+                       "bz byte,jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),"
+                       "beiyong2 varchar(40),beiyong3 varchar(40)) ; "));
+    for (int i = 0; i < 3; ++i)
+        run(QStringLiteral("insert into lsz (rq, user_id, user_name, tsncode, bz) values (:rq, '000001', 'a', '2', 0)"),
+            {{"rq", QDateTime(QDate(2024, 1, 5), QTime(8, 3))}});
+    run(QStringLiteral("delete from lsz where lsh = 3"));
+    run(QStringLiteral("insert into lsz (rq, user_id, user_name) values ('2024-01-05 08:03:00', '000002', 'b')"));
+    long lsh = 0;
+    t->select_into(QStringLiteral("select MAX ( lsh ) from lsz"), {}, {&lsh});
+    EXPECT_EQ(lsh, 4) << "a counter never reuses a number";
+    QString rq;
+    t->select_into(QStringLiteral("select rq from lsz where lsh = 1"), {}, {&rq});
+    EXPECT_EQ(rq, QStringLiteral("2024-01-05 08:03:00"));
+}
+
+TEST_F(TransactionTest, SchemaUpgradeForms)
+{
+    run(QStringLiteral("create table sell_user (id char(6), name char(10))"));
+    run(QStringLiteral("create table lsz (user_id varchar(6))"));
+    run(QStringLiteral("insert into sell_user (id, name) values ('000001', 'a')"));
+    // Probes of a missing column or table end with -1, of a present one with 0 or 100.
+    struct Probe { const char *sql; long code; };
+    const Probe before[] = {
+        {"select zjlx from sell_user where id ='000001' ", -1},
+        {"select id from autopoints where id =1 ", -1},
+        {"select name from sell_user where id ='000002' ", 100},
+    };
+    for (const auto &p : before) {
+        QString x;
+        t->select_into(QString::fromUtf8(p.sql), {}, {&x});
+        EXPECT_EQ(t->sqlcode, p.code) << p.sql;
+    }
+    run(QStringLiteral("ALTER TABLE sell_user ADD COLUMN zjlx TEXT(25), zjhm TEXT(25), srlx char(4);"));
+    run(QStringLiteral("ALTER TABLE xtcs ADD cardlen long;").replace(QStringLiteral("xtcs"), QStringLiteral("sell_user")));
+    run(QStringLiteral("alter table lsz alter column user_id varchar(21)"));
+    run(QStringLiteral("alter   table   sell_user   alter   column   nl   int;"));
+    run(QStringLiteral("CREATE TABLE autopoints ( id int primary  key, class int, org currency, chang currency, weishu char(1), points char(1), frist int );"));
+    run(QStringLiteral("update sell_user set zjlx ='身份证' "));
+    QString zjlx, srlx = QStringLiteral("x");
+    t->select_into(QStringLiteral("select zjlx, srlx from sell_user where id ='000001' "), {}, {&zjlx, &srlx});
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(zjlx, QStringLiteral("身份证"));
+    EXPECT_TRUE(srlx.isNull());
+    long id = 0;
+    t->select_into(QStringLiteral("select id from autopoints where id =1 "), {}, {&id});
+    EXPECT_EQ(t->sqlcode, 100);
+
+    // Adding the same columns again fails as a whole: no column of the list is added.
+    t->execute(QStringLiteral("ALTER TABLE sell_user ADD COLUMN dgy TEXT(25), zjhm TEXT(25);"));
+    EXPECT_EQ(t->sqlcode, -1);
+    QString dgy;
+    t->select_into(QStringLiteral("select dgy from sell_user where id ='000001' "), {}, {&dgy});
+    EXPECT_EQ(t->sqlcode, -1);
+}
+
+TEST_F(TransactionTest, DateTextsAreNormalisedAndImpossibleDaysRefused)
+{
+    run(QStringLiteral("create table t (k int, d datetime)"));
+    struct Case { Value in; const char *stored; };
+    const Case cases[] = {
+        {"1980-2-29", "1980-02-29"},
+        {"1899-12-31", "1899-12-31"},
+        {"2024-1-5 8:03:00", "2024-01-05 08:03:00"},
+        {QDate(2024, 3, 7), "2024-03-07"},
+        {QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)), "2024-03-07 09:05:01"},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        ++k;
+        run(QStringLiteral("insert into t (k, d) values (:k, :d)"), {{"k", k}, {"d", c.in}});
+        QString d;
+        t->select_into(QStringLiteral("select d from t where k = :k"), {{"k", k}}, {&d});
+        EXPECT_EQ(d, QString::fromLatin1(c.stored));
+    }
+    // A literal between # signs is a date too.
+    run(QStringLiteral("insert into t (k, d) values (99, #2024-1-5#)"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t where d = '2024-01-05'")), 1);
+
+    for (const char *bad : {"2023-2-29", "2024-13-1", "2024-1-5 25:00:00"}) {
+        SCOPED_TRACE(bad);
+        t->execute(QStringLiteral("insert into t (k, d) values (0, :d)"), {{"d", bad}});
+        EXPECT_EQ(t->sqlcode, -1);
+        EXPECT_FALSE(t->sqlerrtext.isEmpty());
+    }
+    t->execute(QStringLiteral("insert into t (k, d) values (0, #2023-2-29#)"));
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t where k = 0")), 0);
+}
+
+TEST_F(TransactionTest, MoneyIsExactInCppAndSql)
+{
+    run(QStringLiteral("create table sell_user (id char(6), ye currency)"));
+    run(QStringLiteral("CREATE TABLE LSZ (lsh counter,user_id varchar(6),fse  currency,ye currency)"));
+    run(QStringLiteral("insert into sell_user (id, ye) values ('000001', 0)"));
+    for (const char *x : {"0.1", "0.2", "-0.3"}) {
+        const Decimal amount = Decimal::fromString(QString::fromLatin1(x));
+        run(QStringLiteral("update sell_user set ye = ye + :x where id = '000001'"), {{"x", amount}});
+        run(QStringLiteral("insert into lsz (user_id, fse) values ('000001', :x)"), {{"x", amount}});
+    }
+    Decimal ye = 99;
+    t->select_into(QStringLiteral("select ye from sell_user where id = '000001'"), {}, {&ye});
+    EXPECT_TRUE(ye.isZero()) << ye.toString().toStdString();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where ye = 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from (select sum(fse) s from lsz) where s = 0")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from (select total(fse) s from lsz) where s = 0")), 1);
+    double sum = 1;
+    t->select_into(QStringLiteral("select sum ( fse ) from lsz"), {}, {&sum});
+    EXPECT_EQ(sum, 0.0);
+
+    // Partial sums compare equal to the literal too.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from (select sum(fse) s from lsz where lsh < 3) where s = 0.3")), 1);
+    // A rate applied in SQL lands on four decimals.
+    run(QStringLiteral("update sell_user set ye = 10 / 3.0"));
+    t->select_into(QStringLiteral("select ye from sell_user"), {}, {&ye});
+    EXPECT_EQ(ye, Decimal::fromString(QStringLiteral("3.3333")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where ye = 3.3333")), 1);
+    // avg of money, and of an empty set.
+    Decimal avg;
+    bool avgNull = false;
+    t->select_into(QStringLiteral("select avg(fse) from lsz where lsh < 3"), {}, {&avg});
+    EXPECT_EQ(avg, Decimal::fromString(QStringLiteral("0.15")));
+    t->select_into(QStringLiteral("select sum(fse) from lsz where lsh > 9"), {}, {{&avg, &avgNull}});
+    EXPECT_TRUE(avgNull);
+}
+
+TEST_F(TransactionTest, YearOfADateText)
+{
+    run(QStringLiteral("create table sell_user (id char(6), shengri datetime, bz byte)"));
+    run(QStringLiteral("insert into sell_user values ('1', '1899-12-31', 0)"));
+    run(QStringLiteral("insert into sell_user values ('2', '1980-05-17', 0)"));
+    run(QStringLiteral("insert into sell_user values ('3', null, 0)"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where YEAR ( shengri ) <> '1899' and shengri is not null and bz <> 3 ")), 1);
+    EXPECT_EQ(count(QStringLiteral("select month(shengri) * 100 + day(shengri) from sell_user where id = '2'")), 517);
+}
+
+TEST_F(TransactionTest, CursorFetchesUntil100)
+{
+    run(QStringLiteral("create table dgy (id counter, dgy varchar(20))"));
+    run(QStringLiteral("insert into dgy (dgy) values ('a')"));
+    run(QStringLiteral("insert into dgy (dgy) values ('b')"));
+    auto c = t->declare(QStringLiteral("SELECT id , dgy FROM dgy order by id DESC "));
+    c->open();
+    ASSERT_EQ(t->sqlcode, 0);
+    QStringList names;
+    long id = 0;
+    QString name;
+    for (c->fetch({&id, &name}); t->sqlcode == 0; c->fetch({&id, &name})) names << name;
+    EXPECT_EQ(t->sqlcode, 100);
+    EXPECT_EQ(names, QStringList({QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(name, QStringLiteral("a")) << "the end of the cursor leaves the variables alone";
+    c->close();
+    EXPECT_EQ(t->sqlcode, 0);
+}
+
+TEST_F(TransactionTest, DisconnectCommits)
+{
+    run(QStringLiteral("create table t (a int)"));
+    run(QStringLiteral("insert into t values (1)"));
+    t->disconnect();
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_FALSE(t->isConnected());
+    EXPECT_EQ(committedCount("select count(*) from t"), 1);
+    t->connect();
+    ASSERT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1);
+}
+
+TEST_F(TransactionTest, NothingIsCommittedAtTheEnd)
+{
+    run(QStringLiteral("create table t (a int)"));
+    t->commit();
+    run(QStringLiteral("insert into t values (1)"));
+    t.reset();
+    EXPECT_EQ(committedCount("select count(*) from t"), 0);
+}
+
+TEST(TransactionNotConnected, StatementsFail)
+{
+    Transaction t;
+    t.execute(QStringLiteral("select 1"));
+    EXPECT_EQ(t.sqlcode, -1);
+    t.commit();
+    EXPECT_EQ(t.sqlcode, -1);
+}
