@@ -118,8 +118,6 @@ Kind kindOfType(const QString &type, bool &integral)
     return Kind::Num;
 }
 
-QString unitsText(std::int64_t ms, const char *fmt) { return formatValue(EVal::dateTime(ms), QLatin1String(fmt)); }
-
 bool isVisualKind(const QString &k)
 {
     static const QStringList kinds = {"text", "column", "compute", "line", "rectangle", "ellipse",
@@ -349,11 +347,6 @@ void DataWindow::groupRange(int level, long row, long &first, long &last) const
     first = 1;
     last = rowCount();
     if (level < 1 || !d->validRow(row)) return;
-    long r = row;
-    while (r > 1 && findGroupChange(r, level) == r && false) --r;
-    // Walk back and forward while the group's columns keep their values.
-    auto groupOf = [&](long x) { return findGroupChange(x, level); };
-    (void)groupOf;
     const Item *g = nullptr;
     for (const auto &it : d->syn.items)
         if (it.kind == QLatin1String("group") && it.get(QStringLiteral("level")).toInt() == level) g = &it;
@@ -374,12 +367,11 @@ void DataWindow::groupRange(int level, long row, long &first, long &last) const
             const EVal x = c > 0 ? columnValue(c, a) : computeValue(-c, a);
             const EVal y = c > 0 ? columnValue(c, b) : computeValue(-c, b);
             if (x.isNull() != y.isNull()) return false;
-            bool ok;
             if (!x.isNull() && x.toQString() != y.toQString()) return false;
-            (void)ok;
         }
         return true;
     };
+    // Walk back and forward while the group's columns keep their values.
     long f = row, t = row;
     while (f > first && same(f - 1, row)) --f;
     while (t < last && same(t + 1, row)) ++t;
@@ -632,6 +624,9 @@ int DataWindow::applyFilter()
         d->primary.shrink_to_fit();
     }
     d->view = &d->primary;
+    // Rows keep the grid's order: its sort when one is set, else the order they arrived in.
+    if (!d->sortKeys.empty()) applySort();
+    else std::sort(d->primary.begin(), d->primary.end());
     if (currentRow_ > rowCount()) currentRow_ = rowCount();
     if (currentRow_ == 0 && rowCount() > 0) currentRow_ = 1;
     if (firstVisible_ > std::max<long>(1, rowCount())) firstVisible_ = std::max<long>(1, rowCount());
@@ -1320,7 +1315,6 @@ long DataWindow::retrieve(const std::vector<Value> &args)
     currentRow_ = n > 0 ? 1 : 0;
     firstVisible_ = 1;
     applyFilter();
-    applySort();
     trans_->setSuccess(long(n));
     notify();
     return rowCount();
