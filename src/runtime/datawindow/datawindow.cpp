@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <sqlite3.h>
 
@@ -1177,12 +1178,19 @@ void readColumn(ColumnStore &c, sqlite3_stmt *st, int i, bool dateText)
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
         const int n = sqlite3_column_bytes(st, i);
         std::string_view s(p ? p : "", size_t(n));
-        char buf[20];
-        // A date-time of the database held as text keeps the form "yyyy-mm-dd hh:mm:ss".
-        if (dateText && n >= 19 && s[4] == '-' && (s[10] == 'T' || s[10] == ' ')) {
-            std::memcpy(buf, p, 19);
-            buf[10] = ' ';
-            s = std::string_view(buf, 19);
+        char buf[32];
+        // A date-time of the database held as text takes the form "yyyy-mm-dd hh:mm:ss".
+        if (dateText) {
+            const bool canonical = n == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' && s[16] == ':';
+            std::int64_t jd, ms;
+            bool ht;
+            if (!canonical && parseDateText(s, jd, ms, ht)) {
+                int y, m, dd;
+                fromJulianDay(jd, y, m, dd);
+                const int secs = int(ms / 1000);
+                std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, dd, secs / 3600, secs / 60 % 60, secs % 60);
+                s = std::string_view(buf, 19);
+            }
         }
         c.ids.push_back(c.pool.intern(s));
         c.nulls.push_back(false);

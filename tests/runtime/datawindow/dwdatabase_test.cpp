@@ -1,0 +1,209 @@
+// Retrieve and Update through the transaction object, on a scratch database.
+#include "dwtestutil.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using rt::DataWindow;
+using rt::Value;
+
+namespace {
+
+class DatabaseGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dwtest::addFolders();
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("points"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        t.database = path;
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        run("CREATE TABLE t_item (id long primary key, name varchar(20), price currency, day datetime)");
+        run("INSERT INTO t_item VALUES (1, 'pen', 2.5, '2012-06-01')");
+        run("INSERT INTO t_item VALUES (2, 'ink', 7.25, '2012-06-02')");
+        run("INSERT INTO t_item VALUES (3, 'pad', 0.5, NULL)");
+        t.commit();
+        // Errors are recorded instead of shown.
+        previous = rt::setDbErrorHandler([this](long code, const QString &text, const QString &) {
+            errors << QString::number(code) + u':' + text;
+        });
+    }
+    void TearDown() override
+    {
+        rt::setDbErrorHandler(previous);
+        t.disconnect();
+    }
+
+    void run(const char *sql)
+    {
+        t.execute(QString::fromUtf8(sql));
+        ASSERT_EQ(t.sqlcode, 0) << sql << ": " << t.sqlerrtext.toStdString();
+    }
+    QString names()
+    {
+        QStringList out;
+        t.query(QStringLiteral("SELECT id, name, price FROM t_item ORDER BY id"), {}, [&](sqlite3_stmt *st) {
+            out << rt::Transaction::columnValue(st, 0).toString() + u'=' + rt::Transaction::columnValue(st, 1).toString()
+                       + u'/' + rt::Transaction::columnValue(st, 2).toString();
+        });
+        return out.join(u' ');
+    }
+
+    QTemporaryDir dir;
+    rt::Transaction t;
+    rt::DbErrorHandler previous;
+    QStringList errors;
+};
+
+TEST_F(DatabaseGridTest, RetrieveBindsArgumentsAndKeepsFilterAndSort)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.setTransObject(t);
+    // Set before the retrieve, they apply to the rows it brings and stay in force.
+    dw.setSort(QStringLiteral("#1 D"));
+    dw.setFilter(QStringLiteral("name <> 'ink'"));
+    EXPECT_EQ(dw.retrieve({Value(1)}), 1);
+    EXPECT_EQ(dw.getItemString(1, QStringLiteral("name")), QStringLiteral("pen"));
+    EXPECT_EQ(dw.filteredCount(), 1);
+    EXPECT_EQ(dw.retrieve({Value(0)}), 2);
+    EXPECT_EQ(dw.getItemNumber(1, QStringLiteral("id")), 3);
+    EXPECT_EQ(dw.getItemDecimal(2, QStringLiteral("price")), rt::Decimal::fromUnits(25000));
+    EXPECT_EQ(dw.getItemDate(2, QStringLiteral("day")), QDate(2012, 6, 1));
+    EXPECT_TRUE(dw.getItem(1, QStringLiteral("day")).isNull());
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("c_total")), QStringLiteral("3.00"));
+    EXPECT_EQ(t.sqlcode, 0);
+}
+
+TEST_F(DatabaseGridTest, UpdateRoundTripsInsertChangeAndDelete)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.setTransObject(t);
+    ASSERT_EQ(dw.retrieve({Value(0)}), 3);
+    EXPECT_EQ(dw.update(), 1) << "nothing to do is success";
+
+    const long r = dw.insertRow(0);
+    dw.setItem(r, QStringLiteral("id"), Value(4));
+    dw.setItem(r, QStringLiteral("name"), Value("O'Brien"));
+    dw.setItem(r, QStringLiteral("price"), Value("1.125"));
+    dw.setItem(1, QStringLiteral("name"), Value("pencil"));
+    dw.deleteRow(2);
+    EXPECT_EQ(dw.modifiedCount(), 2);
+    EXPECT_EQ(dw.deletedCount(), 1);
+    ASSERT_EQ(dw.update(), 1) << t.sqlerrtext.toStdString();
+    EXPECT_EQ(t.sqlcode, 0);
+    EXPECT_EQ(names(), QStringLiteral("1=pencil/2.5 3=pad/0.5 4=O'Brien/1.125"));
+    EXPECT_EQ(dw.modifiedCount(), 0);
+    EXPECT_EQ(dw.deletedCount(), 0);
+
+    // A second change of the same rows goes by their new values.
+    dw.setItem(1, QStringLiteral("price"), Value(3));
+    ASSERT_EQ(dw.update(), 1);
+    EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
+    // An inserted row that was never given a value is not written.
+    dw.insertRow(0);
+    EXPECT_EQ(dw.update(), 1);
+    EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
+}
+
+TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.setTransObject(t);
+    ASSERT_EQ(dw.retrieve({Value(0)}), 3);
+    const long r = dw.insertRow(0);
+    dw.setItem(r, QStringLiteral("id"), Value(1));   // the key exists already
+    EXPECT_EQ(dw.update(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(t.sqlerrtext.isEmpty());
+    EXPECT_EQ(errors.size(), 1);
+    // The row keeps its changes for another try.
+    EXPECT_EQ(dw.modifiedCount(), 1);
+}
+
+TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
+{
+    run("CREATE TABLE t_rule (a long, b varchar(10), c currency)");
+    run("INSERT INTO t_rule VALUES (1, NULL, 5)");
+    DataWindow dw;
+    ASSERT_TRUE(dw.create(QStringLiteral(
+        "datawindow(processing=1) detail(height=60)"
+        " table(column=(type=long name=a dbname=\"t_rule.a\" key=yes update=yes)"
+        " column=(type=char(10) name=b dbname=\"t_rule.b\" key=yes update=yes)"
+        " column=(type=decimal(2) name=c dbname=\"t_rule.c\" key=yes update=yes)"
+        " retrieve=\"SELECT a, b, c FROM t_rule\" update=\"t_rule\" updatewhere=0)")));
+    dw.setTransObject(t);
+    ASSERT_EQ(dw.retrieve(), 1);
+    dw.setItem(1, QStringLiteral("c"), Value(6));
+    ASSERT_EQ(dw.update(), 1) << t.sqlerrtext.toStdString();
+    double c = 0;
+    t.select_into(QStringLiteral("SELECT c FROM t_rule WHERE a = 1"), {}, {&c});
+    EXPECT_EQ(c, 6);
+}
+
+TEST_F(DatabaseGridTest, RetrieveErrorGoesToTheErrorHandler)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.setTransObject(t);
+    dw.setSqlSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    EXPECT_EQ(dw.retrieve(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("nowhere")));
+    EXPECT_EQ(dw.rowCount(), 0);
+}
+
+TEST_F(DatabaseGridTest, DefaultErrorHandlerShowsTheDatabaseErrorBox)
+{
+    rt::setDbErrorHandler(previous);
+    QStringList boxes;
+    auto oldBoxes = rt::setMessageBoxHandler([&](const QString &title, const QString &text, rt::Icon, rt::Buttons, int) {
+        boxes << title + u'|' + text;
+        return 1;
+    });
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.setTransObject(t);
+    dw.setSqlSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    EXPECT_EQ(dw.retrieve(), -1);
+    rt::setMessageBoxHandler(oldBoxes);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("数据库错误|"))) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[0].mid(6), t.sqlerrtext);
+}
+
+TEST_F(DatabaseGridTest, JournalJoinDropsRowsWithoutAMember)
+{
+    run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
+    run("CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(6) NOT NULL,user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,bz byte,jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),beiyong2 varchar(40),beiyong3 varchar(40))");
+    run("INSERT INTO sell_user VALUES ('000001', '张三', '13800000000')");
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-6-23 9:05:00', 2, '000001', '张三', 10.5, 10.5, 0, '管理员')");
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-06-24 00:00:00', 1, '000001', '张三', -2, 8.5, 0, '管理员')");
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-06-23 10:00:00', 2, '000009', '无名', 1, 1, 0, '管理员')");
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+    dw.setTransObject(t);
+    dw.setFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'"));
+    dw.setRedraw(false);
+    dw.filter();
+    dw.setRedraw(true);
+    EXPECT_EQ(dw.retrieve(), 1);
+    EXPECT_EQ(dw.filteredCount(), 1);
+    EXPECT_EQ(dw.getItemString(1, QStringLiteral("rq")), QStringLiteral("2012-06-23 09:05:00"));
+    EXPECT_EQ(dw.getItemString(1, QStringLiteral("czy")), QStringLiteral("管理员"));
+    EXPECT_EQ(dw.getItemString(1, QStringLiteral("sell_user_shouji")), QStringLiteral("13800000000"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("tsncode")), QStringLiteral("添加积分"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("fse")), QStringLiteral("10.50"));
+}
+
+} // namespace
