@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <numeric>
 #include <sqlite3.h>
@@ -25,46 +26,74 @@ using namespace dw;
 
 namespace rt::dw {
 
-static std::uint64_t hashBytes(std::string_view s)
+static std::uint32_t hashBytes(std::string_view s)
 {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : s) { h ^= c; h *= 1099511628211ULL; }
-    return h;
+    // 8 bytes at a time; texts here are short.
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t k;
+        std::memcpy(&k, s.data() + i, 8);
+        h = (h ^ k) * 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+    }
+    std::uint64_t k = 0;
+    if (s.size() > i) std::memcpy(&k, s.data() + i, s.size() - i);
+    h = (h ^ k) * 0x94D049BB133111EBULL;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return std::uint32_t(h >> 32) | 1u;   // never 0, so a slot with a hash is never empty
 }
 
 void StringPool::grow()
 {
-    std::vector<std::uint32_t> n(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    std::vector<std::uint64_t> n(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     const size_t mask = n.size() - 1;
-    for (std::uint32_t id = 0; id < size(); ++id) {
-        size_t i = hashBytes(get(id)) & mask;
+    for (const std::uint64_t e : slots_) {
+        if (!e) continue;
+        size_t i = size_t(e >> 32) & mask;
         while (n[i]) i = (i + 1) & mask;
-        n[i] = id + 1;
+        n[i] = e;
     }
     slots_.swap(n);
 }
 
 std::uint32_t StringPool::intern(std::string_view s)
 {
-    if (slots_.empty()) grow();
-    else if ((size_t(size()) + 1) * 2 > slots_.size()) grow();
-    // Power-of-two table sizes keep the probe a mask.
-    if (slots_.size() & (slots_.size() - 1)) {
-        size_t p = 64; while (p < slots_.size()) p <<= 1;
-        slots_.assign(p / 2, 0);
-        grow();
+    if (!dedup_) return append(s);
+    ++interns_;
+    // After a few thousand texts, a column of nearly all different texts stops deduplicating.
+    if (interns_ == 4096 && size() > 3000) {
+        dedup_ = false;
+        std::vector<std::uint64_t>().swap(slots_);
+        return append(s);
     }
+    if ((size_t(size()) + 1) * 2 > slots_.size()) grow();
+    const std::uint32_t h = hashBytes(s);
     const size_t mask = slots_.size() - 1;
-    size_t i = hashBytes(s) & mask;
-    while (std::uint32_t id = slots_[i]) {
-        if (get(id - 1) == s) return id - 1;
+    size_t i = h & mask;
+    while (const std::uint64_t e = slots_[i]) {
+        if (std::uint32_t(e >> 32) == h) {
+            const std::uint32_t id = std::uint32_t(e) - 1;
+            if (get(id) == s) return id;
+        }
         i = (i + 1) & mask;
     }
-    const std::uint32_t id = size();
-    bytes_.append(s.data(), s.size());
-    offs_.push_back(std::uint32_t(bytes_.size()));
-    slots_[i] = id + 1;
+    const std::uint32_t id = append(s);
+    slots_[i] = (std::uint64_t(h) << 32) | (id + 1);
     return id;
+}
+
+std::uint32_t StringPool::appendAll(const StringPool &other)
+{
+    const std::uint32_t first = size();
+    dedup_ = false;
+    std::vector<std::uint64_t>().swap(slots_);
+    const std::uint32_t base = std::uint32_t(bytes_.size());
+    bytes_.append(other.bytes_);
+    offs_.reserve(offs_.size() + other.size());
+    for (size_t i = 1; i < other.offs_.size(); ++i) offs_.push_back(base + other.offs_[i]);
+    return first;
 }
 
 } // namespace rt::dw
@@ -1296,6 +1325,9 @@ long DataWindow::retrieve(const std::vector<Value> &args)
         const QByteArray t = QByteArray(decl ? decl : "").toLower();
         dateText[size_t(i)] = t.contains("date") || t.contains("time");
     }
+    // Room for as many rows as last time, so the columns are not copied while they grow.
+    const size_t hint = std::max<size_t>(retrieveHint_, 1024);
+    for (auto &c : d->store) c.reserve(hint);
     int rc;
     std::uint32_t n = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -1311,11 +1343,8 @@ long DataWindow::retrieve(const std::vector<Value> &args)
         return fail(code, text);
     }
     sqlite3_finalize(st);
-    for (auto &c : d->store) {
-        c.nums.shrink_to_fit();
-        c.ids.shrink_to_fit();
-        c.nulls.shrink_to_fit();
-    }
+    for (auto &c : d->store) c.trim();
+    retrieveHint_ = n;
     d->status.assign(n, std::uint8_t(ItemStatus::NotModified));
     d->selected.assign(n, 0);
     d->primary.resize(n);

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -163,8 +164,16 @@ public:
     void paintBand(QPainter &p, const QString &band, long row, QPointF origin, double scale = 1.0) const;
     // Width and height of the definition in screen pixels (grid and tabular: the widest object).
     int contentWidth() const;
+    // Pages of the given height (device pixels at `scale` per screen pixel), and the rows
+    // each page holds.
+    int pageCount(double pageHeight, double scale, long *rowsPerPage) const;
+    // Draws one page (from 1): header, the page's rows, the summary on the last page, footer.
+    void paintPage(QPainter &p, int page, QSizeF pageSize, double scale) const;
     // Draws the rows as printed pages onto `device`; returns the number of pages.
     int render(QPagedPaintDevice *device) const;
+    // Prints to the default printer (or where setPrintTarget sends print jobs): 1 printed,
+    // -1 when there is no printer or the job fails.
+    int print(const QString &jobName = {}) const;
 
     // ---- Expression host
     int resolveName(const QString &name) const override;
@@ -202,6 +211,7 @@ private:
     bool redraw_ = true;
     QString editText_;
     mutable long pageCount_ = 1;
+    size_t retrieveHint_ = 0;   // rows of the last retrieve: room is made for them at once
 
     bool loadSyntax(const QString &text, QString *error);
     int applyFilter();

@@ -11,7 +11,9 @@
 
 namespace rt::dw {
 
-// Distinct texts of one column, packed into one byte buffer.
+// Texts of one column, packed into one byte buffer. Repeated texts (member numbers, names,
+// operators) are stored once; a column whose texts are nearly all different (journal times)
+// stops looking for repeats, which would only cost time and memory.
 class StringPool {
 public:
     StringPool() { offs_.push_back(0); }
@@ -21,14 +23,27 @@ public:
         return {bytes_.data() + offs_[id], size_t(offs_[id + 1] - offs_[id])};
     }
     std::uint32_t size() const { return std::uint32_t(offs_.size() - 1); }
-    size_t memory() const { return bytes_.capacity() + offs_.capacity() * 4 + slots_.capacity() * 4; }
-    void clear() { bytes_.clear(); offs_.assign(1, 0); slots_.clear(); }
-    void reserve(size_t n) { if (slots_.empty()) slots_.assign(n < 16 ? 32 : n * 2, 0); }
+    size_t memory() const { return bytes_.capacity() + offs_.capacity() * 4 + slots_.capacity() * 8; }
+    void clear() { bytes_.clear(); offs_.assign(1, 0); slots_.clear(); interns_ = 0; dedup_ = true; }
+    // Appends every text of `other`; returns the id the first of them got.
+    std::uint32_t appendAll(const StringPool &other);
+    bool deduplicates() const { return dedup_; }
+    void reserveBytes(size_t n) { bytes_.reserve(n); }
+    size_t bytes() const { return bytes_.size(); }
+    void reserveTexts(size_t n) { offs_.reserve(n + 1); }
 private:
     void grow();
+    std::uint32_t append(std::string_view s)
+    {
+        bytes_.append(s.data(), s.size());
+        offs_.push_back(std::uint32_t(bytes_.size()));
+        return size() - 1;
+    }
     std::string bytes_;
     std::vector<std::uint32_t> offs_;
-    std::vector<std::uint32_t> slots_;   // id + 1, 0 for an empty slot
+    std::vector<std::uint64_t> slots_;   // hash << 32 | (id + 1); 0 for an empty slot
+    std::uint64_t interns_ = 0;
+    bool dedup_ = true;
 };
 
 enum class Kind : std::uint8_t { Str, Num, Date, DateTime, Time };
@@ -43,6 +58,17 @@ struct ColumnStore {
     StringPool pool;
 
     void clear() { nums.clear(); ids.clear(); nulls.clear(); pool.clear(); }
+    void reserve(size_t rows)
+    {
+        if (kind == Kind::Str) ids.reserve(rows); else nums.reserve(rows);
+        nulls.reserve(rows);
+    }
+    // Gives back room left over when far more was made than used.
+    void trim()
+    {
+        if (nums.capacity() > nums.size() + nums.size() / 4 + 1024) nums.shrink_to_fit();
+        if (ids.capacity() > ids.size() + ids.size() / 4 + 1024) ids.shrink_to_fit();
+    }
     bool isNull(std::uint32_t r) const { return nulls[r]; }
     std::int64_t raw(std::uint32_t r) const { return kind == Kind::Str ? std::int64_t(ids[r]) : nums[r]; }
     void pushNull()

@@ -112,41 +112,57 @@ void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF o
     }
 }
 
+int DataWindow::pageCount(double pageHeight, double scale, long *rowsPerPage) const
+{
+    const double hH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("header"))))) * scale;
+    const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
+    const double sH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("summary"))))) * scale;
+    const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
+    const long perPage = std::max<long>(1, long(std::max(dH, pageHeight - hH - fH) / dH));
+    const long rows = rowCount();
+    long pages = std::max<long>(1, (rows + perPage - 1) / perPage);
+    // The summary goes on a page of its own when the last one is full.
+    const long lastRows = rows - (pages - 1) * perPage;
+    if (sH > 0 && rows > 0 && hH + double(lastRows) * dH + sH > pageHeight - fH) ++pages;
+    if (rowsPerPage) *rowsPerPage = perPage;
+    return int(pages);
+}
+
+void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale) const
+{
+    long perPage = 1;
+    const int pages = pageCount(pageSize.height(), scale, &perPage);
+    pageCount_ = pages;
+    d->printPage = page;
+    const long rows = rowCount();
+    const double hH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("header"))))) * scale;
+    const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
+    const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
+    long row = (page - 1) * perPage + 1;
+    const long first = std::max<long>(1, std::min(row, rows));
+    paintBand(p, QStringLiteral("header"), first, QPointF(0, 0), scale);
+    double y = hH;
+    for (long k = 0; k < perPage && row <= rows; ++k, ++row) {
+        paintBand(p, QStringLiteral("detail"), row, QPointF(0, y), scale);
+        y += dH;
+    }
+    if (page == pages) paintBand(p, QStringLiteral("summary"), std::max<long>(1, rows), QPointF(0, y), scale);
+    paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
+    d->printPage = 1;
+}
+
 int DataWindow::render(QPagedPaintDevice *device) const
 {
     QPainter p(device);
     if (!p.isActive()) return 0;
     const double scale = device->logicalDpiY() / 96.0;
-    const double pageH = device->height();
-    const double headerH = std::max<long>(0, bandHeight(QStringLiteral("header"))) ;
-    const double hH = unitsToPixelsY(int(headerH)) * scale;
-    const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
-    const double sH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("summary"))))) * scale;
-    const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
-    const double avail = std::max(dH, pageH - hH - fH);
-    const long perPage = std::max<long>(1, long(avail / dH));
-    const long rows = rowCount();
-    long pages = std::max<long>(1, (rows + perPage - 1) / perPage);
-    // The summary goes on a page of its own when the last one is full.
-    const long lastRows = rows - (pages - 1) * perPage;
-    if (sH > 0 && rows > 0 && hH + lastRows * dH + sH > pageH - fH) ++pages;
-    pageCount_ = pages;
-    long row = 1;
-    for (long pg = 1; pg <= pages; ++pg) {
+    const QSizeF size(device->width(), device->height());
+    const int pages = pageCount(size.height(), scale, nullptr);
+    for (int pg = 1; pg <= pages; ++pg) {
         if (pg > 1) device->newPage();
-        d->printPage = pg;
-        const long first = row;
-        paintBand(p, QStringLiteral("header"), std::max<long>(1, std::min(row, rows)), QPointF(0, 0), scale);
-        double y = hH;
-        for (long k = 0; k < perPage && row <= rows; ++k, ++row) {
-            paintBand(p, QStringLiteral("detail"), row, QPointF(0, y), scale);
-            y += dH;
-        }
-        if (pg == pages) paintBand(p, QStringLiteral("summary"), std::max<long>(1, rows), QPointF(0, y), scale);
-        paintBand(p, QStringLiteral("footer"), std::max<long>(1, std::min(first, rows)), QPointF(0, pageH - fH), scale);
+        paintPage(p, pg, size, scale);
     }
-    d->printPage = 1;
-    return int(pages);
+    return pages;
 }
 
 } // namespace rt
