@@ -2,6 +2,7 @@
 #include "runtime/accesssql.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -89,6 +90,16 @@ int connectionCounter()
     return n.fetchAndAddRelaxed(1);
 }
 
+// Open connections, closed (and so rolled back, never committed) when the application object
+// goes away: the SQLite driver is a plugin that must not be used after that.
+std::set<Transaction *> &openTransactions()
+{
+    // Never destroyed: static transaction objects still use it at the end of the run.
+    static auto *open = new std::set<Transaction *>;
+    return *open;
+}
+bool closeAtAppEndRegistered = false;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -113,6 +124,7 @@ void HostVar::assign(const Value &v) const
 // ---------------------------------------------------------------------------------------
 
 struct Transaction::Impl {
+    Transaction *owner = nullptr;
     QString connectionName;
     sqlite3 *h = nullptr;
     std::set<Cursor *> cursors;
@@ -121,6 +133,7 @@ struct Transaction::Impl {
     int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
     void closeConnection()
     {
+        openTransactions().erase(owner);
         for (Cursor *c : cursors) {
             sqlite3_finalize(c->stmt_);
             c->stmt_ = nullptr;
@@ -137,12 +150,23 @@ struct Transaction::Impl {
 
 Transaction::Transaction() : d(std::make_unique<Impl>())
 {
+    d->owner = this;
     d->connectionName = QStringLiteral("rt_transaction_%1").arg(connectionCounter());
+    // Qt's connection list and driver loader are created here, before a static transaction
+    // object (sqlca) is complete, so they are destroyed after it at the end of the run and its
+    // destructor can still close the connection.
+    QSqlDatabase::contains(d->connectionName);
+    QSqlDatabase::drivers();
 }
 
 Transaction::~Transaction()
 {
     // Pending work is not committed: closing the connection rolls it back.
+    if (d->h) d->closeConnection();
+}
+
+void Transaction::closeAtApplicationEnd()
+{
     if (d->h) d->closeConnection();
 }
 
@@ -205,6 +229,17 @@ void Transaction::connect()
     if (rc == SQLITE_OK) rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d->h);
     sqlite3_finalize(probe);
     if (rc == SQLITE_OK) rc = accesssql::registerFunctions(d->h);
+    if (rc == SQLITE_OK) {
+        openTransactions().insert(this);
+        if (QCoreApplication::instance() && !closeAtAppEndRegistered) {
+            closeAtAppEndRegistered = true;
+            qAddPostRoutine([] {
+                closeAtAppEndRegistered = false;
+                const std::set<Transaction *> open = openTransactions();
+                for (Transaction *t : open) t->closeAtApplicationEnd();
+            });
+        }
+    }
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(d->h));
         const long code = sqlite3_extended_errcode(d->h);

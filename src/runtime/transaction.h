@@ -79,11 +79,17 @@ public:
     void commit();
     void rollback();
 
-    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL.
+    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
+    // as texts act like commit() and rollback(). A bound text shaped like a date is stored in
+    // its normal form ("2024-1-5 8:03:00" as "2024-01-05 08:03:00"); one that names no real
+    // day fails the statement. QDate and QDateTime bind as "yyyy-mm-dd" and
+    // "yyyy-mm-dd hh:mm:ss"; rt::Decimal binds exactly (see accesssql.h for money).
     void execute(const QString &sql, const Params &params = {});
-    // SELECT INTO: exactly one row expected.
+    // SELECT INTO: exactly one row expected; 100 for none, -1 for more than one. The host
+    // variables change only when the statement succeeds with sqlcode 0.
     void select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into);
-    // Runs a query and hands each row to `row`; returns false (and sets -1) on an error.
+    // Runs a query and hands each row to `row`; returns false (and sets -1) on an error. On
+    // success sqlcode is 0 even when no row came, and sqlnrows holds the number of rows.
     bool query(const QString &sql, const Params &params,
                const std::function<void(sqlite3_stmt *)> &row);
 
@@ -104,6 +110,7 @@ public:
     static Value columnValue(sqlite3_stmt *stmt, int column);
 
 private:
+    void closeAtApplicationEnd();
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Cursor;

@@ -81,6 +81,22 @@ TEST(TransactionConnect, MissingFileIsAnErrorAndCreatesNothing)
     }
 }
 
+TEST(TransactionConnect, FileThatIsNoDatabaseIsAnError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("points"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database file, just some text that is long enough");
+    f.close();
+    Transaction t;
+    t.database = path;
+    t.connect();
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(t.isConnected());
+    EXPECT_FALSE(t.sqlerrtext.isEmpty());
+}
+
 TEST_F(TransactionTest, ConnectStringNamesTheFile)
 {
     Transaction other;

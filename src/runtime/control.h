@@ -1,0 +1,92 @@
+#pragma once
+// What every control of a window has: a name, a kind, the focus and key events, and the
+// test-driving operations (focus, press a key) that let windows run headless in tests.
+// The controls themselves (controls.h, picturebutton.h) are thin QWidget wrappers.
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace rt {
+
+class Window;
+
+enum class ControlKind {
+    SingleLineEdit, MultiLineEdit, EditMask, StaticText, CommandButton, PictureButton, Picture,
+    CheckBox, RadioButton, GroupBox, DropDownListBox, ListBox, DataWindow, Other,
+};
+
+class Control {
+public:
+    virtual ~Control() = default;
+    virtual QWidget *widget() = 0;
+    const QWidget *widget() const { return const_cast<Control *>(this)->widget(); }
+    virtual ControlKind kind() const = 0;
+
+    QString name() const { return name_; }
+    void setName(const QString &name);
+    // The window the control stands on, or null before it is placed.
+    Window *parentWindow() const;
+
+    // Scripts' operations.
+    void SetFocus();
+    bool isFocused() const;
+    // Text of the control (caption, edit text, selected item); controls without text give "".
+    virtual QString Text() const { return {}; }
+    virtual void setText(const QString &) {}
+    // Tab order as the definitions give it; 0 keeps the control out of the Tab sequence.
+    int tabOrder() const { return tabOrder_; }
+    void setTabOrder(int order) { tabOrder_ = order; }
+
+    // Event scripts. A key script sees the key-down of any key while the control has the focus
+    // (scripts test the held keys with KeyDown); the window's own key script runs after it.
+    std::function<void()> onGetFocus;
+    std::function<void()> onLoseFocus;
+    std::function<void(int key)> onKey;
+
+    // Test driving: give the control the focus; press a key on it (held down while the key's
+    // scripts run, released afterwards).
+    void focus();
+    void pressKey(int key);
+
+protected:
+    void gotFocus();
+    void lostFocus();
+    // Runs before the lose-focus script (an edit fires its modified event here).
+    virtual void leaving() {}
+    // Runs the key scripts for a key press; returns true when the control should not go on
+    // with its own handling of the key.
+    virtual bool keyScripts(QKeyEvent *e);
+
+private:
+    QString name_;
+    int tabOrder_ = 0;
+};
+
+// The Qt widget `W` made a control: focus and key events reach the scripts.
+template <class W>
+class ControlOf : public W, public Control {
+public:
+    explicit ControlOf(QWidget *parent = nullptr) : W(parent) {}
+    QWidget *widget() override { return this; }
+
+protected:
+    // Opening a control's own pop-up list (a drop-down's) neither leaves nor enters it.
+    void focusInEvent(QFocusEvent *e) override
+    {
+        W::focusInEvent(e);
+        if (e->reason() != Qt::PopupFocusReason) gotFocus();
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        W::focusOutEvent(e);
+        if (e->reason() != Qt::PopupFocusReason) lostFocus();
+    }
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!keyScripts(e)) W::keyPressEvent(e);
+    }
+};
+
+} // namespace rt

@@ -1,0 +1,519 @@
+#include "runtime/controls.h"
+
+#include "runtime/application.h"
+#include "runtime/keyboard.h"
+#include "runtime/picture.h"
+#include "runtime/window.h"
+
+#include <QMouseEvent>
+
+namespace rt {
+
+namespace {
+
+// Scripts of a control run only while its window is open.
+bool live(Control *c)
+{
+    Window *w = c->parentWindow();
+    return !w || w->isOpen();
+}
+
+template <class F>
+void script(Control *c, const F &f)
+{
+    if (live(c)) runScript(f);
+}
+
+bool beginsWith(const QString &item, const QString &text)
+{
+    return item.startsWith(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---- SingleLineEdit
+
+SingleLineEdit::SingleLineEdit()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] { userChanged_ = true; });
+    QObject::connect(this, &QLineEdit::returnPressed, this, [this] { fireModified(); });
+}
+
+void SingleLineEdit::setText(const QString &text)
+{
+    QLineEdit::setText(text);
+    userChanged_ = false;
+}
+
+void SingleLineEdit::SelectText(int start, int length)
+{
+    setSelection(qMax(0, start - 1), length);
+}
+
+void SingleLineEdit::fireModified()
+{
+    if (!userChanged_) return;
+    userChanged_ = false;
+    script(this, onModified);
+}
+
+void SingleLineEdit::type(const QString &text)
+{
+    focus();
+    if (isReadOnly() || !isEnabled()) return;
+    selectAll();
+    insert(text);
+    userChanged_ = true;
+}
+
+void SingleLineEdit::leave()
+{
+    if (!isFocused()) focus();
+    focusNext(this);
+    // Without an active window no focus event arrives; the field has been left all the same.
+    fireModified();
+}
+
+// ---- EditMask
+
+void EditMask::setMask(const QString &mask)
+{
+    QString qt;
+    for (QChar c : mask) {
+        switch (c.unicode()) {
+        case '#': qt += QLatin1Char('0'); break;
+        case 'a': qt += QLatin1Char('n'); break;
+        case 'x': qt += QLatin1Char('x'); break;
+        case '!': qt += QLatin1Char('>'); break;
+        case '^': qt += QLatin1Char('<'); break;
+        case '0': case '9': case 'A': case 'N': case 'X': case 'H': case 'B': case 'D': case 'h':
+        case 'd': case 'b': case 'n': case '>': case '<': case '\\': case '[': case ']': case '{':
+        case '}': case '.': case ',': case ':': case ';': case '-': case '/':
+            qt += QLatin1Char('\\');
+            qt += c;
+            break;
+        default: qt += c;
+        }
+    }
+    // Separators keep their meaning in the mask language of the widget.
+    qt.replace(QLatin1String("\\."), QLatin1String("."));
+    qt.replace(QLatin1String("\\:"), QLatin1String(":"));
+    qt.replace(QLatin1String("\\-"), QLatin1String("-"));
+    qt.replace(QLatin1String("\\/"), QLatin1String("/"));
+    setInputMask(qt);
+}
+
+// ---- MultiLineEdit
+
+MultiLineEdit::MultiLineEdit()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!scripted_) userChanged_ = true;
+    });
+}
+
+void MultiLineEdit::setText(const QString &text)
+{
+    scripted_ = true;
+    setPlainText(text);
+    scripted_ = false;
+    userChanged_ = false;
+}
+
+void MultiLineEdit::type(const QString &text)
+{
+    focus();
+    if (isReadOnly() || !isEnabled()) return;
+    selectAll();
+    insertPlainText(text);
+    userChanged_ = true;
+}
+
+void MultiLineEdit::leave()
+{
+    if (!isFocused()) focus();
+    focusNext(this);
+    leaving();
+}
+
+void MultiLineEdit::leaving()
+{
+    if (!userChanged_) return;
+    userChanged_ = false;
+    script(this, onModified);
+}
+
+// ---- StaticText
+
+StaticText::StaticText()
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(true);
+}
+
+void StaticText::click() { script(this, onClicked); }
+
+void StaticText::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click();
+}
+
+void StaticText::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QLabel::mouseDoubleClickEvent(e);
+    script(this, onDoubleClicked);
+}
+
+// ---- buttons
+
+CommandButton::CommandButton()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoDefault(false);
+    QObject::connect(this, &QPushButton::clicked, this, [this] { script(this, onClicked); });
+}
+
+CheckBox::CheckBox()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(this, &QCheckBox::clicked, this, [this] { script(this, onClicked); });
+}
+
+RadioButton::RadioButton()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(this, &QRadioButton::clicked, this, [this] { script(this, onClicked); });
+}
+
+GroupBox::GroupBox() { setFocusPolicy(Qt::NoFocus); }
+
+// ---- Picture
+
+Picture::Picture()
+{
+    setFocusPolicy(Qt::NoFocus);
+    setScaledContents(true);
+}
+
+void Picture::setPictureName(const QString &name)
+{
+    pictureName_ = name;
+    setPixmap(loadPicture(name));
+}
+
+void Picture::setOriginalSize(bool on)
+{
+    setScaledContents(!on);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Picture::click() { script(this, onClicked); }
+
+void Picture::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) click();
+}
+
+void Picture::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QLabel::mouseDoubleClickEvent(e);
+    script(this, onDoubleClicked);
+}
+
+// ---- DropDownListBox
+
+DropDownListBox::DropDownListBox()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setInsertPolicy(QComboBox::NoInsert);
+    // activated comes only from the user's choice in the list.
+    QObject::connect(this, &QComboBox::activated, this, [this](int row) {
+        if (live(this) && onSelectionChanged) {
+            ScriptScope scope;
+            onSelectionChanged(row + 1);
+        }
+    });
+}
+
+void DropDownListBox::setAllowEdit(bool on)
+{
+    setEditable(on);
+    if (on && lineEdit()) {
+        lineEdit()->setText(QString());
+        QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userTyped_ = true; });
+    }
+}
+
+int DropDownListBox::insertAt(const QString &item, int row)
+{
+    const int selected = currentIndex();
+    const QString typed = isEditable() ? currentText() : QString();
+    insertItem(row, item);
+    // Adding an item never selects one.
+    if (selected < 0) setCurrentIndex(-1);
+    if (isEditable() && selected < 0) setEditText(typed);
+    return row + 1;
+}
+
+int DropDownListBox::AddItem(const QString &item)
+{
+    int row = count();
+    if (sorted_) {
+        row = 0;
+        while (row < count() && QString::localeAwareCompare(itemText(row), item) <= 0) ++row;
+    }
+    return insertAt(item, row);
+}
+
+int DropDownListBox::InsertItem(const QString &item, int index)
+{
+    if (sorted_) return AddItem(item);
+    const int row = index <= 0 || index > count() ? count() : index - 1;
+    return insertAt(item, row);
+}
+
+int DropDownListBox::DeleteItem(int index)
+{
+    if (index < 1 || index > count()) return -1;
+    removeItem(index - 1);
+    return count();
+}
+
+int DropDownListBox::Reset()
+{
+    clear();
+    if (isEditable()) setEditText(QString());
+    return 1;
+}
+
+int DropDownListBox::FindItem(const QString &text, int start) const
+{
+    if (text.isEmpty() || count() == 0) return -1;
+    const int first = qBound(0, start, count());
+    for (int i = 0; i < count(); ++i) {
+        const int row = (first + i) % count();
+        if (beginsWith(itemText(row), text)) return row + 1;
+    }
+    return -1;
+}
+
+int DropDownListBox::SelectItem(const QString &text, int start)
+{
+    const int found = FindItem(text, start);
+    if (found < 0) {
+        setCurrentIndex(-1);
+        return 0;
+    }
+    setCurrentIndex(found - 1);
+    return found;
+}
+
+int DropDownListBox::SelectItem(int index)
+{
+    if (index < 0 || index > count()) return -1;
+    setCurrentIndex(index - 1);
+    return index;
+}
+
+QString DropDownListBox::Text() const
+{
+    if (isEditable()) return currentText();
+    return currentIndex() < 0 ? QString(QLatin1String("")) : itemText(currentIndex());
+}
+
+QString DropDownListBox::Text(int index) const
+{
+    if (index < 1 || index > count()) return QString(QLatin1String(""));
+    return itemText(index - 1);
+}
+
+void DropDownListBox::setText(const QString &text)
+{
+    if (isEditable()) {
+        setEditText(text);
+        userTyped_ = false;
+        return;
+    }
+    setCurrentIndex(findText(text));
+}
+
+void DropDownListBox::chooseIndex(int index)
+{
+    focus();
+    if (!isEnabled() || index < 1 || index > count()) return;
+    setCurrentIndex(index - 1);
+    emit activated(index - 1);
+}
+
+void DropDownListBox::choose(const QString &text)
+{
+    const int row = findText(text);
+    if (row >= 0) chooseIndex(row + 1);
+}
+
+void DropDownListBox::type(const QString &text)
+{
+    focus();
+    if (!isEditable() || !isEnabled()) return;
+    lineEdit()->selectAll();
+    lineEdit()->insert(text);
+    userTyped_ = true;
+}
+
+void DropDownListBox::leaving()
+{
+    if (!userTyped_) return;
+    userTyped_ = false;
+    if (onModified) onModified();
+}
+
+// ---- ListBox
+
+ListBox::ListBox()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
+        if (live(this) && onSelectionChanged) {
+            ScriptScope scope;
+            onSelectionChanged(row(it) + 1);
+        }
+    });
+    QObject::connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *it) {
+        if (live(this) && onDoubleClicked) {
+            ScriptScope scope;
+            onDoubleClicked(row(it) + 1);
+        }
+    });
+}
+
+void ListBox::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int ListBox::AddItem(const QString &item)
+{
+    int r = count();
+    if (sorted_) {
+        r = 0;
+        while (r < count() && QString::localeAwareCompare(this->item(r)->text(), item) <= 0) ++r;
+    }
+    insertItem(r, item);
+    return r + 1;
+}
+
+int ListBox::InsertItem(const QString &item, int index)
+{
+    if (sorted_) return AddItem(item);
+    const int r = index <= 0 || index > count() ? count() : index - 1;
+    insertItem(r, item);
+    return r + 1;
+}
+
+int ListBox::DeleteItem(int index)
+{
+    if (index < 1 || index > count()) return -1;
+    delete takeItem(index - 1);
+    return count();
+}
+
+int ListBox::Reset()
+{
+    clear();
+    return 1;
+}
+
+int ListBox::TotalSelected() const { return int(selectedItems().size()); }
+
+int ListBox::FindItem(const QString &text, int start) const
+{
+    if (text.isEmpty() || count() == 0) return -1;
+    const int first = qBound(0, start, count());
+    for (int i = 0; i < count(); ++i) {
+        const int r = (first + i) % count();
+        if (beginsWith(item(r)->text(), text)) return r + 1;
+    }
+    return -1;
+}
+
+int ListBox::SelectItem(const QString &text, int start)
+{
+    const int found = FindItem(text, start);
+    clearSelection();
+    if (found < 0) return 0;
+    setCurrentRow(found - 1);
+    item(found - 1)->setSelected(true);
+    return found;
+}
+
+int ListBox::SelectItem(int index)
+{
+    if (index < 0 || index > count()) return -1;
+    clearSelection();
+    if (index > 0) {
+        setCurrentRow(index - 1);
+        item(index - 1)->setSelected(true);
+    }
+    return index;
+}
+
+int ListBox::SelectedIndex() const
+{
+    for (int r = 0; r < count(); ++r)
+        if (item(r)->isSelected()) return r + 1;
+    return 0;
+}
+
+QString ListBox::SelectedItem() const
+{
+    const int i = SelectedIndex();
+    return i > 0 ? item(i - 1)->text() : QString(QLatin1String(""));
+}
+
+QString ListBox::Text(int index) const
+{
+    if (index < 1 || index > count()) return QString(QLatin1String(""));
+    return item(index - 1)->text();
+}
+
+int ListBox::SetState(int index, bool selected)
+{
+    if (index < 1 || index > count()) return -1;
+    item(index - 1)->setSelected(selected);
+    return 1;
+}
+
+bool ListBox::State(int index) const
+{
+    return index >= 1 && index <= count() && item(index - 1)->isSelected();
+}
+
+void ListBox::chooseIndex(int index, bool extend)
+{
+    focus();
+    if (!isEnabled() || index < 1 || index > count()) return;
+    QListWidgetItem *it = item(index - 1);
+    if (extend && selectionMode() == QAbstractItemView::ExtendedSelection) it->setSelected(!it->isSelected());
+    else {
+        clearSelection();
+        it->setSelected(true);
+    }
+    setCurrentItem(it, QItemSelectionModel::NoUpdate);
+    emit itemClicked(it);
+}
+
+void ListBox::doubleClick(int index)
+{
+    if (index < 1 || index > count()) return;
+    chooseIndex(index);
+    emit itemDoubleClicked(item(index - 1));
+}
+
+} // namespace rt

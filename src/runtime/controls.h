@@ -1,0 +1,250 @@
+#pragma once
+// The controls of the system's windows, named as its control kinds. Each is a thin wrapper of
+// a Qt widget with the operations the scripts use (1-based item numbers, as the scripts count)
+// and a test-driving part that acts as the user would (type, press Enter, leave, click,
+// choose an item). Events reach the window's scripts through the on... functions.
+//
+// Events that only the user raises: an edit's modified event fires when the user has changed
+// the text and then presses Enter or leaves the field, never for text a script sets; a list's
+// selection event fires for the user's choice, never for a selection a script makes; check
+// boxes and radio buttons raise clicked only when the user clicks them.
+#include "runtime/control.h"
+#include "runtime/picturebutton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace rt {
+
+class SingleLineEdit : public ControlOf<QLineEdit> {
+public:
+    SingleLineEdit();
+    ControlKind kind() const override { return ControlKind::SingleLineEdit; }
+    QString Text() const override { return text(); }
+    // Text set by a script: no modified event follows from it.
+    void setText(const QString &text) override;
+    void setPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+    void setLimit(int characters) { setMaxLength(characters > 0 ? characters : 32767); }
+    void setDisplayOnly(bool on) { setReadOnly(on); }
+    // Selects `length` characters from `start` (1-based), as scripts do after refusing an entry.
+    void SelectText(int start, int length);
+    QString SelectedText() const { return selectedText(); }
+
+    std::function<void()> onModified;
+
+    // Test driving: the user replaces the text with `text` (the field gets the focus first);
+    // presses Enter; leaves the field (the focus moves to the next control).
+    void type(const QString &text);
+    void pressEnter() { pressKey(13); }
+    void leave();
+
+protected:
+    void leaving() override { fireModified(); }
+    void fireModified();
+
+private:
+    bool userChanged_ = false;
+};
+
+class EditMask : public SingleLineEdit {
+public:
+    ControlKind kind() const override { return ControlKind::EditMask; }
+    // The definition's mask: "#" a digit, "a" a letter or digit, "x" any character, "!" upper
+    // case, "^" lower case; other characters stand as they are.
+    void setMask(const QString &mask);
+};
+
+class MultiLineEdit : public ControlOf<QPlainTextEdit> {
+public:
+    MultiLineEdit();
+    ControlKind kind() const override { return ControlKind::MultiLineEdit; }
+    QString Text() const override { return toPlainText(); }
+    void setText(const QString &text) override;
+    void setDisplayOnly(bool on) { setReadOnly(on); }
+
+    std::function<void()> onModified;   // after a change by the user, when the field is left
+
+    void type(const QString &text);
+    void leave();
+
+protected:
+    void leaving() override;
+
+private:
+    bool scripted_ = false;
+    bool userChanged_ = false;
+};
+
+class StaticText : public ControlOf<QLabel> {
+public:
+    StaticText();
+    ControlKind kind() const override { return ControlKind::StaticText; }
+    QString Text() const override { return text(); }
+    void setText(const QString &text) override { QLabel::setText(text); }
+
+    std::function<void()> onClicked;
+    std::function<void()> onDoubleClicked;
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+};
+
+class CommandButton : public ControlOf<QPushButton> {
+public:
+    CommandButton();
+    ControlKind kind() const override { return ControlKind::CommandButton; }
+    QString Text() const override { return text(); }
+    void setText(const QString &text) override { QPushButton::setText(text); }
+    std::function<void()> onClicked;
+    // Test driving: a click (nothing happens on a disabled button).
+    void click() { QPushButton::click(); }
+};
+
+class CheckBox : public ControlOf<QCheckBox> {
+public:
+    CheckBox();
+    ControlKind kind() const override { return ControlKind::CheckBox; }
+    QString Text() const override { return text(); }
+    void setText(const QString &text) override { QCheckBox::setText(text); }
+    bool Checked() const { return isChecked(); }
+    void setChecked(bool on) { QCheckBox::setChecked(on); }   // by a script: no clicked event
+    std::function<void()> onClicked;
+    void click() { QCheckBox::click(); }
+};
+
+class RadioButton : public ControlOf<QRadioButton> {
+public:
+    RadioButton();
+    ControlKind kind() const override { return ControlKind::RadioButton; }
+    QString Text() const override { return text(); }
+    void setText(const QString &text) override { QRadioButton::setText(text); }
+    bool Checked() const { return isChecked(); }
+    void setChecked(bool on) { QRadioButton::setChecked(on); }
+    std::function<void()> onClicked;
+    void click() { QRadioButton::click(); }
+};
+
+class GroupBox : public ControlOf<QGroupBox> {
+public:
+    GroupBox();
+    ControlKind kind() const override { return ControlKind::GroupBox; }
+    QString Text() const override { return title(); }
+    void setText(const QString &text) override { setTitle(text); }
+};
+
+class Picture : public ControlOf<QLabel> {
+public:
+    Picture();
+    ControlKind kind() const override { return ControlKind::Picture; }
+    void setPictureName(const QString &name);
+    QString PictureName() const { return pictureName_; }
+    // Shown at its own size (true) or stretched over the control (false, the default).
+    void setOriginalSize(bool on);
+    std::function<void()> onClicked;
+    std::function<void()> onDoubleClicked;
+    void click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    QString pictureName_;
+};
+
+// Items of the two list kinds. Lists are sorted unless the definition says otherwise; an
+// item's number is its place in the list, from 1.
+class DropDownListBox : public ControlOf<QComboBox> {
+public:
+    DropDownListBox();
+    ControlKind kind() const override { return ControlKind::DropDownListBox; }
+
+    void setSorted(bool on) { sorted_ = on; }
+    bool sorted() const { return sorted_; }
+    // Free entry besides the list.
+    void setAllowEdit(bool on);
+
+    int AddItem(const QString &item);              // number of the new item
+    int InsertItem(const QString &item, int index);
+    int DeleteItem(int index);                     // items left, -1 for a bad number
+    int Reset();
+    int TotalItems() const { return count(); }
+    // Selects the first item after item `start` whose text begins with `text` (letter case
+    // aside), going on from the first item when the end is reached; returns its number, or 0
+    // (nothing selected) when none matches or `text` is empty.
+    int SelectItem(const QString &text, int start = 0);
+    // Selects item `index`; 0 selects nothing. Returns the number, -1 for a bad number.
+    int SelectItem(int index);
+    // The number of the first item after `start` whose text begins with `text`, or -1.
+    int FindItem(const QString &text, int start = 0) const;
+    int SelectedIndex() const { return currentIndex() + 1; }   // 0: nothing selected
+    QString Text() const override;                 // the selected item (or the typed text)
+    QString Text(int index) const;                 // the text of item `index`
+    void setText(const QString &text) override;    // selects the item of that text exactly
+
+    std::function<void(int index)> onSelectionChanged;
+    std::function<void()> onModified;              // free entry changed by the user, then left
+
+    // Test driving: the user opens the list and chooses an item.
+    void choose(const QString &text);
+    void chooseIndex(int index);
+    void type(const QString &text);                // free entry
+
+protected:
+    void leaving() override;
+
+private:
+    int insertAt(const QString &item, int row);
+    bool sorted_ = true;
+    bool userTyped_ = false;
+};
+using DropDownList = DropDownListBox;
+
+class ListBox : public ControlOf<QListWidget> {
+public:
+    ListBox();
+    ControlKind kind() const override { return ControlKind::ListBox; }
+
+    void setSorted(bool on) { sorted_ = on; }
+    // Several items may be selected (ctrl/shift extend the selection).
+    void setMultiSelect(bool on);
+
+    int AddItem(const QString &item);
+    int InsertItem(const QString &item, int index);
+    int DeleteItem(int index);
+    int Reset();
+    int TotalItems() const { return count(); }
+    int TotalSelected() const;
+    int SelectItem(const QString &text, int start = 0);
+    int SelectItem(int index);
+    int FindItem(const QString &text, int start = 0) const;
+    int SelectedIndex() const;                     // the first selected item, 0 for none
+    QString SelectedItem() const;
+    QString Text() const override { return SelectedItem(); }
+    QString Text(int index) const;
+    int SetState(int index, bool selected);
+    bool State(int index) const;
+    void SetRedraw(bool) {}
+
+    std::function<void(int index)> onSelectionChanged;
+    std::function<void(int index)> onDoubleClicked;
+
+    // Test driving: the user clicks item `index` (with ctrl held in a multiple-selection list,
+    // when `extend`); double-clicks it.
+    void chooseIndex(int index, bool extend = false);
+    void doubleClick(int index);
+
+private:
+    bool sorted_ = true;
+};
+
+} // namespace rt

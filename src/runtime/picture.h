@@ -1,0 +1,14 @@
+#pragma once
+// Pictures by the names the scripts use ("image\lt_button.gif"): looked up relative to the
+// current folder (the working folder), with backslashes as separators and, as on the original
+// file system, without regard to letter case when the exact name is missing.
+#include <QPixmap>
+#include <QString>
+
+namespace rt {
+
+// The file a picture name refers to, or "" when there is none.
+QString picturePath(const QString &name);
+QPixmap loadPicture(const QString &name);
+
+} // namespace rt

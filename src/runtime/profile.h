@@ -1,0 +1,56 @@
+#pragma once
+// Settings files (daru.ini): ProfileString / SetProfileString.
+//
+// - Files are UTF-8 text; section and key names compare case-insensitively; names and values
+//   are read without surrounding blanks.
+// - A missing file, section or key reads as the default.
+// - Writing changes only the one line of the key (or adds the key at the end of its section,
+//   or the section at the end of the file) and keeps every other line as it was: comments,
+//   blank lines, order and line ends. The file is replaced in one step (a temporary file
+//   renamed over it), so a failed write never leaves half a file.
+// - Paths may be written with backslashes as the scripts build them ("...\daru.ini").
+#include <QString>
+#include <QStringList>
+
+namespace rt {
+
+QString ProfileString(const QString &file, const QString &section, const QString &key,
+                      const QString &defaultValue);
+int ProfileInt(const QString &file, const QString &section, const QString &key, int defaultValue);
+// 1 on success, -1 when the file cannot be written or a name cannot be stored.
+int SetProfileString(const QString &file, const QString &section, const QString &key,
+                     const QString &value);
+
+// One settings file held in memory, for the functions above and for tests.
+class IniFile {
+public:
+    // Reads `text` as the file's content.
+    static IniFile fromText(const QString &text);
+    // Reads the file; a missing or unreadable file gives an empty one (ok() false).
+    static IniFile load(const QString &path);
+
+    bool ok() const { return ok_; }
+    // The value, or a null QString when the section or key is missing.
+    QString value(const QString &section, const QString &key) const;
+    // Sets a value; false when the section or key name cannot be written (empty, or holding a
+    // line break, "]" in a section or "=" in a key).
+    bool setValue(const QString &section, const QString &key, const QString &value);
+    QString text() const;
+    bool save(const QString &path) const;
+
+private:
+    int findSection(const QString &section) const;   // index of the header line, -1
+    int findKey(int header, const QString &key) const; // index of the key line, -1
+    int sectionEnd(int header) const;                  // index after the last line of the section
+
+    QStringList lines_;
+    QString eol_ = QStringLiteral("\r\n");
+    bool bom_ = false;
+    bool finalEol_ = true;
+    bool ok_ = false;
+};
+
+// Backslashes of script-built paths become the platform's separators.
+QString nativePath(const QString &scriptPath);
+
+} // namespace rt

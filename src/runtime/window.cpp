@@ -1,0 +1,352 @@
+#include "runtime/window.h"
+
+#include "runtime/application.h"
+#include "runtime/controls.h"
+#include "runtime/keyboard.h"
+#include "runtime/message.h"
+#include "runtime/picture.h"
+#include "runtime/runtimeerror.h"
+#include "runtime/screen.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <map>
+
+namespace rt {
+
+namespace {
+
+struct Registered {
+    QString name;
+    WindowFactory factory;
+    const std::type_info *type = nullptr;
+};
+
+std::map<QString, Registered> &registry()
+{
+    static std::map<QString, Registered> r;
+    return r;
+}
+
+WindowOpenedHook &openedHook()
+{
+    static WindowOpenedHook h;
+    return h;
+}
+
+} // namespace
+
+struct WindowAccess {
+    static void opening(Window *w, const QString &name, const QString &parm)
+    {
+        w->name_ = name;
+        w->parm_ = parm;
+        w->open_ = true;
+    }
+    static void runOpen(Window *w) { w->open(); }
+    static void wait(Window *w)
+    {
+        QEventLoop loop;
+        w->modalLoop_ = &loop;
+        loop.exec();
+        w->modalLoop_ = nullptr;
+    }
+    static int close(Window *w, const QString *result)
+    {
+        if (!w || !w->open_ || w->closing_) return -1;
+        ScriptScope scope;
+        if (w->closequery() == 1) return -1;
+        w->closing_ = true;
+        if (result) message().StringParm = *result;
+        w->close_event();
+        w->Timer(0);
+        w->open_ = false;
+        w->hide();
+        if (w->modalLoop_) w->modalLoop_->quit();
+        Application::instance().windowClosed(w);
+        return 1;
+    }
+};
+
+Window::Window(WindowKind kind, QWidget *parent) : QWidget(parent), kind_(kind)
+{
+    if (kind != WindowKind::Child) {
+        setWindowFlags(kind == WindowKind::Response ? (Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                                                    : Qt::Window);
+        if (kind == WindowKind::Response) setWindowModality(Qt::ApplicationModal);
+    }
+    qtimer_ = new QTimer(this);
+    connect(qtimer_, &QTimer::timeout, this, [this] { fireTimer(); });
+}
+
+Window::~Window()
+{
+    open_ = false;
+    if (modalLoop_) modalLoop_->quit();
+    Application::instance().windowDestroyed(this);
+}
+
+void Window::setSizeUnits(int width, int height)
+{
+    sizeUnits_ = QSize(width, height);
+    resize(unitsToPixelsX(width), unitsToPixelsY(height));
+}
+
+void Window::setBackColor(const QColor &c)
+{
+    if (!c.isValid()) return;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void Window::setIconPicture(const QString &picture)
+{
+    const QPixmap px = loadPicture(picture);
+    if (!px.isNull()) setWindowIcon(QIcon(px));
+}
+
+void Window::setDefaultFont(const Font &f) { setFont(f.apply(font())); }
+
+void Window::create(std::initializer_list<ControlDef> defs) { create(std::vector<ControlDef>(defs)); }
+
+void Window::create(const std::vector<ControlDef> &defs)
+{
+    for (const ControlDef &d : defs) place(d);
+    // The first control of the list lies on top.
+    for (auto it = defs.rbegin(); it != defs.rend(); ++it) it->control->widget()->raise();
+    // Tab order: controls with a number, in its order; the others only take a click.
+    std::vector<Control *> tab;
+    for (Control *c : controls_) {
+        if (c->tabOrder() > 0) tab.push_back(c);
+        else if (c->widget()->focusPolicy() & Qt::TabFocus) c->widget()->setFocusPolicy(Qt::ClickFocus);
+    }
+    std::stable_sort(tab.begin(), tab.end(), [](Control *a, Control *b) { return a->tabOrder() < b->tabOrder(); });
+    for (size_t i = 1; i < tab.size(); ++i) QWidget::setTabOrder(tab[i - 1]->widget(), tab[i]->widget());
+    groupRadioButtons();
+}
+
+void Window::place(const ControlDef &d)
+{
+    Control *c = d.control;
+    if (!c) return;
+    if (c->kind() != d.kind && d.kind != ControlKind::Other)
+        throw RuntimeError(RuntimeError::BadArgument,
+                           QStringLiteral("control %1 is not of the kind its table line gives").arg(d.name));
+    QWidget *w = c->widget();
+    w->setParent(this);
+    c->setName(d.name);
+    w->setGeometry(unitsToPixels(d.x, d.y, d.width, d.height));
+    if (d.font.isSet()) w->setFont(d.font.apply(w->font()));
+    if (d.textColor.isValid() || d.backColor.isValid()) {
+        QPalette p = w->palette();
+        if (d.textColor.isValid())
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, d.textColor);
+        if (d.backColor.isValid()) {
+            for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, d.backColor);
+            w->setAutoFillBackground(true);
+        }
+        w->setPalette(p);
+    }
+    if (!d.text.isNull()) c->setText(d.text);
+    if (!d.picture.isEmpty()) {
+        if (auto *pb = dynamic_cast<PictureButton *>(c)) pb->setPictureName(d.picture);
+        else if (auto *p = dynamic_cast<Picture *>(c)) p->setPictureName(d.picture);
+    }
+    c->setTabOrder(d.tabOrder);
+    w->show();
+    controls_.push_back(c);
+}
+
+void Window::groupRadioButtons()
+{
+    std::map<GroupBox *, QButtonGroup *> groups;
+    QButtonGroup *loose = nullptr;
+    for (Control *c : controls_) {
+        auto *rb = dynamic_cast<RadioButton *>(c);
+        if (!rb) continue;
+        GroupBox *best = nullptr;
+        for (Control *g : controls_) {
+            auto *gb = dynamic_cast<GroupBox *>(g);
+            if (!gb || !gb->geometry().contains(rb->geometry())) continue;
+            if (!best || best->geometry().contains(gb->geometry())) best = gb;
+        }
+        QButtonGroup *&group = best ? groups[best] : loose;
+        if (!group) {
+            group = new QButtonGroup(this);
+            group->setExclusive(true);
+        }
+        rb->setAutoExclusive(false);
+        group->addButton(rb);
+    }
+}
+
+Control *Window::control(const QString &name) const
+{
+    for (Control *c : controls_)
+        if (c->name().compare(name, Qt::CaseInsensitive) == 0) return c;
+    return nullptr;
+}
+
+Control *Window::focusedControl() const
+{
+    QWidget *f = focusWidget();
+    for (; f && f != this; f = f->parentWidget())
+        for (Control *c : controls_)
+            if (c->widget() == f) return c;
+    return nullptr;
+}
+
+void Window::placeUnits(QWidget *w, int x, int y, int width, int height)
+{
+    w->setParent(this);
+    w->setGeometry(unitsToPixels(x, y, width, height));
+    w->show();
+}
+
+void Window::Timer(double seconds)
+{
+    timerSeconds_ = seconds > 0 ? seconds : 0;
+    qtimer_->stop();
+    if (timerSeconds_ > 0 && open_ && !Application::instance().manualTimers())
+        qtimer_->start(int(timerSeconds_ * 1000 + 0.5));
+}
+
+void Window::fireTimer()
+{
+    if (!open_ || inTimer_ || timerSeconds_ <= 0) return;
+    inTimer_ = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{inTimer_};
+    ScriptScope scope;
+    timer();
+}
+
+void Window::controlKeyPressed(QKeyEvent *e)
+{
+    handledKey_ = e;
+    dispatchKey(virtualKey(e->key()));
+}
+
+void Window::dispatchKey(int k)
+{
+    if (!open_) return;
+    ScriptScope scope;
+    key(k);
+}
+
+void Window::activate_for_test()
+{
+    if (!isVisible() && open_) show();
+    activateWindow();
+    QApplication::setActiveWindow(this);
+}
+
+void Window::discard()
+{
+    open_ = false;
+    qtimer_->stop();
+    if (modalLoop_) modalLoop_->quit();
+    hide();
+    delete this;
+}
+
+void Window::closeEvent(QCloseEvent *e)
+{
+    // The close box closes through the scripts (closequery may refuse).
+    if (!open_) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    if (!closing_) WindowAccess::close(this, nullptr);
+}
+
+void Window::keyPressEvent(QKeyEvent *e)
+{
+    // Keys the focused control has passed on were given to the key script already.
+    if (e != handledKey_) dispatchKey(virtualKey(e->key()));
+    handledKey_ = nullptr;
+    QWidget::keyPressEvent(e);
+}
+
+void Window::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && open_ && !closing_) {
+        ScriptScope scope;
+        if (isActiveWindow()) activate();
+        else deactivate();
+    }
+}
+
+void registerWindow(const QString &name, WindowFactory factory, const std::type_info *type)
+{
+    registry()[name.toLower()] = Registered{name, std::move(factory), type};
+}
+
+bool windowRegistered(const QString &name) { return registry().count(name.toLower()) > 0; }
+
+QString registeredName(const std::type_info &type)
+{
+    for (const auto &[key, r] : registry())
+        if (r.type && *r.type == type) return r.name;
+    return {};
+}
+
+void setWindowOpenedHook(WindowOpenedHook hook) { openedHook() = std::move(hook); }
+
+namespace {
+
+Window *openImpl(const QString &name, const QString *parm, Window *parent)
+{
+    ScriptScope scope;
+    auto it = registry().find(name.toLower());
+    if (it == registry().end() || !it->second.factory) return nullptr;
+    if (parm) message().StringParm = *parm;
+    if (Window *w = Application::instance().findOpen(it->second.name)) {
+        w->activateWindow();
+        return w;
+    }
+    Window *w = it->second.factory();
+    if (!w) return nullptr;
+    if (w->kind() == WindowKind::Child && parent) w->setParent(parent);
+    WindowAccess::opening(w, it->second.name, parm ? *parm : QString());
+    Application::instance().windowOpened(w);
+    if (w->kind() != WindowKind::Child) {
+        const QSize screen = screenSize();
+        if (screen.isValid()) w->move((screen.width() - w->width()) / 2, (screen.height() - w->height()) / 2);
+    }
+    WindowAccess::runOpen(w);
+    if (!w->isOpen()) {
+        if (openedHook()) openedHook()(*w);
+        return w;
+    }
+    w->show();
+    w->activateWindow();
+    if (openedHook() && openedHook()(*w)) return w;
+    if (w->kind() == WindowKind::Response && w->isOpen()) WindowAccess::wait(w);
+    return w;
+}
+
+} // namespace
+
+Window *Open(const QString &name, Window *parent) { return openImpl(name, nullptr, parent); }
+
+Window *OpenWithParm(const QString &name, const QString &parm, Window *parent)
+{
+    return openImpl(name, &parm, parent);
+}
+
+int Close(Window *w) { return WindowAccess::close(w, nullptr); }
+
+int CloseWithReturn(Window *w, const QString &result) { return WindowAccess::close(w, &result); }
+
+} // namespace rt

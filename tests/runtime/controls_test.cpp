@@ -1,0 +1,221 @@
+#include "runtime/controls.h"
+#include "runtime/keyboard.h"
+#include "runtime/window.h"
+#include "support/harness.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An entry window: two fields, a list and a picture, tab order differing from creation order.
+class w_entry : public rt::Window {
+public:
+    w_entry()
+    {
+        create({
+            {rt::ControlKind::StaticText, &st_1, "st_1", 10, 10, 300, 60, "卡号"},
+            {rt::ControlKind::SingleLineEdit, &sle_2, "sle_2", 400, 200, 400, 80, "", {}, {}, {}, {}, 20},
+            {rt::ControlKind::SingleLineEdit, &sle_1, "sle_1", 400, 100, 400, 80, "", {}, {}, {}, {}, 10},
+            {rt::ControlKind::DropDownListBox, &ddlb_1, "ddlb_1", 400, 300, 400, 300, {}, {}, {}, {}, {}, 30},
+            {rt::ControlKind::SingleLineEdit, &sle_3, "sle_3", 400, 400, 400, 80, "", {}, {}, {}, {}, 0},
+            {rt::ControlKind::PictureButton, &p_1, "p_1", 400, 500, 300, 120, {}, {}, {}, {}, "image\\ok.png", 40},
+        });
+        sle_1.onModified = [this] { log << "sle_1.modified:" + sle_1.Text(); };
+        sle_2.onModified = [this] { log << "sle_2.modified:" + sle_2.Text(); };
+        ddlb_1.onSelectionChanged = [this](int i) { log << QStringLiteral("ddlb_1.selected:%1").arg(i); };
+        p_1.onClicked = [this] { log << "p_1.clicked"; };
+        sle_1.onKey = [this](int) {
+            enterSeen = rt::KeyDown(rt::KeyEnter);
+            if (rt::KeyDown(rt::KeyEnter)) log << "sle_1.enter";
+        };
+    }
+    rt::StaticText st_1;
+    rt::SingleLineEdit sle_1, sle_2, sle_3;
+    rt::DropDownListBox ddlb_1;
+    rt::PictureButton p_1;
+    QStringList log;
+    bool enterSeen = false;
+    QStringList keys;
+protected:
+    void key(int k) override { keys << QString::number(k); }
+};
+RT_REGISTER_WINDOW(w_entry);
+
+QString focusName(rt::Window &w)
+{
+    rt::Control *c = w.focusedControl();
+    return c ? c->name() : QStringLiteral("(none)");
+}
+
+class Controls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QImage img(20, 20, QImage::Format_RGB32);
+        QDir().mkpath("image");
+        img.fill(Qt::blue);
+        img.save("image/ok.png");
+        img.fill(Qt::yellow);
+        img.save("image/ok1.png");
+        w = &harness.open<w_entry>();
+    }
+    support::Harness harness;
+    w_entry *w = nullptr;
+};
+
+TEST_F(Controls, EditModifiedOnlyAfterTheUserChangedTheTextAndPressedEnterOrLeft)
+{
+    struct Case {
+        const char *name;
+        std::function<void(w_entry &)> act;
+        QStringList log;
+    };
+    const Case cases[] = {
+        {"typed then Enter", [](w_entry &w) { w.sle_2.type("12"); w.sle_2.pressEnter(); }, {"sle_2.modified:12"}},
+        {"typed then left", [](w_entry &w) { w.sle_2.type("12"); w.sle_2.leave(); }, {"sle_2.modified:12"}},
+        {"typed, no Enter, no leave", [](w_entry &w) { w.sle_2.type("12"); }, {}},
+        {"set by a script, then Enter", [](w_entry &w) { w.sle_2.setText("12"); w.sle_2.pressEnter(); }, {}},
+        {"set by a script, then left", [](w_entry &w) { w.sle_2.setText("12"); w.sle_2.leave(); }, {}},
+        {"typed, then set by a script", [](w_entry &w) { w.sle_2.type("1"); w.sle_2.setText("12"); w.sle_2.leave(); }, {}},
+        {"Enter twice fires once", [](w_entry &w) { w.sle_2.type("7"); w.sle_2.pressEnter(); w.sle_2.pressEnter(); }, {"sle_2.modified:7"}},
+        {"focus passes without typing", [](w_entry &w) { w.sle_2.focus(); w.sle_2.leave(); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->sle_2.setText("");
+        w->log.clear();
+        c.act(*w);
+        EXPECT_EQ(w->log, c.log);
+    }
+}
+
+TEST_F(Controls, DropDownSelectionEventOnlyForTheUsersChoice)
+{
+    for (const char *s : {"操作员", "管理员", "主管"}) w->ddlb_1.AddItem(QString::fromUtf8(s));
+    EXPECT_EQ(w->ddlb_1.SelectedIndex(), 0);   // adding selects nothing
+    EXPECT_EQ(w->ddlb_1.SelectItem("主管", 0), w->ddlb_1.FindItem("主管", 0));
+    w->ddlb_1.SelectItem(1);
+    w->ddlb_1.setText("管理员");
+    EXPECT_TRUE(w->log.isEmpty());
+    w->ddlb_1.choose("操作员");
+    EXPECT_EQ(w->ddlb_1.Text(), "操作员");
+    EXPECT_EQ(w->log, QStringList{QStringLiteral("ddlb_1.selected:%1").arg(w->ddlb_1.SelectedIndex())});
+}
+
+TEST_F(Controls, DropDownKeepsSortedOrderUnlessUnsorted)
+{
+    rt::DropDownListBox &d = w->ddlb_1;
+    for (const char *s : {"c", "a", "b"}) d.AddItem(s);
+    EXPECT_EQ(d.Text(1) + d.Text(2) + d.Text(3), "abc");
+    d.Reset();
+    d.setSorted(false);
+    for (const char *s : {"c", "a", "b"}) d.AddItem(s);
+    EXPECT_EQ(d.Text(1) + d.Text(2) + d.Text(3), "cab");
+    EXPECT_EQ(d.TotalItems(), 3);
+    EXPECT_EQ(d.DeleteItem(1), 2);
+    EXPECT_EQ(d.DeleteItem(9), -1);
+}
+
+TEST_F(Controls, SelectItemByTextSearchesAfterTheStartAndFromTheTopAgain)
+{
+    rt::DropDownListBox &d = w->ddlb_1;
+    d.setSorted(false);
+    for (const char *s : {"1、10元换算1分", "2、按5%换算积分", "12、100元换算20分", "COM1"}) d.AddItem(QString::fromUtf8(s));
+    struct Case { const char *text; int start; int selected; };
+    const Case cases[] = {
+        {"2、", 0, 2},     {"2、", 1, 2},    {"1", 1, 3},   {"1", 3, 1},   // after item 3 the search wraps
+        {"1、", 1, 1},     {"com1", 0, 4},   {"9", 0, 0},   {"", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(d.SelectItem(QString::fromUtf8(c.text), c.start), c.selected);
+        EXPECT_EQ(d.SelectedIndex(), c.selected);
+    }
+    EXPECT_TRUE(w->log.isEmpty());
+}
+
+TEST_F(Controls, TabFollowsTheTabOrderOfTheTableAndSkipsOrderZero)
+{
+    w->sle_1.focus();
+    ASSERT_EQ(focusName(*w), "sle_1");
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        rt::PostKeyDown(w->focusedControl()->widget(), rt::KeyTab);
+        harness.settle();
+        seen << focusName(*w);
+    }
+    EXPECT_EQ(seen, (QStringList{"sle_2", "ddlb_1", "p_1", "sle_1"}));
+}
+
+TEST_F(Controls, PostedTabMovesFocusAfterTheScriptAndRaisesNoKeyScript)
+{
+    w->sle_1.onKey = [this](int) {
+        if (rt::KeyDown(rt::KeyEnter)) rt::PostKeyDown(&w->sle_1, rt::KeyTab);
+        // Posted: the focus has not moved yet while the script runs.
+        EXPECT_EQ(focusName(*w), "sle_1");
+    };
+    w->sle_1.pressEnter();
+    harness.settle();
+    EXPECT_EQ(focusName(*w), "sle_2");
+    EXPECT_EQ(w->keys, QStringList{"13"});
+}
+
+TEST_F(Controls, KeybdEventTabPressAndReleaseMovesTheFocus)
+{
+    w->sle_2.focus();
+    rt::keybd_event(rt::KeyTab, 0, 0, 0);
+    EXPECT_TRUE(rt::KeyDown(rt::KeyTab));
+    rt::keybd_event(rt::KeyTab, 0, 2, 0);
+    EXPECT_FALSE(rt::KeyDown(rt::KeyTab));
+    harness.settle();
+    EXPECT_EQ(focusName(*w), "ddlb_1");
+}
+
+TEST_F(Controls, KeyIsHeldWhileItsScriptsRun)
+{
+    w->sle_1.pressKey(rt::KeyEnter);
+    EXPECT_TRUE(w->enterSeen);
+    EXPECT_FALSE(rt::KeyDown(rt::KeyEnter));
+    w->sle_1.pressKey(rt::KeyDownArrow);
+    EXPECT_FALSE(w->enterSeen);
+    harness.hold(rt::KeyEnter);
+    EXPECT_TRUE(rt::KeyDown(rt::KeyEnter));
+    harness.release(rt::KeyEnter);
+    EXPECT_FALSE(rt::KeyDown(rt::KeyEnter));
+    // The window's key script sees every key pressed in its controls.
+    EXPECT_EQ(w->keys, (QStringList{"13", "40"}));
+}
+
+TEST_F(Controls, PictureButtonHighlightsWhileFocusedAndEnterClicks)
+{
+    EXPECT_EQ(w->p_1.shownPicture(), "image\\ok.png");
+    w->p_1.focus();
+    EXPECT_EQ(w->p_1.shownPicture(), "image\\ok1.png");
+    w->p_1.pressEnter();
+    EXPECT_EQ(w->log, QStringList{"p_1.clicked"});
+    w->sle_1.focus();
+    EXPECT_EQ(w->p_1.shownPicture(), "image\\ok.png");
+    w->p_1.setEnabled(false);
+    w->p_1.click();
+    EXPECT_EQ(w->log.size(), 1);
+}
+
+TEST_F(Controls, PictureButtonCanLeaveEnterToItsOwnScript)
+{
+    w->p_1.setEnterActsAsClick(false);
+    w->p_1.onKey = [this](int) { if (rt::KeyDown(rt::KeyEnter)) w->log << "p_1.enter"; };
+    w->p_1.pressEnter();
+    EXPECT_EQ(w->log, QStringList{"p_1.enter"});
+}
+
+TEST_F(Controls, ControlsTakeTheirPlaceInLayoutUnits)
+{
+    EXPECT_EQ(w->sle_1.geometry(), QRect(88, 25, 88, 20));
+    EXPECT_EQ(w->control("SLE_1"), &w->sle_1);
+    EXPECT_EQ(w->st_1.Text(), "卡号");
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "runtime/profile.h"
+#include "support/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const char *const kIni =
+    "; 积分系统设置\r\n"
+    "[SHOW]\r\n"
+    "LsCycle = 2\r\n"
+    "Valid=1\r\n"
+    "\r\n"
+    "[sms setup]\r\n"
+    "User=商户一号\r\n"
+    "Empty=\r\n"
+    "Url=http://x/?a=b\r\n";
+
+class Profile : public ::testing::Test {
+protected:
+    void SetUp() override { writeAll(file, kIni); }
+    support::Harness harness{support::Options{false, false}};
+    QString file = harness.path("daru.ini");
+};
+
+TEST_F(Profile, Reads)
+{
+    struct Case { const char *section, *key, *expected; };
+    const Case cases[] = {
+        {"SHOW", "LsCycle", "2"},          // blanks around the value are not part of it
+        {"show", "lscycle", "2"},          // names compare without regard to case
+        {"SMS Setup", "USER", "商户一号"},  // UTF-8
+        {"SMS Setup", "Empty", ""},        // an empty value is a value, not the default
+        {"SMS Setup", "Url", "http://x/?a=b"},
+        {"SHOW", "Missing", "dflt"},
+        {"NOSECTION", "Valid", "dflt"},
+        {"SHOW", "User", "dflt"},          // a key of another section
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(rt::ProfileString(file, QString::fromUtf8(c.section), QString::fromUtf8(c.key), "dflt"),
+                  QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(rt::ProfileString(harness.path("none.ini"), "SHOW", "Valid", ""), "");
+    EXPECT_EQ(rt::ProfileInt(file, "SHOW", "Valid", 7), 1);
+    EXPECT_EQ(rt::ProfileInt(file, "SMS Setup", "User", 7), 7);
+}
+
+TEST_F(Profile, WritingChangesOnlyItsLineAndKeepsTheRest)
+{
+    ASSERT_EQ(rt::SetProfileString(file, "show", "VALID", "0"), 1);
+    EXPECT_EQ(readAll(file), QByteArray(kIni).replace("Valid=1", "Valid=0"));
+}
+
+TEST_F(Profile, WritingAddsMissingKeysAtTheEndOfTheirSectionAndMissingSectionsAtTheEnd)
+{
+    ASSERT_EQ(rt::SetProfileString(file, "SHOW", "AutoPoints", "1"), 1);
+    ASSERT_EQ(rt::SetProfileString(file, "BACKUP_WRING", "WringDate", "2025-06-15"), 1);
+    const QByteArray expected = QByteArray(kIni)
+                                    .replace("Valid=1\r\n", "Valid=1\r\nAutoPoints=1\r\n")
+                                    .append("\r\n[BACKUP_WRING]\r\nWringDate=2025-06-15\r\n");
+    EXPECT_EQ(readAll(file), expected);
+    EXPECT_EQ(rt::ProfileString(file, "backup_wring", "wringdate", ""), "2025-06-15");
+}
+
+TEST_F(Profile, WritingCreatesAMissingFile)
+{
+    const QString fresh = harness.path("fresh.ini");
+    ASSERT_EQ(rt::SetProfileString(fresh, "CARD", "TYPE", "三晶、索利克"), 1);
+    EXPECT_EQ(rt::ProfileString(fresh, "CARD", "TYPE", ""), "三晶、索利克");
+}
+
+TEST_F(Profile, ScriptPathsWithBackslashesReachTheFile)
+{
+    QDir().mkpath(harness.path("sub"));
+    ASSERT_EQ(rt::SetProfileString(harness.dir() + "\\sub\\x.ini", "A", "k", "v"), 1);
+    EXPECT_EQ(rt::ProfileString(harness.path("sub/x.ini"), "A", "k", ""), "v");
+}
+
+TEST_F(Profile, ALineBreakInAValueCannotAddKeysOrSections)
+{
+    ASSERT_EQ(rt::SetProfileString(file, "SHOW", "Valid", "1\r\n[CARD]\nTYPE=x"), 1);
+    EXPECT_EQ(rt::ProfileString(file, "CARD", "TYPE", "none"), "none");
+    EXPECT_EQ(rt::ProfileString(file, "SHOW", "Valid", ""), "1 [CARD] TYPE=x");
+    EXPECT_EQ(rt::SetProfileString(file, "SHOW", "a=b", "v"), -1);
+    EXPECT_EQ(rt::SetProfileString(file, "", "k", "v"), -1);
+}
+
+TEST_F(Profile, AWriteThatCannotBeDoneFailsAndCreatesNothing)
+{
+    EXPECT_EQ(rt::SetProfileString(harness.path("nofolder/daru.ini"), "SHOW", "Valid", "0"), -1);
+    EXPECT_FALSE(QDir(harness.path("nofolder")).exists());
+    // A folder where the file should be: it stays as it is.
+    QDir().mkpath(harness.path("dir.ini"));
+    EXPECT_EQ(rt::SetProfileString(harness.path("dir.ini"), "SHOW", "Valid", "0"), -1);
+    EXPECT_TRUE(QDir(harness.path("dir.ini")).exists());
+}
+
+TEST(IniFile, KeepsLineEndsAndAByteOrderMark)
+{
+    rt::IniFile lf = rt::IniFile::fromText("[A]\nk=1\n");
+    lf.setValue("A", "j", "2");
+    EXPECT_EQ(lf.text(), "[A]\nk=1\nj=2\n");
+    rt::IniFile bom = rt::IniFile::fromText(QString(QChar(0xFEFF)) + "[A]\r\nk=1");
+    EXPECT_EQ(bom.value("a", "K"), "1");
+    bom.setValue("A", "k", "3");
+    EXPECT_EQ(bom.text(), QString(QChar(0xFEFF)) + "[A]\r\nk=3");
+}
+
+TEST(IniFile, FirstOfTwoSameSectionsWins)
+{
+    rt::IniFile f = rt::IniFile::fromText("[A]\nk=1\n[a]\nk=2\n;k=3\n");
+    EXPECT_EQ(f.value("A", "k"), "1");
+    EXPECT_TRUE(f.value("A", ";k").isNull());
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "support/harness.h"
+
+#include "runtime/application.h"
+#include "runtime/clock.h"
+#include "runtime/keyboard.h"
+#include "runtime/message.h"
+#include "runtime/screen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace support {
+
+namespace {
+
+QString sourceDir() { return QStringLiteral(POINTS_SOURCE_DIR); }
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir src(from);
+    if (!src.exists()) return;
+    QDir().mkpath(to);
+    const auto entries = src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        const QString target = to + QLatin1Char('/') + e.fileName();
+        if (e.isDir()) copyTree(e.filePath(), target);
+        else QFile::copy(e.filePath(), target);
+    }
+}
+
+// The delivered database, built once per test program from resources/schema.sql and seed.sql;
+// "" when the project carries no schema.
+QString deliveredDatabase()
+{
+    static QTemporaryDir cache;
+    static const QString file = [] {
+        const QString schema = sourceDir() + QStringLiteral("/resources/schema.sql");
+        if (!QFile::exists(schema)) return QString();
+        const QString f = cache.path() + QStringLiteral("/points");
+        createDatabase(f, {schema, sourceDir() + QStringLiteral("/resources/seed.sql")});
+        return f;
+    }();
+    return file;
+}
+
+} // namespace
+
+QApplication &app()
+{
+    static QApplication *instance = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "test";
+        static char *argv[] = {name, nullptr};
+        return new QApplication(argc, argv);
+    }();
+    return *instance;
+}
+
+void createDatabase(const QString &file, const QStringList &sqlScripts)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        throw std::runtime_error("cannot create the test database");
+    }
+    // Speed only: the file is written once and copied for every test.
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);
+    for (const QString &script : sqlScripts) {
+        QFile f(script);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        char *err = nullptr;
+        if (sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string msg = std::string("test database: ") + (err ? err : "error") + " in " + script.toStdString();
+            sqlite3_free(err);
+            sqlite3_close(db);
+            throw std::runtime_error(msg);
+        }
+    }
+    sqlite3_close(db);
+}
+
+Harness::Harness(const Options &options)
+{
+    app();
+    tmp_ = std::make_unique<QTemporaryDir>();
+    previousDir_ = QDir::currentPath();
+    const QString d = tmp_->path();
+    if (options.resources) {
+        QFile::copy(sourceDir() + QStringLiteral("/resources/daru.ini"), d + QStringLiteral("/daru.ini"));
+        copyTree(sourceDir() + QStringLiteral("/resources/image"), d + QStringLiteral("/image"));
+    }
+    if (options.database) {
+        const QString delivered = deliveredDatabase();
+        if (!delivered.isEmpty()) {
+            QDir().mkpath(d + QStringLiteral("/data"));
+            QFile::copy(delivered, d + QStringLiteral("/data/points"));
+            QFile::setPermissions(d + QStringLiteral("/data/points"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    QDir::setCurrent(d);
+
+    auto &a = rt::Application::instance();
+    a.reset();
+    a.setManualTimers(true);
+    a.setKeepClosedWindows(true);
+    a.setOnEnd([] {});
+    rt::message() = rt::Message{};
+    rt::Keyboard::releaseAll();
+    rt::Keyboard::setQuery(nullptr);
+    rt::Keyboard::install();
+    now_ = QDateTime(QDate(2025, 6, 15), QTime(10, 0, 0));
+    rt::setClock([this] { return now_; });
+    rt::setScreenSize(QSize(1024, 768));
+    rt::setSleeper([this](double seconds) {
+        sleeps_.push_back(seconds);
+        now_ = now_.addMSecs(qint64(seconds * 1000));
+    });
+    rt::setMessageBoxHandler([this](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int def) {
+        return answerBox(t, x, i, b, def);
+    });
+    rt::setFileDialogHandler([this](const rt::FileDialogRequest &r) {
+        dialogs_.push_back(r);
+        if (dialogAnswers_.empty()) return rt::FileDialogAnswer{};
+        auto a = dialogAnswers_.front();
+        dialogAnswers_.pop_front();
+        return a;
+    });
+    rt::setWindowOpenedHook([this](rt::Window &w) { return windowOpened(w); });
+}
+
+Harness::~Harness()
+{
+    rt::setWindowOpenedHook(nullptr);
+    rt::Application::instance().reset();
+    rt::setMessageBoxHandler(nullptr);
+    rt::setFileDialogHandler(nullptr);
+    rt::setClock(nullptr);
+    rt::setSleeper(nullptr);
+    rt::setScreenSize(std::nullopt);
+    rt::Keyboard::releaseAll();
+    rt::message() = rt::Message{};
+    QDir::setCurrent(previousDir_);
+}
+
+QString Harness::dir() const { return tmp_->path(); }
+QString Harness::path(const QString &relative) const { return tmp_->path() + QLatin1Char('/') + relative; }
+
+void Harness::answer_next(const QString &title, int button) { answers_.emplace_back(title, button); }
+
+int Harness::answerBox(const QString &title, const QString &text, rt::Icon icon, rt::Buttons buttons, int def)
+{
+    for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+        if (!it->first.isEmpty() && it->first != title) continue;
+        const int answer = it->second;
+        answers_.erase(it);
+        boxes_.push_back(Box{title, text, icon, buttons, def, answer, true});
+        return answer;
+    }
+    boxes_.push_back(Box{title, text, icon, buttons, def, def, false});
+    if (strict_) ADD_FAILURE() << "unscripted message box: " << title.toStdString() << " / " << text.toStdString();
+    return def;
+}
+
+void Harness::set_now(const QDateTime &t) { now_ = t; }
+void Harness::set_today(const QDate &d) { now_ = QDateTime(d, now_.time()); }
+void Harness::advance(int seconds) { now_ = now_.addSecs(seconds); }
+void Harness::set_screen(int width, int height) { rt::setScreenSize(QSize(width, height)); }
+
+void Harness::answer_dialog(const QString &p) { dialogAnswers_.push_back(rt::FileDialogAnswer{true, p}); }
+void Harness::cancel_dialog() { dialogAnswers_.push_back(rt::FileDialogAnswer{}); }
+
+rt::Window *Harness::open(const QString &name, const QString &parm)
+{
+    testOpening_ = name;
+    rt::Window *w = parm.isNull() ? rt::Open(name) : rt::OpenWithParm(name, parm);
+    testOpening_.clear();
+    if (w && w->isOpen()) w->activate_for_test();
+    return w;
+}
+
+void Harness::on_open(const QString &name, std::function<void(rt::Window &)> callback)
+{
+    callbacks_[name.toLower()] = std::move(callback);
+}
+
+bool Harness::windowOpened(rt::Window &w)
+{
+    opened_.push_back(w.name());
+    const bool byTest = !testOpening_.isEmpty() && w.name().compare(testOpening_, Qt::CaseInsensitive) == 0;
+    if (byTest) testOpening_.clear();
+    if (w.isOpen()) w.activate_for_test();
+    auto it = callbacks_.find(w.name().toLower());
+    if (it != callbacks_.end() && it->second) it->second(w);
+    if (!byTest && w.kind() == rt::WindowKind::Response && w.isOpen()) {
+        ADD_FAILURE() << "response window " << w.name().toStdString()
+                      << " was left open by the test; closed so that the test goes on";
+        rt::Close(&w);
+    }
+    return true;
+}
+
+bool Harness::is_open(const QString &name) const { return rt::Application::instance().findOpen(name) != nullptr; }
+rt::Window *Harness::window(const QString &name) const { return rt::Application::instance().findOpen(name); }
+
+void Harness::start(const std::function<void()> &openScript) { rt::Application::instance().start(openScript); }
+bool Harness::run_ended() const { return rt::Application::instance().ended(); }
+
+void Harness::tick()
+{
+    const auto windows = rt::Application::instance().openWindows();
+    for (rt::Window *w : windows)
+        if (w->isOpen() && w->timerInterval() > 0) w->fireTimer();
+}
+
+void Harness::settle()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void Harness::hold(int key) { rt::Keyboard::setDown(key, true); }
+void Harness::release(int key) { rt::Keyboard::setDown(key, false); }
+
+} // namespace support

@@ -1,0 +1,151 @@
+#pragma once
+// Test harness: a working folder of its own for each test, scripted message boxes, clock,
+// screen size and file dialogs, and windows that run headless without ever blocking a test.
+//
+//   support::Harness harness;                 // working folder with daru.ini, image/, data/points
+//   harness.answer_next("提示", rt::Ok);       // the next box titled "提示" is answered OK
+//   auto &w = harness.open<w_login>();
+//   w.sle_1.type("0000"); w.cb_1.click();
+//   EXPECT_EQ(harness.boxes().back().text, "用户号不存在!");
+//
+// Message boxes: every box is recorded (title, text, icon, buttons, default, answer). A box is
+// answered by the first scripted answer whose title matches (an empty title matches any box).
+// A box that no answer is scripted for is answered with its default button and recorded as
+// unscripted; in strict mode (strict_boxes(true)) it also fails the test, naming the box.
+//
+// Response windows: when a response window opens from a script, the callback given for its
+// name with on_open() runs once its open script has run; the callback acts on the window and
+// should close it. A response window still open after its callback (or without one) fails the
+// test and is closed, so no test ever waits on a modal window. Windows the test opens itself
+// with open() stay open for the test to drive.
+//
+// Timers are manual: tick() gives every open window with a running timer one tick.
+#include "runtime/dialogs.h"
+#include "runtime/messagebox.h"
+#include "runtime/window.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace rt {
+// Button numbers of the usual boxes, for answer_next.
+inline constexpr int Ok = 1, Cancel = 2, Yes = 1, No = 2;
+} // namespace rt
+
+namespace support {
+
+// The one QApplication of the test program (offscreen unless a platform is set).
+QApplication &app();
+
+struct Box {
+    QString title;
+    QString text;
+    rt::Icon icon;
+    rt::Buttons buttons;
+    int defaultButton;
+    int answer;
+    bool scripted;
+};
+
+struct Options {
+    bool database = true;   // create data/points from resources/schema.sql and seed.sql when present
+    bool resources = true;  // copy resources/daru.ini and resources/image/
+};
+
+class Harness {
+public:
+    Harness() : Harness(Options{}) {}
+    explicit Harness(const Options &options);
+    ~Harness();
+    Harness(const Harness &) = delete;
+    Harness &operator=(const Harness &) = delete;
+
+    // The working folder (the current folder while the harness lives).
+    QString dir() const;
+    QString path(const QString &relative) const;
+    QString ini_file() const { return path(QStringLiteral("daru.ini")); }
+    QString database() const { return path(QStringLiteral("data/points")); }
+
+    // Message boxes.
+    void answer_next(const QString &title, int button);
+    void strict_boxes(bool on) { strict_ = on; }
+    const std::vector<Box> &boxes() const { return boxes_; }
+    void clear_boxes() { boxes_.clear(); }
+    // Scripted answers not used yet.
+    size_t unused_answers() const { return answers_.size(); }
+
+    // Clock and screen.
+    void set_now(const QDateTime &t);
+    void set_today(const QDate &d);
+    void advance(int seconds);
+    void set_screen(int width, int height);
+    // Pauses the scripts made (rt::Sleep): none of them waits; each moves the clock on.
+    const std::vector<double> &sleeps() const { return sleeps_; }
+
+    // File and folder dialogs: answered in order; with none scripted a dialog is cancelled.
+    void answer_dialog(const QString &path);
+    void cancel_dialog();
+    const std::vector<rt::FileDialogRequest> &dialogs() const { return dialogs_; }
+
+    // Windows.
+    rt::Window *open(const QString &name, const QString &parm = QString());
+    template <class T>
+    T &open(const QString &parm = QString())
+    {
+        rt::Window *w = open(rt::registeredName(typeid(T)), parm);
+        T *t = dynamic_cast<T *>(w);
+        if (!t) throw std::runtime_error("window class not registered or not opened");
+        return *t;
+    }
+    // Runs `callback` each time the window `name` opens (after its open script).
+    void on_open(const QString &name, std::function<void(rt::Window &)> callback);
+    template <class T>
+    void on_open(std::function<void(T &)> callback)
+    {
+        on_open(rt::registeredName(typeid(T)),
+                [callback](rt::Window &w) { callback(dynamic_cast<T &>(w)); });
+    }
+    bool is_open(const QString &name) const;
+    rt::Window *window(const QString &name) const;
+    // Names of the windows opened so far, in order.
+    const std::vector<QString> &opened() const { return opened_; }
+
+    // Runs an application open script and applies the run-end rule to it.
+    void start(const std::function<void()> &openScript);
+    bool run_ended() const;
+
+    // Timers, events and keys.
+    void tick();
+    void settle();
+    void hold(int key);
+    void release(int key);
+
+private:
+    int answerBox(const QString &title, const QString &text, rt::Icon icon, rt::Buttons buttons, int def);
+    bool windowOpened(rt::Window &w);
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString previousDir_;
+    std::deque<std::pair<QString, int>> answers_;
+    std::vector<Box> boxes_;
+    bool strict_ = false;
+    QDateTime now_;
+    std::vector<double> sleeps_;
+    std::deque<rt::FileDialogAnswer> dialogAnswers_;
+    std::vector<rt::FileDialogRequest> dialogs_;
+    std::map<QString, std::function<void(rt::Window &)>> callbacks_;
+    std::vector<QString> opened_;
+    QString testOpening_;
+};
+
+// Creates a database file from SQL scripts through SQLite; throws on an error.
+void createDatabase(const QString &file, const QStringList &sqlScripts);
+
+} // namespace support
