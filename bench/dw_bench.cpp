@@ -138,39 +138,39 @@ int main(int argc, char **argv)
         // One grid for the whole run, as the main window keeps its journal grid.
         rt::DataWindow dw;
         if (!dw.setDataObject(QStringLiteral("d_lsz"))) { std::fprintf(stderr, "d_lsz not found\n"); return 1; }
-        dw.setTransObject(t);
+        dw.SetTransObject(t);
         auto t0 = std::chrono::steady_clock::now();
-        retrieved = dw.retrieve();
+        retrieved = dw.Retrieve();
         firstRetrieveMs = msSince(t0);
         held = residentBytes() - before;
         engineBytes = dw.memoryUsage();
 
         t0 = std::chrono::steady_clock::now();
-        dw.retrieve();
+        dw.Retrieve();
         retrieveMs = msSince(t0);
 
         t0 = std::chrono::steady_clock::now();
-        dw.setFilter(month);
-        dw.filter();
+        dw.SetFilter(month);
+        dw.Filter();
         filterMs = msSince(t0);
 
-        dw.setFilter(QString());
-        dw.filter();
+        dw.SetFilter(QString());
+        dw.Filter();
         t0 = std::chrono::steady_clock::now();
-        dw.setSort(QStringLiteral("rq D"));
-        dw.sort();
+        dw.SetSort(QStringLiteral("rq D"));
+        dw.Sort();
         sortMs = msSince(t0);
-        dw.setSort(QString());
+        dw.SetSort(QString());
 
         // The refresh of the main window: filter set, retrieve, scroll to the last row.
         t0 = std::chrono::steady_clock::now();
-        dw.setTransObject(t);
-        dw.setFilter(month);
-        dw.setRedraw(false);
-        dw.filter();
-        dw.retrieve();
-        dw.scrollToRow(dw.rowCount());
-        dw.setRedraw(true);
+        dw.SetTransObject(t);
+        dw.SetFilter(month);
+        dw.SetRedraw(false);
+        dw.Filter();
+        dw.Retrieve();
+        dw.ScrollToRow(dw.rowCount());
+        dw.SetRedraw(true);
         refreshMs = msSince(t0);
         monthRows = dw.rowCount();
     }

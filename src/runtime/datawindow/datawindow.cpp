@@ -1,6 +1,7 @@
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/datawindow_p.h"
 #include "runtime/datawindow/dwformat.h"
+#include "runtime/clock.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
@@ -122,12 +123,6 @@ DbErrorHandler &dbErrorHandler()
     return h;
 }
 
-std::function<QDateTime()> &clockFn()
-{
-    static std::function<QDateTime()> c;
-    return c;
-}
-
 QStringList &folders()
 {
     static QStringList f;
@@ -165,9 +160,7 @@ DbErrorHandler setDbErrorHandler(DbErrorHandler handler)
     return old;
 }
 
-void DataWindow::setClock(std::function<QDateTime()> clock) { clockFn() = std::move(clock); }
-
-QDateTime DataWindow::now() const { return clockFn() ? clockFn()() : QDateTime::currentDateTime(); }
+QDateTime DataWindow::now() const { return rt::now(); }
 
 void DataWindow::addDefinitionFolder(const QString &folder)
 {
@@ -212,7 +205,7 @@ bool DataWindow::setDataObject(const QString &name)
     return loadSyntax(QString::fromUtf8(f.readAll()), nullptr);
 }
 
-bool DataWindow::create(const QString &syntax, QString *error) { return loadSyntax(syntax, error); }
+bool DataWindow::Create(const QString &syntax, QString *error) { return loadSyntax(syntax, error); }
 
 bool DataWindow::loadSyntax(const QString &text, QString *error)
 {
@@ -285,7 +278,7 @@ int DataWindow::columnNumber(const QString &name) const
     return 0;
 }
 
-DataWindow::Style DataWindow::style() const
+DataWindow::Style DataWindow::dwStyle() const
 {
     const Item *dwi = d->syn.find(QStringLiteral("datawindow"));
     const QString p = dwi ? dwi->get(QStringLiteral("processing"), QStringLiteral("0")) : QStringLiteral("0");
@@ -409,7 +402,7 @@ void DataWindow::groupRange(int level, long row, long &first, long &last) const
     last = t;
 }
 
-long DataWindow::findGroupChange(long row, int level) const
+long DataWindow::FindGroupChange(long row, int level) const
 {
     if (row < 1) row = 1;
     if (row > rowCount()) return 0;
@@ -425,10 +418,10 @@ long DataWindow::findGroupChange(long row, int level) const
 // Rows and items
 
 long DataWindow::rowCount() const { return long(d->primary.size()); }
-long DataWindow::filteredCount() const { return long(d->filtered.size()); }
-long DataWindow::deletedCount() const { return long(d->deleted.size()); }
+long DataWindow::FilteredCount() const { return long(d->filtered.size()); }
+long DataWindow::DeletedCount() const { return long(d->deleted.size()); }
 
-long DataWindow::modifiedCount() const
+long DataWindow::ModifiedCount() const
 {
     long n = 0;
     for (auto *buf : {&d->primary, &d->filtered})
@@ -439,7 +432,7 @@ long DataWindow::modifiedCount() const
     return n;
 }
 
-int DataWindow::reset()
+int DataWindow::Reset()
 {
     for (auto &c : d->store) c.clear();
     d->primary.clear();
@@ -455,7 +448,7 @@ int DataWindow::reset()
     return 1;
 }
 
-long DataWindow::insertRow(long before)
+long DataWindow::InsertRow(long before)
 {
     if (before < 0 || before > rowCount()) return -1;
     const std::uint32_t r = d->newStoredRow();
@@ -467,7 +460,7 @@ long DataWindow::insertRow(long before)
             if (!has) continue;
             d->view = &d->primary;
             d->primary.push_back(r);
-            setItem(long(d->primary.size()), c + 1, init.compare(QLatin1String("today"), Qt::CaseInsensitive) == 0
+            SetItem(long(d->primary.size()), c + 1, init.compare(QLatin1String("today"), Qt::CaseInsensitive) == 0
                                                         ? Value(now().date()) : Value(init));
             d->primary.pop_back();
         }
@@ -480,7 +473,7 @@ long DataWindow::insertRow(long before)
     return row;
 }
 
-int DataWindow::deleteRow(long row)
+int DataWindow::DeleteRow(long row)
 {
     if (row == 0) row = currentRow_;
     if (row < 1 || row > rowCount()) return -1;
@@ -493,7 +486,7 @@ int DataWindow::deleteRow(long row)
     return 1;
 }
 
-int DataWindow::rowsDiscard(long first, long last)
+int DataWindow::RowsDiscard(long first, long last)
 {
     if (first < 1 || last > rowCount() || first > last) return -1;
     d->primary.erase(d->primary.begin() + (first - 1), d->primary.begin() + last);
@@ -502,7 +495,7 @@ int DataWindow::rowsDiscard(long first, long last)
     return 1;
 }
 
-ItemStatus DataWindow::getItemStatus(long row, const QString &column) const
+ItemStatus DataWindow::GetItemStatus(long row, const QString &column) const
 {
     if (row < 1 || row > rowCount()) return ItemStatus::NotModified;
     const std::uint32_t r = d->primary[size_t(row - 1)];
@@ -513,13 +506,13 @@ ItemStatus DataWindow::getItemStatus(long row, const QString &column) const
                                                                                 : ItemStatus::NotModified;
 }
 
-Value DataWindow::getItem(long row, int column) const
+Value DataWindow::GetItem(long row, int column) const
 {
     d->view = &d->primary;
     return columnValue(column, row).toValue();
 }
 
-Value DataWindow::getItem(long row, const QString &column) const
+Value DataWindow::GetItem(long row, const QString &column) const
 {
     d->view = &d->primary;
     const int c = resolveName(column);
@@ -528,16 +521,16 @@ Value DataWindow::getItem(long row, const QString &column) const
     return {};
 }
 
-QString DataWindow::getItemString(long row, const QString &column) const { return getItem(row, column).toString(); }
-double DataWindow::getItemNumber(long row, const QString &column) const { return getItem(row, column).toDouble(); }
-Decimal DataWindow::getItemDecimal(long row, const QString &column) const { return getItem(row, column).toDecimal(); }
-QDate DataWindow::getItemDate(long row, const QString &column) const { return getItem(row, column).toDate(); }
-QDateTime DataWindow::getItemDateTime(long row, const QString &column) const { return getItem(row, column).toDateTime(); }
-QTime DataWindow::getItemTime(long row, const QString &column) const { return getItem(row, column).toTime(); }
+QString DataWindow::GetItemString(long row, const QString &column) const { return GetItem(row, column).toString(); }
+double DataWindow::GetItemNumber(long row, const QString &column) const { return GetItem(row, column).toDouble(); }
+Decimal DataWindow::GetItemDecimal(long row, const QString &column) const { return GetItem(row, column).toDecimal(); }
+QDate DataWindow::GetItemDate(long row, const QString &column) const { return GetItem(row, column).toDate(); }
+QDateTime DataWindow::GetItemDateTime(long row, const QString &column) const { return GetItem(row, column).toDateTime(); }
+QTime DataWindow::GetItemTime(long row, const QString &column) const { return GetItem(row, column).toTime(); }
 
-int DataWindow::setItem(long row, const QString &column, const Value &v) { return setItem(row, columnNumber(column), v); }
+int DataWindow::SetItem(long row, const QString &column, const Value &v) { return SetItem(row, columnNumber(column), v); }
 
-int DataWindow::setItem(long row, int column, const Value &v)
+int DataWindow::SetItem(long row, int column, const Value &v)
 {
     if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) return -1;
     const std::uint32_t r = d->primary[size_t(row - 1)];
@@ -610,7 +603,7 @@ QString DataWindow::getDisplayText(long row, const QString &name) const
 // ---------------------------------------------------------------------------------------------
 // Filter and sort
 
-int DataWindow::setFilter(const QString &expression)
+int DataWindow::SetFilter(const QString &expression)
 {
     const QString t = expression.trimmed();
     if (t.isEmpty()) {
@@ -625,7 +618,7 @@ int DataWindow::setFilter(const QString &expression)
     return 1;
 }
 
-int DataWindow::filter()
+int DataWindow::Filter()
 {
     const int r = applyFilter();
     notify();
@@ -663,7 +656,7 @@ int DataWindow::applyFilter()
     return 1;
 }
 
-int DataWindow::setSort(const QString &keys)
+int DataWindow::SetSort(const QString &keys)
 {
     std::vector<SortKey> parsed;
     const QString t = keys.trimmed();
@@ -687,7 +680,7 @@ int DataWindow::setSort(const QString &keys)
     return 1;
 }
 
-int DataWindow::sort()
+int DataWindow::Sort()
 {
     const int r = applySort();
     notify();
@@ -768,7 +761,7 @@ int DataWindow::applySort()
     return 1;
 }
 
-long DataWindow::find(const QString &expression, long start, long end) const
+long DataWindow::Find(const QString &expression, long start, long end) const
 {
     const Expression e = Expression::compile(expression, *this);
     if (!e.isValid()) return -1;
@@ -788,7 +781,7 @@ long DataWindow::find(const QString &expression, long start, long end) const
 // ---------------------------------------------------------------------------------------------
 // Current row, selection, redraw
 
-int DataWindow::setRow(long row)
+int DataWindow::SetRow(long row)
 {
     if (row < 1 || row > rowCount()) return -1;
     if (row != currentRow_) {
@@ -799,11 +792,11 @@ int DataWindow::setRow(long row)
     return 1;
 }
 
-int DataWindow::scrollToRow(long row)
+int DataWindow::ScrollToRow(long row)
 {
     if (rowCount() == 0) return 1;
     row = std::clamp<long>(row, 1, rowCount());
-    setRow(row);
+    SetRow(row);
     setFirstVisibleRow(row);
     return 1;
 }
@@ -814,12 +807,12 @@ void DataWindow::setFirstVisibleRow(long row)
     notify();
 }
 
-QString DataWindow::getColumnName() const
+QString DataWindow::GetColumnName() const
 {
     return currentColumn_ >= 1 && currentColumn_ <= columnCount() ? d->cols[size_t(currentColumn_ - 1)].name : QString();
 }
 
-int DataWindow::setColumn(int column)
+int DataWindow::SetColumn(int column)
 {
     if (column < 1 || column > columnCount()) return -1;
     currentColumn_ = column;
@@ -827,9 +820,9 @@ int DataWindow::setColumn(int column)
     return 1;
 }
 
-int DataWindow::setColumn(const QString &column) { return setColumn(columnNumber(column)); }
+int DataWindow::SetColumn(const QString &column) { return SetColumn(columnNumber(column)); }
 
-int DataWindow::selectRow(long row, bool select)
+int DataWindow::SelectRow(long row, bool select)
 {
     if (row == 0) {
         for (auto r : d->primary) d->selected[r] = select;
@@ -841,18 +834,18 @@ int DataWindow::selectRow(long row, bool select)
     return 1;
 }
 
-bool DataWindow::isSelected(long row) const
+bool DataWindow::IsSelected(long row) const
 {
     return row >= 1 && row <= rowCount() && d->selected[d->primary[size_t(row - 1)]];
 }
 
-long DataWindow::getSelectedRow(long after) const
+long DataWindow::GetSelectedRow(long after) const
 {
-    for (long r = std::max<long>(after + 1, 1); r <= rowCount(); ++r) if (isSelected(r)) return r;
+    for (long r = std::max<long>(after + 1, 1); r <= rowCount(); ++r) if (IsSelected(r)) return r;
     return 0;
 }
 
-int DataWindow::setRedraw(bool on)
+int DataWindow::SetRedraw(bool on)
 {
     redraw_ = on;
     if (on) notify();
@@ -864,13 +857,13 @@ void DataWindow::notify()
     if (redraw_) changed();
 }
 
-int DataWindow::setText(const QString &text)
+int DataWindow::SetText(const QString &text)
 {
     editText_ = text;
     return 1;
 }
 
-int DataWindow::acceptText()
+int DataWindow::AcceptText()
 {
     // The edit control of the widget writes through setItem; nothing is pending here.
     return 1;
@@ -989,7 +982,7 @@ QString answerOf(const QString &v) { return v.contains(u'\t') ? u'"' + v + u'"' 
 
 } // namespace
 
-QString DataWindow::describe(const QString &request) const
+QString DataWindow::Describe(const QString &request) const
 {
     const QString req = request.trimmed();
     const QString low = req.toLower();
@@ -1015,7 +1008,7 @@ QString DataWindow::describe(const QString &request) const
     const QString prop = low.mid(dot + 1);
     if (obj == QLatin1String("datawindow")) {
         const Item *dwi = d->syn.find(QStringLiteral("datawindow"));
-        if (prop == QLatin1String("processing")) return style() == Style::Grid ? QStringLiteral("1") : dwi ? dwi->get(QStringLiteral("processing"), QStringLiteral("0")) : QStringLiteral("0");
+        if (prop == QLatin1String("processing")) return dwStyle() == Style::Grid ? QStringLiteral("1") : dwi ? dwi->get(QStringLiteral("processing"), QStringLiteral("0")) : QStringLiteral("0");
         if (prop == QLatin1String("objects")) {
             QStringList names;
             for (int i = 0; i < objectCount(); ++i) if (!object(i).name().isEmpty()) names << object(i).name();
@@ -1039,7 +1032,7 @@ QString DataWindow::describe(const QString &request) const
             if (v.isEmpty() && dwi) v = dwi->get(QStringLiteral("rows_per_detail"));
             return v.isEmpty() ? QStringLiteral("1") : v;
         }
-        if (prop == QLatin1String("table.select")) return getSqlSelect();
+        if (prop == QLatin1String("table.select")) return GetSQLSelect();
         if (prop == QLatin1String("table.update")) {
             const Item *t = d->syn.find(QStringLiteral("table"));
             return t ? t->get(QStringLiteral("update")) : QString();
@@ -1114,7 +1107,7 @@ QString DataWindow::describe(const QString &request) const
     return propDefault(it.kind, prop);
 }
 
-QString DataWindow::modify(const QString &request)
+QString DataWindow::Modify(const QString &request)
 {
     // One or more "path=value" settings separated by blanks.
     const QString s = request;
@@ -1157,7 +1150,7 @@ QString DataWindow::modify(const QString &request)
         const QString obj = path.left(dot);
         const QString prop = path.mid(dot + 1);
         if (obj.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
-            if (prop.compare(QLatin1String("table.select"), Qt::CaseInsensitive) == 0) { setSqlSelect(value); continue; }
+            if (prop.compare(QLatin1String("table.select"), Qt::CaseInsensitive) == 0) { SetSQLSelect(value); continue; }
             if (Item *dwi = d->syn.find(QStringLiteral("datawindow"))) dwi->set(prop.toLower(), value, quoted);
             else { Item n; n.kind = QStringLiteral("datawindow"); n.set(prop.toLower(), value, quoted); d->syn.items.insert(d->syn.items.begin(), n); }
             changedAny = true;
@@ -1177,13 +1170,13 @@ QString DataWindow::modify(const QString &request)
     return {};
 }
 
-QString DataWindow::getSqlSelect() const
+QString DataWindow::GetSQLSelect() const
 {
     const Item *t = d->syn.find(QStringLiteral("table"));
     return t ? t->get(QStringLiteral("retrieve")) : QString();
 }
 
-bool DataWindow::setSqlSelect(const QString &sql)
+bool DataWindow::SetSQLSelect(const QString &sql)
 {
     Item *t = d->syn.find(QStringLiteral("table"));
     if (!t) return false;
@@ -1194,7 +1187,7 @@ bool DataWindow::setSqlSelect(const QString &sql)
 // ---------------------------------------------------------------------------------------------
 // Database
 
-void DataWindow::setTransObject(Transaction &t) { trans_ = &t; }
+void DataWindow::SetTransObject(Transaction &t) { trans_ = &t; }
 
 namespace {
 
@@ -1288,10 +1281,10 @@ void bindValue(sqlite3_stmt *st, int idx, const Value &v)
 
 } // namespace
 
-long DataWindow::retrieve(const std::vector<Value> &args)
+long DataWindow::Retrieve(const std::vector<Value> &args)
 {
     if (!trans_) return -1;
-    const QString access = getSqlSelect();
+    const QString access = GetSQLSelect();
     const QString sql = Transaction::mapSql(access);
     sqlite3 *db = trans_->handle();
     auto fail = [&](long code, const QString &text) {
@@ -1339,7 +1332,7 @@ long DataWindow::retrieve(const std::vector<Value> &args)
         const long code = sqlite3_errcode(db);
         const QString text = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);
-        reset();
+        Reset();
         return fail(code, text);
     }
     sqlite3_finalize(st);
@@ -1357,7 +1350,7 @@ long DataWindow::retrieve(const std::vector<Value> &args)
     return rowCount();
 }
 
-void DataWindow::resetUpdate()
+void DataWindow::ResetUpdate()
 {
     for (auto *buf : {&d->primary, &d->filtered})
         for (auto r : *buf) d->status[r] = std::uint8_t(ItemStatus::NotModified);
@@ -1366,9 +1359,9 @@ void DataWindow::resetUpdate()
     d->modifiedItems.clear();
 }
 
-int DataWindow::update(bool accept, bool resetFlags)
+int DataWindow::Update(bool accept, bool resetFlags)
 {
-    if (accept && acceptText() != 1) return -1;
+    if (accept && AcceptText() != 1) return -1;
     if (!trans_) return -1;
     const Item *t = d->syn.find(QStringLiteral("table"));
     const QString table = t ? t->get(QStringLiteral("update")) : QString();
@@ -1500,7 +1493,7 @@ int DataWindow::update(bool accept, bool resetFlags)
         }
         total += changes;
     }
-    if (resetFlags) resetUpdate();
+    if (resetFlags) ResetUpdate();
     trans_->setSuccess(total);
     return 1;
 }

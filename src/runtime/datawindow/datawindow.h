@@ -51,86 +51,88 @@ public:
     bool setDataObject(const QString &name);
     const QString &dataObject() const { return dataObject_; }
     // Loads a definition given as text (Create).
-    bool create(const QString &syntax, QString *error = nullptr);
+    bool Create(const QString &syntax, QString *error = nullptr);
     const dw::Syntax &syntax() const;
 
     // ---- Database
-    void setTransObject(Transaction &t);
+    void SetTransObject(Transaction &t);
     Transaction *transObject() const { return trans_; }
     // Retrieves every row; the arguments bind the definition's retrieve arguments in order.
     // Returns the number of rows, -1 on failure (the error handler has been told).
-    long retrieve(const std::vector<Value> &args = {});
-    QString getSqlSelect() const;
-    bool setSqlSelect(const QString &sql);
+    long Retrieve(const std::vector<Value> &args = {});
+    QString GetSQLSelect() const;
+    bool SetSQLSelect(const QString &sql);
     // Writes inserted, changed and deleted rows: 1 success (also with nothing to do), -1 failure
     // with the error in the transaction object. Does not commit.
-    int update(bool acceptText = true, bool resetFlags = true);
-    void resetUpdate();
+    int Update(bool acceptText = true, bool resetFlags = true);
+    void ResetUpdate();
 
     // ---- Rows
-    int reset();
+    int Reset();
+    long RowCount() const { return rowCount(); }
     long rowCount() const override;
-    long filteredCount() const;
-    long deletedCount() const;
-    long modifiedCount() const;
+    long FilteredCount() const;
+    long DeletedCount() const;
+    long ModifiedCount() const;
     // Inserts an empty row before `before` (0 appends); returns its number.
-    long insertRow(long before = 0);
-    int deleteRow(long row);
-    int rowsDiscard(long first, long last);
+    long InsertRow(long before = 0);
+    int DeleteRow(long row);
+    int RowsDiscard(long first, long last);
 
-    ItemStatus getItemStatus(long row, const QString &column = {}) const;
+    ItemStatus GetItemStatus(long row, const QString &column = {}) const;
 
     // ---- Items (columns and computed fields by name or "#n")
-    Value getItem(long row, const QString &column) const;
-    Value getItem(long row, int column) const;
-    QString getItemString(long row, const QString &column) const;
-    double getItemNumber(long row, const QString &column) const;
-    Decimal getItemDecimal(long row, const QString &column) const;
-    QDate getItemDate(long row, const QString &column) const;
-    QDateTime getItemDateTime(long row, const QString &column) const;
-    QTime getItemTime(long row, const QString &column) const;
+    Value GetItem(long row, const QString &column) const;
+    Value GetItem(long row, int column) const;
+    QString GetItemString(long row, const QString &column) const;
+    double GetItemNumber(long row, const QString &column) const;
+    Decimal GetItemDecimal(long row, const QString &column) const;
+    QDate GetItemDate(long row, const QString &column) const;
+    QDateTime GetItemDateTime(long row, const QString &column) const;
+    QTime GetItemTime(long row, const QString &column) const;
     // 1 when stored, -1 for a bad row or column or a value of the wrong kind.
-    int setItem(long row, const QString &column, const Value &v);
-    int setItem(long row, int column, const Value &v);
+    int SetItem(long row, const QString &column, const Value &v);
+    int SetItem(long row, int column, const Value &v);
     // The display text of an item: code table, check box or display format applied.
     QString getDisplayText(long row, const QString &object) const;
 
     // ---- Filter, sort, find
-    int setFilter(const QString &expression);
+    int SetFilter(const QString &expression);
     QString filterText() const { return filter_; }
-    int filter();
-    int setSort(const QString &keys);
+    int Filter();
+    int SetSort(const QString &keys);
     QString sortText() const { return sort_; }
-    int sort();
+    int Sort();
     // First row from `start` to `end` (either direction) where the expression is true; 0 none,
     // negative on a bad expression.
-    long find(const QString &expression, long start, long end) const;
-    long findGroupChange(long row, int level) const;
+    long Find(const QString &expression, long start, long end) const;
+    long FindGroupChange(long row, int level) const;
 
     // ---- Current row, selection, redraw
-    long getRow() const { return currentRow_; }
-    int setRow(long row);
-    int scrollToRow(long row);
+    long GetRow() const { return currentRow_; }
+    int SetRow(long row);
+    int ScrollToRow(long row);
     long firstVisibleRow() const { return firstVisible_; }
     void setFirstVisibleRow(long row);
-    QString getColumnName() const;
-    int getColumn() const { return currentColumn_; }
-    int setColumn(int column);
-    int setColumn(const QString &column);
-    int selectRow(long row, bool select);   // row 0: every row
-    bool isSelected(long row) const;
-    long getSelectedRow(long after) const;
-    int setRedraw(bool on);
+    QString GetColumnName() const;
+    int GetColumn() const { return currentColumn_; }
+    int SetColumn(int column);
+    int SetColumn(const QString &column);
+    int SelectRow(long row, bool select);   // row 0: every row
+    bool IsSelected(long row) const;
+    long GetSelectedRow(long after) const;
+    int SetRedraw(bool on);
     bool redraw() const { return redraw_; }
     // The edit text of the current cell, as an edit control would hold it.
-    QString getText() const { return editText_; }
-    int setText(const QString &text);
-    int acceptText();
+    virtual QString GetText() const { return editText_; }
+    int SetText(const QString &text);
+    // Writes a pending cell edit through the item checks; 1, or -1 when it is refused.
+    virtual int AcceptText();
 
     // ---- Describe, Modify, Evaluate
-    QString describe(const QString &request) const;
+    QString Describe(const QString &request) const;
     // Returns "" on success, else an error text.
-    QString modify(const QString &request);
+    QString Modify(const QString &request);
     // Evaluates an expression for one row (Describe("evaluate('...', row)")).
     Value evaluate(const QString &expression, long row) const;
 
@@ -147,7 +149,7 @@ public:
     const ColumnInfo &columnInfo(int column) const;   // 1-based
     int columnNumber(const QString &name) const;      // 0 when none
     enum class Style { Grid, Tabular, Freeform };
-    Style style() const;
+    Style dwStyle() const;
 
     // Objects of the definition (texts, columns, computed fields, lines, ...), in order.
     int objectCount() const;
@@ -170,10 +172,10 @@ public:
     // Draws one page (from 1): header, the page's rows, the summary on the last page, footer.
     void paintPage(QPainter &p, int page, QSizeF pageSize, double scale) const;
     // Draws the rows as printed pages onto `device`; returns the number of pages.
-    int render(QPagedPaintDevice *device) const;
+    int renderPages(QPagedPaintDevice *device) const;
     // Prints to the default printer (or where setPrintTarget sends print jobs): 1 printed,
     // -1 when there is no printer or the job fails.
-    int print(const QString &jobName = {}) const;
+    int Print(const QString &jobName = {}) const;
 
     // ---- Expression host
     int resolveName(const QString &name) const override;
@@ -185,10 +187,7 @@ public:
     long page(long row) const override;
     long pageCount() const override;
     void groupRange(int level, long row, long &first, long &last) const override;
-    QDateTime now() const override;
-
-    // Clock used by today() and now(); tests fix it. nullptr restores the computer's clock.
-    static void setClock(std::function<QDateTime()> clock);
+    QDateTime now() const override;   // the runtime's clock, which tests set
 
     // Memory held by the rows (storage, pools, buffers), for the benchmark.
     size_t memoryUsage() const;

@@ -99,7 +99,7 @@ int printClose(long job)
     return ok ? 1 : -1;
 }
 
-int DataWindow::print(const QString &jobName) const
+int DataWindow::Print(const QString &jobName) const
 {
     const long job = printOpen(jobName.isEmpty() ? dataObject() : jobName);
     if (job < 0) return -1;

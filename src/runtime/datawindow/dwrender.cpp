@@ -1,7 +1,7 @@
 // Drawing of DataWindow bands, shared by the widget and the printer.
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/datawindow_p.h"
-#include "runtime/datawindow/dwunits.h"
+#include "runtime/layout.h"
 
 #include <QFont>
 #include <QPagedPaintDevice>
@@ -151,7 +151,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale)
     d->printPage = 1;
 }
 
-int DataWindow::render(QPagedPaintDevice *device) const
+int DataWindow::renderPages(QPagedPaintDevice *device) const
 {
     QPainter p(device);
     if (!p.isActive()) return 0;

@@ -26,7 +26,7 @@ protected:
     std::vector<long> journalNumbers()
     {
         std::vector<long> out;
-        for (long r = 1; r <= dw.rowCount(); ++r) out.push_back(long(dw.getItemNumber(r, QStringLiteral("lsh"))));
+        for (long r = 1; r <= dw.rowCount(); ++r) out.push_back(long(dw.GetItemNumber(r, QStringLiteral("lsh"))));
         return out;
     }
 
@@ -36,19 +36,19 @@ protected:
 TEST_F(JournalGridTest, PeriodFilterShowsTheMonthUpToTomorrowsBareDate)
 {
     // "本月交易" on 2012-06-23 with every operator.
-    ASSERT_EQ(dw.setFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'")), 1);
-    ASSERT_EQ(dw.filter(), 1);
+    ASSERT_EQ(dw.SetFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'")), 1);
+    ASSERT_EQ(dw.Filter(), 1);
     EXPECT_EQ(journalNumbers(), (std::vector<long>{1, 2, 5}));
-    EXPECT_EQ(dw.filteredCount(), 2);
+    EXPECT_EQ(dw.FilteredCount(), 2);
     // An empty start admits every earlier row.
-    dw.setFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24'"));
-    dw.filter();
+    dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24'"));
+    dw.Filter();
     EXPECT_EQ(journalNumbers(), (std::vector<long>{1, 2, 3, 5}));
     // No filter brings every row back, in the order they stood.
-    dw.setFilter(QString());
-    dw.filter();
+    dw.SetFilter(QString());
+    dw.Filter();
     EXPECT_EQ(dw.rowCount(), 5);
-    EXPECT_EQ(dw.filteredCount(), 0);
+    EXPECT_EQ(dw.FilteredCount(), 0);
 }
 
 TEST_F(JournalGridTest, OperatorNameWithAQuoteFiltersWhenEscaped)
@@ -56,11 +56,11 @@ TEST_F(JournalGridTest, OperatorNameWithAQuoteFiltersWhenEscaped)
     const QString name = QStringLiteral("O'Brien");
     // Inserted unchanged the name ends the literal early: the filter is refused and the grid
     // keeps its rows instead of showing a wrong selection.
-    EXPECT_EQ(dw.setFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '") + name + QStringLiteral("' ")), -1);
+    EXPECT_EQ(dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '") + name + QStringLiteral("' ")), -1);
     EXPECT_EQ(dw.rowCount(), 5);
-    ASSERT_EQ(dw.setFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '")
+    ASSERT_EQ(dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '")
                            + rt::dw::escapeExprLiteral(name) + QStringLiteral("' ")), 1);
-    dw.filter();
+    dw.Filter();
     EXPECT_EQ(journalNumbers(), (std::vector<long>{2}));
 }
 
@@ -75,29 +75,29 @@ TEST_F(JournalGridTest, SortKeysAndDirections)
         {"czy D, lsh A", {1, 4, 5, 2, 3}},   // NULL last when descending
     };
     for (const Case &c : cases) {
-        ASSERT_EQ(dw.setSort(QString::fromUtf8(c.keys)), 1) << c.keys;
-        dw.sort();
+        ASSERT_EQ(dw.SetSort(QString::fromUtf8(c.keys)), 1) << c.keys;
+        dw.Sort();
         EXPECT_EQ(journalNumbers(), c.order) << c.keys;
     }
-    EXPECT_EQ(dw.setSort(QStringLiteral("nosuch A")), -1);
+    EXPECT_EQ(dw.SetSort(QStringLiteral("nosuch A")), -1);
 }
 
 TEST_F(JournalGridTest, ItemsAndDisplayTexts)
 {
-    EXPECT_EQ(dw.getItemString(2, QStringLiteral("czy")), QStringLiteral("O'Brien"));
-    EXPECT_EQ(dw.getItemDecimal(1, QStringLiteral("fse")), rt::Decimal::fromUnits(125000));
-    EXPECT_TRUE(dw.getItem(3, QStringLiteral("fse")).isNull());
+    EXPECT_EQ(dw.GetItemString(2, QStringLiteral("czy")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(dw.GetItemDecimal(1, QStringLiteral("fse")), rt::Decimal::fromUnits(125000));
+    EXPECT_TRUE(dw.GetItem(3, QStringLiteral("fse")).isNull());
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("fse")), QStringLiteral("12.50"));
     EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("tsncode")), QStringLiteral("使用积分冲正"));
     EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("bz")), QStringLiteral("失败"));
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("rq")), QStringLiteral("2012-06-23 10:00:00"));
     EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("fse")), QStringLiteral("color"), 2), QStringLiteral("255"));
     EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("lsh")), QStringLiteral("background.color"), 1), QStringLiteral("15331448"));
-    EXPECT_EQ(dw.setItem(1, QStringLiteral("fse"), rt::Value("abc")), -1);
-    EXPECT_EQ(dw.setItem(9, QStringLiteral("fse"), rt::Value(1)), -1);
-    EXPECT_EQ(dw.find(QStringLiteral("czy = 'O~'Brien'"), 1, dw.rowCount()), 2);
-    EXPECT_EQ(dw.find(QStringLiteral("lsh = 1"), dw.rowCount(), 1), 1);
-    EXPECT_EQ(dw.find(QStringLiteral("lsh = 99"), 1, dw.rowCount()), 0);
+    EXPECT_EQ(dw.SetItem(1, QStringLiteral("fse"), rt::Value("abc")), -1);
+    EXPECT_EQ(dw.SetItem(9, QStringLiteral("fse"), rt::Value(1)), -1);
+    EXPECT_EQ(dw.Find(QStringLiteral("czy = 'O~'Brien'"), 1, dw.rowCount()), 2);
+    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 1"), dw.rowCount(), 1), 1);
+    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 99"), 1, dw.rowCount()), 0);
 }
 
 TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
@@ -126,9 +126,9 @@ TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
         {"Evaluate('czy', 3)", ""}, {"evaluate(\"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))\", 2)", "255"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(dw.describe(QString::fromUtf8(c.path)), QString::fromUtf8(c.answer)) << c.path;
+        EXPECT_EQ(dw.Describe(QString::fromUtf8(c.path)), QString::fromUtf8(c.answer)) << c.path;
 
-    const QStringList objects = dw.describe(QStringLiteral("DataWindow.Objects")).split(u'\t');
+    const QStringList objects = dw.Describe(QStringLiteral("DataWindow.Objects")).split(u'\t');
     EXPECT_EQ(objects.size(), 24);
     EXPECT_EQ(objects.first(), QStringLiteral("lsh_t"));
     EXPECT_TRUE(objects.contains(QStringLiteral("sell_user_shouji")));
@@ -136,59 +136,59 @@ TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
 
 TEST_F(JournalGridTest, SyntaxCarriesEveryColumnLine)
 {
-    const QString syntax = dw.describe(QStringLiteral("DataWindow.Syntax"));
+    const QString syntax = dw.Describe(QStringLiteral("DataWindow.Syntax"));
     EXPECT_TRUE(syntax.contains(QStringLiteral("\r\ncolumn(band=detail id=11 name=czy ")));
     EXPECT_TRUE(syntax.contains(QStringLiteral("dbname=\"lsz.beiyong1\"")));
     EXPECT_EQ(syntax.count(QStringLiteral("\r\ncolumn(")), 12);
     // The text is a definition again: creating from it gives the same answers.
     DataWindow copy;
-    ASSERT_TRUE(copy.create(syntax));
-    EXPECT_EQ(copy.describe(QStringLiteral("fse.Color")), dw.describe(QStringLiteral("fse.Color")));
-    EXPECT_EQ(copy.describe(QStringLiteral("tsncode.values")), dw.describe(QStringLiteral("tsncode.values")));
+    ASSERT_TRUE(copy.Create(syntax));
+    EXPECT_EQ(copy.Describe(QStringLiteral("fse.Color")), dw.Describe(QStringLiteral("fse.Color")));
+    EXPECT_EQ(copy.Describe(QStringLiteral("tsncode.values")), dw.Describe(QStringLiteral("tsncode.values")));
 }
 
 TEST_F(JournalGridTest, ModifyChangesTextsAndProperties)
 {
-    EXPECT_EQ(dw.modify(QStringLiteral("lsh_t.text='流水号▲' lsh_t.tag='D'")), QString());
-    EXPECT_EQ(dw.describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号▲"));
-    EXPECT_EQ(dw.describe(QStringLiteral("lsh_t.tag")), QStringLiteral("D"));
-    EXPECT_EQ(dw.modify(QStringLiteral("fse.Color=\"0~tif(fse > 10, 255, 0)\"")), QString());
+    EXPECT_EQ(dw.Modify(QStringLiteral("lsh_t.text='流水号▲' lsh_t.tag='D'")), QString());
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号▲"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.tag")), QStringLiteral("D"));
+    EXPECT_EQ(dw.Modify(QStringLiteral("fse.Color=\"0~tif(fse > 10, 255, 0)\"")), QString());
     EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("fse")), QStringLiteral("color"), 1), QStringLiteral("255"));
-    EXPECT_EQ(dw.modify(QStringLiteral("czy.visible=0")), QString());
-    EXPECT_EQ(dw.describe(QStringLiteral("czy.visible")), QStringLiteral("0"));
-    EXPECT_EQ(dw.modify(QStringLiteral("DataWindow.Table.Select='SELECT 1'")), QString());
-    EXPECT_EQ(dw.getSqlSelect(), QStringLiteral("SELECT 1"));
-    EXPECT_FALSE(dw.modify(QStringLiteral("nosuch.text='x'")).isEmpty());
-    EXPECT_FALSE(dw.modify(QStringLiteral("lsh_t.text")).isEmpty());
+    EXPECT_EQ(dw.Modify(QStringLiteral("czy.visible=0")), QString());
+    EXPECT_EQ(dw.Describe(QStringLiteral("czy.visible")), QStringLiteral("0"));
+    EXPECT_EQ(dw.Modify(QStringLiteral("DataWindow.Table.Select='SELECT 1'")), QString());
+    EXPECT_EQ(dw.GetSQLSelect(), QStringLiteral("SELECT 1"));
+    EXPECT_FALSE(dw.Modify(QStringLiteral("nosuch.text='x'")).isEmpty());
+    EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text")).isEmpty());
 }
 
 TEST_F(JournalGridTest, NewDataObjectResetsFilterSortSelectionAndMarks)
 {
-    dw.setFilter(QStringLiteral("bz = 0"));
-    dw.setSort(QStringLiteral("rq D"));
-    dw.selectRow(1, true);
-    dw.modify(QStringLiteral("lsh_t.text='流水号▲'"));
+    dw.SetFilter(QStringLiteral("bz = 0"));
+    dw.SetSort(QStringLiteral("rq D"));
+    dw.SelectRow(1, true);
+    dw.Modify(QStringLiteral("lsh_t.text='流水号▲'"));
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
     EXPECT_EQ(dw.filterText(), QString());
     EXPECT_EQ(dw.sortText(), QString());
     EXPECT_EQ(dw.rowCount(), 0);
-    EXPECT_EQ(dw.describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号"));
     EXPECT_FALSE(dw.setDataObject(QStringLiteral("d_nosuch")));
     EXPECT_EQ(dw.columnCount(), 0);
 }
 
 TEST_F(JournalGridTest, SelectionAndCurrentRow)
 {
-    dw.selectRow(2, true);
-    dw.selectRow(4, true);
-    EXPECT_TRUE(dw.isSelected(2));
-    EXPECT_FALSE(dw.isSelected(3));
-    EXPECT_EQ(dw.getSelectedRow(2), 4);
-    dw.selectRow(0, false);
-    EXPECT_EQ(dw.getSelectedRow(0), 0);
-    EXPECT_EQ(dw.scrollToRow(99), 1);
-    EXPECT_EQ(dw.getRow(), 5);
-    EXPECT_EQ(dw.setRow(0), -1);
+    dw.SelectRow(2, true);
+    dw.SelectRow(4, true);
+    EXPECT_TRUE(dw.IsSelected(2));
+    EXPECT_FALSE(dw.IsSelected(3));
+    EXPECT_EQ(dw.GetSelectedRow(2), 4);
+    dw.SelectRow(0, false);
+    EXPECT_EQ(dw.GetSelectedRow(0), 0);
+    EXPECT_EQ(dw.ScrollToRow(99), 1);
+    EXPECT_EQ(dw.GetRow(), 5);
+    EXPECT_EQ(dw.SetRow(0), -1);
 }
 
 TEST(GroupedCard, GroupsBreakWhereTheLevelChanges)
@@ -197,27 +197,27 @@ TEST(GroupedCard, GroupsBreakWhereTheLevelChanges)
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_card")));
     for (const char *lev : {"0", "0", "1", "1", "1", "0"}) {
-        const long r = dw.insertRow(0);
-        dw.setItem(r, QStringLiteral("lev"), rt::Value(lev));
+        const long r = dw.InsertRow(0);
+        dw.SetItem(r, QStringLiteral("lev"), rt::Value(lev));
     }
-    EXPECT_EQ(dw.findGroupChange(1, 1), 1);
-    EXPECT_EQ(dw.findGroupChange(2, 1), 3);
-    EXPECT_EQ(dw.findGroupChange(4, 1), 6);
-    EXPECT_EQ(dw.findGroupChange(7, 1), 0);
-    EXPECT_EQ(dw.describe(QStringLiteral("datawindow.bands")), QStringLiteral("header\theader.1\tdetail\ttrailer.1\tsummary\tfooter"));
-    EXPECT_EQ(dw.describe(QStringLiteral("datawindow.header.1.Height")), QStringLiteral("60"));
-    EXPECT_EQ(dw.describe(QStringLiteral("datawindow.header.2.Height")), QStringLiteral("!"));
-    EXPECT_EQ(dw.describe(QStringLiteral("DataWindow.Processing")), QStringLiteral("0"));
-    const QString syntax = dw.describe(QStringLiteral("DataWindow.Syntax"));
+    EXPECT_EQ(dw.FindGroupChange(1, 1), 1);
+    EXPECT_EQ(dw.FindGroupChange(2, 1), 3);
+    EXPECT_EQ(dw.FindGroupChange(4, 1), 6);
+    EXPECT_EQ(dw.FindGroupChange(7, 1), 0);
+    EXPECT_EQ(dw.Describe(QStringLiteral("datawindow.bands")), QStringLiteral("header\theader.1\tdetail\ttrailer.1\tsummary\tfooter"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("datawindow.header.1.Height")), QStringLiteral("60"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("datawindow.header.2.Height")), QStringLiteral("!"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("DataWindow.Processing")), QStringLiteral("0"));
+    const QString syntax = dw.Describe(QStringLiteral("DataWindow.Syntax"));
     const int g = syntax.indexOf(QStringLiteral("group(level=1"));
     ASSERT_GE(g, 0);
     const int by = syntax.indexOf(QStringLiteral("by=("), g);
     ASSERT_GT(by, g);
     const int end = syntax.indexOf(u')', syntax.indexOf(u')', by) + 1);
     EXPECT_TRUE(syntax.mid(g, end - g + 1).toLower().contains(QStringLiteral("newpage=y")));
-    EXPECT_EQ(dw.describe(QStringLiteral("c_count.coltype")), QStringLiteral("char(255)"));
-    EXPECT_EQ(dw.describe(QStringLiteral("Evaluate('c_count', 1)")), QStringLiteral("共6张"));
-    EXPECT_EQ(dw.describe(QStringLiteral("c_count.id")), QStringLiteral("!"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("c_count.coltype")), QStringLiteral("char(255)"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('c_count', 1)")), QStringLiteral("共6张"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("c_count.id")), QStringLiteral("!"));
 }
 
 } // namespace

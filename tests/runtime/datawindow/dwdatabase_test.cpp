@@ -66,18 +66,18 @@ TEST_F(DatabaseGridTest, RetrieveBindsArgumentsAndKeepsFilterAndSort)
 {
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
-    dw.setTransObject(t);
+    dw.SetTransObject(t);
     // Set before the retrieve, they apply to the rows it brings and stay in force.
-    dw.setSort(QStringLiteral("#1 D"));
-    dw.setFilter(QStringLiteral("name <> 'ink'"));
-    EXPECT_EQ(dw.retrieve({Value(1)}), 1);
-    EXPECT_EQ(dw.getItemString(1, QStringLiteral("name")), QStringLiteral("pen"));
-    EXPECT_EQ(dw.filteredCount(), 1);
-    EXPECT_EQ(dw.retrieve({Value(0)}), 2);
-    EXPECT_EQ(dw.getItemNumber(1, QStringLiteral("id")), 3);
-    EXPECT_EQ(dw.getItemDecimal(2, QStringLiteral("price")), rt::Decimal::fromUnits(25000));
-    EXPECT_EQ(dw.getItemDate(2, QStringLiteral("day")), QDate(2012, 6, 1));
-    EXPECT_TRUE(dw.getItem(1, QStringLiteral("day")).isNull());
+    dw.SetSort(QStringLiteral("#1 D"));
+    dw.SetFilter(QStringLiteral("name <> 'ink'"));
+    EXPECT_EQ(dw.Retrieve({Value(1)}), 1);
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("name")), QStringLiteral("pen"));
+    EXPECT_EQ(dw.FilteredCount(), 1);
+    EXPECT_EQ(dw.Retrieve({Value(0)}), 2);
+    EXPECT_EQ(dw.GetItemNumber(1, QStringLiteral("id")), 3);
+    EXPECT_EQ(dw.GetItemDecimal(2, QStringLiteral("price")), rt::Decimal::fromUnits(25000));
+    EXPECT_EQ(dw.GetItemDate(2, QStringLiteral("day")), QDate(2012, 6, 1));
+    EXPECT_TRUE(dw.GetItem(1, QStringLiteral("day")).isNull());
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("c_total")), QStringLiteral("3.00"));
     EXPECT_EQ(t.sqlcode, 0);
 }
@@ -86,31 +86,31 @@ TEST_F(DatabaseGridTest, UpdateRoundTripsInsertChangeAndDelete)
 {
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
-    dw.setTransObject(t);
-    ASSERT_EQ(dw.retrieve({Value(0)}), 3);
-    EXPECT_EQ(dw.update(), 1) << "nothing to do is success";
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve({Value(0)}), 3);
+    EXPECT_EQ(dw.Update(), 1) << "nothing to do is success";
 
-    const long r = dw.insertRow(0);
-    dw.setItem(r, QStringLiteral("id"), Value(4));
-    dw.setItem(r, QStringLiteral("name"), Value("O'Brien"));
-    dw.setItem(r, QStringLiteral("price"), Value("1.125"));
-    dw.setItem(1, QStringLiteral("name"), Value("pencil"));
-    dw.deleteRow(2);
-    EXPECT_EQ(dw.modifiedCount(), 2);
-    EXPECT_EQ(dw.deletedCount(), 1);
-    ASSERT_EQ(dw.update(), 1) << t.sqlerrtext.toStdString();
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, QStringLiteral("id"), Value(4));
+    dw.SetItem(r, QStringLiteral("name"), Value("O'Brien"));
+    dw.SetItem(r, QStringLiteral("price"), Value("1.125"));
+    dw.SetItem(1, QStringLiteral("name"), Value("pencil"));
+    dw.DeleteRow(2);
+    EXPECT_EQ(dw.ModifiedCount(), 2);
+    EXPECT_EQ(dw.DeletedCount(), 1);
+    ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
     EXPECT_EQ(t.sqlcode, 0);
     EXPECT_EQ(names(), QStringLiteral("1=pencil/2.5 3=pad/0.5 4=O'Brien/1.125"));
-    EXPECT_EQ(dw.modifiedCount(), 0);
-    EXPECT_EQ(dw.deletedCount(), 0);
+    EXPECT_EQ(dw.ModifiedCount(), 0);
+    EXPECT_EQ(dw.DeletedCount(), 0);
 
     // A second change of the same rows goes by their new values.
-    dw.setItem(1, QStringLiteral("price"), Value(3));
-    ASSERT_EQ(dw.update(), 1);
+    dw.SetItem(1, QStringLiteral("price"), Value(3));
+    ASSERT_EQ(dw.Update(), 1);
     EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
     // An inserted row that was never given a value is not written.
-    dw.insertRow(0);
-    EXPECT_EQ(dw.update(), 1);
+    dw.InsertRow(0);
+    EXPECT_EQ(dw.Update(), 1);
     EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
 }
 
@@ -118,16 +118,16 @@ TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)
 {
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
-    dw.setTransObject(t);
-    ASSERT_EQ(dw.retrieve({Value(0)}), 3);
-    const long r = dw.insertRow(0);
-    dw.setItem(r, QStringLiteral("id"), Value(1));   // the key exists already
-    EXPECT_EQ(dw.update(), -1);
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve({Value(0)}), 3);
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, QStringLiteral("id"), Value(1));   // the key exists already
+    EXPECT_EQ(dw.Update(), -1);
     EXPECT_EQ(t.sqlcode, -1);
     EXPECT_FALSE(t.sqlerrtext.isEmpty());
     EXPECT_EQ(errors.size(), 1);
     // The row keeps its changes for another try.
-    EXPECT_EQ(dw.modifiedCount(), 1);
+    EXPECT_EQ(dw.ModifiedCount(), 1);
 }
 
 TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
@@ -135,16 +135,16 @@ TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
     run("CREATE TABLE t_rule (a long, b varchar(10), c currency)");
     run("INSERT INTO t_rule VALUES (1, NULL, 5)");
     DataWindow dw;
-    ASSERT_TRUE(dw.create(QStringLiteral(
+    ASSERT_TRUE(dw.Create(QStringLiteral(
         "datawindow(processing=1) detail(height=60)"
         " table(column=(type=long name=a dbname=\"t_rule.a\" key=yes update=yes)"
         " column=(type=char(10) name=b dbname=\"t_rule.b\" key=yes update=yes)"
         " column=(type=decimal(2) name=c dbname=\"t_rule.c\" key=yes update=yes)"
         " retrieve=\"SELECT a, b, c FROM t_rule\" update=\"t_rule\" updatewhere=0)")));
-    dw.setTransObject(t);
-    ASSERT_EQ(dw.retrieve(), 1);
-    dw.setItem(1, QStringLiteral("c"), Value(6));
-    ASSERT_EQ(dw.update(), 1) << t.sqlerrtext.toStdString();
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), 1);
+    dw.SetItem(1, QStringLiteral("c"), Value(6));
+    ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
     double c = 0;
     t.select_into(QStringLiteral("SELECT c FROM t_rule WHERE a = 1"), {}, {&c});
     EXPECT_EQ(c, 6);
@@ -154,9 +154,9 @@ TEST_F(DatabaseGridTest, RetrieveErrorGoesToTheErrorHandler)
 {
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
-    dw.setTransObject(t);
-    dw.setSqlSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
-    EXPECT_EQ(dw.retrieve(), -1);
+    dw.SetTransObject(t);
+    dw.SetSQLSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    EXPECT_EQ(dw.Retrieve(), -1);
     EXPECT_EQ(t.sqlcode, -1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("nowhere")));
@@ -173,9 +173,9 @@ TEST_F(DatabaseGridTest, DefaultErrorHandlerShowsTheDatabaseErrorBox)
     });
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
-    dw.setTransObject(t);
-    dw.setSqlSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
-    EXPECT_EQ(dw.retrieve(), -1);
+    dw.SetTransObject(t);
+    dw.SetSQLSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    EXPECT_EQ(dw.Retrieve(), -1);
     rt::setMessageBoxHandler(oldBoxes);
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("数据库错误|"))) << boxes[0].toStdString();
@@ -192,16 +192,16 @@ TEST_F(DatabaseGridTest, JournalJoinDropsRowsWithoutAMember)
     run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-06-23 10:00:00', 2, '000009', '无名', 1, 1, 0, '管理员')");
     DataWindow dw;
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
-    dw.setTransObject(t);
-    dw.setFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'"));
-    dw.setRedraw(false);
-    dw.filter();
-    dw.setRedraw(true);
-    EXPECT_EQ(dw.retrieve(), 1);
-    EXPECT_EQ(dw.filteredCount(), 1);
-    EXPECT_EQ(dw.getItemString(1, QStringLiteral("rq")), QStringLiteral("2012-06-23 09:05:00"));
-    EXPECT_EQ(dw.getItemString(1, QStringLiteral("czy")), QStringLiteral("管理员"));
-    EXPECT_EQ(dw.getItemString(1, QStringLiteral("sell_user_shouji")), QStringLiteral("13800000000"));
+    dw.SetTransObject(t);
+    dw.SetFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'"));
+    dw.SetRedraw(false);
+    dw.Filter();
+    dw.SetRedraw(true);
+    EXPECT_EQ(dw.Retrieve(), 1);
+    EXPECT_EQ(dw.FilteredCount(), 1);
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("rq")), QStringLiteral("2012-06-23 09:05:00"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("czy")), QStringLiteral("管理员"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("sell_user_shouji")), QStringLiteral("13800000000"));
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("tsncode")), QStringLiteral("添加积分"));
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("fse")), QStringLiteral("10.50"));
 }

@@ -1,5 +1,6 @@
 // The expression language as filters, colour expressions and computed fields use it.
 #include "dwtestutil.h"
+#include "runtime/clock.h"
 #include "runtime/datawindow/dwexpression.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ protected:
     void SetUp() override
     {
         dwtest::addFolders();
-        rt::DataWindow::setClock([] { return QDateTime(QDate(2012, 6, 23), QTime(9, 30)); });
+        rt::setClock([] { return QDateTime(QDate(2012, 6, 23), QTime(9, 30)); });
         ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
         dwtest::fill(dw, {
             {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
@@ -20,7 +21,7 @@ protected:
             {4, "000001", "张三", 2, "2012-06-24 00:00:00", "3.333", "103.333", 0, "管理员"},
         });
     }
-    void TearDown() override { rt::DataWindow::setClock(nullptr); }
+    void TearDown() override { rt::setClock(nullptr); }
 
     QString eval(const QString &expr, long row)
     {
