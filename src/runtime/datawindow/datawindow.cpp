@@ -1,6 +1,7 @@
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/datawindow_p.h"
 #include "runtime/datawindow/dwformat.h"
+#include "runtime/accesssql.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -15,6 +16,10 @@
 #include <cstdio>
 #include <numeric>
 #include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <thread>
 
 namespace rt {
 
@@ -1281,6 +1286,67 @@ void bindValue(sqlite3_stmt *st, int idx, const Value &v)
 
 } // namespace
 
+
+// ---------------------------------------------------------------------------------------------
+// Reading a large journal in parallel
+//
+// A plain SELECT over one driving table (joins and conditions allowed; no ORDER BY, grouping,
+// DISTINCT, aggregates, sub-selects or LIMIT) is read in rowid ranges of its first table, each
+// range on a read-only connection of its own, and the parts are joined in rowid order. It is
+// used only when the connection has no pending changes, so every row it reads is what the
+// connection itself would read; otherwise, and on any failure, the rows are read in one pass.
+
+namespace {
+
+std::int64_t parallelMinRows = 200000;
+
+struct Partition {
+    std::vector<ColumnStore> cols;
+    std::uint32_t rows = 0;
+    bool ok = false;
+};
+
+// The SQL with a rowid range of its driving table, or "" when it is not of the plain kind.
+QString rangedSql(const QString &sql, QString *table)
+{
+    static const QRegularExpression bad(QStringLiteral(
+        "\\b(order\\s+by|group\\s+by|having|distinct|union|intersect|except|limit|count|sum|avg|min|max|total)\\b|\\(\\s*select\\b|\\?"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (bad.match(sql).hasMatch()) return {};
+    static const QRegularExpression from(QStringLiteral(
+        "^\\s*select\\b.*?\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)(\\s+(?:as\\s+)?(?!where\\b|inner\\b|left\\b|join\\b|cross\\b)([A-Za-z_][A-Za-z0-9_]*))?\\s*(,|\\bwhere\\b|\\binner\\b|\\bleft\\b|\\bjoin\\b|\\bcross\\b|$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = from.match(sql);
+    if (!m.hasMatch()) return {};
+    *table = m.captured(1);
+    const QString ref = m.captured(3).isEmpty() ? m.captured(1) : m.captured(3);
+    const QString range = ref + QStringLiteral(".rowid BETWEEN ?901 AND ?902");
+    static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
+    const auto w = where.match(sql);
+    if (!w.hasMatch()) return sql + QStringLiteral(" WHERE ") + range;
+    if (sql.indexOf(where, w.capturedEnd()) >= 0) return {};
+    return sql.left(w.capturedEnd()) + u' ' + range + QStringLiteral(" AND (") + sql.mid(w.capturedEnd()) + u')';
+}
+
+void mergeColumn(ColumnStore &into, ColumnStore &part)
+{
+    if (into.kind != Kind::Str) {
+        into.nums.insert(into.nums.end(), part.nums.begin(), part.nums.end());
+    } else if (part.pool.deduplicates()) {
+        // Few distinct texts: each is looked up once.
+        std::vector<std::uint32_t> map(part.pool.size());
+        for (std::uint32_t i = 0; i < part.pool.size(); ++i) map[i] = into.pool.intern(part.pool.get(i));
+        for (size_t i = 0; i < part.ids.size(); ++i) into.ids.push_back(part.nulls[i] ? 0 : map[part.ids[i]]);
+    } else {
+        const std::uint32_t base = into.pool.appendAll(part.pool);
+        for (size_t i = 0; i < part.ids.size(); ++i) into.ids.push_back(part.nulls[i] ? 0 : base + part.ids[i]);
+    }
+    into.nulls.insert(into.nulls.end(), part.nulls.begin(), part.nulls.end());
+    part.clear();
+}
+
+} // namespace
+
 long DataWindow::Retrieve(const std::vector<Value> &args)
 {
     if (!trans_) return -1;
@@ -1318,15 +1384,20 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         const QByteArray t = QByteArray(decl ? decl : "").toLower();
         dateText[size_t(i)] = t.contains("date") || t.contains("time");
     }
+    int rc = SQLITE_DONE;
+    std::uint32_t n = 0;
+    if (readParallel(db, sql, args, n)) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    } else {
     // Room for as many rows as last time, so the columns are not copied while they grow.
     const size_t hint = std::max<size_t>(retrieveHint_, 1024);
     for (auto &c : d->store) c.reserve(hint);
-    int rc;
-    std::uint32_t n = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (int i = 0; i < ncols; ++i) readColumn(d->store[size_t(i)], st, i, dateText[size_t(i)]);
         for (int i = ncols; i < columnCount(); ++i) d->store[size_t(i)].pushNull();
         ++n;
+    }
     }
     if (rc != SQLITE_DONE) {
         const long code = sqlite3_errcode(db);
@@ -1335,7 +1406,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         Reset();
         return fail(code, text);
     }
-    sqlite3_finalize(st);
+    if (st) sqlite3_finalize(st);
     for (auto &c : d->store) c.trim();
     retrieveHint_ = n;
     d->status.assign(n, std::uint8_t(ItemStatus::NotModified));
@@ -1349,6 +1420,103 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     notify();
     return rowCount();
 }
+
+
+bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows)
+{
+    if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE) return false;
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file) return false;
+    QString table;
+    const QString ranged = rangedSql(sql, &table);
+    if (ranged.isEmpty()) return false;
+    std::int64_t lo = 0, hi = -1;
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray q = (QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table).toUtf8();
+        if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
+            lo = sqlite3_column_int64(st, 0);
+            hi = sqlite3_column_int64(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    if (hi - lo + 1 < parallelMinRows) return false;
+    const int parts = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2u, 8u));
+    std::vector<Partition> out(static_cast<size_t>(parts));
+    const std::string path(file);
+    const QByteArray sqlText = ranged.toUtf8();
+    std::vector<QByteArray> argNames;
+    for (const QString &a : d->argNames) argNames.push_back((u':' + a).toUtf8());
+    const int ncols = columnCount();
+    std::vector<std::thread> threads;
+    for (int k = 0; k < parts; ++k) {
+        const std::int64_t from = lo + (hi - lo + 1) * k / parts;
+        const std::int64_t to = lo + (hi - lo + 1) * (k + 1) / parts - 1;
+        Partition &p = out[size_t(k)];
+        p.cols.resize(size_t(ncols));
+        for (int c = 0; c < ncols; ++c) {
+            p.cols[size_t(c)].kind = d->store[size_t(c)].kind;
+            p.cols[size_t(c)].integral = d->store[size_t(c)].integral;
+            p.cols[size_t(c)].reserve(size_t(to - from + 1));
+        }
+        threads.emplace_back([&, from, to, k] {
+            Partition &part = out[size_t(k)];
+            sqlite3 *conn = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &conn, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                sqlite3_close(conn);
+                return;
+            }
+            accesssql::registerFunctions(conn);
+            sqlite3_busy_timeout(conn, 2000);
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(conn, sqlText.constData(), int(sqlText.size()), &st, nullptr) == SQLITE_OK) {
+                const int nparams = sqlite3_bind_parameter_count(st);
+                for (int i = 0; i < int(args.size()); ++i) {
+                    int idx = i < int(argNames.size()) ? sqlite3_bind_parameter_index(st, argNames[size_t(i)].constData()) : 0;
+                    if (idx == 0 && i < nparams && i + 1 < 901) idx = i + 1;
+                    if (idx > 0) bindValue(st, idx, args[size_t(i)]);
+                }
+                sqlite3_bind_int64(st, 901, from);
+                sqlite3_bind_int64(st, 902, to);
+                const int qcols = std::min(sqlite3_column_count(st), ncols);
+                std::vector<std::uint8_t> dateText(size_t(qcols), 0);
+                for (int i = 0; i < qcols; ++i) {
+                    const char *decl = sqlite3_column_decltype(st, i);
+                    const QByteArray t = QByteArray(decl ? decl : "").toLower();
+                    dateText[size_t(i)] = t.contains("date") || t.contains("time");
+                }
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    for (int i = 0; i < qcols; ++i) readColumn(part.cols[size_t(i)], st, i, dateText[size_t(i)]);
+                    for (int i = qcols; i < ncols; ++i) part.cols[size_t(i)].pushNull();
+                    ++part.rows;
+                }
+                part.ok = rc == SQLITE_DONE;
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(conn);
+        });
+    }
+    for (auto &t : threads) t.join();
+    for (const auto &p : out) if (!p.ok) return false;
+    size_t total = 0;
+    for (const auto &p : out) total += p.rows;
+    for (int c = 0; c < ncols; ++c) {
+        ColumnStore &into = d->store[size_t(c)];
+        into.reserve(total);
+        for (auto &p : out) mergeColumn(into, p.cols[size_t(c)]);
+    }
+    rows = std::uint32_t(total);
+    out.clear();
+#ifdef __GLIBC__
+    // The readers' scratch memory goes back to the system instead of staying with their threads.
+    malloc_trim(0);
+#endif
+    return true;
+}
+
+void DataWindow::setParallelThreshold(long rows) { parallelMinRows = rows; }
 
 void DataWindow::ResetUpdate()
 {

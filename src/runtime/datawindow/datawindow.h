@@ -17,10 +17,12 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+struct sqlite3;
 class QPainter;
 class QPagedPaintDevice;
 
@@ -57,6 +59,9 @@ public:
     // ---- Database
     void SetTransObject(Transaction &t);
     Transaction *transObject() const { return trans_; }
+    // A plain SELECT of at least this many rows (200,000) is read in parallel parts when the
+    // connection holds no pending changes; tests lower it.
+    static void setParallelThreshold(long rows);
     // Retrieves every row; the arguments bind the definition's retrieve arguments in order.
     // Returns the number of rows, -1 on failure (the error handler has been told).
     long Retrieve(const std::vector<Value> &args = {});
@@ -213,6 +218,7 @@ private:
     size_t retrieveHint_ = 0;   // rows of the last retrieve: room is made for them at once
 
     bool loadSyntax(const QString &text, QString *error);
+    bool readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows);
     int applyFilter();
     int applySort();
     void notify();

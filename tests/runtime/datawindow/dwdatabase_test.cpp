@@ -207,3 +207,59 @@ TEST_F(DatabaseGridTest, JournalJoinDropsRowsWithoutAMember)
 }
 
 } // namespace
+
+namespace {
+
+// The journal read in parallel parts holds the same rows in the same order as one pass, and a
+// pending change makes the grid read through its own connection.
+TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
+{
+    run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
+    run("CREATE TABLE lsz (lsh counter, rq datetime NOT NULL, tsncode byte, user_id varchar(6) NOT NULL, user_name varchar(10) NOT NULL,"
+        " fse currency, ye currency, bz byte, jfsp varchar(40), dgy varchar(20), beiyong1 varchar(40))");
+    run("INSERT INTO sell_user VALUES ('000001', '张三', '13800000000')");
+    run("INSERT INTO sell_user VALUES ('000002', '李四', NULL)");
+    for (int i = 0; i < 3000; ++i) {
+        t.execute(QStringLiteral("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, jfsp, beiyong1) VALUES (:rq, :t, :u, 'x', :f, 0, 0, :j, :o)"),
+                  {{"rq", QStringLiteral("2012-06-%1 10:00:%2").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'))},
+                   {"t", 1 + i % 9}, {"u", i % 3 == 0 ? "000002" : i % 3 == 1 ? "000001" : "000009"},
+                   {"f", rt::Decimal::fromUnits(i * 125)}, {"j", i % 7 ? Value(QStringLiteral("商品%1").arg(i % 5)) : Value()},
+                   {"o", QStringLiteral("操作员%1").arg(i)}});
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+    t.commit();
+    auto dump = [](DataWindow &dw) {
+        QStringList rows;
+        for (long r = 1; r <= dw.RowCount(); ++r) {
+            QStringList items;
+            for (int c = 1; c <= dw.columnCount(); ++c) {
+                const Value v = dw.GetItem(r, c);
+                items << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            rows << items.join(u'|');
+        }
+        return rows;
+    };
+    DataWindow one, parts;
+    ASSERT_TRUE(one.setDataObject(QStringLiteral("d_lsz")));
+    ASSERT_TRUE(parts.setDataObject(QStringLiteral("d_lsz")));
+    one.SetTransObject(t);
+    parts.SetTransObject(t);
+    ASSERT_EQ(one.Retrieve(), 2000);
+    DataWindow::setParallelThreshold(100);
+    ASSERT_EQ(parts.Retrieve(), 2000);
+    EXPECT_EQ(dump(parts), dump(one));
+    parts.SetFilter(QStringLiteral("jfsp = '商品3' and czy >= '操作员2'"));
+    one.SetFilter(QStringLiteral("jfsp = '商品3' and czy >= '操作员2'"));
+    parts.Filter();
+    one.Filter();
+    EXPECT_EQ(dump(parts), dump(one));
+
+    // A row not yet committed is seen.
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES ('2012-07-01 00:00:00', 1, '000001', 'x', 1, 1, 0)");
+    parts.SetFilter(QString());
+    EXPECT_EQ(parts.Retrieve(), 2001);
+    DataWindow::setParallelThreshold(200000);
+}
+
+} // namespace
