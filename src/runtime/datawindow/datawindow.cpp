@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <numeric>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -31,6 +32,23 @@ using namespace dw;
 } // namespace rt
 
 namespace rt::dw {
+
+void *bigAllocate(size_t bytes)
+{
+    if (bytes >= kBigBlock) {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        return p;
+    }
+    return ::operator new(bytes);
+}
+
+void bigFree(void *p, size_t bytes)
+{
+    if (!p) return;
+    if (bytes >= kBigBlock) munmap(p, bytes);
+    else ::operator delete(p);
+}
 
 static std::uint32_t hashBytes(std::string_view s)
 {
@@ -53,7 +71,7 @@ static std::uint32_t hashBytes(std::string_view s)
 
 void StringPool::grow()
 {
-    std::vector<std::uint64_t> n(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+    BigVector<std::uint64_t> n(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     const size_t mask = n.size() - 1;
     for (const std::uint64_t e : slots_) {
         if (!e) continue;
@@ -71,7 +89,7 @@ std::uint32_t StringPool::intern(std::string_view s)
     // After a few thousand texts, a column of nearly all different texts stops deduplicating.
     if (interns_ == 4096 && size() > 3000) {
         dedup_ = false;
-        std::vector<std::uint64_t>().swap(slots_);
+        BigVector<std::uint64_t>().swap(slots_);
         return append(s);
     }
     if ((size_t(size()) + 1) * 2 > slots_.size()) grow();
@@ -94,7 +112,7 @@ std::uint32_t StringPool::appendAll(const StringPool &other)
 {
     const std::uint32_t first = size();
     dedup_ = false;
-    std::vector<std::uint64_t>().swap(slots_);
+    BigVector<std::uint64_t>().swap(slots_);
     const std::uint32_t base = std::uint32_t(bytes_.size());
     bytes_.append(other.bytes_);
     offs_.reserve(offs_.size() + other.size());
@@ -633,7 +651,7 @@ int DataWindow::Filter()
 int DataWindow::applyFilter()
 {
     // Every row comes back first, in the order it stood, then the filter picks.
-    std::vector<std::uint32_t> all;
+    BigVector<std::uint32_t> all;
     all.reserve(d->primary.size() + d->filtered.size());
     all.insert(all.end(), d->primary.begin(), d->primary.end());
     all.insert(all.end(), d->filtered.begin(), d->filtered.end());
@@ -760,7 +778,7 @@ int DataWindow::applySort()
         }
         return false;
     });
-    std::vector<std::uint32_t> sorted(n);
+    BigVector<std::uint32_t> sorted(n);
     for (size_t i = 0; i < n; ++i) sorted[i] = d->primary[perm[i]];
     d->primary.swap(sorted);
     return 1;
@@ -1349,7 +1367,8 @@ void mergeColumn(ColumnStore &into, ColumnStore &part)
 
 long DataWindow::Retrieve(const std::vector<Value> &args)
 {
-    if (!trans_) return -1;
+    // Without a transaction or a definition to read there is nothing to ask the database.
+    if (!trans_ || columnCount() == 0 || GetSQLSelect().trimmed().isEmpty()) return -1;
     const QString access = GetSQLSelect();
     const QString sql = Transaction::mapSql(access);
     sqlite3 *db = trans_->handle();
@@ -1508,11 +1527,6 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
         for (auto &p : out) mergeColumn(into, p.cols[size_t(c)]);
     }
     rows = std::uint32_t(total);
-    out.clear();
-#ifdef __GLIBC__
-    // The readers' scratch memory goes back to the system instead of staying with their threads.
-    malloc_trim(0);
-#endif
     return true;
 }
 

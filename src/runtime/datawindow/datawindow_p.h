@@ -11,6 +11,26 @@
 
 namespace rt::dw {
 
+// Column storage takes its large blocks straight from the system and gives them straight back,
+// so a journal of a million rows leaves no memory behind in the allocator when it is read again
+// or dropped.
+constexpr size_t kBigBlock = 256 * 1024;
+void *bigAllocate(size_t bytes);
+void bigFree(void *p, size_t bytes);
+
+template <class T>
+struct BigAlloc {
+    using value_type = T;
+    BigAlloc() = default;
+    template <class U> BigAlloc(const BigAlloc<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(bigAllocate(n * sizeof(T))); }
+    void deallocate(T *p, size_t n) { bigFree(p, n * sizeof(T)); }
+    template <class U> bool operator==(const BigAlloc<U> &) const { return true; }
+};
+
+template <class T> using BigVector = std::vector<T, BigAlloc<T>>;
+using BigBytes = std::basic_string<char, std::char_traits<char>, BigAlloc<char>>;
+
 // Texts of one column, packed into one byte buffer. Repeated texts (member numbers, names,
 // operators) are stored once; a column whose texts are nearly all different (journal times)
 // stops looking for repeats, which would only cost time and memory.
@@ -39,9 +59,9 @@ private:
         offs_.push_back(std::uint32_t(bytes_.size()));
         return size() - 1;
     }
-    std::string bytes_;
-    std::vector<std::uint32_t> offs_;
-    std::vector<std::uint64_t> slots_;   // hash << 32 | (id + 1); 0 for an empty slot
+    BigBytes bytes_;
+    BigVector<std::uint32_t> offs_;
+    BigVector<std::uint64_t> slots_;   // hash << 32 | (id + 1); 0 for an empty slot
     std::uint64_t interns_ = 0;
     bool dedup_ = true;
 };
@@ -52,9 +72,9 @@ enum class Kind : std::uint8_t { Str, Num, Date, DateTime, Time };
 struct ColumnStore {
     Kind kind = Kind::Str;
     bool integral = false;                  // long, int, ulong: bound as whole numbers
-    std::vector<std::int64_t> nums;         // numbers in units, dates, times
-    std::vector<std::uint32_t> ids;         // texts: pool ids
-    std::vector<bool> nulls;
+    BigVector<std::int64_t> nums;           // numbers in units, dates, times
+    BigVector<std::uint32_t> ids;           // texts: pool ids
+    BigVector<bool> nulls;
     StringPool pool;
 
     void clear() { nums.clear(); ids.clear(); nulls.clear(); pool.clear(); }
@@ -109,9 +129,9 @@ struct DataWindow::Impl {
     std::vector<dw::ComputeDef> computes;
     std::vector<QString> argNames;
 
-    std::vector<std::uint32_t> primary, filtered, deleted;
-    std::vector<std::uint8_t> status;       // ItemStatus per stored row
-    std::vector<std::uint8_t> selected;
+    dw::BigVector<std::uint32_t> primary, filtered, deleted;
+    dw::BigVector<std::uint8_t> status;         // ItemStatus per stored row
+    dw::BigVector<std::uint8_t> selected;
     std::unordered_map<std::uint32_t, std::vector<dw::RawItem>> originals;
     std::unordered_set<std::uint64_t> modifiedItems;   // row << 16 | column
 
@@ -123,7 +143,7 @@ struct DataWindow::Impl {
 
     // Row numbers in expressions refer to this list (the primary buffer, or the candidates while
     // a filter runs).
-    mutable const std::vector<std::uint32_t> *view = nullptr;
+    mutable const dw::BigVector<std::uint32_t> *view = nullptr;
     mutable int computeDepth = 0;
     mutable long printPage = 1;
 
