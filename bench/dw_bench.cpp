@@ -169,10 +169,10 @@ int main(int argc, char **argv)
         dw.SetRedraw(false);
         dw.Filter();
         dw.Retrieve();
-        dw.ScrollToRow(dw.rowCount());
+        dw.ScrollToRow(dw.RowCount());
         dw.SetRedraw(true);
         refreshMs = msSince(t0);
-        monthRows = dw.rowCount();
+        monthRows = dw.RowCount();
     }
     std::printf("month_rows=%ld\n", monthRows);
     std::printf("first_retrieve_ms=%.0f\n", firstRetrieveMs);

@@ -1374,7 +1374,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     sqlite3 *db = trans_->handle();
     auto fail = [&](long code, const QString &text) {
         trans_->setError(code, text);
-        dbErrorHandler()(code, text, access);
+        reportDbError(code, text, access);
         notify();
         return -1L;
     };
@@ -1532,6 +1532,12 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
 
 void DataWindow::setParallelThreshold(long rows) { parallelMinRows = rows; }
 
+void DataWindow::reportDbError(long code, const QString &text, const QString &sql)
+{
+    if (onDbError && onDbError(code, text) == 1) return;
+    dbErrorHandler()(code, text, sql);
+}
+
 void DataWindow::ResetUpdate()
 {
     for (auto *buf : {&d->primary, &d->filtered})
@@ -1661,7 +1667,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
             const QString text = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);
             trans_->setError(code, text);
-            dbErrorHandler()(code, text, s.sql);
+            reportDbError(code, text, s.sql);
             return -1;
         }
         // An UPDATE or DELETE that finds no row means another user changed it meanwhile.
@@ -1670,7 +1676,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
         if (changes == 0 && !s.sql.startsWith(QLatin1String("INSERT"))) {
             const QString text = QStringLiteral("Row changed between retrieve and update.");
             trans_->setError(-1, text);
-            dbErrorHandler()(-1, text, s.sql);
+            reportDbError(-1, text, s.sql);
             return -1;
         }
         total += changes;

@@ -5,6 +5,10 @@
 //
 // Rows count from 1. Computed fields are read by name like columns. Text is held as UTF-8 in a
 // per-column pool of distinct values, numbers as exact four-decimal units, dates as day numbers.
+//
+// The operations scripts call carry the platform's names (Retrieve, SetFilter, GetItemString,
+// Describe ...), which also keeps them apart from QWidget's own (update, find) in the control.
+// Everything else (definition access, drawing, the expression host) is in lower camel case.
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/datawindow/dwsyntax.h"
 #include "runtime/decimal.h"
@@ -71,6 +75,10 @@ public:
     // with the error in the transaction object. Does not commit.
     int Update(bool acceptText = true, bool resetFlags = true);
     void ResetUpdate();
+
+    // The DataWindow's own database-error event: runs first on a retrieve or update error; a
+    // result of 1 keeps the application's handler (the database-error box) from running.
+    std::function<int(long sqldbcode, const QString &sqlerrtext)> onDbError;
 
     // ---- Rows
     int Reset();
@@ -218,6 +226,7 @@ private:
     size_t retrieveHint_ = 0;   // rows of the last retrieve: room is made for them at once
 
     bool loadSyntax(const QString &text, QString *error);
+    void reportDbError(long code, const QString &text, const QString &sql);
     bool readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows);
     int applyFilter();
     int applySort();

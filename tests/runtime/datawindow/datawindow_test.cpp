@@ -26,7 +26,7 @@ protected:
     std::vector<long> journalNumbers()
     {
         std::vector<long> out;
-        for (long r = 1; r <= dw.rowCount(); ++r) out.push_back(long(dw.GetItemNumber(r, QStringLiteral("lsh"))));
+        for (long r = 1; r <= dw.RowCount(); ++r) out.push_back(long(dw.GetItemNumber(r, QStringLiteral("lsh"))));
         return out;
     }
 
@@ -47,7 +47,7 @@ TEST_F(JournalGridTest, PeriodFilterShowsTheMonthUpToTomorrowsBareDate)
     // No filter brings every row back, in the order they stood.
     dw.SetFilter(QString());
     dw.Filter();
-    EXPECT_EQ(dw.rowCount(), 5);
+    EXPECT_EQ(dw.RowCount(), 5);
     EXPECT_EQ(dw.FilteredCount(), 0);
 }
 
@@ -57,7 +57,7 @@ TEST_F(JournalGridTest, OperatorNameWithAQuoteFiltersWhenEscaped)
     // Inserted unchanged the name ends the literal early: the filter is refused and the grid
     // keeps its rows instead of showing a wrong selection.
     EXPECT_EQ(dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '") + name + QStringLiteral("' ")), -1);
-    EXPECT_EQ(dw.rowCount(), 5);
+    EXPECT_EQ(dw.RowCount(), 5);
     ASSERT_EQ(dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '")
                            + rt::dw::escapeExprLiteral(name) + QStringLiteral("' ")), 1);
     dw.Filter();
@@ -95,9 +95,9 @@ TEST_F(JournalGridTest, ItemsAndDisplayTexts)
     EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("lsh")), QStringLiteral("background.color"), 1), QStringLiteral("15331448"));
     EXPECT_EQ(dw.SetItem(1, QStringLiteral("fse"), rt::Value("abc")), -1);
     EXPECT_EQ(dw.SetItem(9, QStringLiteral("fse"), rt::Value(1)), -1);
-    EXPECT_EQ(dw.Find(QStringLiteral("czy = 'O~'Brien'"), 1, dw.rowCount()), 2);
-    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 1"), dw.rowCount(), 1), 1);
-    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 99"), 1, dw.rowCount()), 0);
+    EXPECT_EQ(dw.Find(QStringLiteral("czy = 'O~'Brien'"), 1, dw.RowCount()), 2);
+    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 1"), dw.RowCount(), 1), 1);
+    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 99"), 1, dw.RowCount()), 0);
 }
 
 TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
@@ -171,7 +171,7 @@ TEST_F(JournalGridTest, NewDataObjectResetsFilterSortSelectionAndMarks)
     ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
     EXPECT_EQ(dw.filterText(), QString());
     EXPECT_EQ(dw.sortText(), QString());
-    EXPECT_EQ(dw.rowCount(), 0);
+    EXPECT_EQ(dw.RowCount(), 0);
     EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号"));
     EXPECT_FALSE(dw.setDataObject(QStringLiteral("d_nosuch")));
     EXPECT_EQ(dw.columnCount(), 0);

@@ -156,6 +156,36 @@ TEST_F(ControlTest, EnterMovesDownUnlessTheScriptTakesItAndTabMovesAcross)
     EXPECT_EQ(dw.GetColumnName(), QStringLiteral("id"));
 }
 
+TEST_F(ControlTest, RedrawOffPaintsNothingUntilItIsOn)
+{
+    DataWindowControl dw;
+    journal(dw);
+    QApplication::processEvents();
+    dw.SetRedraw(false);
+    dw.SetItem(1, QStringLiteral("user_name"), Value("改名"));
+    // A paint while redraw is off leaves the viewport as it stood.
+    const QImage before = dw.viewport()->grab().toImage();
+    dw.SetItem(1, QStringLiteral("fse"), Value(-99));
+    dw.viewport()->repaint();
+    EXPECT_EQ(dw.viewport()->grab().toImage(), before);
+    dw.SetRedraw(true);
+    QApplication::processEvents();
+    EXPECT_NE(dw.viewport()->grab().toImage(), before);
+}
+
+TEST_F(ControlTest, MouseMoveNamesTheObjectAndItsType)
+{
+    DataWindowControl dw;
+    journal(dw);
+    QStringList moves;
+    dw.onMouseMove = [&](long row, const QString &dwo, const QString &type) { moves << QStringLiteral("%1 %2 %3").arg(row).arg(dwo, type); };
+    const QRect r = dw.objectRect(dw.objectIndex(QStringLiteral("czy")), 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(r.center()), QPointF(dw.viewport()->mapToGlobal(r.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dw.viewport(), &move);
+    EXPECT_EQ(moves, QStringList{QStringLiteral("1 czy column")});
+}
+
 TEST_F(ControlTest, GridPrintsToPdfWithItsTexts)
 {
     QTemporaryDir dir;

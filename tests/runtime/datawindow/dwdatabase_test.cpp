@@ -160,7 +160,19 @@ TEST_F(DatabaseGridTest, RetrieveErrorGoesToTheErrorHandler)
     EXPECT_EQ(t.sqlcode, -1);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("nowhere")));
-    EXPECT_EQ(dw.rowCount(), 0);
+    EXPECT_EQ(dw.RowCount(), 0);
+
+    // The grid's own error event answers 1: the application's box stays away.
+    QStringList own;
+    dw.onDbError = [&](long, const QString &text) { own << text; return 1; };
+    EXPECT_EQ(dw.Retrieve(), -1);
+    EXPECT_EQ(own.size(), 1);
+    EXPECT_EQ(errors.size(), 1);
+    // Without a definition there is nothing to retrieve and nothing to report.
+    DataWindow empty;
+    empty.SetTransObject(t);
+    EXPECT_EQ(empty.Retrieve(), -1);
+    EXPECT_EQ(errors.size(), 1);
 }
 
 TEST_F(DatabaseGridTest, DefaultErrorHandlerShowsTheDatabaseErrorBox)
