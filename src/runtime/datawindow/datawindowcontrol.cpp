@@ -25,13 +25,13 @@ DataWindowControl::DataWindowControl(QWidget *parent) : ControlOf<QAbstractScrol
     viewport()->setBackgroundRole(QPalette::Base);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int v) {
-        if (liveScroll_) return;   // without live scrolling the rows move on release only
-        (void)v;
-    });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
-        if (!liveScroll_) setFirstVisibleRow(verticalScrollBar()->value() + 1);
-    });
+}
+
+void DataWindowControl::setLiveScroll(bool on)
+{
+    // Without live scrolling the rows move when the scroll box is let go.
+    liveScroll_ = on;
+    verticalScrollBar()->setTracking(on);
 }
 
 DataWindowControl::~DataWindowControl() = default;

@@ -26,7 +26,8 @@ public:
     ControlKind kind() const override { return ControlKind::DataWindow; }
 
     // Rows move while the scroll box is dragged.
-    void setLiveScroll(bool on) { liveScroll_ = on; }
+    void setLiveScroll(bool on);
+    bool liveScroll() const { return liveScroll_; }
     bool inPreview() const { return preview_; }
     void setPreview(bool on);
     int currentPage() const { return page_; }
