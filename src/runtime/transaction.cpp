@@ -20,7 +20,7 @@ namespace {
 constexpr long kNotConnected = SQLITE_MISUSE;
 constexpr long kMissingFile = SQLITE_CANTOPEN;
 constexpr long kBadValue = SQLITE_MISMATCH;
-constexpr long kTooManyRows = SQLITE_CONSTRAINT;
+constexpr long kTooManyRows = SQLITE_ERROR;
 
 QString notConnectedText() { return QStringLiteral("Transaction not connected"); }
 

@@ -7,6 +7,8 @@
 //   count), 100 when a SELECT INTO or FETCH finds no row, -1 on an error with sqlerrtext and
 //   sqldbcode. A SELECT INTO that finds more than one row is -1.
 // - Host variables keep their values on 100 and -1; NULL is carried both ways.
+// - Nothing is committed at the end of the run: destroying the object, or the application object
+//   going away, closes the connection and so rolls pending work back. DISCONNECT commits.
 // - The SQL text is the system's own (Access dialect); the mapping to SQLite happens in one
 //   place (accesssql.h) before it is prepared.
 #include "runtime/value.h"
@@ -22,7 +24,9 @@ struct sqlite3_stmt;
 
 namespace rt {
 
-// A named or positional input: ":id" in the text binds the parameter named "id".
+// A named or positional input: ":id" in the text binds the parameter named "id" (names compare
+// case-insensitively; "?" takes the inputs in order). NULL is bound from a null rt::Value; a
+// null QString binds as the empty text, as a script's empty string variable does.
 using Params = std::vector<std::pair<QString, Value>>;
 
 // An output host variable of a SELECT INTO or FETCH. Null into a QString leaves a null

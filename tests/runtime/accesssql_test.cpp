@@ -180,7 +180,7 @@ TEST(AccessSql, DateTexts)
         SCOPED_TRACE(c.in);
         QString out;
         EXPECT_EQ(accesssql::normaliseDateText(QString::fromUtf8(c.in), &out), c.kind);
-        if (c.kind == D::Normalised) EXPECT_EQ(out, QString::fromLatin1(c.out));
+        if (c.kind == D::Normalised) { EXPECT_EQ(out, QString::fromLatin1(c.out)); }
     }
 }
 

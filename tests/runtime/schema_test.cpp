@@ -2,6 +2,7 @@
 #include "runtime/transaction.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -121,6 +122,17 @@ TEST_F(DeliveredDatabase, DefaultOperatorAndUniqueCodes)
     EXPECT_EQ(n, 1);
 }
 
+TEST_F(DeliveredDatabase, StaffRowsWithoutANumberGetOne)
+{
+    t.execute(QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"));
+    ASSERT_EQ(t.sqlcode, 0);
+    long unnumbered = -1;
+    t.select_into(QStringLiteral("select count(*) from dgy where id is null"), {}, {&unnumbered});
+    EXPECT_EQ(unnumbered, 0);
+    t.execute(QStringLiteral("insert into dgy ( id , dgy , frist ) values ( 1 , 'b' , 0 )"));
+    EXPECT_EQ(t.sqlcode, -1) << "a staff number is stored once";
+}
+
 TEST_F(DeliveredDatabase, IsCurrentForTheSchemaUpgrade)
 {
     // The nine probes of the upgrade at login find every column and table.
@@ -181,4 +193,31 @@ TEST_F(DeliveredDatabase, PostingsAndDayEndCopiesWork)
     QString rq;
     t.select_into(QStringLiteral("select rq from sell_js where kmh ='200' "), {}, {&rq});
     EXPECT_EQ(t.sqlcode, 0);
+}
+
+TEST(MakeWorkdir, CreatesTheDatabaseOnceAndNeverOverwritesIt)
+{
+    QTemporaryDir dir;
+    { QFile ini(dir.filePath(QStringLiteral("daru.ini"))); ASSERT_TRUE(ini.open(QIODevice::WriteOnly)); }
+    auto makeWorkdir = [&] {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral(POINTS_SOURCE_DIR "/scripts/make-workdir"), dir.path()});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(makeWorkdir());
+    Transaction t;
+    t.database = dir.filePath(QStringLiteral("data/points"));
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    QString passwd;
+    t.select_into(QStringLiteral("select passwd from oper where id = '9999'"), {}, {&passwd});
+    EXPECT_EQ(passwd, QStringLiteral("407362"));
+    t.execute(QStringLiteral("update xtcs set name = 'kept'"));
+    t.disconnect();
+
+    ASSERT_TRUE(makeWorkdir());
+    t.connect();
+    QString name;
+    t.select_into(QStringLiteral("select name from xtcs"), {}, {&name});
+    EXPECT_EQ(name, QStringLiteral("kept"));
 }

@@ -357,6 +357,11 @@ TEST_F(TransactionTest, MoneyIsExactInCppAndSql)
     EXPECT_EQ(avg, Decimal::fromString(QStringLiteral("0.15")));
     t->select_into(QStringLiteral("select sum(fse) from lsz where lsh > 9"), {}, {{&avg, &avgNull}});
     EXPECT_TRUE(avgNull);
+
+    // A money column added later rounds the same way.
+    run(QStringLiteral("ALTER TABLE sell_user ADD COLUMN scye currency;"));
+    run(QStringLiteral("update sell_user set scye = 0.1 + 0.2"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where scye = 0.3")), 1);
 }
 
 TEST_F(TransactionTest, YearOfADateText)
