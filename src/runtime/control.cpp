@@ -34,6 +34,13 @@ void Control::focus()
     SetFocus();
 }
 
+void Control::clickAsUser(const std::function<void()> &click)
+{
+    QWidget *w = widget();
+    if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) focus();
+    click();
+}
+
 void Control::pressKey(int key)
 {
     focus();
@@ -60,6 +67,11 @@ void Control::lostFocus()
     ScriptScope scope;
     leaving();
     if (onLoseFocus) onLoseFocus();
+}
+
+void Control::keyDone(QKeyEvent *e)
+{
+    if (Window *w = parentWindow()) w->controlKeyDone(e);
 }
 
 bool Control::keyScripts(QKeyEvent *e)

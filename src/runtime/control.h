@@ -49,6 +49,8 @@ public:
     // scripts run, released afterwards).
     void focus();
     void pressKey(int key);
+    // A mouse click: an enabled control that takes a click's focus gets it first.
+    void clickAsUser(const std::function<void()> &click);
 
 protected:
     void gotFocus();
@@ -58,6 +60,8 @@ protected:
     // Runs the key scripts for a key press; returns true when the control should not go on
     // with its own handling of the key.
     virtual bool keyScripts(QKeyEvent *e);
+    // After the control's own handling: a key it kept does not reach the window again.
+    void keyDone(QKeyEvent *e);
 
 private:
     QString name_;
@@ -86,6 +90,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         if (!keyScripts(e)) W::keyPressEvent(e);
+        keyDone(e);
     }
 };
 

@@ -366,11 +366,18 @@ void DropDownListBox::type(const QString &text)
     userTyped_ = true;
 }
 
+void DropDownListBox::leave()
+{
+    if (!isFocused()) focus();
+    focusNext(this);
+    leaving();
+}
+
 void DropDownListBox::leaving()
 {
     if (!userTyped_) return;
     userTyped_ = false;
-    if (onModified) onModified();
+    script(this, onModified);
 }
 
 // ---- ListBox

@@ -105,8 +105,9 @@ public:
     QString Text() const override { return text(); }
     void setText(const QString &text) override { QPushButton::setText(text); }
     std::function<void()> onClicked;
-    // Test driving: a click (nothing happens on a disabled button).
-    void click() { QPushButton::click(); }
+    // Test driving: a click, which takes the focus first as the mouse does (so the field
+    // being left raises its events before the click); nothing happens on a disabled button.
+    void click() { clickAsUser([this] { QPushButton::click(); }); }
 };
 
 class CheckBox : public ControlOf<QCheckBox> {
@@ -118,7 +119,7 @@ public:
     bool Checked() const { return isChecked(); }
     void setChecked(bool on) { QCheckBox::setChecked(on); }   // by a script: no clicked event
     std::function<void()> onClicked;
-    void click() { QCheckBox::click(); }
+    void click() { clickAsUser([this] { QCheckBox::click(); }); }
 };
 
 class RadioButton : public ControlOf<QRadioButton> {
@@ -130,7 +131,7 @@ public:
     bool Checked() const { return isChecked(); }
     void setChecked(bool on) { QRadioButton::setChecked(on); }
     std::function<void()> onClicked;
-    void click() { QRadioButton::click(); }
+    void click() { clickAsUser([this] { QRadioButton::click(); }); }
 };
 
 class GroupBox : public ControlOf<QGroupBox> {
@@ -187,6 +188,7 @@ public:
     // The number of the first item after `start` whose text begins with `text`, or -1.
     int FindItem(const QString &text, int start = 0) const;
     int SelectedIndex() const { return currentIndex() + 1; }   // 0: nothing selected
+    void SetRedraw(bool) {}
     QString Text() const override;                 // the selected item (or the typed text)
     QString Text(int index) const;                 // the text of item `index`
     void setText(const QString &text) override;    // selects the item of that text exactly
@@ -198,6 +200,7 @@ public:
     void choose(const QString &text);
     void chooseIndex(int index);
     void type(const QString &text);                // free entry
+    void leave();                         // the focus moves to the next control
 
 protected:
     void leaving() override;

@@ -27,20 +27,17 @@ struct KeyTracker : QObject {
     {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
             auto *k = static_cast<QKeyEvent *>(e);
-            // A key event travels to the parents when a control ignores it; only the first
-            // sight of it counts, and repeats change nothing.
-            if (e != last_ && !k->isAutoRepeat()) {
+            // A key event travels on to the parents when a control ignores it; seeing it again
+            // changes nothing, nor do repeats.
+            if (!k->isAutoRepeat()) {
                 const int vk = virtualKey(k->key());
                 if (vk) Keyboard::setDown(vk, e->type() == QEvent::KeyPress);
-                if (k->key() == Qt::Key_Enter) Keyboard::setDown(KeyEnter, e->type() == QEvent::KeyPress);
             }
-            last_ = e;
         } else if (e->type() == QEvent::ApplicationDeactivate) {
             Keyboard::releaseAll();
         }
         return QObject::eventFilter(o, e);
     }
-    const QEvent *last_ = nullptr;
 };
 
 } // namespace
@@ -137,7 +134,9 @@ QWidget *focusNext(QWidget *from, bool forward)
     for (int guard = 0; guard < 10000; ++guard) {
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from) break;
-        if (w->window() == window && w != window && takesTab(w)) {
+        // Parts of the control itself (an editable list's entry field) are not the next control.
+        if (w->window() == window && w != window && takesTab(w) && !from->isAncestorOf(w)
+            && !w->isAncestorOf(from)) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return w;
         }

@@ -14,6 +14,9 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIg
 int messagebox(const QString &title, const QString &text, Icon icon = Icon::Information,
                Buttons buttons = Buttons::Ok, int defaultButton = 1);
 
+// Button numbers of the usual boxes: OK/Cancel and Yes/No.
+inline constexpr int Ok = 1, Cancel = 2, Yes = 1, No = 2;
+
 } // namespace rt
 
 #include <functional>

@@ -66,10 +66,12 @@ void PictureButton::keyPressEvent(QKeyEvent *e)
     if (keyScripts(e)) return;
     Window *w = parentWindow();
     if (enter && enterClicks_ && isEnabled() && (!w || w->isOpen())) {
-        click();
-        return;
+        e->accept();
+        QAbstractButton::click();
+    } else {
+        QAbstractButton::keyPressEvent(e);
     }
-    QAbstractButton::keyPressEvent(e);
+    keyDone(e);
 }
 
 void PictureButton::focusInEvent(QFocusEvent *e)

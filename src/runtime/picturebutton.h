@@ -33,7 +33,7 @@ public:
 
     std::function<void()> onClicked;
     // Test driving.
-    void click() { QAbstractButton::click(); }
+    void click() { clickAsUser([this] { QAbstractButton::click(); }); }
     void pressEnter() { pressKey(13); }
 
     QSize sizeHint() const override;

@@ -27,7 +27,7 @@ QString headerName(const QString &line)
 bool isComment(const QString &line)
 {
     const QString t = line.trimmed();
-    return t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
+    return t.startsWith(QLatin1Char(';'));
 }
 
 // key of a "key=value" line, or a null string.
@@ -103,6 +103,10 @@ QString IniFile::value(const QString &section, const QString &key) const
     if (k < 0) return {};
     const QString &line = lines_[k];
     QString v = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    // A value written in quotes reads without them.
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
+        && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
     if (v.isNull()) v = QLatin1String("");
     return v;
 }

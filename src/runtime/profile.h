@@ -2,7 +2,8 @@
 // Settings files (daru.ini): ProfileString / SetProfileString.
 //
 // - Files are UTF-8 text; section and key names compare case-insensitively; names and values
-//   are read without surrounding blanks.
+//   are read without surrounding blanks (and a value in quotes without its quotes); lines
+//   beginning with ";" are comments.
 // - A missing file, section or key reads as the default.
 // - Writing changes only the one line of the key (or adds the key at the end of its section,
 //   or the section at the end of the file) and keeps every other line as it was: comments,

@@ -47,7 +47,12 @@ struct WindowAccess {
         w->parm_ = parm;
         w->open_ = true;
     }
-    static void runOpen(Window *w) { w->open(); }
+    static void runOpen(Window *w)
+    {
+        w->open();
+        // A timer set before the window opened starts now.
+        if (w->open_ && w->timerSeconds_ > 0 && !w->qtimer_->isActive()) w->Timer(w->timerSeconds_);
+    }
     static void wait(Window *w)
     {
         QEventLoop loop;
@@ -233,6 +238,12 @@ void Window::controlKeyPressed(QKeyEvent *e)
 {
     handledKey_ = e;
     dispatchKey(virtualKey(e->key()));
+}
+
+void Window::controlKeyDone(QKeyEvent *e)
+{
+    // A key the control kept goes no further; one it passed on reaches keyPressEvent next.
+    if (e->isAccepted() && handledKey_ == e) handledKey_ = nullptr;
 }
 
 void Window::dispatchKey(int k)

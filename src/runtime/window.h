@@ -91,6 +91,7 @@ public:
     // Runtime and test plumbing.
     void dispatchKey(int key);
     void controlKeyPressed(QKeyEvent *e);
+    void controlKeyDone(QKeyEvent *e);
     void activate_for_test();
     void discard();   // closes without scripts (test reset)
 

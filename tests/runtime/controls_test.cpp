@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +151,19 @@ TEST_F(Controls, TabFollowsTheTabOrderOfTheTableAndSkipsOrderZero)
     EXPECT_EQ(seen, (QStringList{"sle_2", "ddlb_1", "p_1", "sle_1"}));
 }
 
+TEST_F(Controls, TheUsersTabAndShiftTabMoveAlongTheTabOrder)
+{
+    w->sle_2.focus();
+    harness.press(rt::KeyTab);
+    EXPECT_EQ(focusName(*w), "ddlb_1");
+    harness.hold(rt::KeyShift);
+    rt::keybd_event(rt::KeyTab, 0, 0, 0);
+    rt::keybd_event(rt::KeyTab, 0, 2, 0);
+    harness.settle();
+    harness.release(rt::KeyShift);
+    EXPECT_EQ(focusName(*w), "sle_2");
+}
+
 TEST_F(Controls, PostedTabMovesFocusAfterTheScriptAndRaisesNoKeyScript)
 {
     w->sle_1.onKey = [this](int) {
@@ -203,6 +217,13 @@ TEST_F(Controls, PictureButtonHighlightsWhileFocusedAndEnterClicks)
     EXPECT_EQ(w->log.size(), 1);
 }
 
+TEST_F(Controls, AClickLeavesTheFieldFirst)
+{
+    w->sle_2.type("000123");
+    w->p_1.click();
+    EXPECT_EQ(w->log, (QStringList{"sle_2.modified:000123", "p_1.clicked"}));
+}
+
 TEST_F(Controls, PictureButtonCanLeaveEnterToItsOwnScript)
 {
     w->p_1.setEnterActsAsClick(false);
@@ -216,6 +237,21 @@ TEST_F(Controls, ControlsTakeTheirPlaceInLayoutUnits)
     EXPECT_EQ(w->sle_1.geometry(), QRect(88, 25, 88, 20));
     EXPECT_EQ(w->control("SLE_1"), &w->sle_1);
     EXPECT_EQ(w->st_1.Text(), "卡号");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Controls, WindowKeyScriptSeesKeysOfItsControlsOnceAndKeysOfTheWindowItself)
+{
+    w->sle_1.pressKey(rt::KeyEscape);
+    w->ddlb_1.pressKey(rt::KeyEnter);
+    w->p_1.pressKey(rt::KeyEnter);   // kept by the picture as its click
+    w->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    EXPECT_EQ(w->keys, (QStringList{"27", "13", "13", "112"}));
 }
 
 } // namespace

@@ -29,7 +29,8 @@ const char *const kIni =
     "[sms setup]\r\n"
     "User=商户一号\r\n"
     "Empty=\r\n"
-    "Url=http://x/?a=b\r\n";
+    "Url=http://x/?a=b\r\n"
+    "Quoted=\" a b \"\r\n";
 
 class Profile : public ::testing::Test {
 protected:
@@ -47,6 +48,7 @@ TEST_F(Profile, Reads)
         {"SMS Setup", "USER", "商户一号"},  // UTF-8
         {"SMS Setup", "Empty", ""},        // an empty value is a value, not the default
         {"SMS Setup", "Url", "http://x/?a=b"},
+        {"SMS Setup", "Quoted", " a b "},
         {"SHOW", "Missing", "dflt"},
         {"NOSECTION", "Valid", "dflt"},
         {"SHOW", "User", "dflt"},          // a key of another section

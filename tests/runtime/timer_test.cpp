@@ -191,3 +191,32 @@ TEST(ManualTimers, TicksDuringAResponseWindowReachOtherWindowsButNotTheWaitingSc
 }
 
 } // namespace
+
+namespace {
+
+// Closes itself on its first tick.
+class w_once : public rt::Window {
+protected:
+    void open() override { Timer(0.01); }
+    void timer() override { rt::Close(this); }
+};
+RT_REGISTER_WINDOW(w_once);
+
+TEST(RunEndWithEventLoop, TheEventLoopReturnsWhenTheLastWindowHasClosed)
+{
+    support::Harness harness;
+    auto &a = rt::Application::instance();
+    a.setManualTimers(false);
+    a.setOnEnd(nullptr);   // as the program runs: leave the event loop
+    a.start([] { rt::Open("w_once"); });
+    ASSERT_FALSE(a.ended());
+    QTimer guard;   // only against hanging
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    EXPECT_EQ(a.exec(), 0);
+    EXPECT_TRUE(a.ended());
+    EXPECT_EQ(a.exec(), 0);   // ended: returns at once
+}
+
+} // namespace

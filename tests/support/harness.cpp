@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -221,6 +222,20 @@ void Harness::tick()
 void Harness::settle()
 {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+void Harness::press(int key)
+{
+    QWidget *target = rt::focusedWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return;
+    const int qk = rt::qtKeyOf(key);
+    rt::Keyboard::setDown(key, true);
+    QKeyEvent down(QEvent::KeyPress, qk, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, qk, Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
+    rt::Keyboard::setDown(key, false);
 }
 
 void Harness::hold(int key) { rt::Keyboard::setDown(key, true); }

@@ -34,11 +34,6 @@
 #include <memory>
 #include <vector>
 
-namespace rt {
-// Button numbers of the usual boxes, for answer_next.
-inline constexpr int Ok = 1, Cancel = 2, Yes = 1, No = 2;
-} // namespace rt
-
 namespace support {
 
 // The one QApplication of the test program (offscreen unless a platform is set).
@@ -124,6 +119,8 @@ public:
     // Timers, events and keys.
     void tick();
     void settle();
+    // The user presses and releases `key` on the control that has the focus.
+    void press(int key);
     void hold(int key);
     void release(int key);
 
