@@ -2,6 +2,7 @@
 #include "dwtestutil.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
+#include "support/harness.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -272,6 +273,40 @@ TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
     parts.SetFilter(QString());
     EXPECT_EQ(parts.Retrieve(), 2001);
     DataWindow::setParallelThreshold(200000);
+}
+
+} // namespace
+
+namespace {
+
+// The operator list over the delivered database: codes shown by their names, dates short.
+TEST(OperatorList, ShowsLevelsStatesAndShortDates)
+{
+    support::Harness harness;
+    dwtest::addFolders();
+    rt::Transaction t;
+    t.database = harness.database();
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    t.execute(QStringLiteral("DELETE FROM oper"));
+    t.execute(QStringLiteral("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES ('0001', '王', 'x', '2012-06-23 10:11:12', '9', '0', '')"));
+    t.execute(QStringLiteral("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES ('0002', '李', 'y', '2011-01-02', '8', '2', '')"));
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_oper")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), 2);
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("lev")), QStringLiteral("管理员"));
+    EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("lev")), QStringLiteral("操作员"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("flag")), QStringLiteral("正常"));
+    EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("flag")), QStringLiteral("停用"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("kkdate")), QStringLiteral("2012-06-23"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("kkdate.Format")), QStringLiteral("[shortdate]"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("lev_t.x")), QStringLiteral("1225"));
+    // Neither the password nor the permission string is part of the list.
+    EXPECT_FALSE(dw.Describe(QStringLiteral("DataWindow.Syntax")).contains(QStringLiteral("passwd")));
+    t.rollback();
+    t.disconnect();
 }
 
 } // namespace
