@@ -109,6 +109,8 @@ void DataWindowControl::updateScrollBars()
 
 void DataWindowControl::changed()
 {
+    // A cell whose row or column went away (Reset, a new definition) is dropped unwritten.
+    if (editor_ && (editRow_ > rowCount() || editColumn_ > columnCount())) closeEditor();
     // Redraw off: nothing is repainted until it is switched on again.
     if (!redraw()) return;
     updateScrollBars();

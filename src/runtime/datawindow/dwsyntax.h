@@ -12,7 +12,24 @@
 //   compute(band=summary name=c_total expression="sum(fse for all)" ...)
 //   line(...) rectangle(...) bitmap(...) button(...)
 // Quoted values use the tilde escape (~" ~' ~~ ~t ~r ~n). A property whose value is a default,
-// a tab and an expression is evaluated per row.
+// a tab and an expression is evaluated per row. Lines starting with // are comments.
+//
+// What the engine and the widget read:
+// - datawindow: processing=1 for a grid, style=tabular for a tabular one (freeform otherwise),
+//   rows_per_detail (also on detail).
+// - bands: height; group: level, by=("col" ...), newpage=yes, header.height, trailer.height.
+// - table columns: type (char(n), long, int, number, real, ulong, decimal(n), date, datetime,
+//   timestamp, time), name, dbname ("table.column"), key=yes, update=yes, values="shown~tcode/..."
+//   (the code table), initial (a value, or "today"); table: retrieve, arguments, update (the
+//   table written by Update), updatewhere (0 key, 1 key and updatable, 2 key and changed).
+// - objects: band, name, x, y, width, height (layout units), visible, text, expression
+//   (compute), id (column number), tabsequence (0 or 32766: no input), color,
+//   background.mode (1 transparent), background.color, border, alignment (0 left, 1 right,
+//   2 centre), format, font.face, font.height (negative points), font.weight, font.italic,
+//   font.underline, tag; edit.codetable=yes, ddlb.*, dddw.name, checkbox.on/off,
+//   radiobuttons.columns (edit styles), validation and validationmsg (the item check);
+//   lines x1 y1 x2 y2 pen.color; rectangles pen.color brush.color; buttons action (print,
+//   preview, pagenext, pageprior).
 #include <QString>
 #include <QStringList>
 #include <vector>
