@@ -69,7 +69,7 @@ bool printPages(QPainter &p, QPagedPaintDevice &device, const DataWindow &dw, bo
 void setPrintTarget(const QString &pdfPath) { target() = pdfPath; }
 QString printTarget() { return target(); }
 
-long printOpen(const QString &jobName)
+long PrintOpen(const QString &jobName)
 {
     auto device = openDevice(jobName);
     if (!device) return -1;
@@ -83,14 +83,14 @@ long printOpen(const QString &jobName)
     return id;
 }
 
-int printDataWindow(long job, const DataWindow &dw)
+int PrintDataWindow(long job, const DataWindow &dw)
 {
     auto it = jobs().find(job);
     if (it == jobs().end()) return -1;
     return printPages(*it->second.painter, *it->second.device, dw, it->second.started) ? 1 : -1;
 }
 
-int printClose(long job)
+int PrintClose(long job)
 {
     auto it = jobs().find(job);
     if (it == jobs().end()) return -1;
@@ -101,10 +101,10 @@ int printClose(long job)
 
 int DataWindow::Print(const QString &jobName) const
 {
-    const long job = printOpen(jobName.isEmpty() ? dataObject() : jobName);
+    const long job = PrintOpen(jobName.isEmpty() ? dataObject() : jobName);
     if (job < 0) return -1;
-    const int r = printDataWindow(job, *this);
-    const int c = printClose(job);
+    const int r = PrintDataWindow(job, *this);
+    const int c = PrintClose(job);
     return r == 1 && c == 1 ? 1 : -1;
 }
 

@@ -214,14 +214,14 @@ TEST_F(ControlTest, HiddenFreeformPrintsThroughAPrintJob)
         dw.SetItem(row, QStringLiteral("lev"), Value(r[2]));
         dw.SetItem(row, QStringLiteral("ye"), Value(r[3]));
     }
-    const long job = rt::printOpen(QStringLiteral("会员卡"));
+    const long job = rt::PrintOpen(QStringLiteral("会员卡"));
     ASSERT_GT(job, 0);
-    EXPECT_EQ(rt::printDataWindow(job, dw), 1);
-    EXPECT_EQ(rt::printClose(job), 1);
+    EXPECT_EQ(rt::PrintDataWindow(job, dw), 1);
+    EXPECT_EQ(rt::PrintClose(job), 1);
     const QString text = pdfText(pdf);
     for (const char *expected : {"会员卡片", "卡号:", "000002", "李四", "金卡", "普通卡", "-3.00", "共2张", "第1页 共1页"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_EQ(rt::printDataWindow(job, dw), -1) << "a closed job prints nothing";
+    EXPECT_EQ(rt::PrintDataWindow(job, dw), -1) << "a closed job prints nothing";
 }
 
 TEST_F(ControlTest, PrintButtonOfTheDefinitionPrints)
@@ -245,7 +245,7 @@ TEST_F(ControlTest, MissingPrinterIsAFailure)
     DataWindowControl dw;
     journal(dw);
     EXPECT_EQ(dw.Print(), -1);
-    EXPECT_EQ(rt::printOpen(QStringLiteral("x")), -1);
+    EXPECT_EQ(rt::PrintOpen(QStringLiteral("x")), -1);
 }
 
 } // namespace
