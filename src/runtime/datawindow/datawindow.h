@@ -183,7 +183,8 @@ public:
     // each page holds.
     int pageCount(double pageHeight, double scale, long *rowsPerPage) const;
     // Draws one page (from 1): header, the page's rows, the summary on the last page, footer.
-    void paintPage(QPainter &p, int page, QSizeF pageSize, double scale) const;
+    // On paper the buttons are left out; the print preview shows them.
+    void paintPage(QPainter &p, int page, QSizeF pageSize, double scale, bool paper = true) const;
     // Draws the rows as printed pages onto `device`; returns the number of pages.
     int renderPages(QPagedPaintDevice *device) const;
     // Prints to the default printer (or where setPrintTarget sends print jobs): 1 printed,

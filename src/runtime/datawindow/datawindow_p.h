@@ -146,6 +146,7 @@ struct DataWindow::Impl {
     mutable const dw::BigVector<std::uint32_t> *view = nullptr;
     mutable int computeDepth = 0;
     mutable long printPage = 1;
+    mutable bool printing = false;   // buttons stay off the paper
 
     std::uint32_t handle(long row) const { return (*view)[size_t(row - 1)]; }
     bool validRow(long row) const { return row >= 1 && size_t(row) <= view->size(); }

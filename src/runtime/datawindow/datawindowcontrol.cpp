@@ -12,11 +12,6 @@
 
 namespace rt {
 
-namespace {
-// A screen page of the print preview: A4 at 96 dots per inch.
-constexpr int kPreviewPageHeight = 1123;
-}
-
 DataWindowControl::DataWindowControl(QWidget *parent) : ControlOf<QAbstractScrollArea>(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -123,7 +118,8 @@ void DataWindowControl::paintEvent(QPaintEvent *)
     QPainter p(viewport());
     if (preview_) {
         p.fillRect(viewport()->rect(), Qt::white);
-        paintPage(p, page_, QSizeF(viewport()->width(), kPreviewPageHeight), 1.0);
+        // The preview shows one page the height of the control, header and footer where they stand.
+        paintPage(p, page_, QSizeF(viewport()->width(), viewport()->height()), 1.0, false);
         return;
     }
     const int hH = headerHeight();
@@ -255,7 +251,7 @@ void DataWindowControl::buttonAction(int o)
         setPreview(!preview_);
     } else if (action == QLatin1String("pagenext")) {
         if (preview_) {
-            page_ = std::min(page_ + 1, pageCount(kPreviewPageHeight, 1.0, nullptr));
+            page_ = std::min(page_ + 1, pageCount(viewport()->height(), 1.0, nullptr));
             viewport()->update();
         } else {
             ScrollToRow(std::min<long>(rowCount(), firstVisibleRow() + visibleRows()));

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <vector>
 
 namespace rt {
 
@@ -74,6 +75,7 @@ void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF o
             continue;
         }
         if (it.kind == QLatin1String("bitmap")) continue;
+        if (it.kind == QLatin1String("button") && d->printing) continue;
         // Texts, columns, computed fields and buttons.
         QColor bg;
         if (objectProperty(i, QStringLiteral("background.mode"), row, QStringLiteral("1")) != QLatin1String("1")
@@ -112,6 +114,77 @@ void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF o
     }
 }
 
+namespace {
+
+struct Placed { QString band; long row; double y; };
+struct PageLayout { std::vector<Placed> bands; long firstRow = 1; };
+
+} // namespace
+
+// Pages of a grouped definition: every group header before the first row of its group, every
+// trailer after the last, a page break before a group that starts a new page.
+static std::vector<PageLayout> layoutGroups(const DataWindow &dw, int levels, double pageHeight, double scale)
+{
+    auto height = [&](const QString &band) { return unitsToPixelsY(int(std::max<long>(0, dw.bandHeight(band)))) * scale; };
+    const double hH = height(QStringLiteral("header"));
+    const double fH = height(QStringLiteral("footer"));
+    const double bottom = pageHeight - fH;
+    std::vector<bool> newPage(size_t(levels) + 1, false);
+    for (int l = 1; l <= levels; ++l) {
+        for (const auto &it : dw.syntax().items) {
+            if (it.kind == QLatin1String("group") && it.get(QStringLiteral("level")).toInt() == l)
+                newPage[size_t(l)] = it.get(QStringLiteral("newpage")).toLower().startsWith(u'y');
+        }
+    }
+    const long rows = dw.rowCount();
+    // The first row of each group, level by level.
+    std::vector<std::vector<bool>> starts(size_t(levels) + 1, std::vector<bool>(size_t(rows) + 2, false));
+    for (int l = 1; l <= levels; ++l) {
+        long r = rows > 0 ? 1 : 0;
+        while (r >= 1 && r <= rows) {
+            starts[size_t(l)][size_t(r)] = true;
+            const long next = dw.FindGroupChange(r + 1, l);
+            if (next <= r) break;
+            r = next;
+        }
+        starts[size_t(l)][size_t(rows) + 1] = true;
+    }
+    std::vector<PageLayout> pages(1);
+    double y = hH;
+    auto breakPage = [&](long row) {
+        pages.emplace_back();
+        pages.back().firstRow = row;
+        y = hH;
+    };
+    auto place = [&](const QString &band, long row) {
+        const double h = height(band);
+        if (h <= 0) return;
+        if (y + h > bottom && y > hH) breakPage(row);
+        pages.back().bands.push_back({band, row, y});
+        y += h;
+    };
+    for (long r = 1; r <= rows; ++r) {
+        for (int l = 1; l <= levels; ++l) {
+            if (!starts[size_t(l)][size_t(r)]) continue;
+            if (newPage[size_t(l)] && r > 1 && y > hH) breakPage(r);
+            place(QStringLiteral("header.%1").arg(l), r);
+        }
+        place(QStringLiteral("detail"), r);
+        for (int l = levels; l >= 1; --l)
+            if (starts[size_t(l)][size_t(r) + 1]) place(QStringLiteral("trailer.%1").arg(l), r);
+    }
+    place(QStringLiteral("summary"), std::max<long>(1, rows));
+    return pages;
+}
+
+static int groupLevels(const DataWindow &dw)
+{
+    int levels = 0;
+    for (const auto &it : dw.syntax().items)
+        if (it.kind == QLatin1String("group")) levels = std::max(levels, it.get(QStringLiteral("level")).toInt());
+    return levels;
+}
+
 int DataWindow::pageCount(double pageHeight, double scale, long *rowsPerPage) const
 {
     const double hH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("header"))))) * scale;
@@ -119,25 +192,42 @@ int DataWindow::pageCount(double pageHeight, double scale, long *rowsPerPage) co
     const double sH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("summary"))))) * scale;
     const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
     const long perPage = std::max<long>(1, long(std::max(dH, pageHeight - hH - fH) / dH));
+    if (rowsPerPage) *rowsPerPage = perPage;
+    if (const int levels = groupLevels(*this)) return int(layoutGroups(*this, levels, pageHeight, scale).size());
     const long rows = rowCount();
     long pages = std::max<long>(1, (rows + perPage - 1) / perPage);
     // The summary goes on a page of its own when the last one is full.
     const long lastRows = rows - (pages - 1) * perPage;
     if (sH > 0 && rows > 0 && hH + double(lastRows) * dH + sH > pageHeight - fH) ++pages;
-    if (rowsPerPage) *rowsPerPage = perPage;
     return int(pages);
 }
 
-void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale) const
+void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale, bool paper) const
 {
+    const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
+    const long rows = rowCount();
+    if (const int levels = groupLevels(*this)) {
+        const auto pages = layoutGroups(*this, levels, pageSize.height(), scale);
+        pageCount_ = long(pages.size());
+        if (page < 1 || page > int(pages.size())) return;
+        d->printPage = page;
+        d->printing = paper;
+        const PageLayout &pl = pages[size_t(page - 1)];
+        const long first = std::max<long>(1, std::min(pl.firstRow, rows));
+        paintBand(p, QStringLiteral("header"), first, QPointF(0, 0), scale);
+        for (const Placed &b : pl.bands) paintBand(p, b.band, b.row, QPointF(0, b.y), scale);
+        paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
+        d->printPage = 1;
+        d->printing = false;
+        return;
+    }
     long perPage = 1;
     const int pages = pageCount(pageSize.height(), scale, &perPage);
     pageCount_ = pages;
     d->printPage = page;
-    const long rows = rowCount();
+    d->printing = paper;
     const double hH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("header"))))) * scale;
     const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
-    const double fH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("footer"))))) * scale;
     long row = (page - 1) * perPage + 1;
     const long first = std::max<long>(1, std::min(row, rows));
     paintBand(p, QStringLiteral("header"), first, QPointF(0, 0), scale);
@@ -149,6 +239,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale)
     if (page == pages) paintBand(p, QStringLiteral("summary"), std::max<long>(1, rows), QPointF(0, y), scale);
     paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
     d->printPage = 1;
+    d->printing = false;
 }
 
 int DataWindow::renderPages(QPagedPaintDevice *device) const

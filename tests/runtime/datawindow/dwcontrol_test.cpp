@@ -219,8 +219,9 @@ TEST_F(ControlTest, HiddenFreeformPrintsThroughAPrintJob)
     EXPECT_EQ(rt::PrintDataWindow(job, dw), 1);
     EXPECT_EQ(rt::PrintClose(job), 1);
     const QString text = pdfText(pdf);
-    for (const char *expected : {"会员卡片", "卡号:", "000002", "李四", "金卡", "普通卡", "-3.00", "共2张", "第1页 共1页"})
+    for (const char *expected : {"会员卡片", "卡号:", "000002", "李四", "金卡", "普通卡", "-3.00", "共2张", "第1页 共2页", "第2页 共2页"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("打印"))) << "buttons stay off the paper";
     EXPECT_EQ(rt::PrintDataWindow(job, dw), -1) << "a closed job prints nothing";
 }
 
@@ -237,6 +238,30 @@ TEST_F(ControlTest, PrintButtonOfTheDefinitionPrints)
     dw.click(1, QStringLiteral("b_print"));
     EXPECT_EQ(buttons, QStringList{QStringLiteral("b_print")});
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("王五")));
+}
+
+TEST_F(ControlTest, PreviewAndPageButtonsTurnThePages)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_card")));
+    for (const char *lev : {"0", "1", "1"}) dw.SetItem(dw.InsertRow(0), QStringLiteral("lev"), Value(lev));
+    dw.resize(700, 500);
+    dw.show();
+    dw.click(1, QStringLiteral("b_preview"));
+    ASSERT_TRUE(dw.inPreview());
+    EXPECT_EQ(dw.currentPage(), 1);
+    dw.click(1, QStringLiteral("b_next"));
+    EXPECT_EQ(dw.currentPage(), 2);   // the second level starts a new page
+    dw.click(1, QStringLiteral("b_next"));
+    EXPECT_EQ(dw.currentPage(), 2);   // two rows of one level fit on a page
+    dw.click(1, QStringLiteral("b_prior"));
+    EXPECT_EQ(dw.currentPage(), 1);
+    // In the preview the footer buttons stand where they are clicked.
+    long row = -1;
+    const QRect r = dw.objectRect(dw.objectIndex(QStringLiteral("b_preview")), 1);
+    EXPECT_EQ(dw.objectAt(r.center(), &row), dw.objectIndex(QStringLiteral("b_preview")));
+    dw.click(1, QStringLiteral("b_preview"));
+    EXPECT_FALSE(dw.inPreview());
 }
 
 TEST_F(ControlTest, MissingPrinterIsAFailure)
