@@ -820,7 +820,9 @@ int DataWindow::ScrollToRow(long row)
     if (rowCount() == 0) return 1;
     row = std::clamp<long>(row, 1, rowCount());
     SetRow(row);
-    setFirstVisibleRow(row);
+    const long shown = std::max<long>(1, visibleRowCount());
+    if (row < firstVisible_) setFirstVisibleRow(row);
+    else if (row >= firstVisible_ + shown) setFirstVisibleRow(row - shown + 1);
     return 1;
 }
 

@@ -210,6 +210,8 @@ protected:
     // Called after anything visible changed; the widget repaints unless redraw is off.
     virtual void changed() {}
     virtual void rowFocusChanged(long row) { (void)row; }
+    // Rows the widget shows at once; ScrollToRow brings a row just into view.
+    virtual long visibleRowCount() const { return 1; }
 
 private:
     struct Impl;

@@ -75,6 +75,7 @@ protected:
 
     void changed() override;
     void rowFocusChanged(long row) override;
+    long visibleRowCount() const override { return visibleRows(); }
 
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;

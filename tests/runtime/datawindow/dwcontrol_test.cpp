@@ -89,6 +89,13 @@ TEST_F(ControlTest, ClicksNameTheRowAndTheObjectUnderThePointer)
     EXPECT_EQ(clicks[0], std::make_pair(2L, QStringLiteral("lsh")));
     EXPECT_EQ(clicks[1], std::make_pair(0L, QStringLiteral("rq_t")));
     EXPECT_EQ(dw.GetRow(), 2);
+    // Scrolling to the last row brings it into view at the bottom.
+    for (int i = 0; i < 40; ++i) dw.InsertRow(0);
+    dw.ScrollToRow(dw.RowCount());
+    EXPECT_EQ(dw.GetRow(), 42);
+    EXPECT_GT(dw.firstVisibleRow(), 1);
+    const QRect last = dw.objectRect(dw.objectIndex(QStringLiteral("lsh")), 42);
+    EXPECT_TRUE(dw.viewport()->rect().contains(last)) << last.y();
     // The journal grid takes no input: a click opens no cell.
     EXPECT_EQ(dw.GetText(), QString());
 }

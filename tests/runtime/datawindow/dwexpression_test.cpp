@@ -54,6 +54,8 @@ TEST_F(ExpressionTest, EvaluatesTheGridsExpressions)
         {"if(fse > 0, 'pos', 'other')", 3, "other"},
         {"if(not (fse > 0), 'neg', 'other')", 3, "other"},
         {"isnull(czy)", 3, "true"},
+        {"'操作员:' + czy", 3, "<null>"},
+        {"len(czy) > 0 or bz = 0", 3, "true"},
         {"fse > 0 and tsncode = 2", 3, "false"},
         // text, numbers, formats
         {"string(fse, '0.00')", 1, "12.50"},
@@ -81,6 +83,9 @@ TEST_F(ExpressionTest, EvaluatesTheGridsExpressions)
         {"string(date(rq), 'mm月dd日')", 1, "06月23日"},
         {"month(date(rq)) + '月' + day(date(rq)) + '日'", 1, "6月23日"},
         {"string(now(), 'hh:mm')", 1, "09:30"},
+        {"string(datetime(rq), '[shortdate] [time]')", 1, "2012-06-23 10:00:00"},
+        {"string(datetime(rq), 'yyyy-mm-dd hh:mm')", 1, "2012-06-23 10:00"},
+        {"string(date(rq), '[general]')", 1, "2012-06-23"},
         // code tables, rows, aggregates, letter case of functions
         {"lookupdisplay(tsncode)", 2, "使用积分冲正"},
         {"LookUpDisplay(bz)", 2, "失败"},
