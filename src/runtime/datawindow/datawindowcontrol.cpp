@@ -226,9 +226,16 @@ void DataWindowControl::pressObject(long row, int o, bool twice)
         SetRow(row);
         if (o >= 0 && object(o).kind == QLatin1String("column")) {
             const int col = object(o).get(QStringLiteral("id")).toInt();
-            if (editableColumnObject(col) >= 0) {
+            if (const int eo = editableColumnObject(col); eo >= 0) {
                 SetColumn(col);
-                openEditor(row, col);
+                if (object(eo).has(QStringLiteral("checkbox.on"))) {
+                    // A check box turns over at the click, through the same checks as an edit.
+                    const QString on = object(eo).get(QStringLiteral("checkbox.on"));
+                    const QString off = object(eo).get(QStringLiteral("checkbox.off"));
+                    applyEdit(row, col, GetItemString(row, columnInfo(col).name) == on ? off : on);
+                } else {
+                    openEditor(row, col);
+                }
             }
         }
     }
@@ -372,6 +379,12 @@ int DataWindowControl::commitEditor()
         closeEditor();
         return 1;
     }
+    return applyEdit(row, column, data);
+}
+
+int DataWindowControl::applyEdit(long row, int column, const QString &data)
+{
+    const QString name = columnInfo(column).name;
     SetText(data);
     // The column's validation rule, with its own message.
     const int o = editableColumnObject(column);

@@ -96,6 +96,7 @@ private:
     // Runs the item checks for the text in the open cell; 1 written or nothing to write,
     // -1 refused (the cell stays open when the script asks so).
     int commitEditor();
+    int applyEdit(long row, int column, const QString &data);
     void moveToNextColumn();
     int editableColumnObject(int column) const;
     void buttonAction(int object);

@@ -130,6 +130,26 @@ TEST_F(ControlTest, ItemChangedDecidesWhatAnEditDoes)
     EXPECT_EQ(dw.GetItemStatus(1), rt::ItemStatus::DataModified);
 }
 
+TEST_F(ControlTest, CheckBoxTurnsOverAtAClick)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(processing=1) header(height=0) detail(height=60)"
+        " table(column=(type=char(1) name=flag dbname=\"t.flag\"))"
+        " column(band=detail id=1 name=flag x=9 y=0 width=100 height=56 tabsequence=10 checkbox.on=\"1\" checkbox.off=\"0\")")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("flag"), Value("0"));
+    std::vector<QString> changes;
+    dw.onItemChanged = [&](long, const QString &, const QString &data) { changes.push_back(data); return 0; };
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("flag")), QStringLiteral("☐"));
+    dw.click(1, QStringLiteral("flag"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("flag")), QStringLiteral("1"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("flag")), QStringLiteral("☑"));
+    dw.click(1, QStringLiteral("flag"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("flag")), QStringLiteral("0"));
+    EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(dw.Describe(QStringLiteral("flag.CheckBox.On")), QStringLiteral("1"));
+}
+
 TEST_F(ControlTest, ValidationRuleRefusesWithItsMessage)
 {
     DataWindowControl dw;
