@@ -1,7 +1,8 @@
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/datawindow/dwformat.h"
 
-#include <QHash>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace rt::dw {
@@ -175,7 +176,7 @@ enum class Fn : std::uint8_t {
     Pos, Today, Now, Date, DateTime, Time, Year, Month, Day, Hour, Minute, Second, DaysAfter,
     RelativeDate, IsNull, LookupDisplay, Sum, Count, Avg, Max, Min, CumulativeSum, Mod, Abs,
     Round, Truncate, GetRow, RowCount, Page, PageCount, GetText, Fill, Space, IsNumber, IsDate,
-    DayNumber, RowHeight, Replace, Char, Asc, Bitmap, Case,
+    DayNumber, RowHeight, Replace, Char, Asc, Bitmap,
 };
 
 struct Node {
@@ -758,7 +759,6 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
     case Fn::Char: { std::int64_t k; if (!toNumber(arg(0), k)) return {}; return EVal::text(QString(QChar(char16_t(k / Decimal::kOne)))); }
     case Fn::Asc: { const QString s = qs(arg(0)); return s.isEmpty() ? EVal() : EVal::num(Decimal(int(s[0].unicode()))); }
     case Fn::Bitmap: return arg(0);
-    case Fn::Case: break;
     }
     return {};
 }
@@ -786,13 +786,7 @@ EVal arith(Op op, const EVal &a, const EVal &b)
     case Op::Sub: return EVal::num(da - db);
     case Op::Mul: return EVal::num(da * db);
     case Op::Div: if (db.isZero()) return {}; return EVal::num(da / db);
-    case Op::Pow: {
-        double r = 1;
-        const double base = da.toDouble();
-        const double e = db.toDouble();
-        r = std::pow(base, e);
-        return EVal::num(Decimal::fromDouble(r));
-    }
+    case Op::Pow: return EVal::num(Decimal::fromDouble(std::pow(da.toDouble(), db.toDouble())));
     default: return {};
     }
 }

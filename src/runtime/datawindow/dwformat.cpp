@@ -66,13 +66,12 @@ QString formatDateTime(const EVal &v, const QString &fmt)
     return out;
 }
 
-QString expandKeywords(QString f, EVal::T t)
+QString expandKeywords(QString f)
 {
     f.replace(QLatin1String("[shortdate]"), QLatin1String("yyyy-mm-dd"), Qt::CaseInsensitive);
     f.replace(QLatin1String("[longdate]"), QLatin1String("yyyy-mm-dd"), Qt::CaseInsensitive);
     f.replace(QLatin1String("[date]"), QLatin1String("yyyy-mm-dd"), Qt::CaseInsensitive);
     f.replace(QLatin1String("[time]"), QLatin1String("hh:mm:ss"), Qt::CaseInsensitive);
-    (void)t;
     return f;
 }
 
@@ -136,14 +135,11 @@ QString formatValue(const EVal &v, const QString &format)
     QString f = format.trimmed();
     if (f.isEmpty() || f.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0)
         return v.toQString();
-    f = expandKeywords(f, v.t);
+    f = expandKeywords(f);
     switch (v.t) {
-    case EVal::Num: {
-        const QChar c0 = f.isEmpty() ? QChar() : f[0];
+    case EVal::Num:
         if (f.contains(u'0') || f.contains(u'#')) return formatNumber(v.dec(), f);
-        (void)c0;
         return v.toQString();
-    }
     case EVal::Date:
     case EVal::DateTime:
     case EVal::Time:
