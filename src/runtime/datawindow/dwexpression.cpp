@@ -733,7 +733,7 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
     case Fn::Page: return EVal::num(Decimal(static_cast<long long>(h.page(row))));
     case Fn::PageCount: return EVal::num(Decimal(static_cast<long long>(h.pageCount())));
     case Fn::GetText: return EVal::text(h.editText());
-    case Fn::RowHeight: return EVal::num(Decimal(0));
+    case Fn::RowHeight: return EVal::num(Decimal(static_cast<long long>(h.rowHeight(row))));
     case Fn::Fill: {
         const EVal a = arg(0), b = arg(1);
         std::int64_t k;

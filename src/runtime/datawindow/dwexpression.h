@@ -87,6 +87,8 @@ public:
     virtual QString editText() const { return {}; }
     virtual long page(long row) const { return 1; }
     virtual long pageCount() const { return 1; }
+    // Height of a row's detail band in layout units (rowheight()).
+    virtual long rowHeight(long row) const { (void)row; return 0; }
     // First and last row of the group of `level` around `row` (1-based); the whole range
     // when the grid has no such group.
     virtual void groupRange(int level, long row, long &first, long &last) const

@@ -123,7 +123,8 @@ TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
         {"#12.name", "sell_user_shouji"}, {"#13.name", "!"},
         {"evaluate(\"lookupdisplay(tsncode)\", 2)", "使用积分冲正"},
         {"Evaluate('LookUpDisplay(bz)', 2)", "失败"}, {"Evaluate('fse', 1)", "12.5"},
-        {"Evaluate('czy', 3)", ""}, {"evaluate(\"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))\", 2)", "255"},
+        {"Evaluate('czy', 3)", ""}, {"evaluate('rowheight()',2)", "68"},
+        {"evaluate(\"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))\", 2)", "255"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(dw.Describe(QString::fromUtf8(c.path)), QString::fromUtf8(c.answer)) << c.path;
