@@ -24,6 +24,12 @@ public:
     explicit DataWindowControl(QWidget *parent = nullptr);
     ~DataWindowControl() override;
     ControlKind kind() const override { return ControlKind::DataWindow; }
+    // In a window's control table the text column names the DataWindow object shown.
+    QString Text() const override { return dataObject(); }
+    void setText(const QString &dataObjectName) override
+    {
+        if (!dataObjectName.isEmpty()) setDataObject(dataObjectName);
+    }
 
     // Rows move while the scroll box is dragged.
     void setLiveScroll(bool on);

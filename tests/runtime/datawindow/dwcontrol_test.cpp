@@ -3,6 +3,7 @@
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/datawindow/dwprint.h"
 #include "runtime/messagebox.h"
+#include "runtime/window.h"
 #include "support/harness.h"
 
 #include <QApplication>
@@ -70,6 +71,19 @@ protected:
     rt::MessageBoxHandler previousBoxes;
     QStringList boxes;
 };
+
+TEST_F(ControlTest, StandsInAWindowFromItsControlTable)
+{
+    rt::Window w(rt::WindowKind::Popup);
+    DataWindowControl dw_1;
+    w.create({{rt::ControlKind::DataWindow, &dw_1, QStringLiteral("dw_1"), 110, 88, 1938, 772, QStringLiteral("d_oper"),
+               {}, {}, {}, {}, 10}});
+    EXPECT_EQ(dw_1.dataObject(), QStringLiteral("d_oper"));
+    EXPECT_EQ(dw_1.name(), QStringLiteral("dw_1"));
+    EXPECT_EQ(dw_1.parentWidget(), &w);
+    EXPECT_EQ(dw_1.geometry(), rt::unitsToPixels(110, 88, 1938, 772));
+    EXPECT_EQ(dw_1.Describe(QStringLiteral("lev_t.text")), QStringLiteral("级别"));
+}
 
 TEST_F(ControlTest, ClicksNameTheRowAndTheObjectUnderThePointer)
 {
