@@ -364,23 +364,64 @@ EVal DataWindow::computeValue(int compute, long row) const
     return v;
 }
 
+const std::vector<std::pair<QString, QString>> &DataWindow::codeTable(int column) const
+{
+    static const std::vector<std::pair<QString, QString>> none;
+    if (column < 1 || column > columnCount()) return none;
+    const size_t c = size_t(column - 1);
+    if (d->codes.size() != d->cols.size()) {
+        d->codes.assign(d->cols.size(), {});
+        d->codesValid.assign(d->cols.size(), 0);
+    }
+    if (d->codesValid[c]) return d->codes[c];
+    auto &table = d->codes[c];
+    table.clear();
+    for (const QString &entry : d->cols[c].codeTable.split(u'/', Qt::SkipEmptyParts)) {
+        const int tab = entry.lastIndexOf(u'\t');
+        if (tab >= 0) table.emplace_back(entry.mid(tab + 1), entry.left(tab));
+    }
+    // A drop-down DataWindow: its data column is the code, its display column the text.
+    const int o = objectIndex(d->cols[c].name);
+    if (table.empty() && o >= 0 && object(o).has(QStringLiteral("dddw.name"))) {
+        DataWindow *child = const_cast<DataWindow *>(this)->GetChild(d->cols[c].name);
+        if (child && child->rowCount() == 0 && trans_) child->Retrieve();
+        const QString data = object(o).get(QStringLiteral("dddw.datacolumn"));
+        const QString shown = object(o).get(QStringLiteral("dddw.displaycolumn"), data);
+        for (long r = 1; child && r <= child->rowCount(); ++r)
+            table.emplace_back(child->GetItemString(r, data), child->GetItemString(r, shown));
+    }
+    d->codesValid[c] = 1;
+    return table;
+}
+
+DataWindow *DataWindow::GetChild(const QString &column)
+{
+    const int c = columnNumber(column);
+    const int o = objectIndex(column);
+    if (c == 0 || o < 0 || !object(o).has(QStringLiteral("dddw.name"))) return nullptr;
+    auto &child = d->children[c];
+    if (!child) {
+        child = std::make_unique<DataWindow>();
+        child->setDataObject(object(o).get(QStringLiteral("dddw.name")));
+        if (trans_) child->SetTransObject(*trans_);
+    }
+    // The script may change the child's rows: its codes are read again.
+    if (size_t(c) <= d->codesValid.size()) d->codesValid[size_t(c - 1)] = 0;
+    return child.get();
+}
+
 QString DataWindow::lookupDisplay(int column, long row) const
 {
     const EVal v = columnValue(column, row);
-    const QString table = d->cols[size_t(column - 1)].codeTable;
     const QString text = v.toQString();
-    if (!table.isEmpty() && !v.isNull()) {
-        for (const QString &entry : table.split(u'/', Qt::SkipEmptyParts)) {
-            const int tab = entry.lastIndexOf(u'\t');
-            if (tab < 0) continue;
-            const QString code = entry.mid(tab + 1);
-            bool same = code == text;
-            if (!same && v.t == EVal::Num) {
-                const auto dcode = Decimal::parse(code);
-                same = dcode && dcode->units() == v.n;
-            }
-            if (same) return entry.left(tab);
+    if (v.isNull()) return text;
+    for (const auto &[code, shown] : codeTable(column)) {
+        bool same = code == text;
+        if (!same && v.t == EVal::Num) {
+            const auto dcode = Decimal::parse(code);
+            same = dcode && dcode->units() == v.n;
         }
+        if (same) return shown;
     }
     return text;
 }
@@ -947,7 +988,7 @@ QString DataWindow::objectText(int object, long row) const
         if (it.get(QStringLiteral("edit.codetable")).compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
             || it.has(QStringLiteral("ddlb.required")) || it.has(QStringLiteral("radiobuttons.columns"))
             || it.has(QStringLiteral("dddw.name")))
-            if (!d->cols[size_t(c - 1)].codeTable.isEmpty()) return lookupDisplay(c, row);
+            if (!codeTable(c).empty()) return lookupDisplay(c, row);
         return formatValue(v, fmt);
     }
     if (it.kind == QLatin1String("compute")) {

@@ -161,6 +161,12 @@ public:
     int columnCount() const;
     const ColumnInfo &columnInfo(int column) const;   // 1-based
     int columnNumber(const QString &name) const;      // 0 when none
+    // The code table of a column as (stored code, shown text): its values, or the rows of its
+    // drop-down DataWindow.
+    const std::vector<std::pair<QString, QString>> &codeTable(int column) const;
+    // The drop-down DataWindow of a column (created on first use with this one's transaction);
+    // nullptr for a column without one.
+    DataWindow *GetChild(const QString &column);
     enum class Style { Grid, Tabular, Freeform };
     Style dwStyle() const;
 

@@ -2,6 +2,7 @@
 // Inner storage of the DataWindow engine, shared by its source files.
 #include "runtime/datawindow/datawindow.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -145,6 +146,11 @@ struct DataWindow::Impl {
     // a filter runs).
     mutable const dw::BigVector<std::uint32_t> *view = nullptr;
     mutable int computeDepth = 0;
+    // Code tables by column, parsed once: (stored code, shown text); drop-down DataWindows
+    // give theirs from their rows.
+    mutable std::vector<std::vector<std::pair<QString, QString>>> codes;
+    mutable std::vector<std::uint8_t> codesValid;
+    mutable std::map<int, std::unique_ptr<DataWindow>> children;
     mutable long printPage = 1;
     mutable bool printing = false;   // buttons stay off the paper
 

@@ -321,16 +321,13 @@ void DataWindowControl::openEditor(long row, int column)
     const int o = editableColumnObject(column);
     if (o < 0) return;
     const dw::Item &it = object(o);
-    const QString codes = columnInfo(column).codeTable;
-    const bool list = !codes.isEmpty() && (it.has(QStringLiteral("ddlb.required")) || it.has(QStringLiteral("dddw.name"))
-                                           || it.get(QStringLiteral("edit.codetable")) == QLatin1String("yes"));
+    const auto &codes = codeTable(column);
+    const bool list = !codes.empty() && (it.has(QStringLiteral("ddlb.required")) || it.has(QStringLiteral("dddw.name"))
+                                         || it.get(QStringLiteral("edit.codetable")) == QLatin1String("yes"));
     QWidget *w;
     if (list) {
         auto *combo = new QComboBox(viewport());
-        for (const QString &entry : codes.split(u'/', Qt::SkipEmptyParts)) {
-            const int tab = entry.lastIndexOf(u'\t');
-            combo->addItem(entry.left(tab), entry.mid(tab + 1));
-        }
+        for (const auto &[code, shown] : codes) combo->addItem(shown, code);
         combo->setCurrentIndex(combo->findData(GetItemString(row, columnInfo(column).name)));
         w = combo;
     } else {

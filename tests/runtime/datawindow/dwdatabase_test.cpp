@@ -151,6 +151,27 @@ TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
     EXPECT_EQ(c, 6);
 }
 
+TEST_F(DatabaseGridTest, DropDownDataWindowShowsTheTextOfItsRows)
+{
+    run("CREATE TABLE t_kind (code varchar(2), label varchar(10))");
+    run("INSERT INTO t_kind VALUES ('A', '甲类')");
+    run("INSERT INTO t_kind VALUES ('B', '乙类')");
+    DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(processing=1) detail(height=60)"
+        " table(column=(type=long name=id dbname=\"t_item.id\") column=(type=char(2) name=kind dbname=\"t_item.name\")"
+        " retrieve=\"SELECT id, 'B' FROM t_item WHERE id = 1\")"
+        " column(band=detail id=2 name=kind x=9 y=0 width=300 height=56 dddw.name=t_kind dddw.datacolumn=code dddw.displaycolumn=label)")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), 1);
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("kind")), QStringLiteral("乙类"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(kind)', 1)")), QStringLiteral("乙类"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("kind.DDDW.Name")), QStringLiteral("t_kind"));
+    ASSERT_NE(dw.GetChild(QStringLiteral("kind")), nullptr);
+    EXPECT_EQ(dw.GetChild(QStringLiteral("kind"))->RowCount(), 2);
+    EXPECT_EQ(dw.GetChild(QStringLiteral("id")), nullptr);
+}
+
 TEST_F(DatabaseGridTest, RetrieveErrorGoesToTheErrorHandler)
 {
     DataWindow dw;
