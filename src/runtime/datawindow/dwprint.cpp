@@ -1,0 +1,111 @@
+#include "runtime/datawindow/dwprint.h"
+#include "runtime/datawindow/datawindow.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <map>
+#include <memory>
+
+namespace rt {
+
+namespace {
+
+QString &target()
+{
+    static QString t;
+    return t;
+}
+
+struct Job {
+    std::unique_ptr<QPagedPaintDevice> device;
+    std::unique_ptr<QPainter> painter;
+    bool started = false;
+};
+
+std::map<long, Job> &jobs()
+{
+    static std::map<long, Job> j;
+    return j;
+}
+
+std::unique_ptr<QPagedPaintDevice> openDevice(const QString &name)
+{
+    if (!target().isEmpty()) {
+        auto pdf = std::make_unique<QPdfWriter>(target());
+        pdf->setTitle(name);
+        pdf->setResolution(300);
+        pdf->setPageSize(QPageSize(QPageSize::A4));
+        pdf->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        return pdf;
+    }
+    // A missing printer is a failure the caller reports, never a silent success.
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setDocName(name);
+    if (!printer->isValid()) return nullptr;
+    return printer;
+}
+
+// Draws every page of `dw` with `p` on `device`, starting on a new page unless it is the first.
+bool printPages(QPainter &p, QPagedPaintDevice &device, const DataWindow &dw, bool &started)
+{
+    const double scale = device.logicalDpiY() / 96.0;
+    const QSizeF size(device.width(), device.height());
+    const int pages = dw.pageCount(size.height(), scale, nullptr);
+    for (int pg = 1; pg <= pages; ++pg) {
+        if (started && !device.newPage()) return false;
+        started = true;
+        dw.paintPage(p, pg, size, scale);
+    }
+    return true;
+}
+
+} // namespace
+
+void setPrintTarget(const QString &pdfPath) { target() = pdfPath; }
+QString printTarget() { return target(); }
+
+long PrintOpen(const QString &jobName)
+{
+    auto device = openDevice(jobName);
+    if (!device) return -1;
+    Job job;
+    job.painter = std::make_unique<QPainter>();
+    if (!job.painter->begin(device.get())) return -1;
+    job.device = std::move(device);
+    static long next = 0;
+    const long id = ++next;
+    jobs().emplace(id, std::move(job));
+    return id;
+}
+
+int PrintDataWindow(long job, const DataWindow &dw)
+{
+    auto it = jobs().find(job);
+    if (it == jobs().end()) return -1;
+    return printPages(*it->second.painter, *it->second.device, dw, it->second.started) ? 1 : -1;
+}
+
+int PrintClose(long job)
+{
+    auto it = jobs().find(job);
+    if (it == jobs().end()) return -1;
+    const bool ok = it->second.painter->end();
+    jobs().erase(it);
+    return ok ? 1 : -1;
+}
+
+int DataWindow::Print(const QString &jobName) const
+{
+    const long job = PrintOpen(jobName.isEmpty() ? dataObject() : jobName);
+    if (job < 0) return -1;
+    const int r = PrintDataWindow(job, *this);
+    const int c = PrintClose(job);
+    return r == 1 && c == 1 ? 1 : -1;
+}
+
+} // namespace rt

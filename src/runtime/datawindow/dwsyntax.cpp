@@ -1,0 +1,272 @@
+#include "runtime/datawindow/dwsyntax.h"
+
+namespace rt::dw {
+
+QString Item::get(const QString &key, bool *found) const
+{
+    for (const auto &a : attrs) {
+        if (a.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (found) *found = true;
+            return a.value;
+        }
+    }
+    if (found) *found = false;
+    return {};
+}
+
+QString Item::get(const QString &key, const QString &dflt) const
+{
+    bool f = false;
+    const QString v = get(key, &f);
+    return f ? v : dflt;
+}
+
+bool Item::has(const QString &key) const
+{
+    bool f = false;
+    get(key, &f);
+    return f;
+}
+
+void Item::set(const QString &key, const QString &value, bool quoted)
+{
+    for (auto &a : attrs) {
+        if (a.key.compare(key, Qt::CaseInsensitive) == 0) {
+            a.value = value;
+            a.quoted = quoted;
+            a.raw = false;
+            return;
+        }
+    }
+    attrs.push_back({key, value, quoted, false});
+}
+
+Item *Syntax::find(const QString &kind)
+{
+    for (auto &i : items) if (i.kind == kind) return &i;
+    return nullptr;
+}
+
+const Item *Syntax::find(const QString &kind) const
+{
+    for (const auto &i : items) if (i.kind == kind) return &i;
+    return nullptr;
+}
+
+namespace {
+
+class Reader {
+public:
+    explicit Reader(const QString &s) : s_(s) {}
+
+    void skipWs()
+    {
+        for (;;) {
+            while (i_ < s_.size() && s_[i_].isSpace()) ++i_;
+            // Comment lines start with //.
+            if (i_ + 1 < s_.size() && s_[i_] == u'/' && s_[i_ + 1] == u'/') {
+                while (i_ < s_.size() && s_[i_] != u'\n') ++i_;
+                continue;
+            }
+            break;
+        }
+    }
+    bool atEnd() { skipWs(); return i_ >= s_.size(); }
+    QChar peek() { skipWs(); return i_ < s_.size() ? s_[i_] : QChar(); }
+
+    QString word()
+    {
+        skipWs();
+        const int st = i_;
+        while (i_ < s_.size() && (s_[i_].isLetterOrNumber() || s_[i_] == u'_' || s_[i_] == u'.' || s_[i_] == u'#'))
+            ++i_;
+        return s_.mid(st, i_ - st);
+    }
+
+    QString quoted()
+    {
+        const QChar q = s_[i_++];
+        QString out;
+        while (i_ < s_.size()) {
+            const QChar c = s_[i_++];
+            if (c == q) return out;
+            if (c == u'~' && i_ < s_.size()) {
+                const QChar e = s_[i_++];
+                if (e == u't') out += u'\t';
+                else if (e == u'n') out += u'\n';
+                else if (e == u'r') out += u'\r';
+                else out += e;
+                continue;
+            }
+            out += c;
+        }
+        throw QStringLiteral("unterminated text");
+    }
+
+    // A balanced parenthesised text, quotes respected, returned with its parentheses.
+    QString balanced()
+    {
+        const int st = i_;
+        int depth = 0;
+        while (i_ < s_.size()) {
+            const QChar c = s_[i_];
+            if (c == u'"' || c == u'\'') { quoted(); continue; }
+            ++i_;
+            if (c == u'(') ++depth;
+            else if (c == u')' && --depth == 0) return s_.mid(st, i_ - st);
+        }
+        throw QStringLiteral("unbalanced parentheses");
+    }
+
+    // A bare value: up to a blank or the closing parenthesis of the entry; parentheses inside
+    // belong to it (char(25)).
+    QString bare()
+    {
+        const int st = i_;
+        int depth = 0;
+        while (i_ < s_.size()) {
+            const QChar c = s_[i_];
+            if (depth == 0 && (c.isSpace() || c == u')')) break;
+            if (c == u'(') ++depth;
+            else if (c == u')') --depth;
+            ++i_;
+        }
+        return s_.mid(st, i_ - st);
+    }
+
+    void expect(QChar c)
+    {
+        skipWs();
+        if (i_ >= s_.size() || s_[i_] != c) throw QStringLiteral("expected '%1' at %2").arg(c).arg(i_);
+        ++i_;
+    }
+
+    Item entry(const QString &kind)
+    {
+        Item it;
+        it.kind = kind.toLower();
+        expect(u'(');
+        for (;;) {
+            skipWs();
+            if (i_ >= s_.size()) throw QStringLiteral("unterminated entry ") + kind;
+            if (s_[i_] == u')') { ++i_; break; }
+            const QString key = word();
+            if (key.isEmpty()) throw QStringLiteral("expected a property name at %1").arg(i_);
+            expect(u'=');
+            skipWs();
+            if (i_ >= s_.size()) throw QStringLiteral("missing value");
+            const QChar c = s_[i_];
+            if (key.compare(QLatin1String("column"), Qt::CaseInsensitive) == 0 && c == u'(') {
+                it.children.push_back(entry(key));
+                continue;
+            }
+            Attr a;
+            a.key = key;
+            if (c == u'"' || c == u'\'') { a.value = quoted(); a.quoted = true; }
+            else if (c == u'(') { a.value = balanced(); a.raw = true; }
+            else a.value = bare();
+            it.attrs.push_back(std::move(a));
+        }
+        return it;
+    }
+
+private:
+    const QString &s_;
+    int i_ = 0;
+};
+
+QString valueText(const Attr &a)
+{
+    if (a.raw) return a.value;
+    if (a.quoted) return quoteSyntax(a.value);
+    return a.value;
+}
+
+void writeItem(QString &out, const Item &it, const QString &lineBreak)
+{
+    out += it.kind + u'(';
+    bool first = true;
+    auto sep = [&] { if (!first) out += u' '; first = false; };
+    if (it.kind == QLatin1String("table")) {
+        for (const auto &c : it.children) {
+            sep();
+            out += lineBreak + QStringLiteral(" column=(");
+            bool f2 = true;
+            for (const auto &a : c.attrs) {
+                if (!f2) out += u' ';
+                f2 = false;
+                out += a.key + u'=' + valueText(a);
+            }
+            out += u')';
+        }
+        if (!it.children.empty()) out += lineBreak + u' ';
+    }
+    // The object's own name comes first so that a reader finds it before any "x.name=".
+    std::vector<const Attr *> order;
+    for (const auto &a : it.attrs) if (a.key.compare(QLatin1String("band"), Qt::CaseInsensitive) == 0) order.push_back(&a);
+    for (const auto &a : it.attrs) if (a.key.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) order.push_back(&a);
+    for (const auto &a : it.attrs) if (a.key.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0) order.push_back(&a);
+    for (const auto &a : it.attrs) {
+        const QString k = a.key.toLower();
+        if (k != QLatin1String("band") && k != QLatin1String("id") && k != QLatin1String("name")) order.push_back(&a);
+    }
+    for (const Attr *a : order) {
+        sep();
+        out += a->key + u'=' + valueText(*a);
+    }
+    out += u')';
+}
+
+} // namespace
+
+QString quoteSyntax(const QString &text)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        if (c == u'~') out += QStringLiteral("~~");
+        else if (c == u'"') out += QStringLiteral("~\"");
+        else if (c == u'\t') out += QStringLiteral("~t");
+        else if (c == u'\r') out += QStringLiteral("~r");
+        else if (c == u'\n') out += QStringLiteral("~n");
+        else out += c;
+    }
+    out += u'"';
+    return out;
+}
+
+bool Syntax::parse(const QString &text, QString *error)
+{
+    items.clear();
+    Reader r(text);
+    try {
+        while (!r.atEnd()) {
+            const QString kind = r.word();
+            if (kind.isEmpty()) throw QStringLiteral("expected an entry");
+            if (kind.compare(QLatin1String("release"), Qt::CaseInsensitive) == 0) {
+                // "release 11;" heads some definitions; it carries nothing the engine needs.
+                r.word();
+                if (r.peek() == u';') r.expect(u';');
+                continue;
+            }
+            items.push_back(r.entry(kind));
+        }
+    } catch (const QString &e) {
+        if (error) *error = e;
+        items.clear();
+        return false;
+    }
+    return true;
+}
+
+QString Syntax::toText() const
+{
+    const QString br = QStringLiteral("\r\n");
+    QString out = QStringLiteral("release 11;");
+    for (const auto &it : items) {
+        out += br;
+        writeItem(out, it, br);
+    }
+    return out;
+}
+
+} // namespace rt::dw

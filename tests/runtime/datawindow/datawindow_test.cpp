@@ -1,0 +1,224 @@
+// The engine on rows set in memory: the journal filter, sort, items, describe and modify.
+#include "dwtestutil.h"
+#include "runtime/datawindow/dwexpression.h"
+
+#include <gtest/gtest.h>
+
+using rt::DataWindow;
+
+namespace {
+
+class JournalGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dwtest::addFolders();
+        ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+        dwtest::fill(dw, {
+            {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
+            {2, "000002", "李四", 3, "2012-06-01 00:00:00", "-5", "95", 1, "O'Brien"},
+            {3, "000003", "王五", 7, "2012-05-31 23:59:59", nullptr, nullptr, 0, nullptr},
+            {4, "000001", "张三", 2, "2012-06-24 00:00:00", "3.333", "103.333", 0, "管理员"},
+            {5, "000004", "赵六", 6, "2012-06-10 08:00:00", "0", "0", 0, "管理员"},
+        });
+    }
+
+    std::vector<long> journalNumbers()
+    {
+        std::vector<long> out;
+        for (long r = 1; r <= dw.RowCount(); ++r) out.push_back(long(dw.GetItemNumber(r, QStringLiteral("lsh"))));
+        return out;
+    }
+
+    DataWindow dw;
+};
+
+TEST_F(JournalGridTest, PeriodFilterShowsTheMonthUpToTomorrowsBareDate)
+{
+    // "本月交易" on 2012-06-23 with every operator.
+    ASSERT_EQ(dw.SetFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'")), 1);
+    ASSERT_EQ(dw.Filter(), 1);
+    EXPECT_EQ(journalNumbers(), (std::vector<long>{1, 2, 5}));
+    EXPECT_EQ(dw.FilteredCount(), 2);
+    // An empty start admits every earlier row.
+    dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24'"));
+    dw.Filter();
+    EXPECT_EQ(journalNumbers(), (std::vector<long>{1, 2, 3, 5}));
+    // No filter brings every row back, in the order they stood.
+    dw.SetFilter(QString());
+    dw.Filter();
+    EXPECT_EQ(dw.RowCount(), 5);
+    EXPECT_EQ(dw.FilteredCount(), 0);
+}
+
+TEST_F(JournalGridTest, OperatorNameWithAQuoteFiltersWhenEscaped)
+{
+    const QString name = QStringLiteral("O'Brien");
+    // Inserted unchanged the name ends the literal early: the filter is refused and the grid
+    // keeps its rows instead of showing a wrong selection.
+    EXPECT_EQ(dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '") + name + QStringLiteral("' ")), -1);
+    EXPECT_EQ(dw.RowCount(), 5);
+    ASSERT_EQ(dw.SetFilter(QStringLiteral(" rq >= '' and rq <= '2012-06-24' and czy = '")
+                           + rt::dw::escapeExprLiteral(name) + QStringLiteral("' ")), 1);
+    dw.Filter();
+    EXPECT_EQ(journalNumbers(), (std::vector<long>{2}));
+}
+
+TEST_F(JournalGridTest, SortKeysAndDirections)
+{
+    struct Case { const char *keys; std::vector<long> order; };
+    const Case cases[] = {
+        {"rq D", {4, 1, 5, 2, 3}},
+        {"#5 A", {3, 2, 5, 1, 4}},
+        {"user_id A, lsh D", {4, 1, 2, 3, 5}},
+        {"fse A", {3, 2, 5, 4, 1}},   // NULL first
+        {"czy D, lsh A", {1, 4, 5, 2, 3}},   // NULL last when descending
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(dw.SetSort(QString::fromUtf8(c.keys)), 1) << c.keys;
+        dw.Sort();
+        EXPECT_EQ(journalNumbers(), c.order) << c.keys;
+    }
+    EXPECT_EQ(dw.SetSort(QStringLiteral("nosuch A")), -1);
+}
+
+TEST_F(JournalGridTest, ItemsAndDisplayTexts)
+{
+    EXPECT_EQ(dw.GetItemString(2, QStringLiteral("czy")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(dw.GetItemDecimal(1, QStringLiteral("fse")), rt::Decimal::fromUnits(125000));
+    EXPECT_TRUE(dw.GetItem(3, QStringLiteral("fse")).isNull());
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("fse")), QStringLiteral("12.50"));
+    EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("tsncode")), QStringLiteral("使用积分冲正"));
+    EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("bz")), QStringLiteral("失败"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("rq")), QStringLiteral("2012-06-23 10:00:00"));
+    EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("fse")), QStringLiteral("color"), 2), QStringLiteral("255"));
+    EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("lsh")), QStringLiteral("background.color"), 1), QStringLiteral("15331448"));
+    EXPECT_EQ(dw.SetItem(1, QStringLiteral("fse"), rt::Value("abc")), -1);
+    EXPECT_EQ(dw.SetItem(9, QStringLiteral("fse"), rt::Value(1)), -1);
+    EXPECT_EQ(dw.Find(QStringLiteral("czy = 'O~'Brien'"), 1, dw.RowCount()), 2);
+    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 1"), dw.RowCount(), 1), 1);
+    EXPECT_EQ(dw.Find(QStringLiteral("lsh = 99"), 1, dw.RowCount()), 0);
+}
+
+TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
+{
+    struct Case { const char *path; const char *answer; };
+    const Case cases[] = {
+        {"lsh.coltype", "long"}, {"rq.coltype", "char(40)"}, {"fse.coltype", "decimal(4)"},
+        {"tsncode.coltype", "number"}, {"czy.id", "11"}, {"lsh.id", "1"}, {"lsh_t.id", "!"},
+        {"lsh_t.text", "流水号"}, {"czy_t.text", "操作员"}, {"lsh_t.band", "header"}, {"lsh.band", "detail"},
+        {"lsh.x", "9"}, {"lsh.y", "4"}, {"lsh.width", "247"}, {"lsh.height", "60"}, {"lsh.visible", "1"},
+        {"lsh.Border", "0"}, {"lsh.Background.Mode", "0"}, {"rq.Background.Mode", "1"},
+        {"lsh.Background.Color", "\"16777215\tif( tsncode =1,rgb(120,240,233),rgb(255,255,255)) \""},
+        {"fse.Color", "\"0\tif( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))\""},
+        {"rq.Color", "0"}, {"fse.Format", "0.00"}, {"rq.Format", "[general]"},
+        {"lsh.Font.Face", "宋体"}, {"lsh.Font.Height", "-9"}, {"lsh.Font.Italic", "0"},
+        {"lsh.font.underline", "0"}, {"lsh.font.weight", "400"}, {"fse.alignment", "1"},
+        {"tsncode.Edit.CodeTable", "yes"}, {"lsh.Edit.CodeTable", "no"}, {"lsh.CheckBox.On", "?"},
+        {"lsh.DDDW.Name", "?"}, {"tsncode.DDLB.Required", "no"}, {"lsh.RadioButtons.Columns", "?"},
+        {"lsh.type", "column"}, {"lsh_t.type", "text"}, {"nosuch.x", "!"}, {"lsh.nosuch", "!"},
+        {"DataWindow.Processing", "1"}, {"datawindow.bands", "header\tdetail\tsummary\tfooter"},
+        {"datawindow.header.1.Height", "!"}, {"datawindow.detail.height", "68"},
+        {"DataWindow.rows_per_detail", "1"}, {"DataWindow.Column.Count", "12"}, {"#11.Name", "czy"},
+        {"#12.name", "sell_user_shouji"}, {"#13.name", "!"},
+        {"evaluate(\"lookupdisplay(tsncode)\", 2)", "使用积分冲正"},
+        {"Evaluate('LookUpDisplay(bz)', 2)", "失败"}, {"Evaluate('fse', 1)", "12.5"},
+        {"Evaluate('czy', 3)", ""}, {"evaluate('rowheight()',2)", "68"},
+        {"evaluate(\"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))\", 2)", "255"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dw.Describe(QString::fromUtf8(c.path)), QString::fromUtf8(c.answer)) << c.path;
+
+    const QStringList objects = dw.Describe(QStringLiteral("DataWindow.Objects")).split(u'\t');
+    EXPECT_EQ(objects.size(), 24);
+    EXPECT_EQ(objects.first(), QStringLiteral("lsh_t"));
+    EXPECT_TRUE(objects.contains(QStringLiteral("sell_user_shouji")));
+}
+
+TEST_F(JournalGridTest, SyntaxCarriesEveryColumnLine)
+{
+    const QString syntax = dw.Describe(QStringLiteral("DataWindow.Syntax"));
+    EXPECT_TRUE(syntax.contains(QStringLiteral("\r\ncolumn(band=detail id=11 name=czy ")));
+    EXPECT_TRUE(syntax.contains(QStringLiteral("dbname=\"lsz.beiyong1\"")));
+    EXPECT_EQ(syntax.count(QStringLiteral("\r\ncolumn(")), 12);
+    // The text is a definition again: creating from it gives the same answers.
+    DataWindow copy;
+    ASSERT_TRUE(copy.Create(syntax));
+    EXPECT_EQ(copy.Describe(QStringLiteral("fse.Color")), dw.Describe(QStringLiteral("fse.Color")));
+    EXPECT_EQ(copy.Describe(QStringLiteral("tsncode.values")), dw.Describe(QStringLiteral("tsncode.values")));
+}
+
+TEST_F(JournalGridTest, ModifyChangesTextsAndProperties)
+{
+    EXPECT_EQ(dw.Modify(QStringLiteral("lsh_t.text='流水号▲' lsh_t.tag='D'")), QString());
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号▲"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.tag")), QStringLiteral("D"));
+    EXPECT_EQ(dw.Modify(QStringLiteral("fse.Color=\"0~tif(fse > 10, 255, 0)\"")), QString());
+    EXPECT_EQ(dw.objectProperty(dw.objectIndex(QStringLiteral("fse")), QStringLiteral("color"), 1), QStringLiteral("255"));
+    EXPECT_EQ(dw.Modify(QStringLiteral("czy.visible=0")), QString());
+    EXPECT_EQ(dw.Describe(QStringLiteral("czy.visible")), QStringLiteral("0"));
+    EXPECT_EQ(dw.Modify(QStringLiteral("DataWindow.Table.Select='SELECT 1'")), QString());
+    EXPECT_EQ(dw.GetSQLSelect(), QStringLiteral("SELECT 1"));
+    EXPECT_FALSE(dw.Modify(QStringLiteral("nosuch.text='x'")).isEmpty());
+    EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text")).isEmpty());
+}
+
+TEST_F(JournalGridTest, NewDataObjectResetsFilterSortSelectionAndMarks)
+{
+    dw.SetFilter(QStringLiteral("bz = 0"));
+    dw.SetSort(QStringLiteral("rq D"));
+    dw.SelectRow(1, true);
+    dw.Modify(QStringLiteral("lsh_t.text='流水号▲'"));
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+    EXPECT_EQ(dw.filterText(), QString());
+    EXPECT_EQ(dw.sortText(), QString());
+    EXPECT_EQ(dw.RowCount(), 0);
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.text")), QStringLiteral("流水号"));
+    EXPECT_FALSE(dw.setDataObject(QStringLiteral("d_nosuch")));
+    EXPECT_EQ(dw.columnCount(), 0);
+}
+
+TEST_F(JournalGridTest, SelectionAndCurrentRow)
+{
+    dw.SelectRow(2, true);
+    dw.SelectRow(4, true);
+    EXPECT_TRUE(dw.IsSelected(2));
+    EXPECT_FALSE(dw.IsSelected(3));
+    EXPECT_EQ(dw.GetSelectedRow(2), 4);
+    dw.SelectRow(0, false);
+    EXPECT_EQ(dw.GetSelectedRow(0), 0);
+    EXPECT_EQ(dw.ScrollToRow(99), 1);
+    EXPECT_EQ(dw.GetRow(), 5);
+    EXPECT_EQ(dw.SetRow(0), -1);
+}
+
+TEST(GroupedCard, GroupsBreakWhereTheLevelChanges)
+{
+    dwtest::addFolders();
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_card")));
+    for (const char *lev : {"0", "0", "1", "1", "1", "0"}) {
+        const long r = dw.InsertRow(0);
+        dw.SetItem(r, QStringLiteral("lev"), rt::Value(lev));
+    }
+    EXPECT_EQ(dw.FindGroupChange(1, 1), 1);
+    EXPECT_EQ(dw.FindGroupChange(2, 1), 3);
+    EXPECT_EQ(dw.FindGroupChange(4, 1), 6);
+    EXPECT_EQ(dw.FindGroupChange(7, 1), 0);
+    EXPECT_EQ(dw.Describe(QStringLiteral("datawindow.bands")), QStringLiteral("header\theader.1\tdetail\ttrailer.1\tsummary\tfooter"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("datawindow.header.1.Height")), QStringLiteral("60"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("datawindow.header.2.Height")), QStringLiteral("!"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("DataWindow.Processing")), QStringLiteral("0"));
+    const QString syntax = dw.Describe(QStringLiteral("DataWindow.Syntax"));
+    const int g = syntax.indexOf(QStringLiteral("group(level=1"));
+    ASSERT_GE(g, 0);
+    const int by = syntax.indexOf(QStringLiteral("by=("), g);
+    ASSERT_GT(by, g);
+    const int end = syntax.indexOf(u')', syntax.indexOf(u')', by) + 1);
+    EXPECT_TRUE(syntax.mid(g, end - g + 1).toLower().contains(QStringLiteral("newpage=y")));
+    EXPECT_EQ(dw.Describe(QStringLiteral("c_count.coltype")), QStringLiteral("char(255)"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('c_count', 1)")), QStringLiteral("共6张"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("c_count.id")), QStringLiteral("!"));
+}
+
+} // namespace

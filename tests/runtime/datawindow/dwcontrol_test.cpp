@@ -1,0 +1,317 @@
+// The DataWindow control: clicks, cell edits with their checks, Enter and Tab, and printing.
+#include "dwtestutil.h"
+#include "runtime/datawindow/datawindowcontrol.h"
+#include "runtime/datawindow/dwprint.h"
+#include "runtime/messagebox.h"
+#include "runtime/window.h"
+#include "support/harness.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using rt::DataWindowControl;
+using rt::Value;
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        support::app();
+        dwtest::addFolders();
+        previousBoxes = rt::setMessageBoxHandler([this](const QString &title, const QString &text, rt::Icon, rt::Buttons, int) {
+            boxes << title + u'|' + text;
+            return 1;
+        });
+    }
+    void TearDown() override
+    {
+        rt::setMessageBoxHandler(previousBoxes);
+        rt::setPrintTarget(QString());
+    }
+
+    void journal(DataWindowControl &dw)
+    {
+        ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+        dwtest::fill(dw, {
+            {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
+            {2, "000002", "李四", 3, "2012-06-01 00:00:00", "-5", "95", 1, "O'Brien"},
+        });
+        dw.resize(900, 300);
+        dw.show();
+    }
+
+    void items(DataWindowControl &dw)
+    {
+        ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+        for (int i = 1; i <= 3; ++i) {
+            const long r = dw.InsertRow(0);
+            dw.SetItem(r, QStringLiteral("id"), Value(i));
+            dw.SetItem(r, QStringLiteral("name"), Value(QStringLiteral("item%1").arg(i)));
+            dw.SetItem(r, QStringLiteral("price"), Value(i));
+        }
+        dw.ResetUpdate();
+        dw.resize(600, 300);
+        dw.show();
+    }
+
+    rt::MessageBoxHandler previousBoxes;
+    QStringList boxes;
+};
+
+TEST_F(ControlTest, StandsInAWindowFromItsControlTable)
+{
+    rt::Window w(rt::WindowKind::Popup);
+    DataWindowControl dw_1;
+    w.create({{rt::ControlKind::DataWindow, &dw_1, QStringLiteral("dw_1"), 110, 88, 1938, 772, QStringLiteral("d_oper"),
+               {}, {}, {}, {}, 10}});
+    EXPECT_EQ(dw_1.dataObject(), QStringLiteral("d_oper"));
+    EXPECT_EQ(dw_1.name(), QStringLiteral("dw_1"));
+    EXPECT_EQ(dw_1.parentWidget(), &w);
+    EXPECT_EQ(dw_1.geometry(), rt::unitsToPixels(110, 88, 1938, 772));
+    EXPECT_EQ(dw_1.Describe(QStringLiteral("lev_t.text")), QStringLiteral("级别"));
+}
+
+TEST_F(ControlTest, ClicksNameTheRowAndTheObjectUnderThePointer)
+{
+    DataWindowControl dw;
+    journal(dw);
+    std::vector<std::pair<long, QString>> clicks;
+    dw.onClicked = [&](long row, const QString &dwo) { clicks.emplace_back(row, dwo); };
+
+    // A real mouse press on the second row's number, and one on the header of the time column.
+    for (const auto &[row, name] : std::vector<std::pair<long, QString>>{{2, "lsh"}, {0, "rq_t"}}) {
+        const QRect r = dw.objectRect(dw.objectIndex(name), row);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(r.center()), QPointF(dw.viewport()->mapToGlobal(r.center())),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dw.viewport(), &press);
+    }
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0], std::make_pair(2L, QStringLiteral("lsh")));
+    EXPECT_EQ(clicks[1], std::make_pair(0L, QStringLiteral("rq_t")));
+    EXPECT_EQ(dw.GetRow(), 2);
+    // Scrolling to the last row brings it into view at the bottom.
+    for (int i = 0; i < 40; ++i) dw.InsertRow(0);
+    dw.ScrollToRow(dw.RowCount());
+    EXPECT_EQ(dw.GetRow(), 42);
+    EXPECT_GT(dw.firstVisibleRow(), 1);
+    const QRect last = dw.objectRect(dw.objectIndex(QStringLiteral("lsh")), 42);
+    EXPECT_TRUE(dw.viewport()->rect().contains(last)) << last.y();
+    // The journal grid takes no input: a click opens no cell.
+    EXPECT_EQ(dw.GetText(), QString());
+}
+
+TEST_F(ControlTest, ItemChangedDecidesWhatAnEditDoes)
+{
+    DataWindowControl dw;
+    items(dw);
+    int answer = 0;
+    std::vector<QString> seen;
+    dw.onItemChanged = [&](long row, const QString &column, const QString &data) {
+        seen.push_back(QStringLiteral("%1.%2=%3").arg(row).arg(column, data));
+        return answer;
+    };
+    struct Case { int answer; const char *typed; int result; const char *stored; };
+    const Case cases[] = {
+        {0, "pen", 1, "pen"},       // accepted
+        {1, "ink", -1, "pen"},      // rejected, the cell keeps the focus
+        {2, "pad", 1, "pen"},       // rejected, the focus may move on
+    };
+    for (const Case &c : cases) {
+        answer = c.answer;
+        EXPECT_EQ(dw.editItem(1, QStringLiteral("name"), QString::fromUtf8(c.typed)), c.result) << c.typed;
+        EXPECT_EQ(dw.GetItemString(1, QStringLiteral("name")), QString::fromUtf8(c.stored)) << c.typed;
+        if (c.answer == 1) {
+            EXPECT_EQ(dw.GetText(), QString::fromUtf8(c.typed));
+            answer = 2;
+            EXPECT_EQ(dw.AcceptText(), 1);
+        }
+    }
+    EXPECT_EQ(seen.front(), QStringLiteral("1.name=pen"));
+    EXPECT_EQ(dw.GetItemStatus(1), rt::ItemStatus::DataModified);
+}
+
+TEST_F(ControlTest, CheckBoxTurnsOverAtAClick)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(processing=1) header(height=0) detail(height=60)"
+        " table(column=(type=char(1) name=flag dbname=\"t.flag\"))"
+        " column(band=detail id=1 name=flag x=9 y=0 width=100 height=56 tabsequence=10 checkbox.on=\"1\" checkbox.off=\"0\")")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("flag"), Value("0"));
+    std::vector<QString> changes;
+    dw.onItemChanged = [&](long, const QString &, const QString &data) { changes.push_back(data); return 0; };
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("flag")), QStringLiteral("☐"));
+    dw.click(1, QStringLiteral("flag"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("flag")), QStringLiteral("1"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("flag")), QStringLiteral("☑"));
+    dw.click(1, QStringLiteral("flag"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("flag")), QStringLiteral("0"));
+    EXPECT_EQ(changes, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("0")}));
+    EXPECT_EQ(dw.Describe(QStringLiteral("flag.CheckBox.On")), QStringLiteral("1"));
+}
+
+TEST_F(ControlTest, ValidationRuleRefusesWithItsMessage)
+{
+    DataWindowControl dw;
+    items(dw);
+    EXPECT_EQ(dw.editItem(2, QStringLiteral("price"), QStringLiteral("-1")), -1);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("提示|单价必须大于零!"));
+    EXPECT_EQ(dw.GetItemDecimal(2, QStringLiteral("price")), rt::Decimal(2));
+    EXPECT_EQ(dw.editItem(2, QStringLiteral("price"), QStringLiteral("4.5")), 1);
+    EXPECT_EQ(dw.GetItemDecimal(2, QStringLiteral("price")), rt::Decimal::fromUnits(45000));
+    EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('c_total', 1)")), QStringLiteral("8.5"));
+}
+
+TEST_F(ControlTest, EnterMovesDownUnlessTheScriptTakesItAndTabMovesAcross)
+{
+    DataWindowControl dw;
+    items(dw);
+    dw.SetRow(1);
+    dw.pressEnter();
+    EXPECT_EQ(dw.GetRow(), 2);
+    int enters = 0;
+    dw.onEnterKey = [&] { ++enters; return 1; };
+    dw.pressEnter();
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(dw.GetRow(), 2);
+    dw.SetColumn(QStringLiteral("name"));
+    dw.pressTab();
+    EXPECT_EQ(dw.GetColumnName(), QStringLiteral("price"));
+    dw.pressTab();
+    dw.pressTab();
+    EXPECT_EQ(dw.GetColumnName(), QStringLiteral("id"));
+}
+
+TEST_F(ControlTest, RedrawOffPaintsNothingUntilItIsOn)
+{
+    DataWindowControl dw;
+    journal(dw);
+    QApplication::processEvents();
+    dw.SetRedraw(false);
+    dw.SetItem(1, QStringLiteral("user_name"), Value("改名"));
+    // A paint while redraw is off leaves the viewport as it stood.
+    const QImage before = dw.viewport()->grab().toImage();
+    dw.SetItem(1, QStringLiteral("fse"), Value(-99));
+    dw.viewport()->repaint();
+    EXPECT_EQ(dw.viewport()->grab().toImage(), before);
+    dw.SetRedraw(true);
+    QApplication::processEvents();
+    EXPECT_NE(dw.viewport()->grab().toImage(), before);
+}
+
+TEST_F(ControlTest, MouseMoveNamesTheObjectAndItsType)
+{
+    DataWindowControl dw;
+    journal(dw);
+    QStringList moves;
+    dw.onMouseMove = [&](long row, const QString &dwo, const QString &type) { moves << QStringLiteral("%1 %2 %3").arg(row).arg(dwo, type); };
+    const QRect r = dw.objectRect(dw.objectIndex(QStringLiteral("czy")), 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(r.center()), QPointF(dw.viewport()->mapToGlobal(r.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(dw.viewport(), &move);
+    EXPECT_EQ(moves, QStringList{QStringLiteral("1 czy column")});
+}
+
+TEST_F(ControlTest, GridPrintsToPdfWithItsTexts)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    rt::setPrintTarget(pdf);
+    DataWindowControl dw;
+    journal(dw);
+    ASSERT_EQ(dw.Print(), 1);
+    const QString text = pdfText(pdf);
+    for (const char *expected : {"流水号", "操作员", "使用积分冲正", "使用积分", "12.50", "O'Brien", "失败"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(ControlTest, HiddenFreeformPrintsThroughAPrintJob)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("cards.pdf"));
+    rt::setPrintTarget(pdf);
+    DataWindowControl dw;   // never shown
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_card")));
+    const char *rows[][4] = {{"000001", "张三", "0", "12.5"}, {"000002", "李四", "1", "-3"}};
+    for (const auto &r : rows) {
+        const long row = dw.InsertRow(0);
+        dw.SetItem(row, QStringLiteral("id"), Value(r[0]));
+        dw.SetItem(row, QStringLiteral("name"), Value(r[1]));
+        dw.SetItem(row, QStringLiteral("lev"), Value(r[2]));
+        dw.SetItem(row, QStringLiteral("ye"), Value(r[3]));
+    }
+    const long job = rt::PrintOpen(QStringLiteral("会员卡"));
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(rt::PrintDataWindow(job, dw), 1);
+    EXPECT_EQ(rt::PrintClose(job), 1);
+    const QString text = pdfText(pdf);
+    for (const char *expected : {"会员卡片", "卡号:", "000002", "李四", "金卡", "普通卡", "-3.00", "共2张", "第1页 共2页", "第2页 共2页"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("打印"))) << "buttons stay off the paper";
+    EXPECT_EQ(rt::PrintDataWindow(job, dw), -1) << "a closed job prints nothing";
+}
+
+TEST_F(ControlTest, PrintButtonOfTheDefinitionPrints)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("button.pdf"));
+    rt::setPrintTarget(pdf);
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_card")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("name"), Value("王五"));
+    QStringList buttons;
+    dw.onButtonClicked = [&](const QString &b) { buttons << b; };
+    dw.click(1, QStringLiteral("b_print"));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("b_print")});
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("王五")));
+}
+
+TEST_F(ControlTest, PreviewAndPageButtonsTurnThePages)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_card")));
+    for (const char *lev : {"0", "1", "1"}) dw.SetItem(dw.InsertRow(0), QStringLiteral("lev"), Value(lev));
+    dw.resize(700, 500);
+    dw.show();
+    dw.click(1, QStringLiteral("b_preview"));
+    ASSERT_TRUE(dw.inPreview());
+    EXPECT_EQ(dw.currentPage(), 1);
+    dw.click(1, QStringLiteral("b_next"));
+    EXPECT_EQ(dw.currentPage(), 2);   // the second level starts a new page
+    dw.click(1, QStringLiteral("b_next"));
+    EXPECT_EQ(dw.currentPage(), 2);   // two rows of one level fit on a page
+    dw.click(1, QStringLiteral("b_prior"));
+    EXPECT_EQ(dw.currentPage(), 1);
+    // In the preview the footer buttons stand where they are clicked.
+    long row = -1;
+    const QRect r = dw.objectRect(dw.objectIndex(QStringLiteral("b_preview")), 1);
+    EXPECT_EQ(dw.objectAt(r.center(), &row), dw.objectIndex(QStringLiteral("b_preview")));
+    dw.click(1, QStringLiteral("b_preview"));
+    EXPECT_FALSE(dw.inPreview());
+}
+
+TEST_F(ControlTest, MissingPrinterIsAFailure)
+{
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
+    DataWindowControl dw;
+    journal(dw);
+    EXPECT_EQ(dw.Print(), -1);
+    EXPECT_EQ(rt::PrintOpen(QStringLiteral("x")), -1);
+}
+
+} // namespace

@@ -1,0 +1,333 @@
+// Retrieve and Update through the transaction object, on a scratch database.
+#include "dwtestutil.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+#include "support/harness.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using rt::DataWindow;
+using rt::Value;
+
+namespace {
+
+class DatabaseGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dwtest::addFolders();
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("points"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        t.database = path;
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        run("CREATE TABLE t_item (id long primary key, name varchar(20), price currency, day datetime)");
+        run("INSERT INTO t_item VALUES (1, 'pen', 2.5, '2012-06-01')");
+        run("INSERT INTO t_item VALUES (2, 'ink', 7.25, '2012-06-02')");
+        run("INSERT INTO t_item VALUES (3, 'pad', 0.5, NULL)");
+        t.commit();
+        // Errors are recorded instead of shown.
+        previous = rt::setDbErrorHandler([this](long code, const QString &text, const QString &) {
+            errors << QString::number(code) + u':' + text;
+        });
+    }
+    void TearDown() override
+    {
+        rt::setDbErrorHandler(previous);
+        t.disconnect();
+    }
+
+    void run(const char *sql)
+    {
+        t.execute(QString::fromUtf8(sql));
+        ASSERT_EQ(t.sqlcode, 0) << sql << ": " << t.sqlerrtext.toStdString();
+    }
+    QString names()
+    {
+        QStringList out;
+        t.query(QStringLiteral("SELECT id, name, price FROM t_item ORDER BY id"), {}, [&](sqlite3_stmt *st) {
+            out << rt::Transaction::columnValue(st, 0).toString() + u'=' + rt::Transaction::columnValue(st, 1).toString()
+                       + u'/' + rt::Transaction::columnValue(st, 2).toString();
+        });
+        return out.join(u' ');
+    }
+
+    QTemporaryDir dir;
+    rt::Transaction t;
+    rt::DbErrorHandler previous;
+    QStringList errors;
+};
+
+TEST_F(DatabaseGridTest, RetrieveBindsArgumentsAndKeepsFilterAndSort)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    // Set before the retrieve, they apply to the rows it brings and stay in force.
+    dw.SetSort(QStringLiteral("#1 D"));
+    dw.SetFilter(QStringLiteral("name <> 'ink'"));
+    EXPECT_EQ(dw.Retrieve({Value(1)}), 1);
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("name")), QStringLiteral("pen"));
+    EXPECT_EQ(dw.FilteredCount(), 1);
+    EXPECT_EQ(dw.Retrieve({Value(0)}), 2);
+    EXPECT_EQ(dw.GetItemNumber(1, QStringLiteral("id")), 3);
+    EXPECT_EQ(dw.GetItemDecimal(2, QStringLiteral("price")), rt::Decimal::fromUnits(25000));
+    EXPECT_EQ(dw.GetItemDate(2, QStringLiteral("day")), QDate(2012, 6, 1));
+    EXPECT_TRUE(dw.GetItem(1, QStringLiteral("day")).isNull());
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("c_total")), QStringLiteral("3.00"));
+    EXPECT_EQ(t.sqlcode, 0);
+}
+
+TEST_F(DatabaseGridTest, UpdateRoundTripsInsertChangeAndDelete)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve({Value(0)}), 3);
+    EXPECT_EQ(dw.Update(), 1) << "nothing to do is success";
+
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, QStringLiteral("id"), Value(4));
+    dw.SetItem(r, QStringLiteral("name"), Value("O'Brien"));
+    dw.SetItem(r, QStringLiteral("price"), Value("1.125"));
+    dw.SetItem(1, QStringLiteral("name"), Value("pencil"));
+    dw.DeleteRow(2);
+    EXPECT_EQ(dw.ModifiedCount(), 2);
+    EXPECT_EQ(dw.DeletedCount(), 1);
+    ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
+    EXPECT_EQ(t.sqlcode, 0);
+    EXPECT_EQ(names(), QStringLiteral("1=pencil/2.5 3=pad/0.5 4=O'Brien/1.125"));
+    EXPECT_EQ(dw.ModifiedCount(), 0);
+    EXPECT_EQ(dw.DeletedCount(), 0);
+
+    // A second change of the same rows goes by their new values.
+    dw.SetItem(1, QStringLiteral("price"), Value(3));
+    ASSERT_EQ(dw.Update(), 1);
+    EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
+    // An inserted row that was never given a value is not written.
+    dw.InsertRow(0);
+    EXPECT_EQ(dw.Update(), 1);
+    EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
+}
+
+TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve({Value(0)}), 3);
+    const long r = dw.InsertRow(0);
+    dw.SetItem(r, QStringLiteral("id"), Value(1));   // the key exists already
+    EXPECT_EQ(dw.Update(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(t.sqlerrtext.isEmpty());
+    EXPECT_EQ(errors.size(), 1);
+    // The row keeps its changes for another try.
+    EXPECT_EQ(dw.ModifiedCount(), 1);
+}
+
+TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
+{
+    run("CREATE TABLE t_rule (a long, b varchar(10), c currency)");
+    run("INSERT INTO t_rule VALUES (1, NULL, 5)");
+    DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(processing=1) detail(height=60)"
+        " table(column=(type=long name=a dbname=\"t_rule.a\" key=yes update=yes)"
+        " column=(type=char(10) name=b dbname=\"t_rule.b\" key=yes update=yes)"
+        " column=(type=decimal(2) name=c dbname=\"t_rule.c\" key=yes update=yes)"
+        " retrieve=\"SELECT a, b, c FROM t_rule\" update=\"t_rule\" updatewhere=0)")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), 1);
+    dw.SetItem(1, QStringLiteral("c"), Value(6));
+    ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
+    double c = 0;
+    t.select_into(QStringLiteral("SELECT c FROM t_rule WHERE a = 1"), {}, {&c});
+    EXPECT_EQ(c, 6);
+}
+
+TEST_F(DatabaseGridTest, DropDownDataWindowShowsTheTextOfItsRows)
+{
+    run("CREATE TABLE t_kind (code varchar(2), label varchar(10))");
+    run("INSERT INTO t_kind VALUES ('A', '甲类')");
+    run("INSERT INTO t_kind VALUES ('B', '乙类')");
+    DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(processing=1) detail(height=60)"
+        " table(column=(type=long name=id dbname=\"t_item.id\") column=(type=char(2) name=kind dbname=\"t_item.name\")"
+        " retrieve=\"SELECT id, 'B' FROM t_item WHERE id = 1\")"
+        " column(band=detail id=2 name=kind x=9 y=0 width=300 height=56 dddw.name=t_kind dddw.datacolumn=code dddw.displaycolumn=label)")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), 1);
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("kind")), QStringLiteral("乙类"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(kind)', 1)")), QStringLiteral("乙类"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("kind.DDDW.Name")), QStringLiteral("t_kind"));
+    ASSERT_NE(dw.GetChild(QStringLiteral("kind")), nullptr);
+    EXPECT_EQ(dw.GetChild(QStringLiteral("kind"))->RowCount(), 2);
+    EXPECT_EQ(dw.GetChild(QStringLiteral("id")), nullptr);
+}
+
+TEST_F(DatabaseGridTest, RetrieveErrorGoesToTheErrorHandler)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    dw.SetSQLSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    EXPECT_EQ(dw.Retrieve(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("nowhere")));
+    EXPECT_EQ(dw.RowCount(), 0);
+
+    // The grid's own error event answers 1: the application's box stays away.
+    QStringList own;
+    dw.onDbError = [&](long, const QString &text) { own << text; return 1; };
+    EXPECT_EQ(dw.Retrieve(), -1);
+    EXPECT_EQ(own.size(), 1);
+    EXPECT_EQ(errors.size(), 1);
+    // Without a definition there is nothing to retrieve and nothing to report.
+    DataWindow empty;
+    empty.SetTransObject(t);
+    EXPECT_EQ(empty.Retrieve(), -1);
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(DatabaseGridTest, DefaultErrorHandlerShowsTheDatabaseErrorBox)
+{
+    rt::setDbErrorHandler(previous);
+    QStringList boxes;
+    auto oldBoxes = rt::setMessageBoxHandler([&](const QString &title, const QString &text, rt::Icon, rt::Buttons, int) {
+        boxes << title + u'|' + text;
+        return 1;
+    });
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    dw.SetSQLSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    EXPECT_EQ(dw.Retrieve(), -1);
+    rt::setMessageBoxHandler(oldBoxes);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("数据库错误|"))) << boxes[0].toStdString();
+    EXPECT_EQ(boxes[0].mid(6), t.sqlerrtext);
+}
+
+TEST_F(DatabaseGridTest, JournalJoinDropsRowsWithoutAMember)
+{
+    run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
+    run("CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(6) NOT NULL,user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,bz byte,jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),beiyong2 varchar(40),beiyong3 varchar(40))");
+    run("INSERT INTO sell_user VALUES ('000001', '张三', '13800000000')");
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-6-23 9:05:00', 2, '000001', '张三', 10.5, 10.5, 0, '管理员')");
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-06-24 00:00:00', 1, '000001', '张三', -2, 8.5, 0, '管理员')");
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) VALUES ('2012-06-23 10:00:00', 2, '000009', '无名', 1, 1, 0, '管理员')");
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+    dw.SetTransObject(t);
+    dw.SetFilter(QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'"));
+    dw.SetRedraw(false);
+    dw.Filter();
+    dw.SetRedraw(true);
+    EXPECT_EQ(dw.Retrieve(), 1);
+    EXPECT_EQ(dw.FilteredCount(), 1);
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("rq")), QStringLiteral("2012-06-23 09:05:00"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("czy")), QStringLiteral("管理员"));
+    EXPECT_EQ(dw.GetItemString(1, QStringLiteral("sell_user_shouji")), QStringLiteral("13800000000"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("tsncode")), QStringLiteral("添加积分"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("fse")), QStringLiteral("10.50"));
+}
+
+} // namespace
+
+namespace {
+
+// The journal read in parallel parts holds the same rows in the same order as one pass, and a
+// pending change makes the grid read through its own connection.
+TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
+{
+    run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
+    run("CREATE TABLE lsz (lsh counter, rq datetime NOT NULL, tsncode byte, user_id varchar(6) NOT NULL, user_name varchar(10) NOT NULL,"
+        " fse currency, ye currency, bz byte, jfsp varchar(40), dgy varchar(20), beiyong1 varchar(40))");
+    run("INSERT INTO sell_user VALUES ('000001', '张三', '13800000000')");
+    run("INSERT INTO sell_user VALUES ('000002', '李四', NULL)");
+    for (int i = 0; i < 3000; ++i) {
+        t.execute(QStringLiteral("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, jfsp, beiyong1) VALUES (:rq, :t, :u, 'x', :f, 0, 0, :j, :o)"),
+                  {{"rq", QStringLiteral("2012-06-%1 10:00:%2").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'))},
+                   {"t", 1 + i % 9}, {"u", i % 3 == 0 ? "000002" : i % 3 == 1 ? "000001" : "000009"},
+                   {"f", rt::Decimal::fromUnits(i * 125)}, {"j", i % 7 ? Value(QStringLiteral("商品%1").arg(i % 5)) : Value()},
+                   {"o", QStringLiteral("操作员%1").arg(i)}});
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+    t.commit();
+    auto dump = [](DataWindow &dw) {
+        QStringList rows;
+        for (long r = 1; r <= dw.RowCount(); ++r) {
+            QStringList items;
+            for (int c = 1; c <= dw.columnCount(); ++c) {
+                const Value v = dw.GetItem(r, c);
+                items << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            }
+            rows << items.join(u'|');
+        }
+        return rows;
+    };
+    DataWindow one, parts;
+    ASSERT_TRUE(one.setDataObject(QStringLiteral("d_lsz")));
+    ASSERT_TRUE(parts.setDataObject(QStringLiteral("d_lsz")));
+    one.SetTransObject(t);
+    parts.SetTransObject(t);
+    ASSERT_EQ(one.Retrieve(), 2000);
+    DataWindow::setParallelThreshold(100);
+    ASSERT_EQ(parts.Retrieve(), 2000);
+    EXPECT_EQ(dump(parts), dump(one));
+    parts.SetFilter(QStringLiteral("jfsp = '商品3' and czy >= '操作员2'"));
+    one.SetFilter(QStringLiteral("jfsp = '商品3' and czy >= '操作员2'"));
+    parts.Filter();
+    one.Filter();
+    EXPECT_EQ(dump(parts), dump(one));
+
+    // A row not yet committed is seen.
+    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES ('2012-07-01 00:00:00', 1, '000001', 'x', 1, 1, 0)");
+    parts.SetFilter(QString());
+    EXPECT_EQ(parts.Retrieve(), 2001);
+    DataWindow::setParallelThreshold(200000);
+}
+
+} // namespace
+
+namespace {
+
+// The operator list over the delivered database: codes shown by their names, dates short.
+TEST(OperatorList, ShowsLevelsStatesAndShortDates)
+{
+    support::Harness harness;
+    dwtest::addFolders();
+    rt::Transaction t;
+    t.database = harness.database();
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    t.execute(QStringLiteral("DELETE FROM oper"));
+    t.execute(QStringLiteral("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES ('0001', '王', 'x', '2012-06-23 10:11:12', '9', '0', '')"));
+    t.execute(QStringLiteral("INSERT INTO oper (id, name, passwd, kkdate, lev, flag, prems) VALUES ('0002', '李', 'y', '2011-01-02', '8', '2', '')"));
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_oper")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.Retrieve(), 2);
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("lev")), QStringLiteral("管理员"));
+    EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("lev")), QStringLiteral("操作员"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("flag")), QStringLiteral("正常"));
+    EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("flag")), QStringLiteral("停用"));
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("kkdate")), QStringLiteral("2012-06-23"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("kkdate.Format")), QStringLiteral("[shortdate]"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("lev_t.x")), QStringLiteral("1225"));
+    // Neither the password nor the permission string is part of the list.
+    EXPECT_FALSE(dw.Describe(QStringLiteral("DataWindow.Syntax")).contains(QStringLiteral("passwd")));
+    t.rollback();
+    t.disconnect();
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The expression language as filters, colour expressions and computed fields use it.
+#include "dwtestutil.h"
+#include "runtime/clock.h"
+#include "runtime/datawindow/dwexpression.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExpressionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dwtest::addFolders();
+        rt::setClock([] { return QDateTime(QDate(2012, 6, 23), QTime(9, 30)); });
+        ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+        dwtest::fill(dw, {
+            {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
+            {2, "000002", "李四", 3, "2012-06-01 00:00:00", "-5", "95", 1, "O'Brien"},
+            {3, "000003", "王五", 7, "2012-05-31 23:59:59", nullptr, nullptr, 0, nullptr},
+            {4, "000001", "张三", 2, "2012-06-24 00:00:00", "3.333", "103.333", 0, "管理员"},
+        });
+    }
+    void TearDown() override { rt::setClock(nullptr); }
+
+    QString eval(const QString &expr, long row)
+    {
+        const rt::Value v = dw.evaluate(expr, row);
+        if (v.isNull()) return QStringLiteral("<null>");
+        return v.toString();
+    }
+
+    rt::DataWindow dw;
+};
+
+struct Case { const char *expr; long row; const char *expected; };
+
+TEST_F(ExpressionTest, EvaluatesTheGridsExpressions)
+{
+    const Case cases[] = {
+        // colour and background expressions of the journal grid
+        {"if( tsncode =1,rgb(120,240,233),rgb(255,255,255)) ", 1, "15331448"},
+        {"if( tsncode =1,rgb(120,240,233),rgb(255,255,255)) ", 2, "16777215"},
+        {"if( tsncode =3  or tsncode = 4 or tsncode = 7,rgb(255,0,0),rgb(0,0,0)) ", 2, "255"},
+        {"if( tsncode =3  or tsncode = 4 or tsncode = 7,rgb(255,0,0),rgb(0,0,0)) ", 4, "0"},
+        {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 2, "255"},
+        {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 1, "0"},
+        {"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))", 2, "255"},
+        // NULL: arithmetic and comparisons with NULL are not true; OR with a true side is true
+        {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 3, "255"},
+        {"fse + 1", 3, "<null>"},
+        {"fse > 0", 3, "<null>"},
+        {"isnull(fse > 0)", 3, "true"},
+        {"if(fse > 0, 'pos', 'other')", 3, "other"},
+        {"if(not (fse > 0), 'neg', 'other')", 3, "other"},
+        {"isnull(czy)", 3, "true"},
+        {"'操作员:' + czy", 3, "<null>"},
+        {"len(czy) > 0 or bz = 0", 3, "true"},
+        {"fse > 0 and tsncode = 2", 3, "false"},
+        // text, numbers, formats
+        {"string(fse, '0.00')", 1, "12.50"},
+        {"string(12345.5, '#,##0.00')", 1, "12,345.50"},
+        {"string(0.256, '0.00%')", 1, "25.60%"},
+        {"string(-3.333, '0.00')", 1, "-3.33"},
+        {"'积分' + fse", 1, "积分12.5"},
+        {"len(user_name)", 1, "2"},
+        {"left(rq, 10)", 1, "2012-06-23"},
+        {"mid(rq, 6, 2)", 1, "06"},
+        {"right(rq, 8)", 1, "10:00:00"},
+        {"upper('ab') + lower('CD') + trim('  x  ')", 1, "ABcdx"},
+        {"pos(rq, '-')", 1, "5"},
+        {"number('12.5') * 2", 1, "25"},
+        {"10 / 4", 1, "2.5"},
+        {"1 / 0", 1, "<null>"},
+        {"(1 + 2) * 3 - -1", 1, "10"},
+        // dates
+        {"year(date(rq))", 1, "2012"},
+        {"month(date(left(rq, 10)))", 1, "6"},
+        {"day(date('2012-06-23'))", 1, "23"},
+        {"daysafter(date('2012-06-01'), date('2012-06-23'))", 1, "22"},
+        {"string(relativedate(date('2012-06-23'), 8), 'yyyy-mm-dd')", 1, "2012-07-01"},
+        {"daysafter(today(), date('2012-06-30'))", 1, "7"},
+        {"string(date(rq), 'mm月dd日')", 1, "06月23日"},
+        {"month(date(rq)) + '月' + day(date(rq)) + '日'", 1, "6月23日"},
+        {"string(now(), 'hh:mm')", 1, "09:30"},
+        {"string(datetime(rq), '[shortdate] [time]')", 1, "2012-06-23 10:00:00"},
+        {"string(datetime(rq), 'yyyy-mm-dd hh:mm')", 1, "2012-06-23 10:00"},
+        {"string(date(rq), '[general]')", 1, "2012-06-23"},
+        // code tables, rows, aggregates, letter case of functions
+        {"lookupdisplay(tsncode)", 2, "使用积分冲正"},
+        {"LookUpDisplay(bz)", 2, "失败"},
+        {"sum(fse for all)", 1, "10.833"},
+        {"count(fse for all)", 1, "3"},
+        {"cumulativeSum(fse for all)", 2, "7.5"},
+        {"MOD(GETROW(), 2)", 3, "1"},
+        {"IF(BZ = 1, 'x', 'y')", 2, "x"},
+        // quotes inside literals
+        {"czy = 'O~'Brien'", 2, "true"},
+        {"czy = \"O'Brien\"", 2, "true"},
+        {"'say ~\"hi~\"'", 1, "say \"hi\""},
+        // the journal period filter compares the time as text
+        {"rq >= '2012-06-01' and rq <= '2012-06-24'", 2, "true"},
+        {"rq >= '2012-06-01' and rq <= '2012-06-24'", 4, "false"},
+        {"rq >= '' and rq <= '2012-06-24'", 3, "true"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.expr), c.row), QString::fromUtf8(c.expected)) << c.expr << " row " << c.row;
+}
+
+TEST_F(ExpressionTest, RefusesMalformedExpressions)
+{
+    for (const char *bad : {"nosuchcolumn = 1", "left(rq", "'open", "nosuch(1)", "left(rq)", "1 +"}) {
+        const auto e = rt::dw::Expression::compile(QString::fromUtf8(bad), dw);
+        EXPECT_FALSE(e.isValid()) << bad;
+        EXPECT_FALSE(e.error().isEmpty()) << bad;
+    }
+}
+
+TEST(ExpressionEscape, KeepsTypedTextOneLiteral)
+{
+    EXPECT_EQ(rt::dw::escapeExprLiteral(QStringLiteral("O'Brien")), QStringLiteral("O~'Brien"));
+    EXPECT_EQ(rt::dw::escapeExprLiteral(QStringLiteral("a\"b~c")), QStringLiteral("a~\"b~~c"));
+    EXPECT_EQ(rt::dw::quoteExprLiteral(QStringLiteral("张三")), QStringLiteral("'张三'"));
+}
+
+} // namespace

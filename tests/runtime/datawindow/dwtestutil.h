@@ -1,0 +1,27 @@
+#pragma once
+// Shared set-up of the DataWindow tests: definition folders and a journal grid filled in memory.
+#include "runtime/datawindow/datawindow.h"
+
+#include <QString>
+
+namespace dwtest {
+
+// The delivered definitions and the small test definitions beside these tests.
+void addFolders();
+
+struct JournalRow {
+    long lsh;
+    const char *user_id;
+    const char *user_name;
+    int tsncode;
+    const char *rq;
+    const char *fse;   // null text: NULL
+    const char *ye;
+    int bz;
+    const char *czy;
+};
+
+// Appends the rows to a grid showing d_lsz (rows are set directly, not retrieved).
+void fill(rt::DataWindow &dw, std::initializer_list<JournalRow> rows);
+
+} // namespace dwtest
