@@ -1316,34 +1316,19 @@ void readColumn(ColumnStore &c, sqlite3_stmt *st, int i, bool dateText)
     }
 }
 
-void bindValue(sqlite3_stmt *st, int idx, const Value &v)
+// The retrieve arguments as the transaction binds them: each by the name the definition gives
+// it (":as_id" in the SELECT), or in order for a "?".
+Params retrieveParams(const std::vector<QString> &names, const std::vector<Value> &args)
 {
-    switch (v.type()) {
-    case Value::Type::Null: sqlite3_bind_null(st, idx); break;
-    case Value::Type::Bool: case Value::Type::Int: sqlite3_bind_int64(st, idx, v.toInt()); break;
-    case Value::Type::Double: sqlite3_bind_double(st, idx, v.toDouble()); break;
-    case Value::Type::Decimal: {
-        const Decimal dv = v.toDecimal();
-        if (dv.units() % Decimal::kOne == 0) sqlite3_bind_int64(st, idx, dv.toInt64());
-        else sqlite3_bind_double(st, idx, dv.toDouble());
-        break;
-    }
-    case Value::Type::Date: {
-        const QByteArray b = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case Value::Type::DateTime: {
-        const QByteArray b = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray b = v.toString().toUtf8();
-        sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    }
+    Params p;
+    p.reserve(args.size() + 2);
+    for (size_t i = 0; i < args.size(); ++i) p.emplace_back(i < names.size() ? names[i] : QString(), args[i]);
+    return p;
 }
+
+// A value that cannot be bound (a date text naming no real day) fails the statement with the
+// same code the transaction's own statements use.
+constexpr long kBadValue = SQLITE_MISMATCH;
 
 } // namespace
 
@@ -1381,7 +1366,7 @@ QString rangedSql(const QString &sql, QString *table)
     if (!m.hasMatch()) return {};
     *table = m.captured(1);
     const QString ref = m.captured(3).isEmpty() ? m.captured(1) : m.captured(3);
-    const QString range = ref + QStringLiteral(".rowid BETWEEN ?901 AND ?902");
+    const QString range = ref + QStringLiteral(".rowid BETWEEN :rt_rowid_from AND :rt_rowid_to");
     static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto w = where.match(sql);
     if (!w.hasMatch()) return sql + QStringLiteral(" WHERE ") + range;
@@ -1427,12 +1412,10 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
         return fail(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-    const int nparams = sqlite3_bind_parameter_count(st);
-    for (int i = 0; i < int(args.size()); ++i) {
-        int idx = 0;
-        if (i < int(d->argNames.size())) idx = sqlite3_bind_parameter_index(st, (":" + d->argNames[size_t(i)]).toUtf8().constData());
-        if (idx == 0 && i < nparams) idx = i + 1;
-        if (idx > 0) bindValue(st, idx, args[size_t(i)]);
+    QString bindError;
+    if (!Transaction::bind(st, retrieveParams(d->argNames, args), &bindError)) {
+        sqlite3_finalize(st);
+        return fail(kBadValue, bindError);
     }
     // Everything held before goes, as with Reset.
     for (auto &c : d->store) c.clear();
@@ -1508,8 +1491,7 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
     std::vector<Partition> out(static_cast<size_t>(parts));
     const std::string path(file);
     const QByteArray sqlText = ranged.toUtf8();
-    std::vector<QByteArray> argNames;
-    for (const QString &a : d->argNames) argNames.push_back((u':' + a).toUtf8());
+    const Params params = retrieveParams(d->argNames, args);
     const int ncols = columnCount();
     std::vector<std::thread> threads;
     for (int k = 0; k < parts; ++k) {
@@ -1533,14 +1515,15 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
             sqlite3_busy_timeout(conn, 2000);
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(conn, sqlText.constData(), int(sqlText.size()), &st, nullptr) == SQLITE_OK) {
-                const int nparams = sqlite3_bind_parameter_count(st);
-                for (int i = 0; i < int(args.size()); ++i) {
-                    int idx = i < int(argNames.size()) ? sqlite3_bind_parameter_index(st, argNames[size_t(i)].constData()) : 0;
-                    if (idx == 0 && i < nparams && i + 1 < 901) idx = i + 1;
-                    if (idx > 0) bindValue(st, idx, args[size_t(i)]);
+                Params ranged = params;
+                ranged.emplace_back(QStringLiteral("rt_rowid_from"), Value(static_cast<long long>(from)));
+                ranged.emplace_back(QStringLiteral("rt_rowid_to"), Value(static_cast<long long>(to)));
+                QString ignored;
+                if (!Transaction::bind(st, ranged, &ignored)) {
+                    sqlite3_finalize(st);
+                    sqlite3_close(conn);
+                    return;
                 }
-                sqlite3_bind_int64(st, 901, from);
-                sqlite3_bind_int64(st, 902, to);
                 const int qcols = std::min(sqlite3_column_count(st), ncols);
                 std::vector<std::uint8_t> dateText(size_t(qcols), 0);
                 for (int i = 0; i < qcols; ++i) {
@@ -1598,7 +1581,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
     const QString table = t ? t->get(QStringLiteral("update")) : QString();
     const int where = t ? t->get(QStringLiteral("updatewhere"), QStringLiteral("0")).toInt() : 0;
 
-    struct Stmt { QString sql; std::vector<Value> binds; };
+    struct Stmt { QString sql; Params binds; };
     std::vector<Stmt> work;
     auto dbcol = [&](int c) {
         QString n = d->cols[size_t(c - 1)].dbname;
@@ -1636,7 +1619,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
             if (ci.key || (where == 1 && ci.updatable) || (where == 2 && ci.updatable && modified)) {
                 // IS compares nulls as equal, so a key holding null still finds its row.
                 parts << dbcol(c) + QStringLiteral(" IS ?");
-                s.binds.push_back(origValue(r, c));
+                s.binds.emplace_back(QString(), origValue(r, c));
             }
         }
         return parts.join(QStringLiteral(" AND "));
@@ -1670,7 +1653,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
                     if (!ci.updatable && !ci.key) continue;
                     names << dbcol(c);
                     marks << QStringLiteral("?");
-                    s.binds.push_back(curValue(r, c));
+                    s.binds.emplace_back(QString(), curValue(r, c));
                 }
                 s.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
                         + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
@@ -1683,7 +1666,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
                     if (!ci.updatable) continue;
                     if (!d->modifiedItems.count((std::uint64_t(r) << 16) | std::uint64_t(c))) continue;
                     sets << dbcol(c) + QStringLiteral(" = ?");
-                    s.binds.push_back(curValue(r, c));
+                    s.binds.emplace_back(QString(), curValue(r, c));
                 }
                 if (sets.isEmpty()) continue;
                 const QString w = whereClause(r, s);
@@ -1702,7 +1685,13 @@ int DataWindow::Update(bool accept, bool resetFlags)
         const QByteArray u = s.sql.toUtf8();
         int rc = sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr);
         if (rc == SQLITE_OK) {
-            for (int i = 0; i < int(s.binds.size()); ++i) bindValue(st, i + 1, s.binds[size_t(i)]);
+            QString bindError;
+            if (!Transaction::bind(st, s.binds, &bindError)) {
+                sqlite3_finalize(st);
+                trans_->setError(kBadValue, bindError);
+                reportDbError(kBadValue, bindError, s.sql);
+                return -1;
+            }
             rc = sqlite3_step(st);
         }
         if (rc != SQLITE_DONE) {

@@ -131,6 +131,78 @@ TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)
     EXPECT_EQ(dw.ModifiedCount(), 1);
 }
 
+// The grid binds its values the way every statement of the transaction does: a date text is
+// stored in its normal form, one naming no real day fails the statement, and a date-shaped
+// text going into a column that holds no date stays as typed.
+TEST_F(DatabaseGridTest, UpdateBindsTextsByTheTransactionsDateRules)
+{
+    // `day` is a date column of the table held as text by the grid, as the journal grid
+    // holds its dates.
+    const QString syntax = QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=long name=id dbname=\"t_item.id\" key=yes update=yes)\n"
+        " column=(type=char(20) name=name dbname=\"t_item.name\" update=yes)\n"
+        " column=(type=char(20) name=day dbname=\"t_item.day\" update=yes)\n"
+        " retrieve=\"SELECT t_item.id, t_item.name, t_item.day FROM t_item WHERE t_item.day >= :as_day\"\n"
+        " arguments=((\"as_day\", string)) update=\"t_item\" updatewhere=0)\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n"
+        "column(band=detail id=2 name=name x=218 y=4 width=400 height=60)\n"
+        "column(band=detail id=3 name=day x=627 y=4 width=300 height=60)\n");
+    struct Case { const char *column; const char *typed; const char *stored; };
+    const Case cases[] = {
+        {"day", "1980-2-29", "1980-02-29"},
+        {"day", "2024-1-5 8:03:00", "2024-01-05 08:03:00"},
+        {"day", "2023-2-29", nullptr},       // no such day: the update fails
+        {"name", "1980-2-29", "1980-2-29"},  // not a date column: kept as typed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        DataWindow dw;
+        QString error;
+        ASSERT_TRUE(dw.Create(syntax, &error)) << error.toStdString();
+        dw.SetTransObject(t);
+        ASSERT_EQ(dw.Retrieve({Value("2012-6-1")}), 2);
+        errors.clear();
+        ASSERT_EQ(dw.SetItem(1, QString::fromUtf8(c.column), Value(QString::fromUtf8(c.typed))), 1);
+        if (c.stored) {
+            ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
+            QString stored;
+            t.select_into(QStringLiteral("SELECT ") + QString::fromUtf8(c.column) + QStringLiteral(" FROM t_item WHERE id = 1"),
+                          {}, {&stored});
+            EXPECT_EQ(stored, QString::fromUtf8(c.stored));
+        } else {
+            EXPECT_EQ(dw.Update(), -1);
+            EXPECT_EQ(t.sqlcode, -1);
+            EXPECT_TRUE(t.sqlerrtext.contains(QString::fromUtf8(c.typed))) << t.sqlerrtext.toStdString();
+            EXPECT_EQ(errors.size(), 1);
+            EXPECT_EQ(dw.ModifiedCount(), 1) << "the row keeps its change for another try";
+        }
+        t.rollback();
+    }
+}
+
+TEST_F(DatabaseGridTest, RetrieveArgumentsFollowTheTransactionsDateRules)
+{
+    DataWindow dw;
+    const QString syntax = QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=long name=id dbname=\"t_item.id\")\n"
+        " retrieve=\"SELECT t_item.id FROM t_item WHERE t_item.day >= :as_day\"\n"
+        " arguments=((\"as_day\", string)))\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n");
+    ASSERT_TRUE(dw.Create(syntax));
+    dw.SetTransObject(t);
+    // Compared as typed, "2012-6-2" would sort after every stored day.
+    EXPECT_EQ(dw.Retrieve({Value("2012-6-2")}), 1);
+    EXPECT_EQ(dw.GetItemNumber(1, QStringLiteral("id")), 2);
+    EXPECT_EQ(dw.Retrieve({Value("2023-2-29")}), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_TRUE(t.sqlerrtext.contains(QStringLiteral("2023-2-29")));
+    EXPECT_EQ(errors.size(), 1);
+}
+
 TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
 {
     run("CREATE TABLE t_rule (a long, b varchar(10), c currency)");
