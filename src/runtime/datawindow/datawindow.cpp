@@ -1316,6 +1316,19 @@ void readColumn(ColumnStore &c, sqlite3_stmt *st, int i, bool dateText)
     }
 }
 
+// Which of the first `n` result columns the database declares as dates or times: their texts
+// are read in the one form "yyyy-mm-dd hh:mm:ss".
+std::vector<std::uint8_t> dateColumns(sqlite3_stmt *st, int n)
+{
+    std::vector<std::uint8_t> out(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const char *decl = sqlite3_column_decltype(st, i);
+        const QByteArray t = QByteArray(decl ? decl : "").toLower();
+        out[size_t(i)] = t.contains("date") || t.contains("time");
+    }
+    return out;
+}
+
 // The retrieve arguments as the transaction binds them: each by the name the definition gives
 // it (":as_id" in the SELECT), or in order for a "?".
 Params retrieveParams(const std::vector<QString> &names, const std::vector<Value> &args)
@@ -1423,12 +1436,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     d->status.clear(); d->selected.clear(); d->originals.clear(); d->modifiedItems.clear();
 
     const int ncols = std::min(sqlite3_column_count(st), columnCount());
-    std::vector<std::uint8_t> dateText(size_t(ncols), 0);
-    for (int i = 0; i < ncols; ++i) {
-        const char *decl = sqlite3_column_decltype(st, i);
-        const QByteArray t = QByteArray(decl ? decl : "").toLower();
-        dateText[size_t(i)] = t.contains("date") || t.contains("time");
-    }
+    const std::vector<std::uint8_t> dateText = dateColumns(st, ncols);
     int rc = SQLITE_DONE;
     std::uint32_t n = 0;
     if (readParallel(db, sql, args, n)) {
@@ -1525,12 +1533,7 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
                     return;
                 }
                 const int qcols = std::min(sqlite3_column_count(st), ncols);
-                std::vector<std::uint8_t> dateText(size_t(qcols), 0);
-                for (int i = 0; i < qcols; ++i) {
-                    const char *decl = sqlite3_column_decltype(st, i);
-                    const QByteArray t = QByteArray(decl ? decl : "").toLower();
-                    dateText[size_t(i)] = t.contains("date") || t.contains("time");
-                }
+                const std::vector<std::uint8_t> dateText = dateColumns(st, qcols);
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     for (int i = 0; i < qcols; ++i) readColumn(part.cols[size_t(i)], st, i, dateText[size_t(i)]);

@@ -85,22 +85,9 @@ public:
 
     QString quoted()
     {
-        const QChar q = s_[i_++];
         QString out;
-        while (i_ < s_.size()) {
-            const QChar c = s_[i_++];
-            if (c == q) return out;
-            if (c == u'~' && i_ < s_.size()) {
-                const QChar e = s_[i_++];
-                if (e == u't') out += u'\t';
-                else if (e == u'n') out += u'\n';
-                else if (e == u'r') out += u'\r';
-                else out += e;
-                continue;
-            }
-            out += c;
-        }
-        throw QStringLiteral("unterminated text");
+        if (!readQuoted(s_, i_, out)) throw QStringLiteral("unterminated text");
+        return out;
     }
 
     // A balanced parenthesised text, quotes respected, returned with its parentheses.
@@ -218,6 +205,26 @@ void writeItem(QString &out, const Item &it, const QString &lineBreak)
 }
 
 } // namespace
+
+bool readQuoted(const QString &text, int &pos, QString &out)
+{
+    const QChar q = text[pos++];
+    out.clear();
+    while (pos < text.size()) {
+        const QChar c = text[pos++];
+        if (c == q) return true;
+        if (c == u'~' && pos < text.size()) {
+            const QChar e = text[pos++];
+            if (e == u't') out += u'\t';
+            else if (e == u'n') out += u'\n';
+            else if (e == u'r') out += u'\r';
+            else out += e;
+            continue;
+        }
+        out += c;
+    }
+    return false;
+}
 
 QString quoteSyntax(const QString &text)
 {

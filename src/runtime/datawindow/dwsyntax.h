@@ -72,4 +72,9 @@ public:
 // A tilde-escaped, double-quoted form of a text.
 QString quoteSyntax(const QString &text);
 
+// Reads the quoted text that starts with the quote character at `text[pos]` (' or "); the
+// tilde escapes the next character (~' ~" ~~) and gives ~t ~n ~r. On return `pos` stands after
+// the closing quote. False when the text ends before the closing quote.
+bool readQuoted(const QString &text, int &pos, QString &out);
+
 } // namespace rt::dw
