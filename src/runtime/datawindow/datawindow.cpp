@@ -1193,19 +1193,8 @@ QString DataWindow::Modify(const QString &request)
         QString value;
         bool quoted = false;
         if (i < s.size() && (s[i] == u'\'' || s[i] == u'"')) {
-            const QChar q = s[i++];
             quoted = true;
-            while (i < s.size() && s[i] != q) {
-                if (s[i] == u'~' && i + 1 < s.size()) {
-                    const QChar e = s[i + 1];
-                    value += e == u't' ? QChar(u'\t') : e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e;
-                    i += 2;
-                    continue;
-                }
-                value += s[i++];
-            }
-            if (i >= s.size()) return QStringLiteral("Line 1 Column %1: unterminated text.").arg(st + 1);
-            ++i;
+            if (!dw::readQuoted(s, i, value)) return QStringLiteral("Line 1 Column %1: unterminated text.").arg(st + 1);
         } else {
             const int vs = i;
             while (i < s.size() && !s[i].isSpace()) ++i;

@@ -159,6 +159,10 @@ TEST_F(JournalGridTest, ModifyChangesTextsAndProperties)
     EXPECT_EQ(dw.Describe(QStringLiteral("czy.visible")), QStringLiteral("0"));
     EXPECT_EQ(dw.Modify(QStringLiteral("DataWindow.Table.Select='SELECT 1'")), QString());
     EXPECT_EQ(dw.GetSQLSelect(), QStringLiteral("SELECT 1"));
+    // The receipt puts its own SELECT in at run time: quotes inside come through the tilde.
+    EXPECT_EQ(dw.Modify(QStringLiteral("DataWindow.Table.Select=\"SELECT lsh FROM lsz WHERE czy = 'O''Brien' AND jfsp = ~\"x~~~\"\"")), QString());
+    EXPECT_EQ(dw.GetSQLSelect(), QStringLiteral("SELECT lsh FROM lsz WHERE czy = 'O''Brien' AND jfsp = \"x~\""));
+    EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text='open")).isEmpty());
     EXPECT_FALSE(dw.Modify(QStringLiteral("nosuch.text='x'")).isEmpty());
     EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text")).isEmpty());
 }
