@@ -426,8 +426,21 @@ QString DataWindow::lookupDisplay(int column, long row) const
     return text;
 }
 
-long DataWindow::page(long row) const { (void)row; return d->printPage; }
-long DataWindow::pageCount() const { return pageCount_; }
+// On the screen a page is what the control shows at once: a form of one record a page counts
+// its records (page() of the record shown, pageCount() of all of them).
+long DataWindow::page(long row) const
+{
+    (void)row;
+    if (d->paging) return d->printPage;
+    return (firstVisible_ - 1) / std::max<long>(1, visibleRowCount()) + 1;
+}
+
+long DataWindow::pageCount() const
+{
+    if (d->paging) return pageCount_;
+    const long perPage = std::max<long>(1, visibleRowCount());
+    return std::max<long>(1, (rowCount() + perPage - 1) / perPage);
+}
 
 void DataWindow::groupRange(int level, long row, long &first, long &last) const
 {

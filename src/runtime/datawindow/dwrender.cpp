@@ -212,6 +212,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
         if (page < 1 || page > int(pages.size())) return;
         d->printPage = page;
         d->printing = paper;
+        d->paging = true;
         const PageLayout &pl = pages[size_t(page - 1)];
         const long first = std::max<long>(1, std::min(pl.firstRow, rows));
         paintBand(p, QStringLiteral("header"), first, QPointF(0, 0), scale);
@@ -219,6 +220,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
         paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
         d->printPage = 1;
         d->printing = false;
+        d->paging = false;
         return;
     }
     long perPage = 1;
@@ -226,6 +228,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
     pageCount_ = pages;
     d->printPage = page;
     d->printing = paper;
+    d->paging = true;
     const double hH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("header"))))) * scale;
     const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
     long row = (page - 1) * perPage + 1;
@@ -240,6 +243,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
     paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
     d->printPage = 1;
     d->printing = false;
+    d->paging = false;
 }
 
 int DataWindow::renderPages(QPagedPaintDevice *device) const

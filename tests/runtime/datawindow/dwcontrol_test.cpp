@@ -2,6 +2,7 @@
 #include "dwtestutil.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/datawindow/dwprint.h"
+#include "runtime/layout.h"
 #include "runtime/messagebox.h"
 #include "runtime/window.h"
 #include "support/harness.h"
@@ -303,6 +304,35 @@ TEST_F(ControlTest, PreviewAndPageButtonsTurnThePages)
     EXPECT_EQ(dw.objectAt(r.center(), &row), dw.objectIndex(QStringLiteral("b_preview")));
     dw.click(1, QStringLiteral("b_preview"));
     EXPECT_FALSE(dw.inPreview());
+}
+
+// The member form shows one record a screen; its counter names the record shown and how many
+// there are, and the page buttons step through the records.
+TEST_F(ControlTest, OneRecordFormCountsItsRecords)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=900)\n"
+        "footer(height=80)\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
+        "column(band=detail id=1 name=id x=218 y=20 width=300 height=60)\n"
+        "compute(band=detail name=page_1 expression=\"'第 ' + page() + ' 条    共 ' + pageCount() + '条'\" x=9 y=100 width=900 height=60)\n"
+        "button(band=footer name=b_1 text=\"下一条\" action=\"pagenext\" x=9 y=0 width=250 height=56)\n"
+        "button(band=footer name=b_2 text=\"上一条\" action=\"pageprior\" x=300 y=0 width=250 height=56)\n")));
+    for (const char *id : {"000001", "000002", "000003"}) dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), Value(id));
+    dw.resize(600, rt::unitsToPixelsY(900 + 80) + 20);
+    dw.show();
+    const int counter = dw.objectIndex(QStringLiteral("page_1"));
+    EXPECT_EQ(dw.objectText(counter, 1), QStringLiteral("第 1 条    共 3条"));
+    dw.click(1, QStringLiteral("b_1"));
+    EXPECT_EQ(dw.firstVisibleRow(), 2);
+    EXPECT_EQ(dw.objectText(counter, 2), QStringLiteral("第 2 条    共 3条"));
+    dw.click(2, QStringLiteral("b_1"));
+    dw.click(3, QStringLiteral("b_1"));
+    EXPECT_EQ(dw.objectText(counter, 3), QStringLiteral("第 3 条    共 3条"));
+    dw.click(3, QStringLiteral("b_2"));
+    EXPECT_EQ(dw.objectText(counter, 2), QStringLiteral("第 2 条    共 3条"));
 }
 
 TEST_F(ControlTest, MissingPrinterIsAFailure)
