@@ -1167,7 +1167,10 @@ QString DataWindow::Describe(const QString &request) const
             if (f) return t.toLower();
             d->view = &d->primary;
             const int k = resolveName(it.name());
-            const EVal v = rowCount() > 0 && k < 0 ? computeValue(-k, 1) : EVal();
+            // The type is that of the value; rows where it is NULL tell nothing, so the first
+            // rows are looked at until one has a value.
+            EVal v;
+            for (long r = 1; k < 0 && r <= std::min<long>(rowCount(), 1000) && v.isNull(); ++r) v = computeValue(-k, r);
             switch (v.t) {
             case EVal::Num: return QStringLiteral("number");
             case EVal::Date: return QStringLiteral("date");

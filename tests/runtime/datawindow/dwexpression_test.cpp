@@ -177,6 +177,12 @@ TEST(MemberLayout, FormatAndColourExpressionsFollowTheRow)
     for (const Case &c : colours)
         EXPECT_EQ(dw.objectProperty(dw.objectIndex(QString::fromUtf8(c.object)), QStringLiteral("color"), c.row),
                   QString::fromUtf8(c.text)) << c.object << " row " << c.row;
+    // The count of days is a number although the first row has none.
+    dw.SetSort(QStringLiteral("#3 A"));
+    dw.Sort();
+    ASSERT_TRUE(dw.GetItem(1, QStringLiteral("valid")).isNull());
+    EXPECT_EQ(dw.Describe(QStringLiteral("compute_djs.coltype")), QStringLiteral("number"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("compute_1.coltype")), QStringLiteral("char(255)"));
     rt::setClock(nullptr);
 }
 
