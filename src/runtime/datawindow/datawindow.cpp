@@ -953,20 +953,33 @@ int DataWindow::AcceptText()
 
 QString DataWindow::objectProperty(int object, const QString &prop, long row, const QString &dflt) const
 {
-    const Item &it = this->object(object);
+    return itemProperty(this->object(object), QString::number(object), prop, row, dflt);
+}
+
+// A property as written, or, when it is a default, a tab and an expression, the expression's
+// value for the row (the default where there is none). Compiled expressions are kept by `key`.
+QString DataWindow::itemProperty(const Item &it, const QString &key, const QString &prop, long row, const QString &dflt) const
+{
     bool found = false;
     const QString v = it.get(prop, &found);
     if (!found) return dflt;
     const int tab = v.indexOf(u'\t');
     if (tab < 0) return v;
-    const QString key = QString::number(object) + u'.' + prop.toLower();
-    auto &slot = d->propExprs[key];
+    auto &slot = d->propExprs[key + u'.' + prop.toLower()];
     if (!slot || slot->text() != v.mid(tab + 1)) slot = std::make_shared<Expression>(Expression::compile(v.mid(tab + 1), *this));
     if (!slot->isValid() || !d->validRow(row)) return v.left(tab);
     const EVal r = slot->evaluate(*this, row);
     if (r.isNull()) return v.left(tab);
     if (r.t == EVal::Bool) return r.n ? QStringLiteral("1") : QStringLiteral("0");
     return r.toQString();
+}
+
+QString DataWindow::bandProperty(const QString &band, const QString &prop, long row) const
+{
+    const Item *it = d->syn.find(band.toLower());
+    if (!it || band.contains(u'.')) return {};
+    d->view = &d->primary;
+    return itemProperty(*it, QStringLiteral("band.") + band.toLower(), prop, row, QString());
 }
 
 long DataWindow::bandHeight(const QString &band) const

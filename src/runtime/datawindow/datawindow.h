@@ -177,6 +177,8 @@ public:
     // A property of an object for a row: the expression part evaluated when it has one.
     QString objectProperty(int object, const QString &prop, long row, const QString &dflt = {}) const;
     long bandHeight(const QString &band) const;
+    // A property of a band (header, detail, summary, footer) for a row, its expression evaluated.
+    QString bandProperty(const QString &band, const QString &prop, long row) const;
     // The text an object shows for a row (column display text, computed value, text object).
     QString objectText(int object, long row) const;
 
@@ -236,6 +238,7 @@ private:
     size_t retrieveHint_ = 0;   // rows of the last retrieve: room is made for them at once
 
     bool loadSyntax(const QString &text, QString *error);
+    QString itemProperty(const dw::Item &it, const QString &key, const QString &prop, long row, const QString &dflt) const;
     void reportDbError(long code, const QString &text, const QString &sql);
     bool readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows);
     int applyFilter();

@@ -130,8 +130,9 @@ void DataWindowControl::paintEvent(QPaintEvent *)
     const bool grid = dwStyle() == Style::Grid;
     for (long r = first; r <= last; ++r) {
         const int y = hH + int(r - first) * dH;
-        if (IsSelected(r)) p.fillRect(QRect(0, y, viewport()->width(), dH), QColor(0, 0, 128, 60));
         paintBand(p, QStringLiteral("detail"), r, QPointF(xoff, y));
+        // Selected rows are tinted over whatever colour their band has.
+        if (IsSelected(r)) p.fillRect(QRect(0, y, viewport()->width(), dH), QColor(0, 0, 128, 60));
         if (grid) {
             p.setPen(QColor(192, 192, 192));
             p.drawLine(0, y + dH - 1, contentWidth() + xoff, y + dH - 1);

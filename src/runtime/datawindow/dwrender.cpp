@@ -41,6 +41,13 @@ int DataWindow::contentWidth() const
 
 void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF origin, double scale) const
 {
+    // The band's own colour first, per row where it is an expression (rows in turn grey and white).
+    QColor bandColor;
+    if (toColor(bandProperty(band, QStringLiteral("color"), row), bandColor)) {
+        const double h = unitsToPixelsY(int(std::max<long>(0, bandHeight(band)))) * scale;
+        const double w = std::max<double>(contentWidth() * scale, p.device()->width() - origin.x());
+        p.fillRect(QRectF(origin.x(), origin.y(), w, h), bandColor);
+    }
     d->view = &d->primary;
     for (int i = 0; i < objectCount(); ++i) {
         const Item &it = object(i);

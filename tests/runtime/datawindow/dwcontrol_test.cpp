@@ -8,6 +8,8 @@
 #include "support/harness.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -333,6 +335,36 @@ TEST_F(ControlTest, OneRecordFormCountsItsRecords)
     EXPECT_EQ(dw.objectText(counter, 3), QStringLiteral("第 3 条    共 3条"));
     dw.click(3, QStringLiteral("b_2"));
     EXPECT_EQ(dw.objectText(counter, 2), QStringLiteral("第 2 条    共 3条"));
+}
+
+// Lists shade every second row through the detail band's colour expression.
+TEST_F(ControlTest, DetailBandColourFollowsTheRow)
+{
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=72 color=\"536870912\")\n"
+        "detail(height=68 color=\"1073741824~tIF(MOD(GETROW(),2)=0,RGB(246, 246, 246), RGB(255, 255, 255)) \")\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
+        "column(band=detail id=1 name=id x=300 y=4 width=300 height=60)\n")));
+    for (const char *id : {"000001", "000002", "000003"}) dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), Value(id));
+    EXPECT_EQ(dw.bandProperty(QStringLiteral("detail"), QStringLiteral("color"), 2), QStringLiteral("16185078"));
+    const struct { long row; QRgb colour; } cases[] = {{1, qRgb(255, 255, 255)}, {2, qRgb(246, 246, 246)}, {3, qRgb(255, 255, 255)}};
+    for (const auto &c : cases) {
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        dw.paintBand(p, QStringLiteral("detail"), c.row, QPointF(0, 0));
+        p.end();
+        EXPECT_EQ(image.pixel(5, 5), c.colour) << "row " << c.row;
+    }
+    // A transparent band leaves what is under it.
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    dw.paintBand(p, QStringLiteral("header"), 1, QPointF(0, 0));
+    p.end();
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
 }
 
 TEST_F(ControlTest, MissingPrinterIsAFailure)
