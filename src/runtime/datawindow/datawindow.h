@@ -66,13 +66,15 @@ public:
     // A plain SELECT of at least this many rows (200,000) is read in parallel parts when the
     // connection holds no pending changes; tests lower it.
     static void setParallelThreshold(long rows);
-    // Retrieves every row; the arguments bind the definition's retrieve arguments in order.
-    // Returns the number of rows, -1 on failure (the error handler has been told).
+    // Retrieves every row; the arguments bind the definition's retrieve arguments in order, by
+    // the transaction's rules (Transaction::bind: a date text normalised, one naming no real day
+    // fails). Returns the number of rows, -1 on failure (the error handler has been told).
     long Retrieve(const std::vector<Value> &args = {});
     QString GetSQLSelect() const;
     bool SetSQLSelect(const QString &sql);
     // Writes inserted, changed and deleted rows: 1 success (also with nothing to do), -1 failure
-    // with the error in the transaction object. Does not commit.
+    // with the error in the transaction object. Values bind as the transaction's own statements
+    // bind them. Does not commit.
     int Update(bool acceptText = true, bool resetFlags = true);
     void ResetUpdate();
 
