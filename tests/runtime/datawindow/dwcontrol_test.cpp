@@ -367,6 +367,42 @@ TEST_F(ControlTest, DetailBandColourFollowsTheRow)
     EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
 }
 
+// The staff statistics grid carries its Preview and Print buttons in the header band: a
+// click on them works in the grid and again in the preview.
+TEST_F(ControlTest, HeaderButtonsOfAGridTogglePreview)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=160)\n"
+        "detail(height=68)\n"
+        "table(column=(type=char(20) name=dgy dbname=\"dgtj.dgy\") retrieve=\"SELECT dgtj.dgy FROM dgtj\")\n"
+        "text(band=header name=dgy_t text=\"导购员\" x=9 y=90 width=300 height=64)\n"
+        "button(band=header name=b_2 text=\"打印预览\" action=\"preview\" x=9 y=8 width=300 height=72)\n"
+        "button(band=header name=b_1 text=\"打    印\" action=\"print\" x=330 y=8 width=300 height=72)\n"
+        "column(band=detail id=1 name=dgy x=9 y=4 width=300 height=60)\n")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("dgy"), Value("张三"));
+    dw.resize(700, 400);
+    dw.show();
+    QStringList clicked;
+    dw.onButtonClicked = [&](const QString &b) { clicked << b; };
+    auto press = [&](const QString &name) {
+        long row = -1;
+        const QPoint at = dw.objectRect(dw.objectIndex(name), 0).center();
+        ASSERT_EQ(dw.objectAt(at, &row), dw.objectIndex(name)) << name.toStdString();
+        EXPECT_EQ(row, 0);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), dw.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dw.viewport(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), dw.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(dw.viewport(), &up);
+    };
+    press(QStringLiteral("b_2"));
+    EXPECT_TRUE(dw.inPreview());
+    press(QStringLiteral("b_2"));
+    EXPECT_FALSE(dw.inPreview());
+    EXPECT_EQ(clicked, QStringList({QStringLiteral("b_2"), QStringLiteral("b_2")}));
+}
+
 TEST_F(ControlTest, MissingPrinterIsAFailure)
 {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
