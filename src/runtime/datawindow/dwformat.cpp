@@ -145,7 +145,8 @@ QString formatValue(const EVal &v, const QString &format)
     case EVal::Date:
     case EVal::DateTime:
     case EVal::Time:
-        return formatDateTime(v, f);
+        // Blanks around a date picture are part of it ("[shortdate] " ends in one).
+        return formatDateTime(v, expandKeywords(format));
     case EVal::Str: {
         // A text picture of '@' places, else the text itself.
         if (!f.contains(u'@')) return v.toQString();

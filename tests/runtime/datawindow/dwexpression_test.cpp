@@ -165,7 +165,7 @@ TEST(MemberLayout, FormatAndColourExpressionsFollowTheRow)
         {1, "compute_1", "05月17日(农历)"}, {2, "compute_1", ""}, {3, "compute_1", "03月15日"},
         {1, "compute_2", "2024-03-09"}, {2, "compute_2", " "}, {4, "compute_2", " "},
         {1, "compute_djs", "-1"}, {3, "compute_djs", "0"}, {4, "compute_djs", ""},
-        {2, "valid", "1899-12-31"},
+        {2, "valid", "1899-12-31 "}, {3, "valid", "2024-03-10 "},
     };
     for (const Case &c : texts)
         EXPECT_EQ(dw.objectText(dw.objectIndex(QString::fromUtf8(c.object)), c.row), QString::fromUtf8(c.text))
