@@ -1,5 +1,6 @@
 // Retrieve and Update through the transaction object, on a scratch database.
 #include "dwtestutil.h"
+#include "runtime/clock.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "support/harness.h"
@@ -201,6 +202,45 @@ TEST_F(DatabaseGridTest, RetrieveArgumentsFollowTheTransactionsDateRules)
     EXPECT_EQ(t.sqlcode, -1);
     EXPECT_TRUE(t.sqlerrtext.contains(QStringLiteral("2023-2-29")));
     EXPECT_EQ(errors.size(), 1);
+}
+
+// The expiry alarm: a filter on a computed countdown and a sort, both set while the list is
+// still empty, apply to the rows the retrieve brings.
+TEST_F(DatabaseGridTest, FilterOnAComputedColumnSetBeforeRetrieve)
+{
+    rt::setClock([] { return QDateTime(QDate(2024, 3, 10), QTime(9, 0)); });
+    run("CREATE TABLE sell_user (id varchar(25), valid datetime, bz long)");
+    for (const char *row : {"('today', '2024-03-10 00:00:00', 0)", "('in30', '2024-04-09 00:00:00', 3)",
+                            "('in31', '2024-04-10 00:00:00', 0)", "('yesterday', '2024-03-09 00:00:00', 0)",
+                            "('nodate', '1899-12-31 00:00:00', 0)", "('null', NULL, 0)", "('in5', '2024-03-15', 4)"})
+        run((QByteArray("INSERT INTO sell_user VALUES ") + row).constData());
+    DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=char(25) name=id dbname=\"sell_user.id\") column=(type=datetime name=valid dbname=\"sell_user.valid\")\n"
+        " column=(type=number name=bz dbname=\"sell_user.bz\" values=\"正常~t0/冻结~t1/挂失~t2/销户~t3/卡状态错~t4/\")\n"
+        " retrieve=\"SELECT sell_user.id, sell_user.valid, sell_user.bz FROM sell_user\")\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=300 height=60)\n"
+        "column(band=detail id=2 name=valid x=320 y=4 width=300 height=60 format=\"[shortdate] \")\n"
+        "column(band=detail id=3 name=bz x=630 y=4 width=200 height=60 edit.codetable=yes)\n"
+        "compute(band=detail name=compute_djs expression=\"daysafter( today(),  valid  )\" format=\"[GENERAL]\" x=840 y=4 width=200 height=60)\n")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.SetFilter(QStringLiteral(" compute_djs <= 30  and  compute_djs >= 0 ")), 1);
+    dw.SetRedraw(false);
+    dw.Filter();
+    ASSERT_EQ(dw.SetSort(QStringLiteral("valid")), 1);
+    dw.Sort();
+    dw.SetRedraw(true);
+    ASSERT_EQ(dw.Retrieve(), 3);
+    QStringList shown;
+    for (long r = 1; r <= dw.RowCount(); ++r)
+        shown << dw.GetItemString(r, QStringLiteral("id")) + u'/' + dw.getDisplayText(r, QStringLiteral("compute_djs"))
+                     + u'/' + dw.getDisplayText(r, QStringLiteral("bz"));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("today/0/正常"), QStringLiteral("in5/5/卡状态错"), QStringLiteral("in30/30/销户")}));
+    EXPECT_EQ(dw.FilteredCount(), 4);
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("valid")), QStringLiteral("2024-03-10 "));
+    rt::setClock(nullptr);
 }
 
 TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
