@@ -21,13 +21,7 @@ using rt::Value;
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using dwtest::pdfText;
 
 class ControlTest : public ::testing::Test {
 protected:

@@ -1,6 +1,8 @@
 // Retrieve and Update through the transaction object, on a scratch database.
 #include "dwtestutil.h"
 #include "runtime/clock.h"
+#include "runtime/datawindow/datawindowcontrol.h"
+#include "runtime/datawindow/dwprint.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "support/harness.h"
@@ -241,6 +243,59 @@ TEST_F(DatabaseGridTest, FilterOnAComputedColumnSetBeforeRetrieve)
     EXPECT_EQ(dw.FilteredCount(), 4);
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("valid")), QStringLiteral("2024-03-10 "));
     rt::setClock(nullptr);
+}
+
+// The receipt: a hidden freeform form whose SELECT is put in at run time, retrieved and printed
+// through a print job.
+TEST_F(DatabaseGridTest, ReceiptWithItsSelectReplacedPrintsTheNewestRow)
+{
+    support::app();
+    run("CREATE TABLE lsz (lsh long primary key, rq datetime, tsncode long, user_id varchar(25), user_name varchar(10),"
+        " fse currency, ye currency, beiyong1 varchar(40), dgy varchar(20))");
+    run("INSERT INTO lsz VALUES (7, '2012-06-23 10:00:00', 2, '000001', '张三', 1234.5, 2000, '管理员', '无')");
+    run("INSERT INTO lsz VALUES (8, '2012-06-23 11:00:00', 8, '000002', '李四', -5, 95, 'O''Brien', '无')");
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("receipt.pdf"));
+    rt::setPrintTarget(pdf);
+    rt::DataWindowControl dw;   // hidden
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=700)\n"
+        "table(column=(type=long name=lsz_lsh dbname=\"lsz.lsh\") column=(type=datetime name=lsz_rq dbname=\"lsz.rq\")\n"
+        " column=(type=number name=lsz_tsncode dbname=\"lsz.tsncode\" values=\"使用积分~t1/添加积分~t2/\")\n"
+        " column=(type=char(25) name=lsz_user_id dbname=\"lsz.user_id\") column=(type=char(10) name=lsz_user_name dbname=\"lsz.user_name\")\n"
+        " column=(type=decimal(4) name=lsz_fse dbname=\"lsz.fse\") column=(type=decimal(4) name=lsz_ye dbname=\"lsz.ye\")\n"
+        " column=(type=char(40) name=lsz_beiyong1 dbname=\"lsz.beiyong1\") column=(type=char(20) name=lsz_dgy dbname=\"lsz.dgy\")\n"
+        " retrieve=\"SELECT lsz.lsh, lsz.rq, lsz.tsncode, lsz.user_id, lsz.user_name, lsz.fse, lsz.ye, lsz.beiyong1, lsz.dgy FROM lsz\")\n"
+        "text(band=detail name=t_1 text=\"积分交易清单\" alignment=\"2\" x=169 y=8 width=558 height=56 font.face=\"Tahoma\" color=\"33554432\" background.mode=\"1\" background.color=\"536870912\")\n"
+        "line(band=detail name=l_2 x1=32 y1=84 x2=901 y2=84 pen.width=5 pen.color=\"33554432\" background.color=\"1073741824\")\n"
+        "text(band=detail name=lsz_rq_t text=\"交易日期:\" x=50 y=96 width=256 height=64 background.mode=\"1\")\n"
+        "column(band=detail id=2 name=lsz_rq x=320 y=96 width=571 height=64 format=\"[shortdate] [time]\" background.mode=\"1\")\n"
+        "column(band=detail id=1 name=lsz_lsh x=320 y=168 width=265 height=64 format=\"[general]\")\n"
+        "column(band=detail id=3 name=lsz_tsncode x=320 y=240 width=425 height=64 edit.codetable=yes)\n"
+        "column(band=detail id=6 name=lsz_fse x=320 y=460 width=265 height=64 format=\"#,##0.00\")\n"
+        "column(band=detail id=8 name=lsz_beiyong1 x=274 y=616 width=329 height=64)\n"
+        "line(band=detail name=l_1 x1=32 y1=688 x2=905 y2=688 pen.width=5 pen.color=\"33554432\")\n")));
+    for (const auto &[lsh, expected] : {std::pair{7, "添加积分"}, std::pair{8, "8"}}) {
+        ASSERT_TRUE(dw.SetSQLSelect(QStringLiteral("select lsz.lsh,lsz.rq,lsz.tsncode,lsz.user_id,lsz.user_name,lsz.fse,lsz.ye,"
+                                                   "lsz.beiyong1,lsz.dgy from lsz where lsh = ") + QString::number(lsh)));
+        dw.SetTransObject(t);
+        ASSERT_EQ(dw.Retrieve(), 1);
+        const long job = rt::PrintOpen(QStringLiteral("交易清单打印"));
+        ASSERT_GT(job, 0);
+        EXPECT_EQ(rt::PrintDataWindow(job, dw), 1);
+        EXPECT_EQ(rt::PrintClose(job), 1);
+        const QString text = dwtest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("积分交易清单"))) << text.toStdString();
+        if (lsh == 7) {
+            for (const char *s : {"交易日期:", "2012-06-23 10:00:00", "1,234.50", "管理员"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+        } else {
+            for (const char *s : {"-5.00", "O'Brien"}) EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+        }
+    }
+    rt::setPrintTarget(QString());
 }
 
 TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
