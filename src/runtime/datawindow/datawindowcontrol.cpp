@@ -152,6 +152,8 @@ void DataWindowControl::paintEvent(QPaintEvent *)
         for (int i = 0; i < objectCount(); ++i) {
             const dw::Item &it = object(i);
             if (it.kind != QLatin1String("column") || it.get(QStringLiteral("band"), QStringLiteral("detail")) != QLatin1String("detail")) continue;
+            // A hidden column has no cell, so no rule beside it.
+            if (objectProperty(i, QStringLiteral("visible"), std::max<long>(1, first), QStringLiteral("1")) == QLatin1String("0")) continue;
             const QRect r = objectRect(i, first);
             p.drawLine(r.right() + 2, hH, r.right() + 2, rowsEnd);
         }

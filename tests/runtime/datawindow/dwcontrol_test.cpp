@@ -397,6 +397,30 @@ TEST_F(ControlTest, HeaderButtonsOfAGridTogglePreview)
     EXPECT_EQ(clicked, QStringList({QStringLiteral("b_2"), QStringLiteral("b_2")}));
 }
 
+// The member list keeps some columns hidden: the grid draws no cell rule for them.
+TEST_F(ControlTest, HiddenGridColumnsDrawNoRule)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=72)\n"
+        "detail(height=68)\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") column=(type=char(6) name=srlx dbname=\"card.srlx\")"
+        " retrieve=\"SELECT card.id, card.srlx FROM card\")\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=300 height=60)\n"
+        "column(band=detail id=2 name=srlx x=400 y=4 width=300 height=60 visible=\"0\")\n")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), Value("000001"));
+    dw.resize(600, 300);
+    dw.show();
+    const QImage image = dw.viewport()->grab().toImage();
+    const int y = dw.objectRect(dw.objectIndex(QStringLiteral("id")), 1).center().y();
+    const int shown = dw.objectRect(dw.objectIndex(QStringLiteral("id")), 1).right() + 2;
+    const int hidden = dw.objectRect(dw.objectIndex(QStringLiteral("srlx")), 1).right() + 2;
+    ASSERT_LT(hidden, image.width());
+    EXPECT_EQ(QColor(image.pixel(shown, y)), QColor(192, 192, 192));
+    EXPECT_NE(QColor(image.pixel(hidden, y)), QColor(192, 192, 192));
+}
+
 TEST_F(ControlTest, MissingPrinterIsAFailure)
 {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
