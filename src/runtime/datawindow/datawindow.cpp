@@ -1348,12 +1348,21 @@ std::vector<std::uint8_t> dateColumns(sqlite3_stmt *st, int n)
 }
 
 // The retrieve arguments as the transaction binds them: each by the name the definition gives
-// it (":as_id" in the SELECT), or in order for a "?".
-Params retrieveParams(const std::vector<QString> &names, const std::vector<Value> &args)
+// it (":as_id" in the SELECT). An argument the definition does not name goes to the SELECT's
+// parameter in its place, by that parameter's name, or in order for a "?".
+Params retrieveParams(sqlite3_stmt *st, const std::vector<QString> &names, const std::vector<Value> &args)
 {
     Params p;
     p.reserve(args.size() + 2);
-    for (size_t i = 0; i < args.size(); ++i) p.emplace_back(i < names.size() ? names[i] : QString(), args[i]);
+    for (size_t i = 0; i < args.size(); ++i) {
+        QString name;
+        if (i < names.size()) {
+            name = names[i];
+        } else if (const char *own = sqlite3_bind_parameter_name(st, int(i) + 1); own && own[0] == ':') {
+            name = QString::fromUtf8(own + 1);
+        }
+        p.emplace_back(name, args[i]);
+    }
     return p;
 }
 
@@ -1443,8 +1452,9 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
         return fail(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    const Params params = retrieveParams(st, d->argNames, args);
     QString bindError;
-    if (!Transaction::bind(st, retrieveParams(d->argNames, args), &bindError)) {
+    if (!Transaction::bind(st, params, &bindError)) {
         sqlite3_finalize(st);
         return fail(kBadValue, bindError);
     }
@@ -1457,7 +1467,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     const std::vector<std::uint8_t> dateText = dateColumns(st, ncols);
     int rc = SQLITE_DONE;
     std::uint32_t n = 0;
-    if (readParallel(db, sql, args, n)) {
+    if (readParallel(db, sql, params, n)) {
         sqlite3_finalize(st);
         st = nullptr;
     } else {
@@ -1493,7 +1503,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
 }
 
 
-bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows)
+bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &params, std::uint32_t &rows)
 {
     if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE) return false;
     const char *file = sqlite3_db_filename(db, "main");
@@ -1517,7 +1527,6 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
     std::vector<Partition> out(static_cast<size_t>(parts));
     const std::string path(file);
     const QByteArray sqlText = ranged.toUtf8();
-    const Params params = retrieveParams(d->argNames, args);
     const int ncols = columnCount();
     std::vector<std::thread> threads;
     for (int k = 0; k < parts; ++k) {

@@ -242,7 +242,7 @@ private:
     bool loadSyntax(const QString &text, QString *error);
     QString itemProperty(const dw::Item &it, const QString &key, const QString &prop, long row, const QString &dflt) const;
     void reportDbError(long code, const QString &text, const QString &sql);
-    bool readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows);
+    bool readParallel(sqlite3 *db, const QString &sql, const std::vector<std::pair<QString, Value>> &params, std::uint32_t &rows);
     int applyFilter();
     int applySort();
     void notify();

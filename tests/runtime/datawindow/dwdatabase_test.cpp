@@ -204,6 +204,16 @@ TEST_F(DatabaseGridTest, RetrieveArgumentsFollowTheTransactionsDateRules)
     EXPECT_EQ(t.sqlcode, -1);
     EXPECT_TRUE(t.sqlerrtext.contains(QStringLiteral("2023-2-29")));
     EXPECT_EQ(errors.size(), 1);
+
+    // A SELECT naming a parameter the definition does not declare takes the argument in its place.
+    DataWindow undeclared;
+    ASSERT_TRUE(undeclared.Create(QString(syntax).replace(QStringLiteral(" arguments=((\"as_day\", string))"), QString())));
+    ASSERT_TRUE(undeclared.GetSQLSelect().contains(QStringLiteral(":as_day")));
+    undeclared.SetTransObject(t);
+    EXPECT_EQ(undeclared.Retrieve({Value("2012-6-2")}), 1);
+    // Too few arguments fail the retrieve instead of comparing with nothing.
+    EXPECT_EQ(undeclared.Retrieve(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
 }
 
 // The expiry alarm: a filter on a computed countdown and a sort, both set while the list is
@@ -456,10 +466,22 @@ TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
     one.Filter();
     EXPECT_EQ(dump(parts), dump(one));
 
+    // A retrieve argument binds alike in every part, a date text in its normal form.
+    for (DataWindow *dw : {&one, &parts}) {
+        dw->SetFilter(QString());
+        dw->SetSQLSelect(dw->GetSQLSelect() + QStringLiteral(" AND lsz.rq >= :as_day"));
+    }
+    DataWindow::setParallelThreshold(200000);
+    const long later = one.Retrieve({Value("2012-6-20")});
+    EXPECT_GT(later, 0);
+    EXPECT_LT(later, 2000);
+    DataWindow::setParallelThreshold(100);
+    EXPECT_EQ(parts.Retrieve({Value("2012-6-20")}), later);
+    EXPECT_EQ(dump(parts), dump(one));
+
     // A row not yet committed is seen.
     run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES ('2012-07-01 00:00:00', 1, '000001', 'x', 1, 1, 0)");
-    parts.SetFilter(QString());
-    EXPECT_EQ(parts.Retrieve(), 2001);
+    EXPECT_EQ(parts.Retrieve({Value("2012-6-1")}), 2001);
     DataWindow::setParallelThreshold(200000);
 }
 
