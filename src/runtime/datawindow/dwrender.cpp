@@ -2,6 +2,7 @@
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/datawindow_p.h"
 #include "runtime/layout.h"
+#include "runtime/picture.h"
 
 #include <QFont>
 #include <QPagedPaintDevice>
@@ -81,7 +82,12 @@ void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF o
             p.setBrush(Qt::NoBrush);
             continue;
         }
-        if (it.kind == QLatin1String("bitmap")) continue;
+        if (it.kind == QLatin1String("bitmap")) {
+            // A picture object shows its file ("image\logo.bmp"), stretched to its rectangle.
+            const QPixmap picture = loadPicture(objectProperty(i, QStringLiteral("filename"), row));
+            if (!picture.isNull()) p.drawPixmap(r, picture, QRectF(picture.rect()));
+            continue;
+        }
         if (it.kind == QLatin1String("button") && d->printing) continue;
         // Texts, columns, computed fields and buttons.
         QColor bg;

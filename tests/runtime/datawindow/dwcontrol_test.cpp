@@ -421,6 +421,30 @@ TEST_F(ControlTest, HiddenGridColumnsDrawNoRule)
     EXPECT_NE(QColor(image.pixel(hidden, y)), QColor(192, 192, 192));
 }
 
+TEST_F(ControlTest, PictureObjectsShowTheirFile)
+{
+    QTemporaryDir dir;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString file = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(red.save(file));
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=200)\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
+        "bitmap(band=detail name=p_1 filename=\"%1\" x=0 y=0 width=100 height=100)\n"
+        "bitmap(band=detail name=p_2 filename=\"nosuch.bmp\" x=200 y=0 width=100 height=100)\n").arg(file)));
+    dw.InsertRow(0);
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    dw.paintBand(p, QStringLiteral("detail"), 1, QPointF(0, 0));
+    p.end();
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(rt::unitsToPixelsX(250), 5)), QColor(Qt::white)) << "a missing file draws nothing";
+}
+
 TEST_F(ControlTest, MissingPrinterIsAFailure)
 {
     if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "this machine has a printer";
