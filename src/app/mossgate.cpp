@@ -1,6 +1,8 @@
 #include "app/mossgate.h"
 
 #include "app/globals.h"
+#include "app/sql_error.h"
+#include "runtime/datawindow/datawindow.h"
 #include "runtime/application.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -19,6 +21,10 @@ void mossgate::open(const QString &commandline)
     current_dir = QDir::currentPath();
     ini_file = current_dir + QStringLiteral("/daru.ini");
     g_dbname = current_dir + QStringLiteral("/data/points");
+
+    // A grid's own failed retrieve or update is told the way every failed statement is: every
+    // grid of the program works on sqlca, which holds the failure when the handler runs.
+    rt::setDbErrorHandler([](long, const QString &, const QString &) { sql_error(); });
 
     rt::Transaction &sqlca = rt::sqlca();
     sqlca.dbms = QStringLiteral("ODBC");

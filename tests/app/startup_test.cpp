@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "app/w_login.h"
+#include "runtime/datawindow/datawindow.h"
 #include "runtime/application.h"
 
 #include <QDir>
@@ -53,6 +54,34 @@ TEST_F(AppRun, PathsComeFromTheCurrentFolderAndTheLoginOpens)
     EXPECT_TRUE(harness.is_open("w_login"));
     EXPECT_FALSE(harness.run_ended());
     EXPECT_EQ(vg_cardno, "999999");
+}
+
+TEST_F(AppRun, AGridsOwnDatabaseErrorShowsTheErrorBox)
+{
+    const rt::DbErrorHandler before = rt::setDbErrorHandler(nullptr);
+    rt::setDbErrorHandler(before);
+    start();
+    harness.clear_boxes();
+
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=long name=id dbname=\"no_such_table.id\") retrieve=\"SELECT id FROM no_such_table\")\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n")));
+    dw.SetTransObject(rt::sqlca());
+    EXPECT_EQ(dw.Retrieve(), -1);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes().front().title, QStringLiteral("数据库错误"));
+    EXPECT_EQ(harness.boxes().front().text, rt::sqlca().sqlerrtext);
+    EXPECT_TRUE(harness.boxes().front().text.contains(QStringLiteral("no_such_table")));
+
+    // The box tells what sqlca holds: after a success it shows nothing.
+    rt::sqlca().execute(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(rt::sqlca().sqlcode, 0);
+    const rt::DbErrorHandler installed = rt::setDbErrorHandler(before);
+    installed(-1, QStringLiteral("stale"), QString());
+    EXPECT_EQ(harness.boxes().size(), 1u);
 }
 
 } // namespace

@@ -426,8 +426,21 @@ QString DataWindow::lookupDisplay(int column, long row) const
     return text;
 }
 
-long DataWindow::page(long row) const { (void)row; return d->printPage; }
-long DataWindow::pageCount() const { return pageCount_; }
+// On the screen a page is what the control shows at once: a form of one record a page counts
+// its records (page() of the record shown, pageCount() of all of them).
+long DataWindow::page(long row) const
+{
+    (void)row;
+    if (d->paging) return d->printPage;
+    return (firstVisible_ - 1) / std::max<long>(1, visibleRowCount()) + 1;
+}
+
+long DataWindow::pageCount() const
+{
+    if (d->paging) return pageCount_;
+    const long perPage = std::max<long>(1, visibleRowCount());
+    return std::max<long>(1, (rowCount() + perPage - 1) / perPage);
+}
 
 void DataWindow::groupRange(int level, long row, long &first, long &last) const
 {
@@ -940,20 +953,33 @@ int DataWindow::AcceptText()
 
 QString DataWindow::objectProperty(int object, const QString &prop, long row, const QString &dflt) const
 {
-    const Item &it = this->object(object);
+    return itemProperty(this->object(object), QString::number(object), prop, row, dflt);
+}
+
+// A property as written, or, when it is a default, a tab and an expression, the expression's
+// value for the row (the default where there is none). Compiled expressions are kept by `key`.
+QString DataWindow::itemProperty(const Item &it, const QString &key, const QString &prop, long row, const QString &dflt) const
+{
     bool found = false;
     const QString v = it.get(prop, &found);
     if (!found) return dflt;
     const int tab = v.indexOf(u'\t');
     if (tab < 0) return v;
-    const QString key = QString::number(object) + u'.' + prop.toLower();
-    auto &slot = d->propExprs[key];
+    auto &slot = d->propExprs[key + u'.' + prop.toLower()];
     if (!slot || slot->text() != v.mid(tab + 1)) slot = std::make_shared<Expression>(Expression::compile(v.mid(tab + 1), *this));
     if (!slot->isValid() || !d->validRow(row)) return v.left(tab);
     const EVal r = slot->evaluate(*this, row);
     if (r.isNull()) return v.left(tab);
     if (r.t == EVal::Bool) return r.n ? QStringLiteral("1") : QStringLiteral("0");
     return r.toQString();
+}
+
+QString DataWindow::bandProperty(const QString &band, const QString &prop, long row) const
+{
+    const Item *it = d->syn.find(band.toLower());
+    if (!it || band.contains(u'.')) return {};
+    d->view = &d->primary;
+    return itemProperty(*it, QStringLiteral("band.") + band.toLower(), prop, row, QString());
 }
 
 long DataWindow::bandHeight(const QString &band) const
@@ -1154,7 +1180,10 @@ QString DataWindow::Describe(const QString &request) const
             if (f) return t.toLower();
             d->view = &d->primary;
             const int k = resolveName(it.name());
-            const EVal v = rowCount() > 0 && k < 0 ? computeValue(-k, 1) : EVal();
+            // The type is that of the value; rows where it is NULL tell nothing, so the first
+            // rows are looked at until one has a value.
+            EVal v;
+            for (long r = 1; k < 0 && r <= std::min<long>(rowCount(), 1000) && v.isNull(); ++r) v = computeValue(-k, r);
             switch (v.t) {
             case EVal::Num: return QStringLiteral("number");
             case EVal::Date: return QStringLiteral("date");
@@ -1193,19 +1222,8 @@ QString DataWindow::Modify(const QString &request)
         QString value;
         bool quoted = false;
         if (i < s.size() && (s[i] == u'\'' || s[i] == u'"')) {
-            const QChar q = s[i++];
             quoted = true;
-            while (i < s.size() && s[i] != q) {
-                if (s[i] == u'~' && i + 1 < s.size()) {
-                    const QChar e = s[i + 1];
-                    value += e == u't' ? QChar(u'\t') : e == u'n' ? QChar(u'\n') : e == u'r' ? QChar(u'\r') : e;
-                    i += 2;
-                    continue;
-                }
-                value += s[i++];
-            }
-            if (i >= s.size()) return QStringLiteral("Line 1 Column %1: unterminated text.").arg(st + 1);
-            ++i;
+            if (!dw::readQuoted(s, i, value)) return QStringLiteral("Line 1 Column %1: unterminated text.").arg(st + 1);
         } else {
             const int vs = i;
             while (i < s.size() && !s[i].isSpace()) ++i;
@@ -1316,34 +1334,41 @@ void readColumn(ColumnStore &c, sqlite3_stmt *st, int i, bool dateText)
     }
 }
 
-void bindValue(sqlite3_stmt *st, int idx, const Value &v)
+// Which of the first `n` result columns the database declares as dates or times: their texts
+// are read in the one form "yyyy-mm-dd hh:mm:ss".
+std::vector<std::uint8_t> dateColumns(sqlite3_stmt *st, int n)
 {
-    switch (v.type()) {
-    case Value::Type::Null: sqlite3_bind_null(st, idx); break;
-    case Value::Type::Bool: case Value::Type::Int: sqlite3_bind_int64(st, idx, v.toInt()); break;
-    case Value::Type::Double: sqlite3_bind_double(st, idx, v.toDouble()); break;
-    case Value::Type::Decimal: {
-        const Decimal dv = v.toDecimal();
-        if (dv.units() % Decimal::kOne == 0) sqlite3_bind_int64(st, idx, dv.toInt64());
-        else sqlite3_bind_double(st, idx, dv.toDouble());
-        break;
+    std::vector<std::uint8_t> out(size_t(n), 0);
+    for (int i = 0; i < n; ++i) {
+        const char *decl = sqlite3_column_decltype(st, i);
+        const QByteArray t = QByteArray(decl ? decl : "").toLower();
+        out[size_t(i)] = t.contains("date") || t.contains("time");
     }
-    case Value::Type::Date: {
-        const QByteArray b = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case Value::Type::DateTime: {
-        const QByteArray b = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray b = v.toString().toUtf8();
-        sqlite3_bind_text(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    }
+    return out;
 }
+
+// The retrieve arguments as the transaction binds them: each by the name the definition gives
+// it (":as_id" in the SELECT). An argument the definition does not name goes to the SELECT's
+// parameter in its place, by that parameter's name, or in order for a "?".
+Params retrieveParams(sqlite3_stmt *st, const std::vector<QString> &names, const std::vector<Value> &args)
+{
+    Params p;
+    p.reserve(args.size() + 2);
+    for (size_t i = 0; i < args.size(); ++i) {
+        QString name;
+        if (i < names.size()) {
+            name = names[i];
+        } else if (const char *own = sqlite3_bind_parameter_name(st, int(i) + 1); own && own[0] == ':') {
+            name = QString::fromUtf8(own + 1);
+        }
+        p.emplace_back(name, args[i]);
+    }
+    return p;
+}
+
+// A value that cannot be bound (a date text naming no real day) fails the statement with the
+// same code the transaction's own statements use.
+constexpr long kBadValue = SQLITE_MISMATCH;
 
 } // namespace
 
@@ -1381,7 +1406,7 @@ QString rangedSql(const QString &sql, QString *table)
     if (!m.hasMatch()) return {};
     *table = m.captured(1);
     const QString ref = m.captured(3).isEmpty() ? m.captured(1) : m.captured(3);
-    const QString range = ref + QStringLiteral(".rowid BETWEEN ?901 AND ?902");
+    const QString range = ref + QStringLiteral(".rowid BETWEEN :rt_rowid_from AND :rt_rowid_to");
     static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto w = where.match(sql);
     if (!w.hasMatch()) return sql + QStringLiteral(" WHERE ") + range;
@@ -1427,12 +1452,11 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
         return fail(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-    const int nparams = sqlite3_bind_parameter_count(st);
-    for (int i = 0; i < int(args.size()); ++i) {
-        int idx = 0;
-        if (i < int(d->argNames.size())) idx = sqlite3_bind_parameter_index(st, (":" + d->argNames[size_t(i)]).toUtf8().constData());
-        if (idx == 0 && i < nparams) idx = i + 1;
-        if (idx > 0) bindValue(st, idx, args[size_t(i)]);
+    const Params params = retrieveParams(st, d->argNames, args);
+    QString bindError;
+    if (!Transaction::bind(st, params, &bindError)) {
+        sqlite3_finalize(st);
+        return fail(kBadValue, bindError);
     }
     // Everything held before goes, as with Reset.
     for (auto &c : d->store) c.clear();
@@ -1440,15 +1464,10 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     d->status.clear(); d->selected.clear(); d->originals.clear(); d->modifiedItems.clear();
 
     const int ncols = std::min(sqlite3_column_count(st), columnCount());
-    std::vector<std::uint8_t> dateText(size_t(ncols), 0);
-    for (int i = 0; i < ncols; ++i) {
-        const char *decl = sqlite3_column_decltype(st, i);
-        const QByteArray t = QByteArray(decl ? decl : "").toLower();
-        dateText[size_t(i)] = t.contains("date") || t.contains("time");
-    }
+    const std::vector<std::uint8_t> dateText = dateColumns(st, ncols);
     int rc = SQLITE_DONE;
     std::uint32_t n = 0;
-    if (readParallel(db, sql, args, n)) {
+    if (readParallel(db, sql, params, n)) {
         sqlite3_finalize(st);
         st = nullptr;
     } else {
@@ -1484,7 +1503,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
 }
 
 
-bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows)
+bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &params, std::uint32_t &rows)
 {
     if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE) return false;
     const char *file = sqlite3_db_filename(db, "main");
@@ -1508,8 +1527,6 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
     std::vector<Partition> out(static_cast<size_t>(parts));
     const std::string path(file);
     const QByteArray sqlText = ranged.toUtf8();
-    std::vector<QByteArray> argNames;
-    for (const QString &a : d->argNames) argNames.push_back((u':' + a).toUtf8());
     const int ncols = columnCount();
     std::vector<std::thread> threads;
     for (int k = 0; k < parts; ++k) {
@@ -1533,21 +1550,17 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const std::vector
             sqlite3_busy_timeout(conn, 2000);
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(conn, sqlText.constData(), int(sqlText.size()), &st, nullptr) == SQLITE_OK) {
-                const int nparams = sqlite3_bind_parameter_count(st);
-                for (int i = 0; i < int(args.size()); ++i) {
-                    int idx = i < int(argNames.size()) ? sqlite3_bind_parameter_index(st, argNames[size_t(i)].constData()) : 0;
-                    if (idx == 0 && i < nparams && i + 1 < 901) idx = i + 1;
-                    if (idx > 0) bindValue(st, idx, args[size_t(i)]);
+                Params ranged = params;
+                ranged.emplace_back(QStringLiteral("rt_rowid_from"), Value(static_cast<long long>(from)));
+                ranged.emplace_back(QStringLiteral("rt_rowid_to"), Value(static_cast<long long>(to)));
+                QString ignored;
+                if (!Transaction::bind(st, ranged, &ignored)) {
+                    sqlite3_finalize(st);
+                    sqlite3_close(conn);
+                    return;
                 }
-                sqlite3_bind_int64(st, 901, from);
-                sqlite3_bind_int64(st, 902, to);
                 const int qcols = std::min(sqlite3_column_count(st), ncols);
-                std::vector<std::uint8_t> dateText(size_t(qcols), 0);
-                for (int i = 0; i < qcols; ++i) {
-                    const char *decl = sqlite3_column_decltype(st, i);
-                    const QByteArray t = QByteArray(decl ? decl : "").toLower();
-                    dateText[size_t(i)] = t.contains("date") || t.contains("time");
-                }
+                const std::vector<std::uint8_t> dateText = dateColumns(st, qcols);
                 int rc;
                 while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                     for (int i = 0; i < qcols; ++i) readColumn(part.cols[size_t(i)], st, i, dateText[size_t(i)]);
@@ -1598,7 +1611,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
     const QString table = t ? t->get(QStringLiteral("update")) : QString();
     const int where = t ? t->get(QStringLiteral("updatewhere"), QStringLiteral("0")).toInt() : 0;
 
-    struct Stmt { QString sql; std::vector<Value> binds; };
+    struct Stmt { QString sql; Params binds; };
     std::vector<Stmt> work;
     auto dbcol = [&](int c) {
         QString n = d->cols[size_t(c - 1)].dbname;
@@ -1636,7 +1649,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
             if (ci.key || (where == 1 && ci.updatable) || (where == 2 && ci.updatable && modified)) {
                 // IS compares nulls as equal, so a key holding null still finds its row.
                 parts << dbcol(c) + QStringLiteral(" IS ?");
-                s.binds.push_back(origValue(r, c));
+                s.binds.emplace_back(QString(), origValue(r, c));
             }
         }
         return parts.join(QStringLiteral(" AND "));
@@ -1670,7 +1683,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
                     if (!ci.updatable && !ci.key) continue;
                     names << dbcol(c);
                     marks << QStringLiteral("?");
-                    s.binds.push_back(curValue(r, c));
+                    s.binds.emplace_back(QString(), curValue(r, c));
                 }
                 s.sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
                         + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
@@ -1683,7 +1696,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
                     if (!ci.updatable) continue;
                     if (!d->modifiedItems.count((std::uint64_t(r) << 16) | std::uint64_t(c))) continue;
                     sets << dbcol(c) + QStringLiteral(" = ?");
-                    s.binds.push_back(curValue(r, c));
+                    s.binds.emplace_back(QString(), curValue(r, c));
                 }
                 if (sets.isEmpty()) continue;
                 const QString w = whereClause(r, s);
@@ -1702,7 +1715,13 @@ int DataWindow::Update(bool accept, bool resetFlags)
         const QByteArray u = s.sql.toUtf8();
         int rc = sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr);
         if (rc == SQLITE_OK) {
-            for (int i = 0; i < int(s.binds.size()); ++i) bindValue(st, i + 1, s.binds[size_t(i)]);
+            QString bindError;
+            if (!Transaction::bind(st, s.binds, &bindError)) {
+                sqlite3_finalize(st);
+                trans_->setError(kBadValue, bindError);
+                reportDbError(kBadValue, bindError, s.sql);
+                return -1;
+            }
             rc = sqlite3_step(st);
         }
         if (rc != SQLITE_DONE) {

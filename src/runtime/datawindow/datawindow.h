@@ -66,13 +66,15 @@ public:
     // A plain SELECT of at least this many rows (200,000) is read in parallel parts when the
     // connection holds no pending changes; tests lower it.
     static void setParallelThreshold(long rows);
-    // Retrieves every row; the arguments bind the definition's retrieve arguments in order.
-    // Returns the number of rows, -1 on failure (the error handler has been told).
+    // Retrieves every row; the arguments bind the definition's retrieve arguments in order, by
+    // the transaction's rules (Transaction::bind: a date text normalised, one naming no real day
+    // fails). Returns the number of rows, -1 on failure (the error handler has been told).
     long Retrieve(const std::vector<Value> &args = {});
     QString GetSQLSelect() const;
     bool SetSQLSelect(const QString &sql);
     // Writes inserted, changed and deleted rows: 1 success (also with nothing to do), -1 failure
-    // with the error in the transaction object. Does not commit.
+    // with the error in the transaction object. Values bind as the transaction's own statements
+    // bind them. Does not commit.
     int Update(bool acceptText = true, bool resetFlags = true);
     void ResetUpdate();
 
@@ -177,6 +179,8 @@ public:
     // A property of an object for a row: the expression part evaluated when it has one.
     QString objectProperty(int object, const QString &prop, long row, const QString &dflt = {}) const;
     long bandHeight(const QString &band) const;
+    // A property of a band (header, detail, summary, footer) for a row, its expression evaluated.
+    QString bandProperty(const QString &band, const QString &prop, long row) const;
     // The text an object shows for a row (column display text, computed value, text object).
     QString objectText(int object, long row) const;
 
@@ -236,8 +240,9 @@ private:
     size_t retrieveHint_ = 0;   // rows of the last retrieve: room is made for them at once
 
     bool loadSyntax(const QString &text, QString *error);
+    QString itemProperty(const dw::Item &it, const QString &key, const QString &prop, long row, const QString &dflt) const;
     void reportDbError(long code, const QString &text, const QString &sql);
-    bool readParallel(sqlite3 *db, const QString &sql, const std::vector<Value> &args, std::uint32_t &rows);
+    bool readParallel(sqlite3 *db, const QString &sql, const std::vector<std::pair<QString, Value>> &params, std::uint32_t &rows);
     int applyFilter();
     int applySort();
     void notify();

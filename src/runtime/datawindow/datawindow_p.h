@@ -152,6 +152,7 @@ struct DataWindow::Impl {
     mutable std::vector<std::uint8_t> codesValid;
     mutable std::map<int, std::unique_ptr<DataWindow>> children;
     mutable long printPage = 1;
+    mutable bool paging = false;     // a page of paper or of the preview is being painted
     mutable bool printing = false;   // buttons stay off the paper
 
     std::uint32_t handle(long row) const { return (*view)[size_t(row - 1)]; }

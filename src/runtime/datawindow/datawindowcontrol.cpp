@@ -130,8 +130,9 @@ void DataWindowControl::paintEvent(QPaintEvent *)
     const bool grid = dwStyle() == Style::Grid;
     for (long r = first; r <= last; ++r) {
         const int y = hH + int(r - first) * dH;
-        if (IsSelected(r)) p.fillRect(QRect(0, y, viewport()->width(), dH), QColor(0, 0, 128, 60));
         paintBand(p, QStringLiteral("detail"), r, QPointF(xoff, y));
+        // Selected rows are tinted over whatever colour their band has.
+        if (IsSelected(r)) p.fillRect(QRect(0, y, viewport()->width(), dH), QColor(0, 0, 128, 60));
         if (grid) {
             p.setPen(QColor(192, 192, 192));
             p.drawLine(0, y + dH - 1, contentWidth() + xoff, y + dH - 1);
@@ -151,6 +152,8 @@ void DataWindowControl::paintEvent(QPaintEvent *)
         for (int i = 0; i < objectCount(); ++i) {
             const dw::Item &it = object(i);
             if (it.kind != QLatin1String("column") || it.get(QStringLiteral("band"), QStringLiteral("detail")) != QLatin1String("detail")) continue;
+            // A hidden column has no cell, so no rule beside it.
+            if (objectProperty(i, QStringLiteral("visible"), std::max<long>(1, first), QStringLiteral("1")) == QLatin1String("0")) continue;
             const QRect r = objectRect(i, first);
             p.drawLine(r.right() + 2, hH, r.right() + 2, rowsEnd);
         }

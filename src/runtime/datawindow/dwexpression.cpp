@@ -1,5 +1,6 @@
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/datawindow/dwformat.h"
+#include "runtime/datawindow/dwsyntax.h"
 
 #include <algorithm>
 #include <cmath>
@@ -400,22 +401,8 @@ private:
     // A quoted literal; the tilde escapes the next character (~' ~" ~~) and gives ~t ~n ~r.
     std::string readString()
     {
-        const QChar q = s_[i_++];
         QString out;
-        for (;;) {
-            if (i_ >= s_.size()) fail(QStringLiteral("unterminated string"));
-            const QChar c = s_[i_++];
-            if (c == q) break;
-            if (c == u'~' && i_ < s_.size()) {
-                const QChar e = s_[i_++];
-                if (e == u't') out += u'\t';
-                else if (e == u'n') out += u'\n';
-                else if (e == u'r') out += u'\r';
-                else out += e;
-                continue;
-            }
-            out += c;
-        }
+        if (!dw::readQuoted(s_, i_, out)) fail(QStringLiteral("unterminated string"));
         return out.toStdString();
     }
 

@@ -133,6 +133,8 @@ QString formatValue(const EVal &v, const QString &format)
 {
     if (v.isNull()) return {};
     QString f = format.trimmed();
+    // A format of blanks only shows the blanks: a format expression hides a no-date value so.
+    if (f.isEmpty() && !format.isEmpty() && v.t != EVal::Str) return format;
     if (f.isEmpty() || f.compare(QLatin1String("[general]"), Qt::CaseInsensitive) == 0)
         return v.toQString();
     f = expandKeywords(f);
@@ -143,7 +145,8 @@ QString formatValue(const EVal &v, const QString &format)
     case EVal::Date:
     case EVal::DateTime:
     case EVal::Time:
-        return formatDateTime(v, f);
+        // Blanks around a date picture are part of it ("[shortdate] " ends in one).
+        return formatDateTime(v, expandKeywords(format));
     case EVal::Str: {
         // A text picture of '@' places, else the text itself.
         if (!f.contains(u'@')) return v.toQString();

@@ -2,6 +2,7 @@
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/datawindow_p.h"
 #include "runtime/layout.h"
+#include "runtime/picture.h"
 
 #include <QFont>
 #include <QPagedPaintDevice>
@@ -41,6 +42,13 @@ int DataWindow::contentWidth() const
 
 void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF origin, double scale) const
 {
+    // The band's own colour first, per row where it is an expression (rows in turn grey and white).
+    QColor bandColor;
+    if (toColor(bandProperty(band, QStringLiteral("color"), row), bandColor)) {
+        const double h = unitsToPixelsY(int(std::max<long>(0, bandHeight(band)))) * scale;
+        const double w = std::max<double>(contentWidth() * scale, p.device()->width() - origin.x());
+        p.fillRect(QRectF(origin.x(), origin.y(), w, h), bandColor);
+    }
     d->view = &d->primary;
     for (int i = 0; i < objectCount(); ++i) {
         const Item &it = object(i);
@@ -74,7 +82,12 @@ void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF o
             p.setBrush(Qt::NoBrush);
             continue;
         }
-        if (it.kind == QLatin1String("bitmap")) continue;
+        if (it.kind == QLatin1String("bitmap")) {
+            // A picture object shows its file ("image\logo.bmp"), stretched to its rectangle.
+            const QPixmap picture = loadPicture(objectProperty(i, QStringLiteral("filename"), row));
+            if (!picture.isNull()) p.drawPixmap(r, picture, QRectF(picture.rect()));
+            continue;
+        }
         if (it.kind == QLatin1String("button") && d->printing) continue;
         // Texts, columns, computed fields and buttons.
         QColor bg;
@@ -212,6 +225,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
         if (page < 1 || page > int(pages.size())) return;
         d->printPage = page;
         d->printing = paper;
+        d->paging = true;
         const PageLayout &pl = pages[size_t(page - 1)];
         const long first = std::max<long>(1, std::min(pl.firstRow, rows));
         paintBand(p, QStringLiteral("header"), first, QPointF(0, 0), scale);
@@ -219,6 +233,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
         paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
         d->printPage = 1;
         d->printing = false;
+        d->paging = false;
         return;
     }
     long perPage = 1;
@@ -226,6 +241,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
     pageCount_ = pages;
     d->printPage = page;
     d->printing = paper;
+    d->paging = true;
     const double hH = unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("header"))))) * scale;
     const double dH = std::max(1.0, unitsToPixelsY(int(std::max<long>(0, bandHeight(QStringLiteral("detail"))))) * scale);
     long row = (page - 1) * perPage + 1;
@@ -240,6 +256,7 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
     paintBand(p, QStringLiteral("footer"), first, QPointF(0, pageSize.height() - fH), scale);
     d->printPage = 1;
     d->printing = false;
+    d->paging = false;
 }
 
 int DataWindow::renderPages(QPagedPaintDevice *device) const

@@ -1,5 +1,7 @@
 #include "runtime/datawindow/dwsyntax.h"
 
+#include <QRegularExpression>
+
 namespace rt::dw {
 
 QString Item::get(const QString &key, bool *found) const
@@ -85,22 +87,9 @@ public:
 
     QString quoted()
     {
-        const QChar q = s_[i_++];
         QString out;
-        while (i_ < s_.size()) {
-            const QChar c = s_[i_++];
-            if (c == q) return out;
-            if (c == u'~' && i_ < s_.size()) {
-                const QChar e = s_[i_++];
-                if (e == u't') out += u'\t';
-                else if (e == u'n') out += u'\n';
-                else if (e == u'r') out += u'\r';
-                else out += e;
-                continue;
-            }
-            out += c;
-        }
-        throw QStringLiteral("unterminated text");
+        if (!readQuoted(s_, i_, out)) throw QStringLiteral("unterminated text");
+        return out;
     }
 
     // A balanced parenthesised text, quotes respected, returned with its parentheses.
@@ -201,23 +190,45 @@ void writeItem(QString &out, const Item &it, const QString &lineBreak)
         }
         if (!it.children.empty()) out += lineBreak + u' ';
     }
-    // The object's own name comes first so that a reader finds it before any "x.name=".
+    // The object's own name comes first so that a reader finds it before any "x.name=", and a
+    // group's level right after "group(" where readers look for "group(level=N".
+    static const QStringList leading = {QStringLiteral("level"), QStringLiteral("band"), QStringLiteral("id"), QStringLiteral("name")};
     std::vector<const Attr *> order;
-    for (const auto &a : it.attrs) if (a.key.compare(QLatin1String("band"), Qt::CaseInsensitive) == 0) order.push_back(&a);
-    for (const auto &a : it.attrs) if (a.key.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) order.push_back(&a);
-    for (const auto &a : it.attrs) if (a.key.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0) order.push_back(&a);
-    for (const auto &a : it.attrs) {
-        const QString k = a.key.toLower();
-        if (k != QLatin1String("band") && k != QLatin1String("id") && k != QLatin1String("name")) order.push_back(&a);
-    }
+    for (const QString &key : leading)
+        for (const auto &a : it.attrs) if (a.key.compare(key, Qt::CaseInsensitive) == 0) order.push_back(&a);
+    for (const auto &a : it.attrs)
+        if (!leading.contains(a.key, Qt::CaseInsensitive)) order.push_back(&a);
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     for (const Attr *a : order) {
         sep();
-        out += a->key + u'=' + valueText(*a);
+        // A name stands bare (name=lsh), as readers of the text take it up to the next blank.
+        const bool bareName = a->key.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0 && plainName.match(a->value).hasMatch();
+        out += a->key + u'=' + (bareName ? a->value : valueText(*a));
     }
     out += u')';
 }
 
 } // namespace
+
+bool readQuoted(const QString &text, int &pos, QString &out)
+{
+    const QChar q = text[pos++];
+    out.clear();
+    while (pos < text.size()) {
+        const QChar c = text[pos++];
+        if (c == q) return true;
+        if (c == u'~' && pos < text.size()) {
+            const QChar e = text[pos++];
+            if (e == u't') out += u'\t';
+            else if (e == u'n') out += u'\n';
+            else if (e == u'r') out += u'\r';
+            else out += e;
+            continue;
+        }
+        out += c;
+    }
+    return false;
+}
 
 QString quoteSyntax(const QString &text)
 {

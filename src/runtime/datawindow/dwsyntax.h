@@ -28,8 +28,8 @@
 //   2 centre), format, font.face, font.height (negative points), font.weight, font.italic,
 //   font.underline, tag; edit.codetable=yes, ddlb.*, dddw.name, checkbox.on/off,
 //   radiobuttons.columns (edit styles), validation and validationmsg (the item check);
-//   lines x1 y1 x2 y2 pen.color; rectangles pen.color brush.color; buttons action (print,
-//   preview, pagenext, pageprior).
+//   lines x1 y1 x2 y2 pen.color; rectangles pen.color brush.color; bitmaps filename (a picture
+//   name as scripts give it); buttons action (print, preview, pagenext, pageprior).
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -71,5 +71,10 @@ public:
 
 // A tilde-escaped, double-quoted form of a text.
 QString quoteSyntax(const QString &text);
+
+// Reads the quoted text that starts with the quote character at `text[pos]` (' or "); the
+// tilde escapes the next character (~' ~" ~~) and gives ~t ~n ~r. On return `pos` stands after
+// the closing quote. False when the text ends before the closing quote.
+bool readQuoted(const QString &text, int &pos, QString &out);
 
 } // namespace rt::dw

@@ -159,6 +159,10 @@ TEST_F(JournalGridTest, ModifyChangesTextsAndProperties)
     EXPECT_EQ(dw.Describe(QStringLiteral("czy.visible")), QStringLiteral("0"));
     EXPECT_EQ(dw.Modify(QStringLiteral("DataWindow.Table.Select='SELECT 1'")), QString());
     EXPECT_EQ(dw.GetSQLSelect(), QStringLiteral("SELECT 1"));
+    // The receipt puts its own SELECT in at run time: quotes inside come through the tilde.
+    EXPECT_EQ(dw.Modify(QStringLiteral("DataWindow.Table.Select=\"SELECT lsh FROM lsz WHERE czy = 'O''Brien' AND jfsp = ~\"x~~~\"\"")), QString());
+    EXPECT_EQ(dw.GetSQLSelect(), QStringLiteral("SELECT lsh FROM lsz WHERE czy = 'O''Brien' AND jfsp = \"x~\""));
+    EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text='open")).isEmpty());
     EXPECT_FALSE(dw.Modify(QStringLiteral("nosuch.text='x'")).isEmpty());
     EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text")).isEmpty());
 }
@@ -190,6 +194,35 @@ TEST_F(JournalGridTest, SelectionAndCurrentRow)
     EXPECT_EQ(dw.ScrollToRow(99), 1);
     EXPECT_EQ(dw.GetRow(), 5);
     EXPECT_EQ(dw.SetRow(0), -1);
+}
+
+// Readers of the definition text search it as plain text: "group(level=N", the column list
+// after "by=(", and on a column line "name=" and "row_in_detail=" each up to the next blank.
+TEST(DefinitionText, HasTheShapeItsReadersSearch)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0 rows_per_detail=2)\n"
+        "detail(height=200)\n"
+        "group(header.height=60 by=(\"lev\") newpage=Yes level=1)\n"
+        "table(column=(type=char(1) name=lev dbname=\"card.lev\") column=(type=char(6) name=id dbname=\"card.id\")"
+        " retrieve=\"SELECT lev, id FROM card\")\n"
+        "column(x=9 y=4 width=100 height=60 row_in_detail=2 band=detail id=2 name=\"id\" dddw.name=d_x)\n"
+        "column(band=detail id=1 x=9 y=4 width=100 height=60 name=lev row_in_detail=1)\n")));
+    const QString syntax = dw.Describe(QStringLiteral("DataWindow.Syntax"));
+    const int g = syntax.indexOf(QStringLiteral("group(level=1 "));
+    ASSERT_GE(g, 0) << syntax.toStdString();
+    const int by = syntax.indexOf(QStringLiteral("by=("), g);
+    const int end = syntax.indexOf(u')', syntax.indexOf(u')', by) + 1);
+    EXPECT_TRUE(syntax.mid(g, end - g + 1).toLower().contains(QStringLiteral("newpage=y")));
+    // Each column line: the text after the first "name=" up to a blank is the column's name.
+    QStringList names;
+    for (int at = syntax.indexOf(QStringLiteral("\r\ncolumn(")); at >= 0; at = syntax.indexOf(QStringLiteral("\r\ncolumn("), at + 2)) {
+        const QString line = syntax.mid(at + 2, syntax.indexOf(QStringLiteral("\r\n"), at + 2) - at - 2);
+        const int n = line.indexOf(QStringLiteral("name="));
+        names << line.mid(n + 5, line.indexOf(u' ', n + 5) - n - 5);
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("id"), QStringLiteral("lev")}));
 }
 
 TEST(GroupedCard, GroupsBreakWhereTheLevelChanges)

@@ -2,11 +2,14 @@
 #include "dwtestutil.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/datawindow/dwprint.h"
+#include "runtime/layout.h"
 #include "runtime/messagebox.h"
 #include "runtime/window.h"
 #include "support/harness.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -18,13 +21,7 @@ using rt::Value;
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using dwtest::pdfText;
 
 class ControlTest : public ::testing::Test {
 protected:
@@ -303,6 +300,149 @@ TEST_F(ControlTest, PreviewAndPageButtonsTurnThePages)
     EXPECT_EQ(dw.objectAt(r.center(), &row), dw.objectIndex(QStringLiteral("b_preview")));
     dw.click(1, QStringLiteral("b_preview"));
     EXPECT_FALSE(dw.inPreview());
+}
+
+// The member form shows one record a screen; its counter names the record shown and how many
+// there are, and the page buttons step through the records.
+TEST_F(ControlTest, OneRecordFormCountsItsRecords)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=900)\n"
+        "footer(height=80)\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
+        "column(band=detail id=1 name=id x=218 y=20 width=300 height=60)\n"
+        "compute(band=detail name=page_1 expression=\"'第 ' + page() + ' 条    共 ' + pageCount() + '条'\" x=9 y=100 width=900 height=60)\n"
+        "button(band=footer name=b_1 text=\"下一条\" action=\"pagenext\" x=9 y=0 width=250 height=56)\n"
+        "button(band=footer name=b_2 text=\"上一条\" action=\"pageprior\" x=300 y=0 width=250 height=56)\n")));
+    for (const char *id : {"000001", "000002", "000003"}) dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), Value(id));
+    dw.resize(600, rt::unitsToPixelsY(900 + 80) + 20);
+    dw.show();
+    const int counter = dw.objectIndex(QStringLiteral("page_1"));
+    EXPECT_EQ(dw.objectText(counter, 1), QStringLiteral("第 1 条    共 3条"));
+    dw.click(1, QStringLiteral("b_1"));
+    EXPECT_EQ(dw.firstVisibleRow(), 2);
+    EXPECT_EQ(dw.objectText(counter, 2), QStringLiteral("第 2 条    共 3条"));
+    dw.click(2, QStringLiteral("b_1"));
+    dw.click(3, QStringLiteral("b_1"));
+    EXPECT_EQ(dw.objectText(counter, 3), QStringLiteral("第 3 条    共 3条"));
+    dw.click(3, QStringLiteral("b_2"));
+    EXPECT_EQ(dw.objectText(counter, 2), QStringLiteral("第 2 条    共 3条"));
+}
+
+// Lists shade every second row through the detail band's colour expression.
+TEST_F(ControlTest, DetailBandColourFollowsTheRow)
+{
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=72 color=\"536870912\")\n"
+        "detail(height=68 color=\"1073741824~tIF(MOD(GETROW(),2)=0,RGB(246, 246, 246), RGB(255, 255, 255)) \")\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
+        "column(band=detail id=1 name=id x=300 y=4 width=300 height=60)\n")));
+    for (const char *id : {"000001", "000002", "000003"}) dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), Value(id));
+    EXPECT_EQ(dw.bandProperty(QStringLiteral("detail"), QStringLiteral("color"), 2), QStringLiteral("16185078"));
+    const struct { long row; QRgb colour; } cases[] = {{1, qRgb(255, 255, 255)}, {2, qRgb(246, 246, 246)}, {3, qRgb(255, 255, 255)}};
+    for (const auto &c : cases) {
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        dw.paintBand(p, QStringLiteral("detail"), c.row, QPointF(0, 0));
+        p.end();
+        EXPECT_EQ(image.pixel(5, 5), c.colour) << "row " << c.row;
+    }
+    // A transparent band leaves what is under it.
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    dw.paintBand(p, QStringLiteral("header"), 1, QPointF(0, 0));
+    p.end();
+    EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+// The staff statistics grid carries its Preview and Print buttons in the header band: a
+// click on them works in the grid and again in the preview.
+TEST_F(ControlTest, HeaderButtonsOfAGridTogglePreview)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=160)\n"
+        "detail(height=68)\n"
+        "table(column=(type=char(20) name=dgy dbname=\"dgtj.dgy\") retrieve=\"SELECT dgtj.dgy FROM dgtj\")\n"
+        "text(band=header name=dgy_t text=\"导购员\" x=9 y=90 width=300 height=64)\n"
+        "button(band=header name=b_2 text=\"打印预览\" action=\"preview\" x=9 y=8 width=300 height=72)\n"
+        "button(band=header name=b_1 text=\"打    印\" action=\"print\" x=330 y=8 width=300 height=72)\n"
+        "column(band=detail id=1 name=dgy x=9 y=4 width=300 height=60)\n")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("dgy"), Value("张三"));
+    dw.resize(700, 400);
+    dw.show();
+    QStringList clicked;
+    dw.onButtonClicked = [&](const QString &b) { clicked << b; };
+    auto press = [&](const QString &name) {
+        long row = -1;
+        const QPoint at = dw.objectRect(dw.objectIndex(name), 0).center();
+        ASSERT_EQ(dw.objectAt(at, &row), dw.objectIndex(name)) << name.toStdString();
+        EXPECT_EQ(row, 0);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), dw.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dw.viewport(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), dw.viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(dw.viewport(), &up);
+    };
+    press(QStringLiteral("b_2"));
+    EXPECT_TRUE(dw.inPreview());
+    press(QStringLiteral("b_2"));
+    EXPECT_FALSE(dw.inPreview());
+    EXPECT_EQ(clicked, QStringList({QStringLiteral("b_2"), QStringLiteral("b_2")}));
+}
+
+// The member list keeps some columns hidden: the grid draws no cell rule for them.
+TEST_F(ControlTest, HiddenGridColumnsDrawNoRule)
+{
+    DataWindowControl dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=72)\n"
+        "detail(height=68)\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") column=(type=char(6) name=srlx dbname=\"card.srlx\")"
+        " retrieve=\"SELECT card.id, card.srlx FROM card\")\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=300 height=60)\n"
+        "column(band=detail id=2 name=srlx x=400 y=4 width=300 height=60 visible=\"0\")\n")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), Value("000001"));
+    dw.resize(600, 300);
+    dw.show();
+    const QImage image = dw.viewport()->grab().toImage();
+    const int y = dw.objectRect(dw.objectIndex(QStringLiteral("id")), 1).center().y();
+    const int shown = dw.objectRect(dw.objectIndex(QStringLiteral("id")), 1).right() + 2;
+    const int hidden = dw.objectRect(dw.objectIndex(QStringLiteral("srlx")), 1).right() + 2;
+    ASSERT_LT(hidden, image.width());
+    EXPECT_EQ(QColor(image.pixel(shown, y)), QColor(192, 192, 192));
+    EXPECT_NE(QColor(image.pixel(hidden, y)), QColor(192, 192, 192));
+}
+
+TEST_F(ControlTest, PictureObjectsShowTheirFile)
+{
+    QTemporaryDir dir;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    const QString file = dir.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(red.save(file));
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=200)\n"
+        "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
+        "bitmap(band=detail name=p_1 filename=\"%1\" x=0 y=0 width=100 height=100)\n"
+        "bitmap(band=detail name=p_2 filename=\"nosuch.bmp\" x=200 y=0 width=100 height=100)\n").arg(file)));
+    dw.InsertRow(0);
+    QImage image(400, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    dw.paintBand(p, QStringLiteral("detail"), 1, QPointF(0, 0));
+    p.end();
+    EXPECT_EQ(QColor(image.pixel(5, 5)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(rt::unitsToPixelsX(250), 5)), QColor(Qt::white)) << "a missing file draws nothing";
 }
 
 TEST_F(ControlTest, MissingPrinterIsAFailure)

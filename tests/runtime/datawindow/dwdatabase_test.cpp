@@ -1,5 +1,8 @@
 // Retrieve and Update through the transaction object, on a scratch database.
 #include "dwtestutil.h"
+#include "runtime/clock.h"
+#include "runtime/datawindow/datawindowcontrol.h"
+#include "runtime/datawindow/dwprint.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "support/harness.h"
@@ -129,6 +132,180 @@ TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)
     EXPECT_EQ(errors.size(), 1);
     // The row keeps its changes for another try.
     EXPECT_EQ(dw.ModifiedCount(), 1);
+}
+
+// The grid binds its values the way every statement of the transaction does: a date text is
+// stored in its normal form, one naming no real day fails the statement, and a date-shaped
+// text going into a column that holds no date stays as typed.
+TEST_F(DatabaseGridTest, UpdateBindsTextsByTheTransactionsDateRules)
+{
+    // `day` is a date column of the table held as text by the grid, as the journal grid
+    // holds its dates.
+    const QString syntax = QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=long name=id dbname=\"t_item.id\" key=yes update=yes)\n"
+        " column=(type=char(20) name=name dbname=\"t_item.name\" update=yes)\n"
+        " column=(type=char(20) name=day dbname=\"t_item.day\" update=yes)\n"
+        " retrieve=\"SELECT t_item.id, t_item.name, t_item.day FROM t_item WHERE t_item.day >= :as_day\"\n"
+        " arguments=((\"as_day\", string)) update=\"t_item\" updatewhere=0)\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n"
+        "column(band=detail id=2 name=name x=218 y=4 width=400 height=60)\n"
+        "column(band=detail id=3 name=day x=627 y=4 width=300 height=60)\n");
+    struct Case { const char *column; const char *typed; const char *stored; };
+    const Case cases[] = {
+        {"day", "1980-2-29", "1980-02-29"},
+        {"day", "2024-1-5 8:03:00", "2024-01-05 08:03:00"},
+        {"day", "2023-2-29", nullptr},       // no such day: the update fails
+        {"name", "1980-2-29", "1980-2-29"},  // not a date column: kept as typed
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        DataWindow dw;
+        QString error;
+        ASSERT_TRUE(dw.Create(syntax, &error)) << error.toStdString();
+        dw.SetTransObject(t);
+        ASSERT_EQ(dw.Retrieve({Value("2012-6-1")}), 2);
+        errors.clear();
+        ASSERT_EQ(dw.SetItem(1, QString::fromUtf8(c.column), Value(QString::fromUtf8(c.typed))), 1);
+        if (c.stored) {
+            ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
+            QString stored;
+            t.select_into(QStringLiteral("SELECT ") + QString::fromUtf8(c.column) + QStringLiteral(" FROM t_item WHERE id = 1"),
+                          {}, {&stored});
+            EXPECT_EQ(stored, QString::fromUtf8(c.stored));
+        } else {
+            EXPECT_EQ(dw.Update(), -1);
+            EXPECT_EQ(t.sqlcode, -1);
+            EXPECT_TRUE(t.sqlerrtext.contains(QString::fromUtf8(c.typed))) << t.sqlerrtext.toStdString();
+            EXPECT_EQ(errors.size(), 1);
+            EXPECT_EQ(dw.ModifiedCount(), 1) << "the row keeps its change for another try";
+        }
+        t.rollback();
+    }
+}
+
+TEST_F(DatabaseGridTest, RetrieveArgumentsFollowTheTransactionsDateRules)
+{
+    DataWindow dw;
+    const QString syntax = QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=long name=id dbname=\"t_item.id\")\n"
+        " retrieve=\"SELECT t_item.id FROM t_item WHERE t_item.day >= :as_day\"\n"
+        " arguments=((\"as_day\", string)))\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n");
+    ASSERT_TRUE(dw.Create(syntax));
+    dw.SetTransObject(t);
+    // Compared as typed, "2012-6-2" would sort after every stored day.
+    EXPECT_EQ(dw.Retrieve({Value("2012-6-2")}), 1);
+    EXPECT_EQ(dw.GetItemNumber(1, QStringLiteral("id")), 2);
+    EXPECT_EQ(dw.Retrieve({Value("2023-2-29")}), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_TRUE(t.sqlerrtext.contains(QStringLiteral("2023-2-29")));
+    EXPECT_EQ(errors.size(), 1);
+
+    // A SELECT naming a parameter the definition does not declare takes the argument in its place.
+    DataWindow undeclared;
+    ASSERT_TRUE(undeclared.Create(QString(syntax).replace(QStringLiteral(" arguments=((\"as_day\", string))"), QString())));
+    ASSERT_TRUE(undeclared.GetSQLSelect().contains(QStringLiteral(":as_day")));
+    undeclared.SetTransObject(t);
+    EXPECT_EQ(undeclared.Retrieve({Value("2012-6-2")}), 1);
+    // Too few arguments fail the retrieve instead of comparing with nothing.
+    EXPECT_EQ(undeclared.Retrieve(), -1);
+    EXPECT_EQ(t.sqlcode, -1);
+}
+
+// The expiry alarm: a filter on a computed countdown and a sort, both set while the list is
+// still empty, apply to the rows the retrieve brings.
+TEST_F(DatabaseGridTest, FilterOnAComputedColumnSetBeforeRetrieve)
+{
+    rt::setClock([] { return QDateTime(QDate(2024, 3, 10), QTime(9, 0)); });
+    run("CREATE TABLE sell_user (id varchar(25), valid datetime, bz long)");
+    for (const char *row : {"('today', '2024-03-10 00:00:00', 0)", "('in30', '2024-04-09 00:00:00', 3)",
+                            "('in31', '2024-04-10 00:00:00', 0)", "('yesterday', '2024-03-09 00:00:00', 0)",
+                            "('nodate', '1899-12-31 00:00:00', 0)", "('null', NULL, 0)", "('in5', '2024-03-15', 4)"})
+        run((QByteArray("INSERT INTO sell_user VALUES ") + row).constData());
+    DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=char(25) name=id dbname=\"sell_user.id\") column=(type=datetime name=valid dbname=\"sell_user.valid\")\n"
+        " column=(type=number name=bz dbname=\"sell_user.bz\" values=\"正常~t0/冻结~t1/挂失~t2/销户~t3/卡状态错~t4/\")\n"
+        " retrieve=\"SELECT sell_user.id, sell_user.valid, sell_user.bz FROM sell_user\")\n"
+        "column(band=detail id=1 name=id x=9 y=4 width=300 height=60)\n"
+        "column(band=detail id=2 name=valid x=320 y=4 width=300 height=60 format=\"[shortdate] \")\n"
+        "column(band=detail id=3 name=bz x=630 y=4 width=200 height=60 edit.codetable=yes)\n"
+        "compute(band=detail name=compute_djs expression=\"daysafter( today(),  valid  )\" format=\"[GENERAL]\" x=840 y=4 width=200 height=60)\n")));
+    dw.SetTransObject(t);
+    ASSERT_EQ(dw.SetFilter(QStringLiteral(" compute_djs <= 30  and  compute_djs >= 0 ")), 1);
+    dw.SetRedraw(false);
+    dw.Filter();
+    ASSERT_EQ(dw.SetSort(QStringLiteral("valid")), 1);
+    dw.Sort();
+    dw.SetRedraw(true);
+    ASSERT_EQ(dw.Retrieve(), 3);
+    QStringList shown;
+    for (long r = 1; r <= dw.RowCount(); ++r)
+        shown << dw.GetItemString(r, QStringLiteral("id")) + u'/' + dw.getDisplayText(r, QStringLiteral("compute_djs"))
+                     + u'/' + dw.getDisplayText(r, QStringLiteral("bz"));
+    EXPECT_EQ(shown, QStringList({QStringLiteral("today/0/正常"), QStringLiteral("in5/5/卡状态错"), QStringLiteral("in30/30/销户")}));
+    EXPECT_EQ(dw.FilteredCount(), 4);
+    EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("valid")), QStringLiteral("2024-03-10 "));
+    rt::setClock(nullptr);
+}
+
+// The receipt: a hidden freeform form whose SELECT is put in at run time, retrieved and printed
+// through a print job.
+TEST_F(DatabaseGridTest, ReceiptWithItsSelectReplacedPrintsTheNewestRow)
+{
+    support::app();
+    run("CREATE TABLE lsz (lsh long primary key, rq datetime, tsncode long, user_id varchar(25), user_name varchar(10),"
+        " fse currency, ye currency, beiyong1 varchar(40), dgy varchar(20))");
+    run("INSERT INTO lsz VALUES (7, '2012-06-23 10:00:00', 2, '000001', '张三', 1234.5, 2000, '管理员', '无')");
+    run("INSERT INTO lsz VALUES (8, '2012-06-23 11:00:00', 8, '000002', '李四', -5, 95, 'O''Brien', '无')");
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("receipt.pdf"));
+    rt::setPrintTarget(pdf);
+    rt::DataWindowControl dw;   // hidden
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=700)\n"
+        "table(column=(type=long name=lsz_lsh dbname=\"lsz.lsh\") column=(type=datetime name=lsz_rq dbname=\"lsz.rq\")\n"
+        " column=(type=number name=lsz_tsncode dbname=\"lsz.tsncode\" values=\"使用积分~t1/添加积分~t2/\")\n"
+        " column=(type=char(25) name=lsz_user_id dbname=\"lsz.user_id\") column=(type=char(10) name=lsz_user_name dbname=\"lsz.user_name\")\n"
+        " column=(type=decimal(4) name=lsz_fse dbname=\"lsz.fse\") column=(type=decimal(4) name=lsz_ye dbname=\"lsz.ye\")\n"
+        " column=(type=char(40) name=lsz_beiyong1 dbname=\"lsz.beiyong1\") column=(type=char(20) name=lsz_dgy dbname=\"lsz.dgy\")\n"
+        " retrieve=\"SELECT lsz.lsh, lsz.rq, lsz.tsncode, lsz.user_id, lsz.user_name, lsz.fse, lsz.ye, lsz.beiyong1, lsz.dgy FROM lsz\")\n"
+        "text(band=detail name=t_1 text=\"积分交易清单\" alignment=\"2\" x=169 y=8 width=558 height=56 font.face=\"Tahoma\" color=\"33554432\" background.mode=\"1\" background.color=\"536870912\")\n"
+        "line(band=detail name=l_2 x1=32 y1=84 x2=901 y2=84 pen.width=5 pen.color=\"33554432\" background.color=\"1073741824\")\n"
+        "text(band=detail name=lsz_rq_t text=\"交易日期:\" x=50 y=96 width=256 height=64 background.mode=\"1\")\n"
+        "column(band=detail id=2 name=lsz_rq x=320 y=96 width=571 height=64 format=\"[shortdate] [time]\" background.mode=\"1\")\n"
+        "column(band=detail id=1 name=lsz_lsh x=320 y=168 width=265 height=64 format=\"[general]\")\n"
+        "column(band=detail id=3 name=lsz_tsncode x=320 y=240 width=425 height=64 edit.codetable=yes)\n"
+        "column(band=detail id=6 name=lsz_fse x=320 y=460 width=265 height=64 format=\"#,##0.00\")\n"
+        "column(band=detail id=8 name=lsz_beiyong1 x=274 y=616 width=329 height=64)\n"
+        "line(band=detail name=l_1 x1=32 y1=688 x2=905 y2=688 pen.width=5 pen.color=\"33554432\")\n")));
+    for (const auto &[lsh, expected] : {std::pair{7, "添加积分"}, std::pair{8, "8"}}) {
+        ASSERT_TRUE(dw.SetSQLSelect(QStringLiteral("select lsz.lsh,lsz.rq,lsz.tsncode,lsz.user_id,lsz.user_name,lsz.fse,lsz.ye,"
+                                                   "lsz.beiyong1,lsz.dgy from lsz where lsh = ") + QString::number(lsh)));
+        dw.SetTransObject(t);
+        ASSERT_EQ(dw.Retrieve(), 1);
+        const long job = rt::PrintOpen(QStringLiteral("交易清单打印"));
+        ASSERT_GT(job, 0);
+        EXPECT_EQ(rt::PrintDataWindow(job, dw), 1);
+        EXPECT_EQ(rt::PrintClose(job), 1);
+        const QString text = dwtest::pdfText(pdf);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("积分交易清单"))) << text.toStdString();
+        if (lsh == 7) {
+            for (const char *s : {"交易日期:", "2012-06-23 10:00:00", "1,234.50", "管理员"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+        } else {
+            for (const char *s : {"-5.00", "O'Brien"}) EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+        }
+    }
+    rt::setPrintTarget(QString());
 }
 
 TEST_F(DatabaseGridTest, KeyColumnsHoldingNullStillFindTheirRow)
@@ -289,10 +466,22 @@ TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
     one.Filter();
     EXPECT_EQ(dump(parts), dump(one));
 
+    // A retrieve argument binds alike in every part, a date text in its normal form.
+    for (DataWindow *dw : {&one, &parts}) {
+        dw->SetFilter(QString());
+        dw->SetSQLSelect(dw->GetSQLSelect() + QStringLiteral(" AND lsz.rq >= :as_day"));
+    }
+    DataWindow::setParallelThreshold(200000);
+    const long later = one.Retrieve({Value("2012-6-20")});
+    EXPECT_GT(later, 0);
+    EXPECT_LT(later, 2000);
+    DataWindow::setParallelThreshold(100);
+    EXPECT_EQ(parts.Retrieve({Value("2012-6-20")}), later);
+    EXPECT_EQ(dump(parts), dump(one));
+
     // A row not yet committed is seen.
     run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES ('2012-07-01 00:00:00', 1, '000001', 'x', 1, 1, 0)");
-    parts.SetFilter(QString());
-    EXPECT_EQ(parts.Retrieve(), 2001);
+    EXPECT_EQ(parts.Retrieve({Value("2012-6-1")}), 2001);
     DataWindow::setParallelThreshold(200000);
 }
 

@@ -123,4 +123,67 @@ TEST(ExpressionEscape, KeepsTypedTextOneLiteral)
     EXPECT_EQ(rt::dw::quoteExprLiteral(QStringLiteral("张三")), QStringLiteral("'张三'"));
 }
 
+// The member form and list: a format given by an expression, colour expressions over dates, and
+// the no-date value 1899-12-31 shown blank.
+TEST(MemberLayout, FormatAndColourExpressionsFollowTheRow)
+{
+    rt::setClock([] { return QDateTime(QDate(2024, 3, 10), QTime(10, 0)); });
+    rt::DataWindow dw;
+    QString error;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=0)\n"
+        "detail(height=100)\n"
+        "table(column=(type=char(10) name=srlx dbname=\"card.srlx\") column=(type=datetime name=shengri dbname=\"card.shengri\")\n"
+        " column=(type=datetime name=valid dbname=\"card.valid\") retrieve=\"SELECT srlx, shengri, valid FROM card\")\n"
+        "column(band=detail id=1 name=srlx x=1 y=1 width=10 height=10 color=\"0~tif(  srlx  = '农历' ,rgb(255,0,0),rgb(0,0,0))\")\n"
+        "column(band=detail id=2 name=shengri x=20 y=1 width=10 height=10"
+        " format=\"[general]~tif(  string(shengri,'yyyy-mm-dd') <> '1899-12-31' ,string( shengri ,'mm月dd日') ,' ')\")\n"
+        "column(band=detail id=3 name=valid x=40 y=1 width=10 height=10 format=\"[shortdate] \""
+        " color=\"0~tif(   daysafter(  valid , today() ) > 0 ,rgb(255,0,0),rgb(0,0,0))\")\n"
+        "compute(band=detail name=compute_djs expression=\"daysafter( today(),  valid  )\" format=\"[GENERAL]\" x=1 y=1 width=10 height=10)\n"
+        "compute(band=detail name=compute_1 expression=\"if(  string(shengri,'yyyy-mm-dd') <> '1899-12-31' ,"
+        "if(  srlx = '农历',string( shengri ,'mm月dd日') + '(农历)', string( shengri ,'mm月dd日')  ),'')\" x=1 y=1 width=10 height=10)\n"
+        "compute(band=detail name=compute_2 expression=\"if(  string(valid,'yyyy-mm-dd') <> '1899-12-31' ,"
+        " string(valid,'yyyy-mm-dd') ,' ')\" x=1 y=1 width=10 height=10)\n"), &error)) << error.toStdString();
+    const QDateTime noDate(QDate(1899, 12, 31), QTime(0, 0));
+    struct Row { const char *srlx; QDateTime shengri; QDateTime valid; };
+    const Row rows[] = {
+        {"农历", QDateTime(QDate(1990, 5, 17), QTime(0, 0)), QDateTime(QDate(2024, 3, 9), QTime(0, 0))},
+        {"阳历", noDate, noDate},
+        {"阳历", QDateTime(QDate(1990, 3, 15), QTime(0, 0)), QDateTime(QDate(2024, 3, 10), QTime(0, 0))},
+        {"阳历", QDateTime(QDate(1990, 3, 15), QTime(0, 0)), QDateTime()},
+    };
+    for (const Row &r : rows) {
+        const long n = dw.InsertRow(0);
+        dw.SetItem(n, QStringLiteral("srlx"), rt::Value(QString::fromUtf8(r.srlx)));
+        dw.SetItem(n, QStringLiteral("shengri"), rt::Value(r.shengri));
+        dw.SetItem(n, QStringLiteral("valid"), r.valid.isValid() ? rt::Value(r.valid) : rt::Value());
+    }
+    struct Case { long row; const char *object; const char *text; };
+    const Case texts[] = {
+        {1, "shengri", "05月17日"}, {2, "shengri", " "}, {3, "shengri", "03月15日"},
+        {1, "compute_1", "05月17日(农历)"}, {2, "compute_1", ""}, {3, "compute_1", "03月15日"},
+        {1, "compute_2", "2024-03-09"}, {2, "compute_2", " "}, {4, "compute_2", " "},
+        {1, "compute_djs", "-1"}, {3, "compute_djs", "0"}, {4, "compute_djs", ""},
+        {2, "valid", "1899-12-31 "}, {3, "valid", "2024-03-10 "},
+    };
+    for (const Case &c : texts)
+        EXPECT_EQ(dw.objectText(dw.objectIndex(QString::fromUtf8(c.object)), c.row), QString::fromUtf8(c.text))
+            << c.object << " row " << c.row;
+    const Case colours[] = {
+        {1, "srlx", "255"}, {2, "srlx", "0"},
+        {1, "valid", "255"}, {2, "valid", "255"}, {3, "valid", "0"}, {4, "valid", "0"},
+    };
+    for (const Case &c : colours)
+        EXPECT_EQ(dw.objectProperty(dw.objectIndex(QString::fromUtf8(c.object)), QStringLiteral("color"), c.row),
+                  QString::fromUtf8(c.text)) << c.object << " row " << c.row;
+    // The count of days is a number although the first row has none.
+    dw.SetSort(QStringLiteral("#3 A"));
+    dw.Sort();
+    ASSERT_TRUE(dw.GetItem(1, QStringLiteral("valid")).isNull());
+    EXPECT_EQ(dw.Describe(QStringLiteral("compute_djs.coltype")), QStringLiteral("number"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("compute_1.coltype")), QStringLiteral("char(255)"));
+    rt::setClock(nullptr);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "dwtestutil.h"
 
+#include <QProcess>
+
 namespace dwtest {
 
 void addFolders()
@@ -23,6 +25,14 @@ void fill(rt::DataWindow &dw, std::initializer_list<JournalRow> rows)
         dw.SetItem(row, QStringLiteral("czy"), r.czy ? rt::Value(r.czy) : rt::Value());
     }
     dw.ResetUpdate();
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace dwtest

@@ -24,4 +24,7 @@ struct JournalRow {
 // Appends the rows to a grid showing d_lsz (rows are set directly, not retrieved).
 void fill(rt::DataWindow &dw, std::initializer_list<JournalRow> rows);
 
+// The text of a printed PDF, laid out as on the page (pdftotext -layout).
+QString pdfText(const QString &path);
+
 } // namespace dwtest
