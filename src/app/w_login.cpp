@@ -3,7 +3,6 @@
 #include "app/check_table.h"
 #include "app/focus_keys.h"
 #include "app/globals.h"
-#include "app/pause.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
@@ -177,7 +176,7 @@ void w_login::refuse(Refusal why)
     }
     ++v_try;
     if (v_try > 3) {
-        pause_seconds(1);
+        rt::Sleep(1);
         rt::Close(this);
     }
 }

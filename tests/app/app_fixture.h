@@ -3,7 +3,6 @@
 // image/ and the delivered database; start() raises the application's open event.
 #include "app/globals.h"
 #include "app/mossgate.h"
-#include "app/pause.h"
 #include "runtime/transaction.h"
 #include "support/harness.h"
 
@@ -68,11 +67,9 @@ protected:
     {
         drop_connection();
         reset_globals();
-        set_pause_handler([this](int s) { pauses.push_back(s); });
     }
     void TearDown() override
     {
-        set_pause_handler(nullptr);
         drop_connection();
     }
 
@@ -88,7 +85,6 @@ protected:
     QString committed(const char *sql) const { return committed_value(harness.database(), sql); }
 
     support::Harness harness;
-    std::vector<int> pauses;
 };
 
 } // namespace apptest

@@ -110,14 +110,14 @@ TEST_F(LoginTest, ThreeRefusalsOfAnyKindLeaveTheWindowOpenTheFourthEndsTheRun)
     attempt("9999", "bad");
     EXPECT_TRUE(harness.is_open("w_login"));
     EXPECT_EQ(login().v_try, 3);
-    EXPECT_TRUE(pauses.empty());
+    EXPECT_TRUE(harness.sleeps().empty());
 
     w_login &w = login();
     attempt("9999", "still bad");
     EXPECT_EQ(harness.boxes().back().text, "用户密码错!");
     EXPECT_EQ(w.sle_1.Text(), "9999");
     EXPECT_EQ(w.sle_2.Text(), "");
-    EXPECT_EQ(pauses, std::vector<int>{1});
+    EXPECT_EQ(harness.sleeps(), std::vector<double>{1.0});
     EXPECT_FALSE(harness.is_open("w_login"));
     EXPECT_TRUE(harness.run_ended());
     EXPECT_EQ(harness.boxes().size(), 4u);
