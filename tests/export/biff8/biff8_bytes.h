@@ -14,7 +14,7 @@ using xlstest::utf16;
 // "31 00 1A 00 ..." upper case, one blank between bytes.
 inline std::string hex(const QByteArray &bytes)
 {
-    return bytes.toHex(' ').toUpper().toStdString();
+    return xlstest::hex(bytes).toStdString();
 }
 
 inline std::string hex_utf16(const QString &text)

@@ -9,6 +9,7 @@
 #include "runtime/compoundfile.h"
 #include "runtime/messagebox.h"
 #include "support/xlstest.h"
+#include "biff8_bytes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,13 +22,8 @@
 
 namespace wstest {
 
+using biff8test::hex;
 using xlstest::utf16;
-
-// Hex strings as gtest prints them best.
-inline std::string hex(const QByteArray &bytes)
-{
-    return xlstest::hex(bytes).toStdString();
-}
 
 class TestBook : public n_xls_workbook {
 public:
