@@ -2,7 +2,6 @@
 #include "export/biff8/n_xls_worksheet_v97.h"
 
 #include "export/biff8/worksheet_record.h"
-#include "runtime/messagebox.h"
 
 #include <QFile>
 #include <cmath>
@@ -10,13 +9,9 @@
 using biff8ws::get16;
 using biff8ws::get32;
 using biff8ws::Record;
+using biff8ws::refuse;
 
 namespace {
-void refuse(const QString &text)
-{
-    rt::messagebox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::Ok);
-}
-
 constexpr int kFileHeader = 14;   // BITMAPFILEHEADER
 constexpr int kInfoHeader = 40;   // BITMAPINFOHEADER, the only layout taken
 } // namespace

@@ -4,7 +4,6 @@
 #include "export/biff8/n_xls_format_v97.h"
 #include "export/biff8/worksheet_record.h"
 #include "export/xlsbase/n_xls_workbook.h"
-#include "runtime/messagebox.h"
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
@@ -227,8 +226,7 @@ int n_xls_worksheet_v97::mergeWith(qint64 r1, qint64 c1, qint64 r2, qint64 c2, n
                                    const std::function<void(quint16, quint16)> &writeFirst)
 {
     if (r1 == r2 && c1 == c2) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("不能合并单元格!"), rt::Icon::StopSign,
-                       rt::Buttons::Ok);
+        biff8ws::refuse(QStringLiteral("不能合并单元格!"));
         return -1;
     }
     if (r1 > r2)

@@ -6,18 +6,11 @@
 #include "export/xlsbase/n_associated_ulong_srv.h"
 #include "export/xlsbase/n_xls_workbook.h"
 #include "export/xlsbase/uf_bit.h"
-#include "runtime/messagebox.h"
 
 #include <cmath>
 
 using biff8ws::Record;
-
-namespace {
-void refuse(const QString &text)
-{
-    rt::messagebox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::Ok);
-}
-} // namespace
+using biff8ws::refuse;
 
 // ---- window, panes and selection -------------------------------------------------------------
 

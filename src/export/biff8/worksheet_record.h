@@ -1,57 +1,13 @@
 #pragma once
-// Little-endian record building for the BIFF8 worksheet. A record is always built whole, its
+// Little-endian record building for the BIFF8 worksheet, and its refusal box. A record is always built whole, its
 // 4-byte header (id, body length) first, before it goes to one of the sheet's buffers.
+#include "runtime/messagebox.h"
+
 #include <QByteArray>
+#include <QString>
 #include <cstring>
 
 namespace biff8ws {
-
-class Record {
-public:
-    Record(quint16 id, quint16 bodyLength)
-    {
-        m_bytes.reserve(4 + bodyLength);
-        v(id);
-        v(bodyLength);
-    }
-    Record &v(quint32 value)   // 2 bytes, the value's low 16 bits
-    {
-        char b[2] = {char(value & 0xFF), char((value >> 8) & 0xFF)};
-        m_bytes.append(b, 2);
-        return *this;
-    }
-    Record &V(quint32 value)   // 4 bytes
-    {
-        char b[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
-                     char((value >> 24) & 0xFF)};
-        m_bytes.append(b, 4);
-        return *this;
-    }
-    Record &C(quint32 value)   // 1 byte
-    {
-        m_bytes.append(char(value & 0xFF));
-        return *this;
-    }
-    Record &d(double value)    // IEEE 754 double, little-endian
-    {
-        quint64 bits;
-        std::memcpy(&bits, &value, 8);
-        char b[8];
-        for (int i = 0; i < 8; ++i)
-            b[i] = char((bits >> (8 * i)) & 0xFF);
-        m_bytes.append(b, 8);
-        return *this;
-    }
-    Record &bytes(const QByteArray &raw)
-    {
-        m_bytes.append(raw);
-        return *this;
-    }
-    const QByteArray &data() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
 
 inline void put16(char *p, quint32 value)
 {
@@ -71,6 +27,57 @@ inline void putDouble(char *p, double value)
     std::memcpy(&bits, &value, 8);
     for (int i = 0; i < 8; ++i)
         p[i] = char((bits >> (8 * i)) & 0xFF);
+}
+
+class Record {
+public:
+    Record(quint16 id, quint16 bodyLength)
+    {
+        m_bytes.reserve(4 + bodyLength);
+        v(id);
+        v(bodyLength);
+    }
+    Record &v(quint32 value)   // 2 bytes, the value's low 16 bits
+    {
+        char b[2];
+        put16(b, value);
+        m_bytes.append(b, 2);
+        return *this;
+    }
+    Record &V(quint32 value)   // 4 bytes
+    {
+        char b[4];
+        put32(b, value);
+        m_bytes.append(b, 4);
+        return *this;
+    }
+    Record &C(quint32 value)   // 1 byte
+    {
+        m_bytes.append(char(value & 0xFF));
+        return *this;
+    }
+    Record &d(double value)    // IEEE 754 double, little-endian
+    {
+        char b[8];
+        putDouble(b, value);
+        m_bytes.append(b, 8);
+        return *this;
+    }
+    Record &bytes(const QByteArray &raw)
+    {
+        m_bytes.append(raw);
+        return *this;
+    }
+    const QByteArray &data() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// A call the sheet refuses: the box "错误" with the reason, and the call returns -1.
+inline void refuse(const QString &text)
+{
+    rt::messagebox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::Ok);
 }
 
 inline quint32 get16(const QByteArray &b, int at)
