@@ -3,7 +3,6 @@
 #include "app/sql_error.h"
 #include "runtime/transaction.h"
 
-
 namespace {
 
 // True when the probe failed, which is how a missing column or table shows itself.
@@ -18,8 +17,7 @@ bool probe_fails(const char *sql)
 // the Access forms (a multi-column ADD, ALTER COLUMN) onto the database in one place.
 void ddl(const char *sql)
 {
-    const QString sql_tmp = QString::fromUtf8(sql);
-    rt::sqlca().execute(sql_tmp);
+    rt::sqlca().execute(QString::fromUtf8(sql));
 }
 
 void update(const char *sql)
