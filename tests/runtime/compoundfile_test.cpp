@@ -1,4 +1,5 @@
 #include "runtime/compoundfile.h"
+#include "support/files.h"
 #include "support/xlstest.h"
 
 #include <QDir>
@@ -21,17 +22,8 @@ QByteArray pattern(qsizetype size, quint32 seed)
     return b;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using support::readFile;
+using support::writeFile;
 
 // Writes the streams through the storage and stream objects as the workbook does.
 int writeCompound(const QString &path, const QList<rt::CompoundFile::Stream> &streams, QString *error = nullptr)

@@ -1,4 +1,5 @@
 #include "runtime/profile.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -6,19 +7,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const char *const kIni =
     "; 积分系统设置\r\n"
@@ -34,7 +22,7 @@ const char *const kIni =
 
 class Profile : public ::testing::Test {
 protected:
-    void SetUp() override { writeAll(file, kIni); }
+    void SetUp() override { ASSERT_TRUE(support::writeFile(file, kIni)); }
     support::Harness harness{support::Options{false, false}};
     QString file = harness.path("daru.ini");
 };
@@ -66,7 +54,7 @@ TEST_F(Profile, Reads)
 TEST_F(Profile, WritingChangesOnlyItsLineAndKeepsTheRest)
 {
     ASSERT_EQ(rt::SetProfileString(file, "show", "VALID", "0"), 1);
-    EXPECT_EQ(readAll(file), QByteArray(kIni).replace("Valid=1", "Valid=0"));
+    EXPECT_EQ(support::readFile(file), QByteArray(kIni).replace("Valid=1", "Valid=0"));
 }
 
 TEST_F(Profile, WritingAddsMissingKeysAtTheEndOfTheirSectionAndMissingSectionsAtTheEnd)
@@ -76,7 +64,7 @@ TEST_F(Profile, WritingAddsMissingKeysAtTheEndOfTheirSectionAndMissingSectionsAt
     const QByteArray expected = QByteArray(kIni)
                                     .replace("Valid=1\r\n", "Valid=1\r\nAutoPoints=1\r\n")
                                     .append("\r\n[BACKUP_WRING]\r\nWringDate=2025-06-15\r\n");
-    EXPECT_EQ(readAll(file), expected);
+    EXPECT_EQ(support::readFile(file), expected);
     EXPECT_EQ(rt::ProfileString(file, "backup_wring", "wringdate", ""), "2025-06-15");
 }
 

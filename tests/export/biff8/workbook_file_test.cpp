@@ -4,6 +4,7 @@
 #include "export/biff8/n_xls_worksheet_v97.h"
 #include "export/biff8/biff8_bytes.h"
 #include "export/biff8/biff8_workbook_support.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,17 +21,6 @@ using namespace biff8test;
 
 namespace {
 
-QByteArray read_file(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool write_file(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList entries(const QString &folder)
 {
@@ -169,18 +159,18 @@ TEST_F(Biff8WorkbookFile, ActivatedSheetIsTheOnlySelectedOne)
 TEST_F(Biff8WorkbookFile, AStreamWriteThatFailsIsReportedAndLeavesThePreviousFile)
 {
     const QString target = path(QStringLiteral("report.xls"));
-    ASSERT_TRUE(write_file(target, "the previous export"));
+    ASSERT_TRUE(support::writeFile(target, "the previous export"));
     CopyingWorkbook wb;
     wb.fail_after = 100;   // the globals go through, then the stream refuses
     ASSERT_EQ(wb.of_create(target), 1);
     wb.of_addworksheet(QStringLiteral("流水"));
     wb.of_get_worksheet(1)->of_write(0, 0, 1.0);
     EXPECT_EQ(wb.of_close(), -1);
-    EXPECT_EQ(read_file(target), QByteArray("the previous export"));
+    EXPECT_EQ(support::readFile(target), QByteArray("the previous export"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("report.xls")});
     // Nothing more is written by a later close either.
     EXPECT_EQ(wb.of_close(), -1);
-    EXPECT_EQ(read_file(target), QByteArray("the previous export"));
+    EXPECT_EQ(support::readFile(target), QByteArray("the previous export"));
 }
 
 TEST_F(Biff8WorkbookFile, AFileThatCannotBeSavedIsReportedWithoutDebris)
@@ -204,21 +194,21 @@ TEST_F(Biff8WorkbookFile, ASecondCloseLeavesTheWrittenFileAlone)
     ASSERT_EQ(wb.of_create(target), 1);
     wb.of_addworksheet();
     ASSERT_EQ(wb.of_close(), 1);
-    const QByteArray written = read_file(target);
+    const QByteArray written = support::readFile(target);
     ASSERT_FALSE(written.isEmpty());
     EXPECT_EQ(wb.of_close(), -1);
-    EXPECT_EQ(read_file(target), written);
+    EXPECT_EQ(support::readFile(target), written);
 }
 
 TEST_F(Biff8WorkbookFile, AWrittenFileReplacesThePreviousOne)
 {
     const QString target = path(QStringLiteral("again.xls"));
-    ASSERT_TRUE(write_file(target, "old"));
+    ASSERT_TRUE(support::writeFile(target, "old"));
     n_xls_workbook_v97 wb;
     ASSERT_EQ(wb.of_create(target), 1);
-    EXPECT_EQ(read_file(target), QByteArray("old"));   // nothing changes before the close
+    EXPECT_EQ(support::readFile(target), QByteArray("old"));   // nothing changes before the close
     ASSERT_EQ(wb.of_close(), 1);
-    EXPECT_EQ(read_file(target).left(8).toHex(), QByteArray("d0cf11e0a1b11ae1"));
+    EXPECT_EQ(support::readFile(target).left(8).toHex(), QByteArray("d0cf11e0a1b11ae1"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("again.xls")});
 }
 

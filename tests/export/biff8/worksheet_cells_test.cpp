@@ -1,5 +1,6 @@
 // Cell writers, merged ranges and pictures of the BIFF8 worksheet.
 #include "worksheet_fixture.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,9 +287,7 @@ protected:
     QString file(const QByteArray &bytes, const QString &name = QStringLiteral("pic.bmp"))
     {
         const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        EXPECT_TRUE(support::writeFile(path, bytes));
         return path;
     }
     QTemporaryDir dir;
