@@ -84,6 +84,15 @@ protected:
 
     QString committed(const char *sql) const { return committed_value(harness.database(), sql); }
 
+    // Connects sqlca to `file` (the delivered database when none is named) without starting
+    // the application.
+    void connect_to(const QString &file = QString())
+    {
+        rt::sqlca().database = file.isEmpty() ? harness.database() : file;
+        rt::sqlca().connect();
+        ASSERT_EQ(rt::sqlca().sqlcode, 0) << rt::sqlca().sqlerrtext.toStdString();
+    }
+
     support::Harness harness;
 };
 

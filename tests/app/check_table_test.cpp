@@ -56,13 +56,6 @@ QString text_of(const QString &sql)
 
 class CheckTable : public apptest::AppRun {
 protected:
-    void connect_to(const QString &file)
-    {
-        rt::sqlca().database = file;
-        rt::sqlca().connect();
-        ASSERT_EQ(rt::sqlca().sqlcode, 0) << rt::sqlca().sqlerrtext.toStdString();
-    }
-
     // A database as an older release left it: the tables in their first layout, in the
     // system's own column types, with a few rows.
     void make_old_database(const QString &file)

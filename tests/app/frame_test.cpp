@@ -18,9 +18,7 @@ protected:
     void SetUp() override
     {
         AppRun::SetUp();
-        rt::sqlca().database = harness.database();
-        rt::sqlca().connect();
-        ASSERT_EQ(rt::sqlca().sqlcode, 0);
+        connect_to();
     }
 };
 

@@ -10,9 +10,7 @@ protected:
     void SetUp() override
     {
         AppRun::SetUp();
-        rt::sqlca().database = harness.database();
-        rt::sqlca().connect();
-        ASSERT_EQ(rt::sqlca().sqlcode, 0);
+        connect_to();
     }
     void set_operator(const QString &lev, const QString &prems)
     {
