@@ -1,5 +1,6 @@
 #include "runtime/transaction.h"
 #include "runtime/accesssql.h"
+#include "runtime/profile.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -37,8 +38,7 @@ QString connectedPath(const QString &database, const QString &dbparm)
         }
     }
     // The scripts build the path with backslashes.
-    path.replace(u'\\', u'/');
-    return path;
+    return nativePath(path);
 }
 
 bool bindText(sqlite3_stmt *stmt, int i, const QString &text)
