@@ -9,7 +9,4 @@ namespace testdb {
 // string with the reason in `*error`.
 QString makeDelivered(const QString &dir, QString *error = nullptr);
 
-// Runs a plain SQL script on a database file (created when missing).
-bool runScript(const QString &dbPath, const QString &scriptPath, QString *error = nullptr);
-
 } // namespace testdb
