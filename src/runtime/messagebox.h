@@ -1,6 +1,6 @@
 #pragma once
 // Message boxes. Every box the system shows goes through here, so that tests can record each
-// one and answer it from a script (see MessageBoxService::setScript in the test harness).
+// one and answer it from a script (see support::Harness::answer_next in the tests).
 #include <QString>
 
 namespace rt {
