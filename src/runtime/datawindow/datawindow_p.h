@@ -49,9 +49,7 @@ public:
     // Appends every text of `other`; returns the id the first of them got.
     std::uint32_t appendAll(const StringPool &other);
     bool deduplicates() const { return dedup_; }
-    void reserveBytes(size_t n) { bytes_.reserve(n); }
     size_t bytes() const { return bytes_.size(); }
-    void reserveTexts(size_t n) { offs_.reserve(n + 1); }
 private:
     void grow();
     std::uint32_t append(std::string_view s)

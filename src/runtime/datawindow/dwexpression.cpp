@@ -230,13 +230,12 @@ class Parser {
 public:
     Parser(const QString &text, const EvalHost &host) : s_(text), host_(host) {}
 
-    std::unique_ptr<Node> parse(QString &error, bool &aggregates)
+    std::unique_ptr<Node> parse(QString &error)
     {
         try {
             auto n = parseOr();
             skipWs();
             if (i_ < s_.size()) fail(QStringLiteral("unexpected text: ") + s_.mid(i_));
-            aggregates = aggregates_;
             return n;
         } catch (const QString &e) {
             error = e;
@@ -415,9 +414,6 @@ private:
         auto n = std::make_unique<Node>();
         n->op = Op::Call;
         n->fn = info->fn;
-        if (isAggregate(info->fn)) aggregates_ = true;
-        if (info->fn == Fn::GetRow || info->fn == Fn::RowCount || info->fn == Fn::Page || info->fn == Fn::PageCount)
-            aggregates_ = true;
         if (!accept(")")) {
             for (;;) {
                 n->kids.push_back(parseOr());
@@ -446,7 +442,6 @@ private:
     QString s_;
     const EvalHost &host_;
     int i_ = 0;
-    bool aggregates_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -850,7 +845,7 @@ Expression Expression::compile(const QString &text, const EvalHost &host)
     Expression e;
     e.text_ = text;
     Parser p(text, host);
-    e.root_ = p.parse(e.error_, e.aggregates_);
+    e.root_ = p.parse(e.error_);
     return e;
 }
 

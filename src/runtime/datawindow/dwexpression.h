@@ -114,8 +114,6 @@ public:
     bool isValid() const { return root_ != nullptr; }
     const QString &error() const { return error_; }
     const QString &text() const { return text_; }
-    // Whether the value depends on more than the row itself (aggregates, getrow, page).
-    bool usesAggregates() const { return aggregates_; }
 
     EVal evaluate(const EvalHost &host, long row) const;
 
@@ -123,7 +121,6 @@ private:
     std::unique_ptr<Node> root_;
     QString text_;
     QString error_;
-    bool aggregates_ = false;
 };
 
 } // namespace rt::dw
