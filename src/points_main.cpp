@@ -2,7 +2,6 @@
 // name from the program's own folder and raises the application's open event through the one
 // entry the library exports; then runs the event loop until no window is open. The program and
 // the library share no symbols: everything else meets through the runtime's registries.
-#include "runtime/application.h"
 #include "runtime/messagebox.h"
 
 #include <QApplication>
@@ -33,7 +32,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString line = command_line(argc, argv);
+    // The entry answers 1 when the open event already ended the run (no window stayed open).
     if (entry(reinterpret_cast<const char16_t *>(line.utf16())) != 0) return 0;
-    if (rt::Application::instance().ended()) return 0;
     return app.exec();
 }
