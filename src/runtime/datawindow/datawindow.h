@@ -28,7 +28,6 @@
 
 struct sqlite3;
 class QPainter;
-class QPagedPaintDevice;
 
 namespace rt {
 
@@ -195,8 +194,6 @@ public:
     // Draws one page (from 1): header, the page's rows, the summary on the last page, footer.
     // On paper the buttons are left out; the print preview shows them.
     void paintPage(QPainter &p, int page, QSizeF pageSize, double scale, bool paper = true) const;
-    // Draws the rows as printed pages onto `device`; returns the number of pages.
-    int renderPages(QPagedPaintDevice *device) const;
     // Prints to the default printer (or where setPrintTarget sends print jobs): 1 printed,
     // -1 when there is no printer or the job fails.
     int Print(const QString &jobName = {}) const;

@@ -5,7 +5,6 @@
 #include "runtime/picture.h"
 
 #include <QFont>
-#include <QPagedPaintDevice>
 #include <QPainter>
 #include <vector>
 
@@ -257,20 +256,6 @@ void DataWindow::paintPage(QPainter &p, int page, QSizeF pageSize, double scale,
     d->printPage = 1;
     d->printing = false;
     d->paging = false;
-}
-
-int DataWindow::renderPages(QPagedPaintDevice *device) const
-{
-    QPainter p(device);
-    if (!p.isActive()) return 0;
-    const double scale = device->logicalDpiY() / 96.0;
-    const QSizeF size(device->width(), device->height());
-    const int pages = pageCount(size.height(), scale, nullptr);
-    for (int pg = 1; pg <= pages; ++pg) {
-        if (pg > 1) device->newPage();
-        paintPage(p, pg, size, scale);
-    }
-    return pages;
 }
 
 } // namespace rt
