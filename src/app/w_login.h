@@ -2,7 +2,6 @@
 // The login: the first window of every run. Refuses a screen narrower than 1024 pixels, brings
 // the schema up to date, then checks an operator code and password against `oper`. The fourth
 // refused attempt closes the window and with it the program.
-#include "app/plain_button.h"
 #include "runtime/controls.h"
 #include "runtime/window.h"
 
@@ -11,8 +10,8 @@ public:
     w_login();
 
     rt::StaticText st_1;
-    PlainArrowButton cb_2;
-    PlainArrowButton cb_1;
+    rt::CommandButton cb_2;
+    rt::CommandButton cb_1;
     rt::SingleLineEdit sle_2;
     rt::SingleLineEdit sle_1;
     rt::Picture p_bg;

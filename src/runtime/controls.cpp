@@ -178,6 +178,21 @@ CommandButton::CommandButton()
     QObject::connect(this, &QPushButton::clicked, this, [this] { script(this, onClicked); });
 }
 
+bool CommandButton::keyScripts(QKeyEvent *e)
+{
+    Control::keyScripts(e);
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        e->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
 CheckBox::CheckBox()
 {
     setFocusPolicy(Qt::StrongFocus);

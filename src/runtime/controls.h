@@ -108,6 +108,10 @@ public:
     // Test driving: a click, which takes the focus first as the mouse does (so the field
     // being left raises its events before the click); nothing happens on a disabled button.
     void click() { clickAsUser([this] { QPushButton::click(); }); }
+protected:
+    // The arrow keys reach the key scripts only, as on the original platform: Qt's own buttons
+    // move the focus on them, which would add a second move to the one a key script makes.
+    bool keyScripts(QKeyEvent *e) override;
 };
 
 class CheckBox : public ControlOf<QCheckBox> {
