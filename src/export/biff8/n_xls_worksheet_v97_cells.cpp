@@ -13,7 +13,8 @@ double serialDate(const QDate &date)
     return double(kDayZero.daysTo(date));
 }
 
-// Divided by 24 and then by 3600, in that order: the bytes of the original writer.
+// Divided by 24 and then by 3600, in that order: the other order can differ in the last bit,
+// and the exports already kept hold this one, so files of the same data compare equal.
 double serialTime(const QTime &time)
 {
     const qint32 seconds = time.hour() * 3600 + time.minute() * 60 + time.second();

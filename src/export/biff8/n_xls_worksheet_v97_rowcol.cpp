@@ -89,8 +89,8 @@ int n_xls_worksheet_v97::of_set_column_width(qint32 al_col, qint32 al_width)
     return of_set_column_width(al_col, double(al_width));
 }
 
-// The hidden and format setters carry the column's remembered width along, cut to whole
-// characters as the original writer did.
+// The hidden and format setters carry the column's remembered width along as a whole number of
+// characters (its low 16 bits): a fractional width set earlier comes back as its whole part.
 int n_xls_worksheet_v97::of_set_column_hidden(qint32 al_col, bool ab_hidden)
 {
     if (!columnInSheet(al_col))
