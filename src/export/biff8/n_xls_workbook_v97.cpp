@@ -2,6 +2,7 @@
 
 #include "export/biff8/n_xls_worksheet_v97.h"
 #include "export/biff8/text_trim.h"
+#include "export/biff8/worksheet_record.h"
 #include "runtime/messagebox.h"
 
 #include <optional>
@@ -284,20 +285,7 @@ int n_xls_workbook_v97::of_append(const QByteArray &ablb_header, const QByteArra
 
 QByteArray n_xls_workbook_v97::of_add_continue(const QByteArray &ablb_data)
 {
-    const qsizetype limit = iui_limit;
-    QByteArray result = ablb_data.left(limit);
-    result.replace(2, 2, invo_sub->of_pack('v', limit - 4));
-    QByteArray rest = ablb_data.mid(limit);
-    while (rest.size() > limit) {
-        result += invo_sub->of_pack('v', 0x003C);
-        result += invo_sub->of_pack('v', limit);
-        result += rest.left(limit);
-        rest.remove(0, limit);
-    }
-    result += invo_sub->of_pack('v', 0x003C);
-    result += invo_sub->of_pack('v', rest.size());
-    result += rest;
-    return result;
+    return biff8ws::withContinues(ablb_data, iui_limit);
 }
 
 int n_xls_workbook_v97::of_calc_sheet_offsets()

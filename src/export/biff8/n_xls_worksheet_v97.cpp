@@ -20,23 +20,7 @@ n_xls_worksheet_v97::~n_xls_worksheet_v97() = default;
 
 QByteArray n_xls_worksheet_v97::of_add_continue(const QByteArray &ab_data) const
 {
-    const int limit = ii_limit;
-    QByteArray out;
-    out.reserve(ab_data.size() + 4 * (ab_data.size() / limit + 1));
-    // The first slice keeps the record's own id with a body of limit - 4 bytes.
-    out.append(ab_data.constData(), limit);
-    biff8ws::put16(out.data() + 2, limit - 4);
-    int at = limit;
-    while (at < ab_data.size()) {
-        const int slice = qMin(limit, int(ab_data.size()) - at);
-        char head[4];
-        biff8ws::put16(head, 0x003C);
-        biff8ws::put16(head + 2, quint32(slice));
-        out.append(head, 4);
-        out.append(ab_data.constData() + at, slice);
-        at += slice;
-    }
-    return out;
+    return biff8ws::withContinues(ab_data, ii_limit);
 }
 
 int n_xls_worksheet_v97::of_append_data(const QByteArray &ab_data)

@@ -1,5 +1,6 @@
 #pragma once
-// Little-endian record building for the BIFF8 worksheet, and its refusal box. A record is always built whole, its
+// Little-endian record building for the BIFF8 writer (the CONTINUE framing is shared with the
+// workbook), and the worksheet's refusal box. A record is always built whole, its
 // 4-byte header (id, body length) first, before it goes to one of the sheet's buffers.
 #include "runtime/messagebox.h"
 
@@ -27,6 +28,30 @@ inline void putDouble(char *p, double value)
     std::memcpy(&bits, &value, 8);
     for (int i = 0; i < 8; ++i)
         p[i] = char((bits >> (8 * i)) & 0xFF);
+}
+
+// A record longer than `limit` bytes (header included) split for the stream: the first `limit`
+// bytes keep the record's own id with a body of limit - 4 bytes, the rest follows in CONTINUE
+// records of at most `limit` body bytes each. A record that fits comes back as it is.
+inline QByteArray withContinues(const QByteArray &record, int limit)
+{
+    if (record.size() <= limit)
+        return record;
+    QByteArray out;
+    out.reserve(record.size() + 4 * (record.size() / limit + 1));
+    out.append(record.constData(), limit);
+    put16(out.data() + 2, quint32(limit - 4));
+    qsizetype at = limit;
+    while (at < record.size()) {
+        const int slice = int(qMin<qsizetype>(limit, record.size() - at));
+        char head[4];
+        put16(head, 0x003C);
+        put16(head + 2, quint32(slice));
+        out.append(head, 4);
+        out.append(record.constData() + at, slice);
+        at += slice;
+    }
+    return out;
 }
 
 class Record {
