@@ -13,29 +13,6 @@
 
 namespace apptest {
 
-// Reads one value from the database file through a connection of its own, so it sees only
-// what has been committed.
-inline QString committed_value(const QString &file, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QString out = QStringLiteral("<error>");
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-            const int rc = sqlite3_step(st);
-            if (rc == SQLITE_ROW)
-                out = sqlite3_column_type(st, 0) == SQLITE_NULL
-                          ? QStringLiteral("<null>")
-                          : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-            else if (rc == SQLITE_DONE)
-                out = QStringLiteral("<none>");
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
 // Runs statements on the database file before the application starts.
 inline void prepare_database(const QString &file, const QString &sql)
 {
@@ -82,7 +59,7 @@ protected:
         });
     }
 
-    QString committed(const char *sql) const { return committed_value(harness.database(), sql); }
+    QString committed(const char *sql) const { return support::committedValue(harness.database(), sql); }
 
     // Connects sqlca to `file` (the delivered database when none is named) without starting
     // the application.

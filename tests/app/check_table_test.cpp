@@ -131,9 +131,9 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select user_id from lsz"), "123456789012345678901");
 
     // Nothing is committed by the upgrade itself: the next COMMIT of the run keeps it.
-    EXPECT_EQ(apptest::committed_value(file, "select count(*) from pragma_table_info('sell_user')"), "16");
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "16");
     rt::sqlca().commit();
-    EXPECT_EQ(apptest::committed_value(file, "select count(*) from pragma_table_info('sell_user')"), "22");
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "22");
 
     // A second run finds a current database.
     harness.clear_boxes();

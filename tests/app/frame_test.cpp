@@ -77,7 +77,7 @@ TEST_F(Frame, AFailedCommitIsReportedAndStaysInTheOutcome)
     sqlite3_close(reader);
     sqlca.commit();
     EXPECT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
-    EXPECT_EQ(apptest::committed_value(harness.database(), "select name from oper where id = '9999'"), "y");
+    EXPECT_EQ(committed("select name from oper where id = '9999'"), "y");
 }
 
 TEST_F(Frame, JournalCreationTextBuildsTheSixteenColumns)

@@ -80,7 +80,7 @@ TEST_F(Operators, PermissionTestReadsTheRowAfreshAndCommitsNothing)
     EXPECT_EQ(check_prems(1), 1);
     rt::sqlca().execute(QStringLiteral("update oper set prems = '00000000' where id = '0100'"));
     EXPECT_EQ(check_prems(1), 0);
-    EXPECT_EQ(apptest::committed_value(harness.database(), "select count(*) from oper where id = '0100'"), "0");
+    EXPECT_EQ(committed("select count(*) from oper where id = '0100'"), "0");
 }
 
 TEST(LevelNames, EveryCodeAndTheRest)

@@ -1,4 +1,5 @@
 #include "runtime/transaction.h"
+#include "support/harness.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,15 +38,9 @@ protected:
     // Reads through a second connection of its own, which sees only committed rows.
     long long committedCount(const char *sql)
     {
-        sqlite3 *other = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt *st = nullptr;
-        long long n = -1;
-        if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(other);
-        return n;
+        bool ok = false;
+        const long long n = support::committedValue(path, sql).toLongLong(&ok);
+        return ok ? n : -1;
     }
 
     long long count(const QString &sql)

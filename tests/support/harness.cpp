@@ -86,6 +86,27 @@ void createDatabase(const QString &file, const QStringList &sqlScripts)
     sqlite3_close(db);
 }
 
+QString committedValue(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QString out = QStringLiteral("<error>");
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                out = sqlite3_column_type(st, 0) == SQLITE_NULL
+                          ? QStringLiteral("<null>")
+                          : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            else if (rc == SQLITE_DONE)
+                out = QStringLiteral("<none>");
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 Harness::Harness(const Options &options)
 {
     app();

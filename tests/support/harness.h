@@ -145,4 +145,9 @@ private:
 // Creates a database file from SQL scripts through SQLite; throws on an error.
 void createDatabase(const QString &file, const QStringList &sqlScripts);
 
+// One value read from the database file through a connection of its own, so it shows only
+// what has been committed: the text of the first column of the first row, "<null>" for NULL,
+// "<none>" when no row comes and "<error>" when the statement cannot run.
+QString committedValue(const QString &file, const char *sql);
+
 } // namespace support
