@@ -1,4 +1,5 @@
 #include "runtime/accesssql.h"
+#include "runtime/decimal.h"
 
 #include <QDate>
 #include <QHash>
@@ -512,14 +513,14 @@ void moneyStep(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (type == SQLITE_INTEGER) {
         const sqlite3_int64 i = sqlite3_value_int64(v);
         a->ints += i;
-        a->units += __int128(i) * 10000;
+        a->units += __int128(i) * Decimal::kOne;
         a->dsum += double(i);
         return;
     }
     a->anyReal = true;
     const double d = sqlite3_value_double(v);
     a->dsum += d;
-    const double scaled = d * 10000.0;
+    const double scaled = d * double(Decimal::kOne);
     if (!std::isfinite(scaled) || std::fabs(scaled) > 9.0e15) { a->inexact = true; return; }
     const double r = std::nearbyint(scaled);
     const double tolerance = std::max(1e-6, std::fabs(scaled) * 1e-14);
@@ -530,7 +531,7 @@ void moneyStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 double unitsToDouble(__int128 units)
 {
     // Division of two exactly representable numbers: the nearest double of the decimal.
-    return double(units) / 10000.0;
+    return double(units) / double(Decimal::kOne);
 }
 
 enum class AggKind { Sum, Total, Avg };
