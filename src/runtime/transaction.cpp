@@ -20,7 +20,7 @@ namespace {
 // Error codes of failures this layer detects itself, in SQLite's numbering.
 constexpr long kNotConnected = SQLITE_MISUSE;
 constexpr long kMissingFile = SQLITE_CANTOPEN;
-constexpr long kBadValue = SQLITE_MISMATCH;
+static_assert(Transaction::kBadValue == SQLITE_MISMATCH);
 constexpr long kTooManyRows = SQLITE_ERROR;
 
 QString notConnectedText() { return QStringLiteral("Transaction not connected"); }

@@ -111,6 +111,9 @@ public:
     // Binds `params` to a prepared statement (named ":x" or positional "?"); date texts are
     // normalised. On failure returns false with the reason in `*error`.
     static bool bind(sqlite3_stmt *stmt, const Params &params, QString *error);
+    // The database code of a statement that fails because a value cannot be bound (a date text
+    // naming no real day): SQLite's SQLITE_MISMATCH.
+    static constexpr long kBadValue = 20;
     // A fetched column as a Value: money columns become Decimal, other numbers Int/Double,
     // texts String, NULL a null Value.
     static Value columnValue(sqlite3_stmt *stmt, int column);

@@ -1366,10 +1366,6 @@ Params retrieveParams(sqlite3_stmt *st, const std::vector<QString> &names, const
     return p;
 }
 
-// A value that cannot be bound (a date text naming no real day) fails the statement with the
-// same code the transaction's own statements use.
-constexpr long kBadValue = SQLITE_MISMATCH;
-
 } // namespace
 
 
@@ -1456,7 +1452,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     QString bindError;
     if (!Transaction::bind(st, params, &bindError)) {
         sqlite3_finalize(st);
-        return fail(kBadValue, bindError);
+        return fail(Transaction::kBadValue, bindError);
     }
     // Everything held before goes, as with Reset.
     for (auto &c : d->store) c.clear();
@@ -1718,8 +1714,8 @@ int DataWindow::Update(bool accept, bool resetFlags)
             QString bindError;
             if (!Transaction::bind(st, s.binds, &bindError)) {
                 sqlite3_finalize(st);
-                trans_->setError(kBadValue, bindError);
-                reportDbError(kBadValue, bindError, s.sql);
+                trans_->setError(Transaction::kBadValue, bindError);
+                reportDbError(Transaction::kBadValue, bindError, s.sql);
                 return -1;
             }
             rc = sqlite3_step(st);
