@@ -9,8 +9,8 @@ QString g_srtx;
 QString g_hkbz;
 QDateTime g_xtrq;
 QString current_dir;
-QString vg_cardno = QStringLiteral("999999");
-int vg_w_flag = 0;
+QString vg_cardno;
+int vg_w_flag;
 QString vg_open_flag;
 QString ini_file;
 QString v_set;
@@ -18,11 +18,13 @@ QString g_dbname;
 QString g_start_date;
 QString g_end_date;
 QString g_message;
-int g_valid = 0;
-int g_cardlen = 0;
-int vk_tab = 9;
-int vk_shift = 16;
+int g_valid;
+int g_cardlen;
+int vk_tab;
+int vk_shift;
 
+// The start values are listed once, here: the program takes them when it loads, and each test
+// starts from them again.
 void reset_globals()
 {
     g_oprid.clear(); g_name.clear(); g_lev.clear(); g_passwd.clear();
@@ -37,4 +39,8 @@ void reset_globals()
     g_cardlen = 0;
     vk_tab = 9;
     vk_shift = 16;
+}
+
+namespace {
+const bool globals_at_start = (reset_globals(), true);
 }
