@@ -1347,6 +1347,22 @@ std::vector<std::uint8_t> dateColumns(sqlite3_stmt *st, int n)
     return out;
 }
 
+// Reads every row `st` gives into `cols`, one store per column of the definition (columns the
+// SELECT does not have stay NULL), counting them in `rows`; returns the last step's code.
+int readRows(sqlite3_stmt *st, std::vector<ColumnStore> &cols, std::uint32_t &rows)
+{
+    const int ncols = int(cols.size());
+    const int qcols = std::min(sqlite3_column_count(st), ncols);
+    const std::vector<std::uint8_t> dateText = dateColumns(st, qcols);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int i = 0; i < qcols; ++i) readColumn(cols[size_t(i)], st, i, dateText[size_t(i)]);
+        for (int i = qcols; i < ncols; ++i) cols[size_t(i)].pushNull();
+        ++rows;
+    }
+    return rc;
+}
+
 // The retrieve arguments as the transaction binds them: each by the name the definition gives
 // it (":as_id" in the SELECT). An argument the definition does not name goes to the SELECT's
 // parameter in its place, by that parameter's name, or in order for a "?".
@@ -1459,22 +1475,16 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     d->primary.clear(); d->filtered.clear(); d->deleted.clear();
     d->status.clear(); d->selected.clear(); d->originals.clear(); d->modifiedItems.clear();
 
-    const int ncols = std::min(sqlite3_column_count(st), columnCount());
-    const std::vector<std::uint8_t> dateText = dateColumns(st, ncols);
     int rc = SQLITE_DONE;
     std::uint32_t n = 0;
     if (readParallel(db, sql, params, n)) {
         sqlite3_finalize(st);
         st = nullptr;
     } else {
-    // Room for as many rows as last time, so the columns are not copied while they grow.
-    const size_t hint = std::max<size_t>(retrieveHint_, 1024);
-    for (auto &c : d->store) c.reserve(hint);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < ncols; ++i) readColumn(d->store[size_t(i)], st, i, dateText[size_t(i)]);
-        for (int i = ncols; i < columnCount(); ++i) d->store[size_t(i)].pushNull();
-        ++n;
-    }
+        // Room for as many rows as last time, so the columns are not copied while they grow.
+        const size_t hint = std::max<size_t>(retrieveHint_, 1024);
+        for (auto &c : d->store) c.reserve(hint);
+        rc = readRows(st, d->store, n);
     }
     if (rc != SQLITE_DONE) {
         const long code = sqlite3_errcode(db);
@@ -1555,15 +1565,7 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &par
                     sqlite3_close(conn);
                     return;
                 }
-                const int qcols = std::min(sqlite3_column_count(st), ncols);
-                const std::vector<std::uint8_t> dateText = dateColumns(st, qcols);
-                int rc;
-                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                    for (int i = 0; i < qcols; ++i) readColumn(part.cols[size_t(i)], st, i, dateText[size_t(i)]);
-                    for (int i = qcols; i < ncols; ++i) part.cols[size_t(i)].pushNull();
-                    ++part.rows;
-                }
-                part.ok = rc == SQLITE_DONE;
+                part.ok = readRows(st, part.cols, part.rows) == SQLITE_DONE;
             }
             sqlite3_finalize(st);
             sqlite3_close(conn);
