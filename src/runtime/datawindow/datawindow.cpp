@@ -1556,11 +1556,11 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &par
             sqlite3_busy_timeout(conn, 2000);
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(conn, sqlText.constData(), int(sqlText.size()), &st, nullptr) == SQLITE_OK) {
-                Params ranged = params;
-                ranged.emplace_back(QStringLiteral("rt_rowid_from"), Value(static_cast<long long>(from)));
-                ranged.emplace_back(QStringLiteral("rt_rowid_to"), Value(static_cast<long long>(to)));
+                Params rangeParams = params;
+                rangeParams.emplace_back(QStringLiteral("rt_rowid_from"), Value(static_cast<long long>(from)));
+                rangeParams.emplace_back(QStringLiteral("rt_rowid_to"), Value(static_cast<long long>(to)));
                 QString ignored;
-                if (!Transaction::bind(st, ranged, &ignored)) {
+                if (!Transaction::bind(st, rangeParams, &ignored)) {
                     sqlite3_finalize(st);
                     sqlite3_close(conn);
                     return;
