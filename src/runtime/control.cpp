@@ -60,6 +60,13 @@ void Control::gotFocus()
     runScript(onGetFocus);
 }
 
+void Control::leave()
+{
+    if (!isFocused()) focus();
+    focusNext(widget());
+    leaving();
+}
+
 void Control::lostFocus()
 {
     Window *w = parentWindow();

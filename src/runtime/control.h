@@ -49,6 +49,9 @@ public:
     // scripts run, released afterwards).
     void focus();
     void pressKey(int key);
+    // Leave the control: the focus moves to the next control in tab order. Without an active
+    // window no focus event arrives; the control has been left all the same.
+    void leave();
     // A mouse click: an enabled control that takes a click's focus gets it first.
     void clickAsUser(const std::function<void()> &click);
 

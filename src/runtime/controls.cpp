@@ -31,31 +31,33 @@ bool beginsWith(const QString &item, const QString &text)
 
 } // namespace
 
+// ---- EditableText
+
+void EditableText::fireModified(Control *c)
+{
+    if (!userChanged_) return;
+    userChanged_ = false;
+    script(c, onModified);
+}
+
 // ---- SingleLineEdit
 
 SingleLineEdit::SingleLineEdit()
 {
     setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(this, &QLineEdit::textEdited, this, [this] { userChanged_ = true; });
-    QObject::connect(this, &QLineEdit::returnPressed, this, [this] { fireModified(); });
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    QObject::connect(this, &QLineEdit::returnPressed, this, [this] { fireModified(this); });
 }
 
 void SingleLineEdit::setText(const QString &text)
 {
     QLineEdit::setText(text);
-    userChanged_ = false;
+    scriptEdited();
 }
 
 void SingleLineEdit::SelectText(int start, int length)
 {
     setSelection(qMax(0, start - 1), length);
-}
-
-void SingleLineEdit::fireModified()
-{
-    if (!userChanged_) return;
-    userChanged_ = false;
-    script(this, onModified);
 }
 
 void SingleLineEdit::type(const QString &text)
@@ -64,15 +66,7 @@ void SingleLineEdit::type(const QString &text)
     if (isReadOnly() || !isEnabled()) return;
     selectAll();
     insert(text);
-    userChanged_ = true;
-}
-
-void SingleLineEdit::leave()
-{
-    if (!isFocused()) focus();
-    focusNext(this);
-    // Without an active window no focus event arrives; the field has been left all the same.
-    fireModified();
+    userEdited();
 }
 
 // ---- EditMask
@@ -111,7 +105,7 @@ MultiLineEdit::MultiLineEdit()
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!scripted_) userChanged_ = true;
+        if (!scripted_) userEdited();
     });
 }
 
@@ -120,7 +114,7 @@ void MultiLineEdit::setText(const QString &text)
     scripted_ = true;
     setPlainText(text);
     scripted_ = false;
-    userChanged_ = false;
+    scriptEdited();
 }
 
 void MultiLineEdit::type(const QString &text)
@@ -129,21 +123,7 @@ void MultiLineEdit::type(const QString &text)
     if (isReadOnly() || !isEnabled()) return;
     selectAll();
     insertPlainText(text);
-    userChanged_ = true;
-}
-
-void MultiLineEdit::leave()
-{
-    if (!isFocused()) focus();
-    focusNext(this);
-    leaving();
-}
-
-void MultiLineEdit::leaving()
-{
-    if (!userChanged_) return;
-    userChanged_ = false;
-    script(this, onModified);
+    userEdited();
 }
 
 // ---- StaticText
@@ -261,7 +241,7 @@ void DropDownListBox::setAllowEdit(bool on)
     setEditable(on);
     if (on && lineEdit()) {
         lineEdit()->setText(QString());
-        QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userTyped_ = true; });
+        QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userEdited(); });
     }
 }
 
@@ -352,7 +332,7 @@ void DropDownListBox::setText(const QString &text)
 {
     if (isEditable()) {
         setEditText(text);
-        userTyped_ = false;
+        scriptEdited();
         return;
     }
     setCurrentIndex(findText(text));
@@ -378,21 +358,7 @@ void DropDownListBox::type(const QString &text)
     if (!isEditable() || !isEnabled()) return;
     lineEdit()->selectAll();
     lineEdit()->insert(text);
-    userTyped_ = true;
-}
-
-void DropDownListBox::leave()
-{
-    if (!isFocused()) focus();
-    focusNext(this);
-    leaving();
-}
-
-void DropDownListBox::leaving()
-{
-    if (!userTyped_) return;
-    userTyped_ = false;
-    script(this, onModified);
+    userEdited();
 }
 
 // ---- ListBox

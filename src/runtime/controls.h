@@ -23,7 +23,20 @@
 
 namespace rt {
 
-class SingleLineEdit : public ControlOf<QLineEdit> {
+// The `modified` event of a control whose text the user can change: it fires once the user
+// has changed the text and then pressed Enter or left the control, never for text a script set.
+class EditableText {
+public:
+    std::function<void()> onModified;
+protected:
+    void userEdited() { userChanged_ = true; }
+    void scriptEdited() { userChanged_ = false; }
+    void fireModified(Control *c);
+private:
+    bool userChanged_ = false;
+};
+
+class SingleLineEdit : public ControlOf<QLineEdit>, public EditableText {
 public:
     SingleLineEdit();
     ControlKind kind() const override { return ControlKind::SingleLineEdit; }
@@ -37,20 +50,13 @@ public:
     void SelectText(int start, int length);
     QString SelectedText() const { return selectedText(); }
 
-    std::function<void()> onModified;
-
     // Test driving: the user replaces the text with `text` (the field gets the focus first);
-    // presses Enter; leaves the field (the focus moves to the next control).
+    // presses Enter.
     void type(const QString &text);
     void pressEnter() { pressKey(13); }
-    void leave();
 
 protected:
-    void leaving() override { fireModified(); }
-    void fireModified();
-
-private:
-    bool userChanged_ = false;
+    void leaving() override { fireModified(this); }
 };
 
 class EditMask : public SingleLineEdit {
@@ -61,7 +67,7 @@ public:
     void setMask(const QString &mask);
 };
 
-class MultiLineEdit : public ControlOf<QPlainTextEdit> {
+class MultiLineEdit : public ControlOf<QPlainTextEdit>, public EditableText {
 public:
     MultiLineEdit();
     ControlKind kind() const override { return ControlKind::MultiLineEdit; }
@@ -69,17 +75,13 @@ public:
     void setText(const QString &text) override;
     void setDisplayOnly(bool on) { setReadOnly(on); }
 
-    std::function<void()> onModified;   // after a change by the user, when the field is left
-
     void type(const QString &text);
-    void leave();
 
 protected:
-    void leaving() override;
+    void leaving() override { fireModified(this); }
 
 private:
     bool scripted_ = false;
-    bool userChanged_ = false;
 };
 
 class StaticText : public ControlOf<QLabel> {
@@ -168,7 +170,7 @@ private:
 
 // Items of the two list kinds. Lists are sorted unless the definition says otherwise; an
 // item's number is its place in the list, from 1.
-class DropDownListBox : public ControlOf<QComboBox> {
+class DropDownListBox : public ControlOf<QComboBox>, public EditableText {
 public:
     DropDownListBox();
     ControlKind kind() const override { return ControlKind::DropDownListBox; }
@@ -198,21 +200,18 @@ public:
     void setText(const QString &text) override;    // selects the item of that text exactly
 
     std::function<void(int index)> onSelectionChanged;
-    std::function<void()> onModified;              // free entry changed by the user, then left
 
     // Test driving: the user opens the list and chooses an item.
     void choose(const QString &text);
     void chooseIndex(int index);
     void type(const QString &text);                // free entry
-    void leave();                         // the focus moves to the next control
 
 protected:
-    void leaving() override;
+    void leaving() override { fireModified(this); }
 
 private:
     int insertAt(const QString &item, int row);
     bool sorted_ = true;
-    bool userTyped_ = false;
 };
 using DropDownList = DropDownListBox;
 
