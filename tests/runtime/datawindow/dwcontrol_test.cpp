@@ -43,10 +43,7 @@ protected:
     void journal(DataWindowControl &dw)
     {
         ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
-        dwtest::fill(dw, {
-            {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
-            {2, "000002", "李四", 3, "2012-06-01 00:00:00", "-5", "95", 1, "O'Brien"},
-        });
+        dwtest::fillSampleJournal(dw, 2);
         dw.resize(900, 300);
         dw.show();
     }

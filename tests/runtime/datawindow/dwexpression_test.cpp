@@ -14,12 +14,7 @@ protected:
         dwtest::addFolders();
         rt::setClock([] { return QDateTime(QDate(2012, 6, 23), QTime(9, 30)); });
         ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
-        dwtest::fill(dw, {
-            {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
-            {2, "000002", "李四", 3, "2012-06-01 00:00:00", "-5", "95", 1, "O'Brien"},
-            {3, "000003", "王五", 7, "2012-05-31 23:59:59", nullptr, nullptr, 0, nullptr},
-            {4, "000001", "张三", 2, "2012-06-24 00:00:00", "3.333", "103.333", 0, "管理员"},
-        });
+        dwtest::fillSampleJournal(dw, 4);
     }
     void TearDown() override { rt::setClock(nullptr); }
 

@@ -1,6 +1,7 @@
 #include "dwtestutil.h"
 
 #include <QProcess>
+#include <iterator>
 
 namespace dwtest {
 
@@ -25,6 +26,18 @@ void fill(rt::DataWindow &dw, std::initializer_list<JournalRow> rows)
         dw.SetItem(row, QStringLiteral("czy"), r.czy ? rt::Value(r.czy) : rt::Value());
     }
     dw.ResetUpdate();
+}
+
+void fillSampleJournal(rt::DataWindow &dw, int count)
+{
+    static const JournalRow sample[] = {
+        {1, "000001", "张三", 1, "2012-06-23 10:00:00", "12.5", "100", 0, "管理员"},
+        {2, "000002", "李四", 3, "2012-06-01 00:00:00", "-5", "95", 1, "O'Brien"},
+        {3, "000003", "王五", 7, "2012-05-31 23:59:59", nullptr, nullptr, 0, nullptr},
+        {4, "000001", "张三", 2, "2012-06-24 00:00:00", "3.333", "103.333", 0, "管理员"},
+        {5, "000004", "赵六", 6, "2012-06-10 08:00:00", "0", "0", 0, "管理员"},
+    };
+    for (int i = 0; i < count && i < int(std::size(sample)); ++i) fill(dw, {sample[i]});
 }
 
 QString pdfText(const QString &path)
