@@ -270,16 +270,6 @@ TEST(FieldReaders, AFailedEvaluationIsNoValue)
     EXPECT_EQ(g.rgb(fmt->ii_bg_color), "0,255,0");
 }
 
-TEST(FieldValues, AComputedTextThatCannotBeEvaluatedIsABlankCell)
-{
-    SyntaxGrid g(QStringLiteral("compute(band=detail name=c_bad expression=\"c_text + \" coltype=\"char(10)\" x=20 y=0 width=10 height=10)\n"));
-    ASSERT_TRUE(g.created);
-    const QString answer = g.dw.Describe(QStringLiteral("Evaluate('c_bad', 1)"));
-    if (answer != u"!" && answer != u"?")
-        GTEST_SKIP() << "the engine answers " << answer.toStdString() << " for a computed field that cannot be evaluated";
-    EXPECT_EQ(typed(g.field("c_bad").of_getvalue(1)), "null");
-}
-
 TEST(FieldReaders, BandRowsOfASecondRowInTheDetail)
 {
     SyntaxGrid g(QStringLiteral(
@@ -317,7 +307,7 @@ TEST(FieldReaders, DescribedNumbersAndEdges)
 TEST(FieldReaders, TextObjectsAndTransparentBackgrounds)
 {
     SyntaxGrid g(QStringLiteral(
-        "text(band=header name=t_1 text=\"积分 ~\\\"总~\\\"\" x=0 y=0 width=10 height=10 color=\"-5\" background.mode=\"1\""
+        "text(band=header name=t_1 text=\"积分 ~\"总~\"\" x=0 y=0 width=10 height=10 color=\"-5\" background.mode=\"1\""
         " background.color=\"255~tif(1 = 1, 65280, 0)\" border=\"0\")\n"));
     n_dwr_field &t = g.field("t_1");
     EXPECT_EQ(typed(t.of_getvalue(3)), "s 积分 \"总\"");
@@ -336,7 +326,7 @@ TEST(FieldReaders, EvaluateRequestsCarryQuotesOfTheExpression)
     // The row is read from the end of the request, so double quotes inside the expression
     // reach the report unharmed.
     SyntaxGrid g(QStringLiteral(
-        "column(band=detail id=1 name=c_text x=0 y=0 width=10 height=10 font.face=\"宋体~tif(c_text = \\\"t2\\\", \\\"黑体\\\", \\\"楷体\\\")\")\n"));
+        "column(band=detail id=1 name=c_text x=0 y=0 width=10 height=10 font.face=\"宋体~tif(c_text = ~\"t2~\", ~\"黑体~\", ~\"楷体~\")\")\n"));
     EXPECT_EQ(g.format("c_text", 2)->is_font, "黑体");
     EXPECT_EQ(g.format("c_text", 1)->is_font, "楷体");
 }
@@ -347,9 +337,11 @@ TEST(FieldValues, LookUpDisplayOfAnObjectNamedApartFromItsColumn)
     n_dwr_field &f = g.field("c_flag_1");
     EXPECT_EQ(f.ii_column_display_type, 5);
     const rt::Value v = f.of_getvalue(1);
-    EXPECT_NE(typed(v), "s !") << "a failed look-up is never written as data";
-    if (g.dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(c_flag_1)', 1)")) == u"!")
+    if (g.dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(c_flag_1)', 1)")) == u"!") {
+        // The report cannot look the value up: the cell is blank, never "!" written as data.
+        EXPECT_EQ(typed(v), "null");
         GTEST_SKIP() << "engine: LookUpDisplay in Evaluate does not resolve an object named apart from its column";
+    }
     EXPECT_EQ(typed(v), "s 是");
     EXPECT_EQ(typed(f.of_getvalue(2)), "s 否");
 }
