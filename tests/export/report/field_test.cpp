@@ -87,6 +87,19 @@ TEST(FieldModel, DisplayTypes)
     EXPECT_EQ(typed(g.field("c_long").of_getvalue(2)), "n 2");
     EXPECT_EQ(typed(g.field("c_sum").of_getvalue(3)), "n 6");
     EXPECT_EQ(typed(g.field("c_time").of_getvalue(1)), "t 08:01:00");
+    // A check box exports the display text of its value.
+    EXPECT_EQ(typed(g.field("c_flag").of_getvalue(1)), "s 是");
+    EXPECT_EQ(typed(g.field("c_flag").of_getvalue(2)), "s 否");
+}
+
+TEST(FieldModel, DatesAndTimesExportAsTheirKinds)
+{
+    SyntaxGrid g(QStringLiteral("column(band=detail id=4 name=c_date x=0 y=0 width=10 height=10)\n"
+                                "column(band=detail id=5 name=c_time format=\"[time]\" x=20 y=0 width=10 height=10)\n"));
+    EXPECT_EQ(typed(g.field("c_date").of_getvalue(2)), "d 2012-06-02");
+    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("c_date").invo_format)->is_num_format, "yyyy-mm-dd");
+    EXPECT_EQ(typed(g.field("c_time").of_getvalue(3)), "t 08:03:00");
+    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("c_time").invo_format)->is_num_format, "hh:mm");
 }
 
 TEST(FieldModel, CheckPropertySplitsConstantAndExpression)
@@ -319,6 +332,37 @@ TEST(FieldReaders, TextObjectsAndTransparentBackgrounds)
     EXPECT_EQ(g.rgb(fmt->ii_color), "none") << "a negative colour is no colour";
     EXPECT_EQ(fmt->ii_left, 0) << "no border outside a grid";
     EXPECT_TRUE(g.boxes.boxes().isEmpty());
+}
+
+TEST(FieldReaders, AnyPositiveBorderIsAThinBorder)
+{
+    SyntaxGrid g(QStringLiteral("text(band=header name=t_1 text=\"a\" border=\"2\" x=0 y=0 width=10 height=10)\n"
+                                "text(band=header name=t_2 text=\"b\" border=\"x\" x=20 y=0 width=10 height=10)\n"));
+    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("t_1").invo_format)->ii_left, 1);
+    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("t_1").invo_format)->ii_bottom, 1);
+    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("t_2").invo_format)->ii_left, 0);
+}
+
+TEST(FieldReaders, SetColourOperationsTakeTheEvaluatedNumber)
+{
+    SyntaxGrid g(QStringLiteral(
+        "column(band=detail id=3 name=c_long x=0 y=0 width=10 height=10 color=\"0~tif(c_long = 1, -1, if(c_long = 2, 255, 0))\""
+        " background.mode=\"0\" background.color=\"0~tif(c_long = 1, -1, rgb(1, 2, 3))\")\n"));
+    n_dwr_field &f = g.field("c_long");
+    n_xls_format_v97 *fmt = g.format("c_long", 3);
+    const QString color = g.rgb(fmt->ii_color), bg = g.rgb(fmt->ii_bg_color);
+    // A negative number sets nothing.
+    EXPECT_EQ(f.of_set_color(fmt, 1), 1);
+    EXPECT_EQ(f.of_set_bg_color(fmt, 1), 1);
+    EXPECT_EQ(g.rgb(fmt->ii_color), color);
+    EXPECT_EQ(g.rgb(fmt->ii_bg_color), bg);
+    EXPECT_EQ(f.of_set_color(fmt, 2), 1);
+    EXPECT_EQ(f.of_set_bg_color(fmt, 2), 1);
+    EXPECT_EQ(g.rgb(fmt->ii_color), "255,0,0");
+    EXPECT_EQ(g.rgb(fmt->ii_bg_color), "1,2,3");
+    // Past the last row nothing changes either.
+    EXPECT_EQ(f.of_set_color(fmt, 4), 1);
+    EXPECT_EQ(g.rgb(fmt->ii_color), "255,0,0");
 }
 
 TEST(FieldReaders, EvaluateRequestsCarryQuotesOfTheExpression)
