@@ -1,10 +1,13 @@
-// Writes a journal of 65,536 rows by 12 columns (numbers, dates, repeated and distinct Chinese
-// texts) through the BIFF8 writer, as the report export does: a row height for every row, a
-// width for every column, every cell with its format. Prints one figure a line.
+// Writes a journal of 12 columns (numbers, dates, repeated and distinct Chinese texts) through
+// the BIFF8 writer, as the report export does: a row height for every row, a width for every
+// column, every cell with its format. Prints one figure a line. The row count (default and
+// most a sheet holds: 65,536) lets growth be measured; rows beyond the sheet are refused and
+// not counted. A box the writer raises is printed to the error output and answered with OK.
 //
-//   xls_bench <file.xls>
+//   xls_bench <file.xls> [rows]
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/xlsbase/n_xls_worksheet.h"
+#include "runtime/messagebox.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -32,12 +35,22 @@ long peakKb()
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: xls_bench <file.xls>\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: xls_bench <file.xls> [rows]\n");
         return 2;
     }
     const QString target = QString::fromLocal8Bit(argv[1]);
-    const int rows = 65536, cols = 12;
+    bool ok = true;
+    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt(&ok) : 65536;
+    if (!ok || rows < 0) {
+        std::fprintf(stderr, "rows must be a whole number of 0 or more: %s\n", argv[2]);
+        return 2;
+    }
+    const int cols = 12;
+    rt::setMessageBoxHandler([](const QString &title, const QString &text, rt::Icon, rt::Buttons, int) {
+        std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
+        return 1;
+    });
 
     const QStringList names = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王小明"),
                                QStringLiteral("赵丽"), QStringLiteral("陈晓东"), QStringLiteral("刘芳"),

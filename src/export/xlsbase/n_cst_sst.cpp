@@ -1,5 +1,7 @@
 #include "export/xlsbase/n_cst_sst.h"
 
+#include "export/xlsbase/xls_record.h"
+
 namespace {
 
 // The most buckets an EXTSST record holds within the record limit: 4 + 2 + 8 * 1027 = 8222.
@@ -38,9 +40,9 @@ quint32 n_cst_sst::of_add_string(const QByteArray &ab_in)
         ab_value.truncate(2 * units);
     }
     ++il_total_in_doc;
-    if (invo_hash->of_key_exists(ab_value)) {
-        if (const auto known = invo_hash->of_get_value(ab_value)) return *known - 1;
-    }
+    // One look-up finds a known text; every text cell passes here.
+    if (const auto *known = static_cast<const n_cst_unicode_hash_long_entry *>(invo_hash->of_find_hash_entry(ab_value)))
+        return quint32(known->il_value) - 1;
     ++il_total_unique;
     ib_st.at(il_total_unique) = ab_value;
     invo_hash->of_set_value(ab_value, qint32(il_total_unique));
@@ -64,13 +66,11 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
 
     auto close_record = [&] {
         if (lb_first_portion) {
-            lb_ret += invo_sub->of_pack('v', 0x00FC);
-            lb_ret += invo_sub->of_pack('v', quint32(lb_cur_portion.size() + 8));
-            lb_ret += invo_sub->of_pack('V', il_total_in_doc);
-            lb_ret += invo_sub->of_pack('V', il_total_unique);
+            xls::Record r(0x00FC, quint16(lb_cur_portion.size() + 8));
+            r.V(il_total_in_doc).V(il_total_unique);
+            lb_ret += r.data();
         } else {
-            lb_ret += invo_sub->of_pack('v', 0x003C);
-            lb_ret += invo_sub->of_pack('v', quint32(lb_cur_portion.size()));
+            lb_ret += xls::Record(0x003C, quint16(lb_cur_portion.size())).data();
         }
         lb_ret += lb_cur_portion;
         lb_first_portion = false;
@@ -85,9 +85,12 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         item.il_absolute_pos = ll_absolute_pos;
         item.ii_relative_pos = quint16(li_relative_pos);
     };
+    // An entry opens with its length in characters and the flags 0x01 (two bytes a character).
     auto entry_header = [&](quint32 length) {
-        lb_cur_portion += invo_sub->of_pack('v', length / 2);
-        lb_cur_portion += invo_sub->of_pack('C', 1);
+        char head[3];
+        xls::put16(head, length / 2);
+        head[2] = 0x01;
+        lb_cur_portion.append(head, 3);
     };
 
     // The whole entry in the current record, when it fits there.
@@ -106,14 +109,17 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         const QByteArray s = ib_st.value(n);
         const quint32 L = quint32(s.size());
         if (append_whole(n, s)) continue;
-        // With 4 bytes or fewer left the whole entry starts the next record.
-        if (il_limit - li_relative_pos <= 4) {
-            close_record();
-            if (append_whole(n, s)) continue;
-        }
         // Split between two characters: the entry header and as many characters as fit, then
         // the rest over as many CONTINUE records as it needs, each opening with the flags 0x01.
-        quint32 split = (il_limit - li_relative_pos - 3) & ~1u;
+        // A character of two units (beyond the basic plane) is never cut: a reader decodes
+        // each record's piece on its own. When not even one character fits after the entry
+        // header (4 bytes or fewer left), the whole entry starts the next record.
+        quint32 split = il_limit - li_relative_pos > 4 ? quint32(xls::wholeUnits(s, 0, il_limit - li_relative_pos - 3)) : 0;
+        if (split == 0) {
+            close_record();
+            if (append_whole(n, s)) continue;
+            split = quint32(xls::wholeUnits(s, 0, il_limit - li_relative_pos - 3));
+        }
         entry_header(L);
         lb_cur_portion += s.left(split);
         note_bucket(n);
@@ -122,9 +128,8 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         quint32 done = split;
         while (done < L) {
             close_record();
-            const quint32 room = il_limit - li_relative_pos - 1;
-            const quint32 take = L - done <= room ? L - done : room & ~1u;
-            lb_cur_portion += invo_sub->of_pack('C', 1);
+            const quint32 take = quint32(xls::wholeUnits(s, done, il_limit - li_relative_pos - 1));
+            lb_cur_portion += char(0x01);
             lb_cur_portion += s.mid(done, take);
             ll_absolute_pos += take + 1;
             li_relative_pos += take + 1;
@@ -138,14 +143,9 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
 QByteArray n_cst_sst::of_get_extsst()
 {
     const quint32 buckets = quint32(i_extsst_items.upperBound());
-    QByteArray out;
-    out += invo_sub->of_pack('v', 0x00FF);
-    out += invo_sub->of_pack('v', 2 + 8 * buckets);
-    out += invo_sub->of_pack('v', quint32(ii_string_per_extsst));
-    for (const st_extsst_item &item : i_extsst_items) {
-        out += invo_sub->of_pack('V', item.il_absolute_pos);
-        out += invo_sub->of_pack('v', quint32(item.ii_relative_pos));
-        out += invo_sub->of_pack('v', 0u);
-    }
-    return out;
+    xls::Record r(0x00FF, quint16(2 + 8 * buckets));
+    r.v(quint32(ii_string_per_extsst));
+    for (const st_extsst_item &item : i_extsst_items)
+        r.V(item.il_absolute_pos).v(quint32(item.ii_relative_pos)).v(0);
+    return r.data();
 }
