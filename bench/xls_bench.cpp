@@ -31,6 +31,15 @@ long peakKb()
     return -1;
 }
 
+// "8800" and the number in six digits, as the journal's card numbers read.
+QString cardNumber(int n)
+{
+    QString s = QStringLiteral("8800000000");
+    for (int i = 9; n > 0; --i, n /= 10)
+        s[i] = QChar(u'0' + n % 10);
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,7 +96,7 @@ int main(int argc, char **argv)
         const QDate day = firstDay.addDays(r / 200);
         const double amount = (r % 997) * 1.25;
         cells += sheet->of_write(r, 0, double(r + 1), money) == 1;
-        cells += sheet->of_write(r, 1, QStringLiteral("8800%1").arg(r % 20000, 6, 10, QLatin1Char('0')), text) == 1;
+        cells += sheet->of_write(r, 1, cardNumber(r % 20000), text) == 1;
         cells += sheet->of_write(r, 2, names[r % names.size()], text) == 1;
         cells += sheet->of_write(r, 3, day, date) == 1;
         // Journal times carry no time zone; a zone-free value keeps the clock's time-zone
@@ -98,7 +107,8 @@ int main(int argc, char **argv)
         cells += sheet->of_write(r, 7, double(r % 500), money) == 1;
         cells += sheet->of_write(r, 8, 1000.0 + r * 0.5, money) == 1;
         cells += sheet->of_write(r, 9, operators[r % operators.size()], text) == 1;
-        cells += sheet->of_write(r, 10, QStringLiteral("第%1笔：兑换商品%2号").arg(r + 1).arg(r % 37), text) == 1;
+        cells += sheet->of_write(r, 10, QStringLiteral("第") + QString::number(r + 1) + QStringLiteral("笔：兑换商品")
+                                                + QString::number(r % 37) + QStringLiteral("号"), text) == 1;
         cells += sheet->of_write(r, 11, shops[r % shops.size()], text) == 1;
     }
     const int closed = wb.of_close();

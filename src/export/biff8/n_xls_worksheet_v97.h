@@ -294,8 +294,12 @@ private:
     class Slots {
     public:
         const T *find(quint32 key) const { return key < m_set.size() && m_set[key] ? &m_items[key] : nullptr; }
-        T &at(quint32 key)
+        T &at(quint32 key, quint32 limit)
         {
+            // Room for every row or column the sheet holds is taken at once: only the part
+            // used is ever touched, and the slots are never copied as the sheet grows.
+            if (m_items.capacity() < limit)
+                m_items.reserve(limit);
             if (key >= m_set.size()) {
                 m_items.resize(key + 1);
                 m_set.resize(key + 1, false);
@@ -312,6 +316,7 @@ private:
     Slots<ColSetting> m_cols;
     int m_rowFormats = 0;               // rows with a remembered format
     int m_colFormats = 0;               // columns with a remembered format
+    QByteArray m_text;                  // the UTF-16 bytes of the text cell being written
 
 public:
     // One holder per of_set_column call, in call order. A holder made without a width is

@@ -159,7 +159,9 @@ int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num, 
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
 {
-    return writeUnicode(ai_row, ai_col, invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);
+    // The lossless UTF-16 copy, into a buffer kept for the next text cell.
+    n_cst_unicode::to_utf16le(lineFeeds(as_str), m_text);
+    return writeUnicode(ai_row, ai_col, m_text, anvo_format);
 }
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str,

@@ -62,7 +62,7 @@ int n_xls_worksheet_v97::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, st
     invo_colinfo.push_back(std::move(holder));
 
     for (quint32 col = quint32(ai_firstcol); col <= quint32(ai_lastcol); ++col) {
-        ColSetting &setting = m_cols.at(col);
+        ColSetting &setting = m_cols.at(col, il_xls_colmax);
         setting.width = ad_width;
         if (ab_hidden)
             setting.hidden = ab_hidden;
@@ -179,7 +179,7 @@ std::vector<n_xls_colinfo> n_xls_worksheet_v97::columnSettings() const
             info.ib_hidden = setting && setting->hidden.value_or(false);
             info.invo_format = columns[col].format;
             n_xls_colinfo *last = out.empty() ? nullptr : &out.back();
-            if (last && last->ii_lastcol + 1 == col && last->id_width == info.id_width
+            if (last && quint32(last->ii_lastcol) + 1 == col && last->id_width == info.id_width
                 && last->ib_hidden == info.ib_hidden && last->invo_format == info.invo_format
                 && it->get() == runOwner)
                 last->ii_lastcol = quint16(col);
@@ -261,7 +261,7 @@ int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_heig
     // and the XF index.
     of_append_data(Record(0x0208, 16).v(row).v(0).v(0).v(height).v(0).v(0).v(flags).v(xf));
 
-    RowSetting &setting = m_rows.at(row);
+    RowSetting &setting = m_rows.at(row, il_xls_rowmax);
     if (ab_hidden)
         setting.hidden = ab_hidden;
     if (ad_height)

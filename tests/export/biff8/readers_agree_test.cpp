@@ -156,6 +156,7 @@ TEST_F(ReadersAgree, AColumnGivenSeveralSettings)
               QStringList({"2:2744:1", "4:3256:0", "5:3256:1", "6:3256:0", "7:2488:0"}));
 
     const QString fods = libreOffice(file, QStringLiteral("fods"));
-    if (!fods.isEmpty())
+    if (!fods.isEmpty()) {
         EXPECT_EQ(libreOfficeHiddenColumns(fods), QList<int>({2, 5}));
+    }
 }
