@@ -333,7 +333,8 @@ int OleStorage::close()
 
     // Header.
     QByteArray header(SectorSize, '\0');
-    static const char signature[8] = {char(0xD0), char(0xCF), 0x11, char(0xE0), char(0xA1), char(0xB1), 0x1A, char(0xE1)};
+    static const char signature[8] = {char(0xD0), char(0xCF), 0x11, char(0xE0),
+                                      char(0xA1), char(0xB1), 0x1A, char(0xE1)};
     std::copy(signature, signature + 8, header.begin());
     put16(header, 24, 0x003E);
     put16(header, 26, 0x0003);

@@ -108,7 +108,9 @@ TEST_F(CompoundFileTest, InterleavedAndReopenedStreamsReadBack)
     ASSERT_EQ(second.open(storage, "Book"), 0);
     for (qsizetype at = 0; at < 30000; at += 1000) {
         ASSERT_EQ(first.write(a.mid(at, 1000)), 1000);
-        if (at < 9000) ASSERT_EQ(second.write(b.mid(at, 1000)), 1000);
+        if (at < 9000) {
+            ASSERT_EQ(second.write(b.mid(at, 1000)), 1000);
+        }
     }
     first.close();
     second.close();
@@ -122,7 +124,8 @@ TEST_F(CompoundFileTest, InterleavedAndReopenedStreamsReadBack)
     ASSERT_EQ(storage.close(), 0) << storage.errorText().toStdString();
 
     QString error;
-    EXPECT_EQ(xlstest::olefileStreams(file, &error), QStringList({"Book", "Small", "WORKBOOK"})) << error.toStdString();
+    EXPECT_EQ(xlstest::olefileStreams(file, &error), QStringList({"Book", "Small", "WORKBOOK"}))
+        << error.toStdString();
     for (const auto &[name, bytes] : {std::pair{"WORKBOOK", c}, std::pair{"Book", b}, std::pair{"Small", d}}) {
         const auto back = xlstest::olefileStream(file, name, &error);
         ASSERT_TRUE(back.has_value()) << error.toStdString();

@@ -451,7 +451,9 @@ int n_xls_workbook_v97::of_store_all_num_formats()
 int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16 ai_index)
 {
     const quint32 cch = quint32(ab_format.size() / 2);
-    return of_append(Record(0x041E, quint16(5 + 2 * cch)).v(ai_index).v(cch).C(1).bytes(ab_format.left(qsizetype(2 * cch))));
+    Record r(0x041E, quint16(5 + 2 * cch));
+    r.v(ai_index).v(cch).C(1).bytes(ab_format.left(qsizetype(2 * cch)));
+    return of_append(r);
 }
 
 int n_xls_workbook_v97::of_store_all_xfs()
@@ -534,7 +536,9 @@ int n_xls_workbook_v97::of_store_extsst()
 int n_xls_workbook_v97::of_store_boundsheet(const QByteArray &ab_sheetname, quint32 al_offset)
 {
     const quint32 cch = quint32(ab_sheetname.size() / 2);
-    return of_append(Record(0x0085, quint16(cch * 2 + 8)).V(al_offset).v(0).C(cch).C(1).bytes(ab_sheetname.left(qsizetype(2 * cch))));
+    Record r(0x0085, quint16(cch * 2 + 8));
+    r.V(al_offset).v(0).C(cch).C(1).bytes(ab_sheetname.left(qsizetype(2 * cch)));
+    return of_append(r);
 }
 
 int n_xls_workbook_v97::of_store_externs()
@@ -603,7 +607,7 @@ int n_xls_workbook_v97::of_store_names()
 namespace {
 
 // A NAME record for built-in name `type`, local to sheet `index`, up to its formula, which
-// the caller adds: `body_length` and `formula_length` count the whole record.
+// the caller adds: `body_length` is the record's body length, `formula_length` the formula's.
 Record name_head(int body_length, int formula_length, quint16 index, int type)
 {
     Record r(0x0018, quint16(body_length));

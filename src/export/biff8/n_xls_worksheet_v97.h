@@ -319,7 +319,8 @@ private:
     QByteArray m_text;                  // the UTF-16 bytes of the text cell being written
 
 public:
-    // One holder per of_set_column call, in call order. A holder made without a width is
+    // One holder per of_set_column call, in call order. At assembly every column they name
+    // gets one COLINFO with all its settings (columnSettings); a column without a width is
     // written with the default width of 8.43 characters.
     std::vector<std::unique_ptr<n_xls_colinfo>> invo_colinfo;
 

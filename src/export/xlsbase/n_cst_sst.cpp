@@ -168,7 +168,9 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         // A character of two units (beyond the basic plane) is never cut: a reader decodes
         // each record's piece on its own. When not even one character fits after the entry
         // header (4 bytes or fewer left), the whole entry starts the next record.
-        quint32 split = il_limit - li_relative_pos > 4 ? quint32(xls::wholeUnits(s, 0, il_limit - li_relative_pos - 3)) : 0;
+        quint32 split = 0;
+        if (il_limit - li_relative_pos > 4)
+            split = quint32(xls::wholeUnits(s, 0, il_limit - li_relative_pos - 3));
         if (split == 0) {
             close_record();
             if (append_whole(n, s)) continue;

@@ -517,10 +517,17 @@ TEST_F(ColumnTest, EachColumnEndsInOneRecordWithAllItsSettings)
          },
          {"05 00 05 00 38 0A 0F 00 00 00 00"}},
         {"a range, then one of its columns hidden: the range around it stays one call's",
-         [](n_xls_worksheet_v97 &s) { s.of_set_column(1, 3, 12.0, nullptr, false); s.of_set_column_hidden(2, true); },
-         {"02 00 02 00 B8 0C 0F 00 01 00 00", "01 00 01 00 B8 0C 0F 00 00 00 00", "03 00 03 00 B8 0C 0F 00 00 00 00"}},
+         [](n_xls_worksheet_v97 &s) {
+             s.of_set_column(1, 3, 12.0, nullptr, false);
+             s.of_set_column_hidden(2, true);
+         },
+         {"02 00 02 00 B8 0C 0F 00 01 00 00", "01 00 01 00 B8 0C 0F 00 00 00 00",
+          "03 00 03 00 B8 0C 0F 00 00 00 00"}},
         {"a range without a hidden state keeps the column hidden",
-         [](n_xls_worksheet_v97 &s) { s.of_set_column_hidden(0, true); s.of_set_column(0, 1, std::optional<double>(10.0), nullptr, std::nullopt); },
+         [](n_xls_worksheet_v97 &s) {
+             s.of_set_column_hidden(0, true);
+             s.of_set_column(0, 1, std::optional<double>(10.0), nullptr, std::nullopt);
+         },
          {"00 00 00 00 B8 0A 0F 00 01 00 00", "01 00 01 00 B8 0A 0F 00 00 00 00"}},
         {"a format, then a width: the format's copy stays",
          [f](n_xls_worksheet_v97 &s) { s.of_set_column_format(4, f); s.of_set_column_width(4, 10.0); },
