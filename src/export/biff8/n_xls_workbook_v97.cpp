@@ -453,7 +453,14 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16
     const quint32 cch = quint32(ab_format.size() / 2);
     Record r(0x041E, quint16(5 + 2 * cch));
     r.v(ai_index).v(cch).C(1).bytes(ab_format.left(qsizetype(2 * cch)));
-    return of_append(r);
+    // A text too long for one record goes on in CONTINUE records at whole characters, cut
+    // here: of_append would cut it anywhere.
+    if (quint32(r.size()) <= iui_limit)
+        return of_append(r);
+    const QByteArray records = xls::withTextContinues(r.data(), 9, iui_limit);
+    il_datasize += quint32(records.size());
+    invo_data.of_append(records);
+    return 1;
 }
 
 int n_xls_workbook_v97::of_store_all_xfs()

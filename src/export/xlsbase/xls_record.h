@@ -82,7 +82,7 @@ private:
 // A record longer than `limit` bytes (header included) split for the stream: the first `limit`
 // bytes keep the record's own id with a body of limit - 4 bytes, the rest follows in CONTINUE
 // records of at most `limit` body bytes each. A record that fits comes back as it is. Only
-// for records without text: a text that goes on in a CONTINUE record is cut by its owner.
+// for records without text: a record that ends in a text goes through withTextContinues.
 inline QByteArray withContinues(const QByteArray &record, int limit)
 {
     if (record.size() <= limit)
@@ -116,6 +116,32 @@ inline qsizetype wholeUnits(const QByteArray &text, qsizetype from, qsizetype ro
             take -= 2;
     }
     return take;
+}
+
+// A record that ends in a text of UTF-16 units (from byte `textAt` of `record` on), split
+// for the stream when it is longer than `limit` bytes: each record holds whole characters,
+// and each CONTINUE record opens with the flags byte 0x01 (two bytes a character) before the
+// rest of the text, as a reader expects of a text that goes on. A record that fits comes
+// back as it is.
+inline QByteArray withTextContinues(const QByteArray &record, qsizetype textAt, int limit)
+{
+    if (record.size() <= limit)
+        return record;
+    QByteArray out;
+    qsizetype at = textAt + wholeUnits(record, textAt, limit - textAt);
+    out.append(record.constData(), at);
+    put16(out.data() + 2, quint32(at - 4));
+    while (at < record.size()) {
+        const qsizetype take = wholeUnits(record, at, limit - 5);
+        char head[5];
+        put16(head, 0x003C);
+        put16(head + 2, quint32(take + 1));
+        head[4] = 0x01;
+        out.append(head, 5);
+        out.append(record.constData() + at, take);
+        at += take;
+    }
+    return out;
 }
 
 } // namespace xls
