@@ -1,6 +1,7 @@
 #pragma once
 // Record buffer: the bytes of a run of records, kept in chunks of 4048 bytes until the
-// workbook stream is written. Chunks bear no relation to record boundaries.
+// workbook stream is written (the older ones in a temporary file, when of_spool_after asks
+// for it). Chunks bear no relation to record boundaries.
 #include "runtime/compoundfile.h"
 #include "export/xlsbase/xls_array.h"
 
