@@ -391,8 +391,12 @@ int OleStream::close()
 {
     if (!storage_) return -1;
     storage_->streams_.removeOne(this);
-    // The stream's last sector in the file is filled up, so the next one can write through.
-    if (storage_->through_ == index_) storage_->endThrough();
+    // The stream's last sector in the file is filled up, so the next one can write through,
+    // unless the stream is still open through another object.
+    bool stillOpen = false;
+    for (const OleStream *other : std::as_const(storage_->streams_))
+        stillOpen = stillOpen || other->index_ == index_;
+    if (storage_->through_ == index_ && !stillOpen) storage_->endThrough();
     storage_ = nullptr;
     index_ = -1;
     return 0;

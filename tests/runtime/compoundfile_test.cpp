@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -96,7 +97,8 @@ TEST_F(CompoundFileTest, StreamsReadBackByteForByteInAnIndependentReader)
 }
 
 // One large stream at a time writes through to the file; another that grows meanwhile waits
-// in memory, and a stream opened again starts empty. Each reads back as last written.
+// in memory, a stream opened again starts empty, and a stream open through two objects goes
+// on writing when one of them closes. Each reads back as last written.
 TEST_F(CompoundFileTest, InterleavedAndReopenedStreamsReadBack)
 {
     const QString file = path("mixed.xls");
@@ -104,18 +106,21 @@ TEST_F(CompoundFileTest, InterleavedAndReopenedStreamsReadBack)
     rt::OleStorage storage;
     ASSERT_EQ(storage.open(file), 0);
     rt::OleStream first, second;
+    auto twin = std::make_unique<rt::OleStream>();
     ASSERT_EQ(first.open(storage, "Workbook"), 0);
+    ASSERT_EQ(twin->open(storage, "Workbook"), 0);
     ASSERT_EQ(second.open(storage, "Book"), 0);
     for (qsizetype at = 0; at < 30000; at += 1000) {
         ASSERT_EQ(first.write(a.mid(at, 1000)), 1000);
         if (at < 9000) {
             ASSERT_EQ(second.write(b.mid(at, 1000)), 1000);
         }
+        if (at == 10000) twin.reset();   // "Workbook" writes through to the file by now
     }
     first.close();
     second.close();
     rt::OleStream again;
-    ASSERT_EQ(again.open(storage, "WORKBOOK"), 0);   // the same stream: names ignore case
+    ASSERT_EQ(again.open(storage, "BOOK"), 0);   // the same stream: names ignore case
     ASSERT_EQ(again.write(c), c.size());
     again.close();
     rt::OleStream small;
@@ -124,9 +129,9 @@ TEST_F(CompoundFileTest, InterleavedAndReopenedStreamsReadBack)
     ASSERT_EQ(storage.close(), 0) << storage.errorText().toStdString();
 
     QString error;
-    EXPECT_EQ(xlstest::olefileStreams(file, &error), QStringList({"Book", "Small", "WORKBOOK"}))
+    EXPECT_EQ(xlstest::olefileStreams(file, &error), QStringList({"BOOK", "Small", "Workbook"}))
         << error.toStdString();
-    for (const auto &[name, bytes] : {std::pair{"WORKBOOK", c}, std::pair{"Book", b}, std::pair{"Small", d}}) {
+    for (const auto &[name, bytes] : {std::pair{"Workbook", a}, std::pair{"BOOK", c}, std::pair{"Small", d}}) {
         const auto back = xlstest::olefileStream(file, name, &error);
         ASSERT_TRUE(back.has_value()) << error.toStdString();
         EXPECT_TRUE(*back == bytes) << name;
