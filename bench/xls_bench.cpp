@@ -1,10 +1,13 @@
-// Writes a journal of 65,536 rows by 12 columns (numbers, dates, repeated and distinct Chinese
-// texts) through the BIFF8 writer, as the report export does: a row height for every row, a
-// width for every column, every cell with its format. Prints one figure a line.
+// Writes a journal of 12 columns (numbers, dates, repeated and distinct Chinese texts) through
+// the BIFF8 writer, as the report export does: a row height for every row, a width for every
+// column, every cell with its format. Prints one figure a line. The row count (default and
+// most a sheet holds: 65,536) lets growth be measured; rows beyond the sheet are refused and
+// not counted. A box the writer raises is printed to the error output and answered with OK.
 //
-//   xls_bench <file.xls>
+//   xls_bench <file.xls> [rows]
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/xlsbase/n_xls_worksheet.h"
+#include "runtime/messagebox.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,16 +31,35 @@ long peakKb()
     return -1;
 }
 
+// "8800" and the number in six digits, as the journal's card numbers read.
+QString cardNumber(int n)
+{
+    QString s = QStringLiteral("8800000000");
+    for (int i = 9; n > 0; --i, n /= 10)
+        s[i] = QChar(u'0' + n % 10);
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: xls_bench <file.xls>\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: xls_bench <file.xls> [rows]\n");
         return 2;
     }
     const QString target = QString::fromLocal8Bit(argv[1]);
-    const int rows = 65536, cols = 12;
+    bool ok = true;
+    const int rows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt(&ok) : 65536;
+    if (!ok || rows < 0) {
+        std::fprintf(stderr, "rows must be a whole number of 0 or more: %s\n", argv[2]);
+        return 2;
+    }
+    const int cols = 12;
+    rt::setMessageBoxHandler([](const QString &title, const QString &text, rt::Icon, rt::Buttons, int) {
+        std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
+        return 1;
+    });
 
     const QStringList names = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王小明"),
                                QStringLiteral("赵丽"), QStringLiteral("陈晓东"), QStringLiteral("刘芳"),
@@ -74,7 +96,7 @@ int main(int argc, char **argv)
         const QDate day = firstDay.addDays(r / 200);
         const double amount = (r % 997) * 1.25;
         cells += sheet->of_write(r, 0, double(r + 1), money) == 1;
-        cells += sheet->of_write(r, 1, QStringLiteral("8800%1").arg(r % 20000, 6, 10, QLatin1Char('0')), text) == 1;
+        cells += sheet->of_write(r, 1, cardNumber(r % 20000), text) == 1;
         cells += sheet->of_write(r, 2, names[r % names.size()], text) == 1;
         cells += sheet->of_write(r, 3, day, date) == 1;
         // Journal times carry no time zone; a zone-free value keeps the clock's time-zone
@@ -85,7 +107,8 @@ int main(int argc, char **argv)
         cells += sheet->of_write(r, 7, double(r % 500), money) == 1;
         cells += sheet->of_write(r, 8, 1000.0 + r * 0.5, money) == 1;
         cells += sheet->of_write(r, 9, operators[r % operators.size()], text) == 1;
-        cells += sheet->of_write(r, 10, QStringLiteral("第%1笔：兑换商品%2号").arg(r + 1).arg(r % 37), text) == 1;
+        cells += sheet->of_write(r, 10, QStringLiteral("第") + QString::number(r + 1) + QStringLiteral("笔：兑换商品")
+                                                + QString::number(r % 37) + QStringLiteral("号"), text) == 1;
         cells += sheet->of_write(r, 11, shops[r % shops.size()], text) == 1;
     }
     const int closed = wb.of_close();

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -25,8 +26,13 @@ QByteArray pattern(qsizetype size, quint32 seed)
 using support::readFile;
 using support::writeFile;
 
+struct Stream {
+    QString name;
+    QByteArray data;
+};
+
 // Writes the streams through the storage and stream objects as the workbook does.
-int writeCompound(const QString &path, const QList<rt::CompoundFile::Stream> &streams, QString *error = nullptr)
+int writeCompound(const QString &path, const QList<Stream> &streams, QString *error = nullptr)
 {
     rt::OleStorage storage;
     if (int rc = storage.open(path); rc < 0) {
@@ -38,7 +44,10 @@ int writeCompound(const QString &path, const QList<rt::CompoundFile::Stream> &st
         if (stream.open(storage, s.name) < 0) return -10;
         // Written in pieces of at most 4048 bytes, as the record buffers do.
         for (qsizetype at = 0; at < s.data.size(); at += 4048)
-            if (stream.write(s.data.mid(at, 4048)) < 0) return -11;
+            if (stream.write(s.data.mid(at, 4048)) < 0) {
+                if (error) *error = storage.errorText();
+                return -11;
+            }
         stream.close();
     }
     const int rc = storage.close();
@@ -59,7 +68,7 @@ protected:
 
 TEST_F(CompoundFileTest, StreamsReadBackByteForByteInAnIndependentReader)
 {
-    struct Case { const char *what; QList<rt::CompoundFile::Stream> streams; quint32 difatSectors = 0; };
+    struct Case { const char *what; QList<Stream> streams; quint32 difatSectors = 0; };
     const QList<Case> cases = {
         {"1 KB, in the mini stream", {{"Workbook", pattern(1024, 1)}}},
         {"100 KB, in regular sectors", {{"Workbook", pattern(100 * 1024, 2)}}},
@@ -87,9 +96,51 @@ TEST_F(CompoundFileTest, StreamsReadBackByteForByteInAnIndependentReader)
     }
 }
 
+// One large stream at a time writes through to the file; another that grows meanwhile waits
+// in memory, a stream opened again starts empty, and a stream open through two objects goes
+// on writing when one of them closes. Each reads back as last written.
+TEST_F(CompoundFileTest, InterleavedAndReopenedStreamsReadBack)
+{
+    const QString file = path("mixed.xls");
+    const QByteArray a = pattern(30000, 21), b = pattern(9000, 22), c = pattern(5000, 23), d = pattern(100, 24);
+    rt::OleStorage storage;
+    ASSERT_EQ(storage.open(file), 0);
+    rt::OleStream first, second;
+    auto twin = std::make_unique<rt::OleStream>();
+    ASSERT_EQ(first.open(storage, "Workbook"), 0);
+    ASSERT_EQ(twin->open(storage, "Workbook"), 0);
+    ASSERT_EQ(second.open(storage, "Book"), 0);
+    for (qsizetype at = 0; at < 30000; at += 1000) {
+        ASSERT_EQ(first.write(a.mid(at, 1000)), 1000);
+        if (at < 9000) {
+            ASSERT_EQ(second.write(b.mid(at, 1000)), 1000);
+        }
+        if (at == 10000) twin.reset();   // "Workbook" writes through to the file by now
+    }
+    first.close();
+    second.close();
+    rt::OleStream again;
+    ASSERT_EQ(again.open(storage, "BOOK"), 0);   // the same stream: names ignore case
+    ASSERT_EQ(again.write(c), c.size());
+    again.close();
+    rt::OleStream small;
+    ASSERT_EQ(small.open(storage, "Small"), 0);
+    ASSERT_EQ(small.write(d), d.size());
+    ASSERT_EQ(storage.close(), 0) << storage.errorText().toStdString();
+
+    QString error;
+    EXPECT_EQ(xlstest::olefileStreams(file, &error), QStringList({"BOOK", "Small", "Workbook"}))
+        << error.toStdString();
+    for (const auto &[name, bytes] : {std::pair{"Workbook", a}, std::pair{"BOOK", c}, std::pair{"Small", d}}) {
+        const auto back = xlstest::olefileStream(file, name, &error);
+        ASSERT_TRUE(back.has_value()) << error.toStdString();
+        EXPECT_TRUE(*back == bytes) << name;
+    }
+}
+
 TEST_F(CompoundFileTest, SameStreamsGiveTheSameBytes)
 {
-    const QList<rt::CompoundFile::Stream> streams = {{"Workbook", pattern(20000, 8)}, {"Book", pattern(300, 9)}};
+    const QList<Stream> streams = {{"Workbook", pattern(20000, 8)}, {"Book", pattern(300, 9)}};
     ASSERT_EQ(writeCompound(path("a.xls"), streams), 0);
     ASSERT_EQ(writeCompound(path("b.xls"), streams), 0);
     const QByteArray a = readFile(path("a.xls"));
@@ -148,7 +199,7 @@ TEST_F(CompoundFileTest, AFailedWriteKeepsTheOldFileAndIsReported)
         ASSERT_TRUE(writeFile(target, old));
         int rc = 0;
         QString error;
-        const QList<rt::CompoundFile::Stream> streams = {{"Workbook", pattern(512 * 1024, 13)}};
+        const QList<Stream> streams = {{"Workbook", pattern(512 * 1024, 13)}};
         switch (c.where) {
         case MissingFolder:
             target = work.filePath("gone/report.xls");

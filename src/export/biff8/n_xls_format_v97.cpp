@@ -1,6 +1,7 @@
 #include "export/biff8/n_xls_format_v97.h"
 
 #include "export/biff8/text_trim.h"
+#include "export/xlsbase/xls_record.h"
 #include "runtime/codepage.h"
 
 #include <array>
@@ -455,29 +456,18 @@ int n_xls_format_v97::of_set_text_h_align(quint16 ai_align)
 
 QByteArray n_xls_format_v97::of_get_font() const
 {
-    // The name's length is one byte: a longer name is cut to 255 units, and a stray odd byte
-    // (only raw bytes can bring one) is left out so the length fields match what follows.
-    const int cch = int(qMin<qsizetype>(ib_font.size() / 2, 255));
-    const QByteArray name = ib_font.left(cch * 2);
-    auto &s = *invo_sub;
+    // The name's length is one byte: a longer name is cut to 255 units, never inside a
+    // character, and a stray odd byte (only raw bytes can bring one) is left out so the
+    // length fields match what follows.
+    const QByteArray name = ib_font.left(xls::wholeUnits(ib_font, 0, 2 * 255));
+    const quint32 cch = quint32(name.size() / 2);
     const quint32 grbit = quint32(ii_italic) * 2 + quint32(ii_font_strikeout) * 8
         + quint32(ii_font_outline) * 16 + quint32(ii_font_shadow) * 32;
-    QByteArray r;
-    r += s.of_pack('v', 0x0031);
-    r += s.of_pack('v', quint32(16 + 2 * cch));
-    r += s.of_pack('v', quint32(ii_size) * 20);
-    r += s.of_pack('v', grbit);
-    r += s.of_pack('v', ii_color);
-    r += s.of_pack('v', ii_bold);
-    r += s.of_pack('v', quint32(ii_font_script));
-    r += s.of_pack('C', quint32(ii_underline));
-    r += s.of_pack('C', quint32(ii_font_family));
-    r += s.of_pack('C', quint32(ii_font_charset));
-    r += s.of_pack('C', 0);
-    r += s.of_pack('C', quint32(cch));
-    r += s.of_pack('C', 1);
-    r += name;
-    return r;
+    xls::Record r(0x0031, quint16(16 + 2 * cch));
+    r.v(quint32(ii_size) * 20).v(grbit).v(ii_color).v(ii_bold).v(quint32(ii_font_script));
+    r.C(quint32(ii_underline)).C(quint32(ii_font_family)).C(quint32(ii_font_charset)).C(0);
+    r.C(cch).C(1).bytes(name);
+    return r.data();
 }
 
 int n_xls_format_v97::of_set_merge_range()
@@ -562,19 +552,8 @@ QByteArray n_xls_format_v97::of_get_xf(const QString &as_style)
         + (bits(ii_pattern, 6) << 26);
     const quint32 pcolor = bits(ii_fg_color, 7) + (bits(ii_bg_color, 7) << 7);
 
-    auto &s = *invo_sub;
-    QByteArray r;
-    r += s.of_pack('v', 0x00E0);
-    r += s.of_pack('v', 20);
-    r += s.of_pack('v', ii_font_index);
-    r += s.of_pack('v', quint32(quint16(ii_num_format)));
-    r += s.of_pack('v', type_prot);
-    r += s.of_pack('C', align);
-    r += s.of_pack('C', rotation);
-    r += s.of_pack('C', 0);
-    r += s.of_pack('C', used);
-    r += s.of_pack('V', border1);
-    r += s.of_pack('V', border2);
-    r += s.of_pack('v', pcolor);
-    return r;
+    xls::Record r(0x00E0, 20);
+    r.v(ii_font_index).v(quint32(quint16(ii_num_format))).v(type_prot);
+    r.C(align).C(rotation).C(0).C(used).V(border1).V(border2).v(pcolor);
+    return r.data();
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+using xls::Record;
+
 namespace {
 
 // The 56 colours of the default BIFF8 palette, palette indexes 8 to 63, as 0xRRGGBB.
@@ -262,6 +264,11 @@ int n_xls_workbook_v97::of_store_workbook()
     return of_store_ole_file();
 }
 
+int n_xls_workbook_v97::of_append(const xls::Record &record)
+{
+    return of_append(record.data());
+}
+
 int n_xls_workbook_v97::of_append(const QByteArray &ablb_data)
 {
     QByteArray data = ablb_data;
@@ -285,7 +292,7 @@ int n_xls_workbook_v97::of_append(const QByteArray &ablb_header, const QByteArra
 
 QByteArray n_xls_workbook_v97::of_add_continue(const QByteArray &ablb_data)
 {
-    return biff8ws::withContinues(ablb_data, iui_limit);
+    return xls::withContinues(ablb_data, iui_limit);
 }
 
 int n_xls_workbook_v97::of_calc_sheet_offsets()
@@ -306,8 +313,7 @@ int n_xls_workbook_v97::of_calc_sheet_offsets()
 
 int n_xls_workbook_v97::of_store_eof()
 {
-    of_append(invo_sub->of_pack('v', 0x000A) + invo_sub->of_pack('v', 0));
-    return 1;
+    return of_append(Record(0x000A, 0));
 }
 
 std::unique_ptr<rt::OleStream> n_xls_workbook_v97::of_new_stream()
@@ -376,38 +382,26 @@ int n_xls_workbook_v97::of_store_ole_file()
 
 int n_xls_workbook_v97::of_store_bof(int ai_type)
 {
-    auto &s = *invo_sub;
-    const QByteArray header = s.of_pack('v', 0x0809) + s.of_pack('v', 16);
-    const QByteArray body = s.of_pack('v', ii_biff_version) + s.of_pack('v', ai_type)
-        + s.of_pack('v', 0x18AF) + s.of_pack('v', 0x07CD) + s.of_pack('V', 0x00004041)
-        + s.of_pack('V', 0x00000106);
-    of_append(header + body);
-    return 1;
+    return of_append(biff8ws::bof(ii_biff_version, quint32(ai_type)));
 }
 
 int n_xls_workbook_v97::of_store_codepage()
 {
-    auto &s = *invo_sub;
     // Every text of the file is UTF-16, whatever code page the workbook was given.
-    return of_append(s.of_pack('v', 0x0042) + s.of_pack('v', 2), s.of_pack('v', 1200));
+    return of_append(Record(0x0042, 2).v(1200));
 }
 
 int n_xls_workbook_v97::of_store_window1()
 {
-    auto &s = *invo_sub;
-    const int active = ii_activesheet > 0 ? ii_activesheet - 1 : 0;
-    const int first = ii_firstsheet > 0 ? ii_firstsheet - 1 : 0;
-    const QByteArray body = s.of_pack('v', 0) + s.of_pack('v', 0) + s.of_pack('v', 0x25BC)
-        + s.of_pack('v', 0x1572) + s.of_pack('v', 0x0038) + s.of_pack('v', active)
-        + s.of_pack('v', first) + s.of_pack('v', ii_selected) + s.of_pack('v', 600);
-    of_append(s.of_pack('v', 0x003D) + s.of_pack('v', 18), body);
-    return 1;
+    const quint32 active = ii_activesheet > 0 ? ii_activesheet - 1 : 0;
+    const quint32 first = ii_firstsheet > 0 ? ii_firstsheet - 1 : 0;
+    return of_append(Record(0x003D, 18).v(0).v(0).v(0x25BC).v(0x1572).v(0x0038).v(active).v(first)
+                         .v(quint32(ii_selected)).v(600));
 }
 
 int n_xls_workbook_v97::of_store_1904()
 {
-    auto &s = *invo_sub;
-    return of_append(s.of_pack('v', 0x0022) + s.of_pack('v', 2), s.of_pack('v', ib_1904 ? 1 : 0));
+    return of_append(Record(0x0022, 2).v(ib_1904 ? 1 : 0));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -456,12 +450,17 @@ int n_xls_workbook_v97::of_store_all_num_formats()
 
 int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16 ai_index)
 {
-    auto &s = *invo_sub;
     const quint32 cch = quint32(ab_format.size() / 2);
-    const QByteArray header = s.of_pack('v', 0x041E) + s.of_pack('v', 5 + 2 * cch);
-    const QByteArray body = s.of_pack('v', ai_index) + s.of_pack('v', cch) + s.of_pack('C', 1)
-        + ab_format.left(qsizetype(2 * cch));
-    return of_append(header, body);
+    Record r(0x041E, quint16(5 + 2 * cch));
+    r.v(ai_index).v(cch).C(1).bytes(ab_format.left(qsizetype(2 * cch)));
+    // A text too long for one record goes on in CONTINUE records at whole characters, cut
+    // here: of_append would cut it anywhere.
+    if (quint32(r.size()) <= iui_limit)
+        return of_append(r);
+    const QByteArray records = xls::withTextContinues(r.data(), 9, iui_limit);
+    il_datasize += quint32(records.size());
+    invo_data.of_append(records);
+    return 1;
 }
 
 int n_xls_workbook_v97::of_store_all_xfs()
@@ -483,21 +482,17 @@ int n_xls_workbook_v97::of_store_all_styles()
 
 int n_xls_workbook_v97::of_store_style()
 {
-    auto &s = *invo_sub;
-    const QByteArray header = s.of_pack('v', 0x0293) + s.of_pack('v', 4);
-    const QByteArray body = s.of_pack('v', 0x8000) + s.of_pack('C', 0) + s.of_pack('C', 0xFF);
-    return of_append(header, body);
+    return of_append(Record(0x0293, 4).v(0x8000).C(0).C(0xFF));
 }
 
 int n_xls_workbook_v97::of_store_palette()
 {
-    auto &s = *invo_sub;
-    const QByteArray header = s.of_pack('v', 0x0092) + s.of_pack('v', 2 + 56 * 4) + s.of_pack('v', 56);
-    QByteArray body;
+    Record r(0x0092, 2 + 56 * 4);
+    r.v(56);
     for (int k = 0; k < 56; ++k)
         for (int c = 0; c < 4; ++c)
-            body += s.of_pack('C', ii_palette[size_t(c)][size_t(k)]);
-    return of_append(header, body);
+            r.C(quint32(ii_palette[size_t(c)][size_t(k)]));
+    return of_append(r);
 }
 
 namespace {
@@ -547,13 +542,10 @@ int n_xls_workbook_v97::of_store_extsst()
 
 int n_xls_workbook_v97::of_store_boundsheet(const QByteArray &ab_sheetname, quint32 al_offset)
 {
-    auto &s = *invo_sub;
     const quint32 cch = quint32(ab_sheetname.size() / 2);
-    const QByteArray header = s.of_pack('v', 0x0085) + s.of_pack('v', cch * 2 + 8);
-    const QByteArray body = s.of_pack('V', al_offset) + s.of_pack('v', 0) + s.of_pack('C', cch)
-        + s.of_pack('C', 1) + ab_sheetname.left(qsizetype(2 * cch));
-    of_append(header, body);
-    return 1;
+    Record r(0x0085, quint16(cch * 2 + 8));
+    r.V(al_offset).v(0).C(cch).C(1).bytes(ab_sheetname.left(qsizetype(2 * cch)));
+    return of_append(r);
 }
 
 int n_xls_workbook_v97::of_store_externs()
@@ -565,28 +557,23 @@ int n_xls_workbook_v97::of_store_externs()
 
 int n_xls_workbook_v97::of_store_supbook()
 {
-    auto &s = *invo_sub;
-    const quint32 n = quint32(ib_sheetnames.upperBound());
-    return of_append(s.of_pack('v', 0x01AE) + s.of_pack('v', 4), s.of_pack('v', n) + s.of_pack('v', 0x0401));
+    return of_append(Record(0x01AE, 4).v(quint32(ib_sheetnames.upperBound())).v(0x0401));
 }
 
 int n_xls_workbook_v97::of_store_externsheet()
 {
-    auto &s = *invo_sub;
     const qint64 n = ib_sheetnames.upperBound();
-    QByteArray record = s.of_pack('v', 0x0017) + s.of_pack('v', quint32(n * 6 + 2)) + s.of_pack('v', quint32(n));
+    Record r(0x0017, quint16(n * 6 + 2));
+    r.v(quint32(n));
     // The entries run from the last sheet to the first; the names count on that order.
     for (qint64 sheet = n - 1; sheet >= 0; --sheet)
-        record += s.of_pack('v', 0) + s.of_pack('v', quint32(sheet)) + s.of_pack('v', quint32(sheet));
-    of_append(record);
-    return 1;
+        r.v(0).v(quint32(sheet)).v(quint32(sheet));
+    return of_append(r);
 }
 
 int n_xls_workbook_v97::of_store_externcount(int ai_cxals)
 {
-    auto &s = *invo_sub;
-    of_append(s.of_pack('v', 0x0016) + s.of_pack('v', 2), s.of_pack('v', ai_cxals));
-    return 1;
+    return of_append(Record(0x0016, 2).v(quint32(ai_cxals)));
 }
 
 int n_xls_workbook_v97::of_get_externs_size() const
@@ -626,22 +613,19 @@ int n_xls_workbook_v97::of_store_names()
 
 namespace {
 
-// The part of a NAME record before the formula: built-in name `type`, local to sheet `index`.
-QByteArray name_head(n_xls_subroutines_v97 &s, int body_length, int formula_length,
-                     quint16 index, int type)
+// A NAME record for built-in name `type`, local to sheet `index`, up to its formula, which
+// the caller adds: `body_length` is the record's body length, `formula_length` the formula's.
+Record name_head(int body_length, int formula_length, quint16 index, int type)
 {
-    return s.of_pack('v', 0x0018) + s.of_pack('v', body_length) + s.of_pack('v', 0x0020)
-        + s.of_pack('C', 0) + s.of_pack('C', 1) + s.of_pack('v', formula_length)
-        + s.of_pack('v', index) + s.of_pack('v', index + 1) + s.of_pack('C', 0)
-        + s.of_pack('C', 0) + s.of_pack('C', 0) + s.of_pack('C', 0) + s.of_pack('C', 0)
-        + s.of_pack('C', type);
+    Record r(0x0018, quint16(body_length));
+    r.v(0x0020).C(0).C(1).v(quint32(formula_length)).v(index).v(quint32(index) + 1);
+    r.C(0).C(0).C(0).C(0).C(0).C(quint32(type));
+    return r;
 }
 
-QByteArray area3d(n_xls_subroutines_v97 &s, quint32 extern_index, quint32 rowmin,
-                  quint32 rowmax, quint32 colmin, quint32 colmax)
+Record &area3d(Record &r, quint32 extern_index, quint32 rowmin, quint32 rowmax, quint32 colmin, quint32 colmax)
 {
-    return s.of_pack('C', 0x3B) + s.of_pack('v', extern_index) + s.of_pack('v', rowmin)
-        + s.of_pack('v', rowmax) + s.of_pack('v', colmin) + s.of_pack('v', colmax);
+    return r.C(0x3B).v(extern_index).v(rowmin).v(rowmax).v(colmin).v(colmax);
 }
 
 } // namespace
@@ -649,26 +633,23 @@ QByteArray area3d(n_xls_subroutines_v97 &s, quint32 extern_index, quint32 rowmin
 int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin,
                                             quint16 ai_rowmax, int ai_colmin, int ai_colmax)
 {
-    auto &s = *invo_sub;
     const quint32 e = quint32(ib_sheetnames.upperBound() - 1 - ai_index);
-    const QByteArray head = name_head(s, 27, 11, ai_index, ai_type);
-    const QByteArray formula = area3d(s, e, ai_rowmin, ai_rowmax, quint32(ai_colmin), quint32(ai_colmax));
-    of_append(head.left(4), head.mid(4) + formula);
-    return 1;
+    Record r = name_head(27, 11, ai_index, ai_type);
+    area3d(r, e, ai_rowmin, ai_rowmax, quint32(ai_colmin), quint32(ai_colmax));
+    return of_append(r);
 }
 
 int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin,
                                            quint16 ai_rowmax, quint16 ai_colmin, quint16 ai_colmax)
 {
-    auto &s = *invo_sub;
     const quint32 e = quint32(ib_sheetnames.upperBound() - 1 - ai_index);
-    const QByteArray head = name_head(s, 42, 26, ai_index, ai_type);
+    Record r = name_head(42, 26, ai_index, ai_type);
     // The title columns over all rows, then the title rows over all columns, joined.
-    const QByteArray formula = s.of_pack('C', 0x29) + s.of_pack('v', 23)
-        + area3d(s, e, 0, 0xFFFF, ai_colmin, ai_colmax)
-        + area3d(s, e, ai_rowmin, ai_rowmax, 0, 0x00FF) + s.of_pack('C', 0x10);
-    of_append(head.left(4), head.mid(4) + formula);
-    return 1;
+    r.C(0x29).v(23);
+    area3d(r, e, 0, 0xFFFF, ai_colmin, ai_colmax);
+    area3d(r, e, ai_rowmin, ai_rowmax, 0, 0x00FF);
+    r.C(0x10);
+    return of_append(r);
 }
 
 int n_xls_workbook_v97::of_get_names_size() const

@@ -9,6 +9,7 @@
 #include "export/xlsbase/n_cst_sst.h"
 #include "export/xlsbase/n_xls_data.h"
 #include "export/xlsbase/n_xls_workbook.h"
+#include "export/xlsbase/xls_record.h"
 #include "runtime/compoundfile.h"
 
 #include <QByteArray>
@@ -55,6 +56,7 @@ public:
     // Stream assembly and framing.
     int of_store_workbook();
     int of_append(const QByteArray &ablb_data);
+    int of_append(const xls::Record &record);
     int of_append(const QByteArray &ablb_header, const QByteArray &ablb_data);
     int of_append(const QByteArray &ablb_header, const QByteArray &ablb_data,
                   const QByteArray &ablb_add_data);

@@ -12,6 +12,9 @@ n_xls_worksheet_v97::n_xls_worksheet_v97()
     : invo_selection(std::make_unique<n_xls_selection>()), // cell A1
       invo_header(std::make_unique<n_xls_data>()), invo_data(std::make_unique<n_xls_data>())
 {
+    // The cells of a sheet are most of the file: beyond the last 64 KB they wait on disk
+    // rather than in memory until the workbook writes them into its stream.
+    invo_data->of_spool_after(16);
 }
 
 n_xls_worksheet_v97::~n_xls_worksheet_v97() = default;
@@ -23,20 +26,38 @@ QByteArray n_xls_worksheet_v97::of_add_continue(const QByteArray &ab_data) const
     return biff8ws::withContinues(ab_data, ii_limit);
 }
 
+// A record over the limit continues in CONTINUE records; the rest go to the buffer as built.
+static int appendTo(n_xls_data &buffer, quint32 &size, const char *data, qsizetype length, quint16 limit)
+{
+    if (quint32(length) > limit) {
+        const QByteArray record = xls::withContinues(QByteArray(data, length), limit);
+        size += quint32(record.size());
+        buffer.of_append(record.constData(), record.size());
+        return 1;
+    }
+    size += quint32(length);
+    buffer.of_append(data, length);
+    return 1;
+}
+
 int n_xls_worksheet_v97::of_append_data(const QByteArray &ab_data)
 {
-    QByteArray record = quint32(ab_data.size()) > ii_limit ? of_add_continue(ab_data) : ab_data;
-    il_datasize += quint32(record.size());
-    invo_data->of_append(record);
-    return 1;
+    return appendTo(*invo_data, il_datasize, ab_data.constData(), ab_data.size(), ii_limit);
 }
 
 int n_xls_worksheet_v97::of_append_header(const QByteArray &ab_data)
 {
-    QByteArray record = quint32(ab_data.size()) > ii_limit ? of_add_continue(ab_data) : ab_data;
-    il_datasize += quint32(record.size());
-    invo_header->of_append(record);
-    return 1;
+    return appendTo(*invo_header, il_datasize, ab_data.constData(), ab_data.size(), ii_limit);
+}
+
+int n_xls_worksheet_v97::of_append_data(const Record &record)
+{
+    return appendTo(*invo_data, il_datasize, record.constData(), record.size(), ii_limit);
+}
+
+int n_xls_worksheet_v97::of_append_header(const Record &record)
+{
+    return appendTo(*invo_header, il_datasize, record.constData(), record.size(), ii_limit);
 }
 
 // ---- assembly -------------------------------------------------------------------------------
@@ -46,9 +67,8 @@ int n_xls_worksheet_v97::of_close()
     of_store_bof(0x0010);
     if (!invo_colinfo.empty()) {
         of_store_defcol();
-        // The latest column setting is written first.
-        for (auto it = invo_colinfo.rbegin(); it != invo_colinfo.rend(); ++it)
-            of_store_colinfo(**it);
+        for (const n_xls_colinfo &columns : columnSettings())
+            of_store_colinfo(columns);
     }
     of_store_print_headers();
     of_store_print_gridlines();
@@ -131,10 +151,7 @@ int n_xls_worksheet_v97::of_check_dimensions(qint64 al_row, qint64 al_col)
 
 int n_xls_worksheet_v97::of_store_bof(quint16 ai_type)
 {
-    Record r(0x0809, 16);
-    r.v(invo_workbook ? invo_workbook->ii_biff_version : 0x0600).v(ai_type).v(0x18AF).v(0x07CD);
-    r.V(0x4041).V(0x0106);
-    of_append_header(r.data());
+    of_append_header(biff8ws::bof(invo_workbook ? invo_workbook->ii_biff_version : 0x0600, ai_type));
     return 1;
 }
 
@@ -146,19 +163,19 @@ int n_xls_worksheet_v97::of_store_dimensions()
     else
         r.V(0).V(0).v(0).v(256);
     r.v(0);
-    of_append_header(r.data());
+    of_append_header(r);
     return 1;
 }
 
 int n_xls_worksheet_v97::of_store_eof()
 {
-    of_append_data(Record(0x000A, 0).data());
+    of_append_data(Record(0x000A, 0));
     return 1;
 }
 
 int n_xls_worksheet_v97::of_store_externcount(quint16 ai_count)
 {
-    of_append_header(Record(0x0016, 2).v(ai_count).data());
+    of_append_header(Record(0x0016, 2).v(ai_count));
     return 1;
 }
 
@@ -168,12 +185,12 @@ int n_xls_worksheet_v97::of_store_externsheet(const QString &as_sheetname)
     // characters when they have no character beyond Latin-1, else as the low bytes: the
     // record has no caller and its length fields count characters.
     if (as_sheetname == is_worksheetname) {
-        of_append_header(Record(0x0017, 2).C(1).C(2).data());
+        of_append_header(Record(0x0017, 2).C(1).C(2));
         return 1;
     }
     const QByteArray name = as_sheetname.toLatin1();
     Record r(0x0017, quint16(2 + name.size()));
     r.C(quint32(name.size())).C(3).bytes(name);
-    of_append_header(r.data());
+    of_append_header(r);
     return 1;
 }

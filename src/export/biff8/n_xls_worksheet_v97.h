@@ -14,6 +14,7 @@
 #include "export/xlsbase/n_xls_panes.h"
 #include "export/xlsbase/n_xls_selection.h"
 #include "export/xlsbase/n_xls_worksheet.h"
+#include "export/xlsbase/xls_record.h"
 #include "runtime/compoundfile.h"
 
 #include <QByteArray>
@@ -89,27 +90,27 @@ public:
     int of_activate() override;
     int of_set_first_sheet() override;
     int of_protect(const QString &as_password) override;
-    int of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, double ad_width, n_xls_format *anvo_format,
+    int of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, double ad_width, n_xls_format *anvo_format,
                       bool ab_hidden) override;
     // The same with settings that may be absent (no value): an absent width, format or
     // hidden state leaves that setting unsaid for the range.
-    int of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, std::optional<double> ad_width,
+    int of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, std::optional<double> ad_width,
                       n_xls_format *anvo_format, std::optional<bool> ab_hidden);
-    int of_set_selection(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                         quint16 ai_last_col) override;
-    int of_set_selection(quint16 ai_row, quint16 ai_col) override;
-    int of_thaw_panes(double ad_y, double ad_x, quint16 ai_rowtop, quint16 ai_colleft) override;
-    int of_freeze_panes(quint16 ai_row, quint16 ai_col, quint16 ai_rowtop, quint16 ai_colleft) override;
+    int of_set_selection(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                         qint64 ai_last_col) override;
+    int of_set_selection(qint64 ai_row, qint64 ai_col) override;
+    int of_thaw_panes(double ad_y, double ad_x, qint64 ai_rowtop, qint64 ai_colleft) override;
+    int of_freeze_panes(qint64 ai_row, qint64 ai_col, qint64 ai_rowtop, qint64 ai_colleft) override;
     // The same with the top row and left column left unset: PANE then takes their defaults.
-    int of_thaw_panes(double ad_y, double ad_x, std::optional<quint16> ai_rowtop,
-                      std::optional<quint16> ai_colleft);
-    int of_freeze_panes(quint16 ai_row, quint16 ai_col, std::optional<quint16> ai_rowtop,
-                        std::optional<quint16> ai_colleft);
+    int of_thaw_panes(double ad_y, double ad_x, std::optional<qint64> ai_rowtop,
+                      std::optional<qint64> ai_colleft);
+    int of_freeze_panes(qint64 ai_row, qint64 ai_col, std::optional<qint64> ai_rowtop,
+                        std::optional<qint64> ai_colleft);
 
     // ---- page setup -------------------------------------------------------------------------
     int of_set_portrait() override;
     int of_set_landscape() override;
-    int of_set_paper(quint16 ai_paper_size) override;
+    int of_set_paper(qint64 ai_paper_size) override;
     int of_set_paper() override;
     int of_set_header(const QString &as_header, double ad_margin_head) override;
     int of_set_footer(const QString &as_footer, double ad_margin_foot) override;
@@ -133,17 +134,17 @@ public:
     int of_set_margin_right(double ad_margin) override;
     int of_set_margin_top(double ad_margin) override;
     int of_set_margin_bottom(double ad_margin) override;
-    int of_repeat_rows(quint16 ai_first_row, quint16 ai_last_row) override;
-    int of_repeat_columns(quint16 ai_first_col, quint16 ai_last_col) override;
-    int of_print_area(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                      quint16 ai_last_col) override;
-    int of_hide_gridlines(quint16 ai_option) override;
+    int of_repeat_rows(qint64 ai_first_row, qint64 ai_last_row) override;
+    int of_repeat_columns(qint64 ai_first_col, qint64 ai_last_col) override;
+    int of_print_area(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                      qint64 ai_last_col) override;
+    int of_hide_gridlines(qint64 ai_option) override;
     int of_print_row_col_headers(bool ab_print_headers) override;
-    int of_fit_to_pages(quint16 ai_width, quint16 ai_height) override;
-    int of_add_h_pagebreak(quint16 ai_hbreak) override;
-    int of_add_v_pagebreak(quint16 ai_vbreak) override;
-    int of_set_zoom(quint16 ai_scale) override;
-    int of_set_print_scale(quint16 ai_scale) override;
+    int of_fit_to_pages(qint64 ai_width, qint64 ai_height) override;
+    int of_add_h_pagebreak(qint64 ai_hbreak) override;
+    int of_add_v_pagebreak(qint64 ai_vbreak) override;
+    int of_set_zoom(qint64 ai_scale) override;
+    int of_set_print_scale(qint64 ai_scale) override;
     int of_set_row_height(qint32 al_row, double ad_height) override;
     int of_set_column_width(qint32 al_col, double ad_width) override;
 
@@ -199,6 +200,8 @@ public:
     QByteArray of_add_continue(const QByteArray &ab_data) const;
     int of_append_data(const QByteArray &ab_data);
     int of_append_header(const QByteArray &ab_data);
+    int of_append_data(const xls::Record &record);
+    int of_append_header(const xls::Record &record);
     quint16 of_get_excel_height(double ad_value) const;
     quint16 of_get_excel_width(double ad_value) const;
     int of_merge_cells(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row, qint64 ai_last_col);
@@ -291,8 +294,12 @@ private:
     class Slots {
     public:
         const T *find(quint32 key) const { return key < m_set.size() && m_set[key] ? &m_items[key] : nullptr; }
-        T &at(quint32 key)
+        T &at(quint32 key, quint32 limit)
         {
+            // Room for every row or column the sheet holds is taken at once: only the part
+            // used is ever touched, and the slots are never copied as the sheet grows.
+            if (m_items.capacity() < limit)
+                m_items.reserve(limit);
             if (key >= m_set.size()) {
                 m_items.resize(key + 1);
                 m_set.resize(key + 1, false);
@@ -309,18 +316,21 @@ private:
     Slots<ColSetting> m_cols;
     int m_rowFormats = 0;               // rows with a remembered format
     int m_colFormats = 0;               // columns with a remembered format
+    QByteArray m_text;                  // the UTF-16 bytes of the text cell being written
 
 public:
-    // One holder per of_set_column call, in call order. A holder made without a width is
+    // One holder per of_set_column call, in call order. At assembly every column they name
+    // gets one COLINFO with all its settings (columnSettings); a column without a width is
     // written with the default width of 8.43 characters.
     std::vector<std::unique_ptr<n_xls_colinfo>> invo_colinfo;
 
 private:
     static bool inSheet(qint64 row, qint64 col);
+    std::vector<n_xls_colinfo> columnSettings() const;
     QString lineFeeds(const QString &text) const;
     void registerOnly(n_xls_format *format);
-    int startCell(char *rec, quint16 id, quint16 length, qint64 row, qint64 col, n_xls_format *format);
-    void appendCell(const char *rec, int size);
+    int placeCell(qint64 row, qint64 col, n_xls_format *format, quint32 &xf);
+    void appendCell(const xls::Record &rec);
     int writeNumber(qint64 row, qint64 col, double value, n_xls_format *format);
     int writeBlank(qint64 row, qint64 col, n_xls_format *format);
     int writeUnicode(qint64 row, qint64 col, const QByteArray &text, n_xls_format *format);

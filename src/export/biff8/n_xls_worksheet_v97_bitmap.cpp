@@ -48,7 +48,7 @@ int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QS
         return -1;
     Record r(0x007F, quint16(quint32(size + 8) & 0xFFFF));
     r.v(9).v(1).V(quint32(size)).bytes(data);
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }
 
@@ -185,6 +185,6 @@ int n_xls_worksheet_v97::of_store_obj_picture(quint16 ai_col_start, quint16 ai_x
     r.v(0).V(0).v(0);                       // macro formula length, reserved
     r.C(9).C(9).C(0).C(0).C(8).C(0xFF).C(1).C(0);
     r.v(0).V(9).v(0).v(0).v(0).v(1).V(0);   // frame, bitmap format, formula, picture flags
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }

@@ -5,6 +5,8 @@
 #include "export/biff8/worksheet_record.h"
 #include "export/xlsbase/n_xls_workbook.h"
 
+using biff8ws::Record;
+
 namespace {
 const QDate kDayZero(1899, 12, 30);
 
@@ -57,61 +59,53 @@ void n_xls_worksheet_v97::registerOnly(n_xls_format *format)
         invo_workbook->of_reg_format(format);
 }
 
-// The first ten bytes of a cell record (header, row, column, XF index) in `rec`, after the
-// cell has been placed in the sheet's used range: 1, or -2 for a position outside the sheet.
-// A new format is registered even for a refused cell. Positions are refused, never wrapped.
-int n_xls_worksheet_v97::startCell(char *rec, quint16 id, quint16 length, qint64 row, qint64 col,
-                                   n_xls_format *format)
+// The XF index of a cell at (row, col), after the cell has been placed in the sheet's used
+// range: 1, or -2 for a position outside the sheet. A new format is registered even for a
+// refused cell. Positions are refused, never wrapped.
+int n_xls_worksheet_v97::placeCell(qint64 row, qint64 col, n_xls_format *format, quint32 &xf)
 {
     if (!inSheet(row, col)) {
         registerOnly(format);
         return -2;
     }
-    const int xf = of_xf(quint16(row), quint16(col), format);
+    xf = quint32(of_xf(quint16(row), quint16(col), format));
     of_check_dimensions(row, col);
-    biff8ws::put16(rec, id);
-    biff8ws::put16(rec + 2, length);
-    biff8ws::put16(rec + 4, quint32(row));
-    biff8ws::put16(rec + 6, quint32(col));
-    biff8ws::put16(rec + 8, quint32(xf));
     return 1;
 }
 
 // A cell record never reaches the record limit: it goes to the data buffer as it stands.
-void n_xls_worksheet_v97::appendCell(const char *rec, int size)
+void n_xls_worksheet_v97::appendCell(const Record &rec)
 {
-    il_datasize += quint32(size);
-    invo_data->of_append(QByteArray::fromRawData(rec, size));
+    il_datasize += quint32(rec.size());
+    invo_data->of_append(rec.constData(), rec.size());
 }
 
 int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls_format *format)
 {
-    char rec[18];
-    if (startCell(rec, 0x0203, 14, row, col, format) != 1)
+    quint32 xf;
+    if (placeCell(row, col, format, xf) != 1)
         return -2;
-    biff8ws::putDouble(rec + 10, value);
-    appendCell(rec, 18);
+    appendCell(Record(0x0203, 14).v(quint32(row)).v(quint32(col)).v(xf).d(value));
     return 1;
 }
 
 int n_xls_worksheet_v97::writeBlank(qint64 row, qint64 col, n_xls_format *format)
 {
-    char rec[10];
-    if (startCell(rec, 0x0201, 6, row, col, format) != 1)
+    quint32 xf;
+    if (placeCell(row, col, format, xf) != 1)
         return -2;
-    appendCell(rec, 10);
+    appendCell(Record(0x0201, 6).v(quint32(row)).v(quint32(col)).v(xf));
     return 1;
 }
 
 int n_xls_worksheet_v97::writeUnicode(qint64 row, qint64 col, const QByteArray &text, n_xls_format *format)
 {
-    char rec[14];
-    if (startCell(rec, 0x00FD, 10, row, col, format) != 1)
+    quint32 xf;
+    if (placeCell(row, col, format, xf) != 1)
         return -2;
     // A null text is the empty text.
     const quint32 sst = invo_workbook ? invo_workbook->ue_add_unicode(text.isNull() ? QByteArray("") : text) : 0;
-    biff8ws::put32(rec + 10, sst);
-    appendCell(rec, 14);
+    appendCell(Record(0x00FD, 10).v(quint32(row)).v(quint32(col)).v(xf).V(sst));
     return 1;
 }
 
@@ -165,7 +159,9 @@ int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num, 
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
 {
-    return writeUnicode(ai_row, ai_col, invo_sub->to_unicode(lineFeeds(as_str)), anvo_format);
+    // The lossless UTF-16 copy, into a buffer kept for the next text cell.
+    n_cst_unicode::to_utf16le(lineFeeds(as_str), m_text);
+    return writeUnicode(ai_row, ai_col, m_text, anvo_format);
 }
 
 int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str,
@@ -217,9 +213,9 @@ int n_xls_worksheet_v97::of_merge_cells(qint64 ai_first_row, qint64 ai_first_col
     if (ai_first_row < 0 || ai_last_row >= qint64(il_xls_rowmax) || ai_first_col < 0
         || ai_last_col >= qint64(il_xls_colmax))
         return -2;
-    biff8ws::Record r(0x00E5, 10);
+    Record r(0x00E5, 10);
     r.v(1).v(quint32(ai_first_row)).v(quint32(ai_last_row)).v(quint32(ai_first_col)).v(quint32(ai_last_col));
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }
 

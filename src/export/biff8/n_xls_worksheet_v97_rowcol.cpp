@@ -30,23 +30,24 @@ bool rowInSheet(qint64 row)
 
 // ---- columns ---------------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, double ad_width,
+int n_xls_worksheet_v97::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, double ad_width,
                                        n_xls_format *anvo_format, bool ab_hidden)
 {
     return of_set_column(ai_firstcol, ai_lastcol, std::optional<double>(ad_width), anvo_format,
                          std::optional<bool>(ab_hidden));
 }
 
-int n_xls_worksheet_v97::of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, std::optional<double> ad_width,
+int n_xls_worksheet_v97::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, std::optional<double> ad_width,
                                        n_xls_format *anvo_format, std::optional<bool> ab_hidden)
 {
-    // A range reaching beyond column 255 would be written with columns the sheet lacks.
-    if (!columnInSheet(ai_firstcol) || !columnInSheet(ai_lastcol))
+    // A range reaching beyond column 255 would be written with columns the sheet lacks, and
+    // a range that ends before it begins holds no column at all.
+    if (!columnInSheet(ai_firstcol) || !columnInSheet(ai_lastcol) || ai_firstcol > ai_lastcol)
         return -2;
 
     auto holder = std::make_unique<n_xls_colinfo>();
-    holder->ii_firstcol = ai_firstcol;
-    holder->ii_lastcol = ai_lastcol;
+    holder->ii_firstcol = quint16(ai_firstcol);
+    holder->ii_lastcol = quint16(ai_lastcol);
     holder->id_width = ad_width.value_or(8.43);
     if (anvo_format && invo_workbook) {
         // The holder keeps a copy registered now, so that COLINFO shows the format as it was
@@ -60,8 +61,8 @@ int n_xls_worksheet_v97::of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, 
     holder->ib_hidden = ab_hidden.value_or(false);
     invo_colinfo.push_back(std::move(holder));
 
-    for (quint32 col = ai_firstcol; col <= ai_lastcol; ++col) {
-        ColSetting &setting = m_cols.at(col);
+    for (quint32 col = quint32(ai_firstcol); col <= quint32(ai_lastcol); ++col) {
+        ColSetting &setting = m_cols.at(col, il_xls_colmax);
         setting.width = ad_width;
         if (ab_hidden)
             setting.hidden = ab_hidden;
@@ -148,9 +149,52 @@ int n_xls_worksheet_v97::of_size_col(quint16 ai_col) const
     return int(qint64(std::trunc(width * 7 + 5)));
 }
 
+// One COLINFO per run of neighbouring columns whose settings agree, each column with every
+// setting its calls left it: readers take one record per column, and a column set twice
+// would be read visible by some and hidden by others. The columns of the latest call come
+// first, those of the call before next, and so on.
+std::vector<n_xls_colinfo> n_xls_worksheet_v97::columnSettings() const
+{
+    struct Column {
+        n_xls_format *format = nullptr;   // the copy of the latest call that gave one
+        bool written = false;
+    };
+    std::vector<Column> columns(il_xls_colmax);
+    for (const auto &holder : invo_colinfo)
+        if (holder->invo_format)
+            for (quint32 col = holder->ii_firstcol; col <= holder->ii_lastcol; ++col)
+                columns[col].format = holder->invo_format;
+
+    std::vector<n_xls_colinfo> out;
+    const n_xls_colinfo *runOwner = nullptr;   // the call whose columns the last record holds
+    for (auto it = invo_colinfo.rbegin(); it != invo_colinfo.rend(); ++it) {
+        for (quint32 col = (*it)->ii_firstcol; col <= (*it)->ii_lastcol; ++col) {
+            if (columns[col].written)
+                continue;
+            columns[col].written = true;
+            const ColSetting *setting = m_cols.find(col);
+            n_xls_colinfo info;
+            info.ii_firstcol = info.ii_lastcol = quint16(col);
+            info.id_width = setting && setting->width ? *setting->width : 8.43;
+            info.ib_hidden = setting && setting->hidden.value_or(false);
+            info.invo_format = columns[col].format;
+            n_xls_colinfo *last = out.empty() ? nullptr : &out.back();
+            if (last && quint32(last->ii_lastcol) + 1 == col && last->id_width == info.id_width
+                && last->ib_hidden == info.ib_hidden && last->invo_format == info.invo_format
+                && it->get() == runOwner)
+                last->ii_lastcol = quint16(col);
+            else {
+                out.push_back(info);
+                runOwner = it->get();
+            }
+        }
+    }
+    return out;
+}
+
 int n_xls_worksheet_v97::of_store_defcol()
 {
-    of_append_header(Record(0x0055, 2).v(8).data());
+    of_append_header(Record(0x0055, 2).v(8));
     return 1;
 }
 
@@ -162,7 +206,7 @@ int n_xls_worksheet_v97::of_store_colinfo(const n_xls_colinfo &anvo_colinfo)
     Record r(0x007D, 11);
     r.v(anvo_colinfo.ii_firstcol).v(anvo_colinfo.ii_lastcol).v(of_get_excel_width(anvo_colinfo.id_width));
     r.v(xf).v(anvo_colinfo.ib_hidden ? 1 : 0).C(0);
-    of_append_header(r.data());
+    of_append_header(r);
     return 1;
 }
 
@@ -213,20 +257,11 @@ int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_heig
     if (hidden && *hidden)
         flags += 0x0020;
 
-    char rec[20];
-    biff8ws::put16(rec, 0x0208);
-    biff8ws::put16(rec + 2, 16);
-    biff8ws::put16(rec + 4, row);
-    biff8ws::put16(rec + 6, 0);
-    biff8ws::put16(rec + 8, 0);
-    biff8ws::put16(rec + 10, height);
-    biff8ws::put16(rec + 12, 0);
-    biff8ws::put16(rec + 14, 0);
-    biff8ws::put16(rec + 16, flags);
-    biff8ws::put16(rec + 18, xf);
-    of_append_data(QByteArray(rec, 20));
+    // ROW: the row, no cell bounds (0, 0), the height, two reserved fields, the option flags
+    // and the XF index.
+    of_append_data(Record(0x0208, 16).v(row).v(0).v(0).v(height).v(0).v(0).v(flags).v(xf));
 
-    RowSetting &setting = m_rows.at(row);
+    RowSetting &setting = m_rows.at(row, il_xls_rowmax);
     if (ab_hidden)
         setting.hidden = ab_hidden;
     if (ad_height)

@@ -12,10 +12,31 @@
 using biff8ws::Record;
 using biff8ws::refuse;
 
+namespace {
+// Rows and columns are taken wide and refused (-2) beyond the sheet, as the cells are: cut to
+// 16 bits at the call they would land on a row or column near the top of the sheet.
+bool isRow(qint64 row)
+{
+    return row >= 0 && row < qint64(n_xls_worksheet_v97::il_xls_rowmax);
+}
+
+bool isColumn(qint64 col)
+{
+    return col >= 0 && col < qint64(n_xls_worksheet_v97::il_xls_colmax);
+}
+
+// A value of one of the records' 16-bit fields (paper size, pages to fit).
+bool is16(qint64 value)
+{
+    return value >= 0 && value <= 0xFFFF;
+}
+} // namespace
+
 // ---- window, panes and selection -------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_hide_gridlines(quint16 ai_option)
+int n_xls_worksheet_v97::of_hide_gridlines(qint64 ai_option)
 {
+    // 0 shows every grid line, 1 hides the printed ones, any other value hides both.
     if (ai_option == 0) {
         ib_print_gridlines = true;
         ib_screen_gridlines = true;
@@ -29,7 +50,7 @@ int n_xls_worksheet_v97::of_hide_gridlines(quint16 ai_option)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_zoom(quint16 ai_scale)
+int n_xls_worksheet_v97::of_set_zoom(qint64 ai_scale)
 {
     if (ai_scale < 10 || ai_scale > 400) {
         refuse(QStringLiteral("缩放比例范围是: 10-400"));
@@ -62,14 +83,16 @@ int n_xls_worksheet_v97::of_set_first_sheet()
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_selection(quint16 ai_row, quint16 ai_col)
+int n_xls_worksheet_v97::of_set_selection(qint64 ai_row, qint64 ai_col)
 {
     return of_set_selection(ai_row, ai_col, ai_row, ai_col);
 }
 
-int n_xls_worksheet_v97::of_set_selection(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                                          quint16 ai_last_col)
+int n_xls_worksheet_v97::of_set_selection(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                          qint64 ai_last_col)
 {
+    if (!isRow(ai_first_row) || !isRow(ai_last_row) || !isColumn(ai_first_col) || !isColumn(ai_last_col))
+        return -2;
     invo_selection->ii_first_row = ai_first_row;
     invo_selection->ii_first_col = qint16(ai_first_col);
     invo_selection->ii_last_row = ai_last_row;
@@ -77,40 +100,45 @@ int n_xls_worksheet_v97::of_set_selection(quint16 ai_first_row, quint16 ai_first
     return 1;
 }
 
-int n_xls_worksheet_v97::of_freeze_panes(quint16 ai_row, quint16 ai_col, quint16 ai_rowtop, quint16 ai_colleft)
+int n_xls_worksheet_v97::of_freeze_panes(qint64 ai_row, qint64 ai_col, qint64 ai_rowtop, qint64 ai_colleft)
 {
     return of_freeze_panes(ai_row, ai_col, std::optional<quint16>(ai_rowtop), std::optional<quint16>(ai_colleft));
 }
 
-int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, quint16 ai_rowtop, quint16 ai_colleft)
+int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, qint64 ai_rowtop, qint64 ai_colleft)
 {
     return of_thaw_panes(ad_y, ad_x, std::optional<quint16>(ai_rowtop), std::optional<quint16>(ai_colleft));
 }
 
-int n_xls_worksheet_v97::of_freeze_panes(quint16 ai_row, quint16 ai_col, std::optional<quint16> ai_rowtop,
-                                         std::optional<quint16> ai_colleft)
+int n_xls_worksheet_v97::of_freeze_panes(qint64 ai_row, qint64 ai_col, std::optional<qint64> ai_rowtop,
+                                         std::optional<qint64> ai_colleft)
 {
+    if (!isRow(ai_row) || !isColumn(ai_col) || (ai_rowtop && !isRow(*ai_rowtop))
+        || (ai_colleft && !isColumn(*ai_colleft)))
+        return -2;
     if (!invo_panes)
         invo_panes = std::make_unique<n_xls_panes>();
-    invo_panes->id_y = ai_row;
-    invo_panes->id_x = ai_col;
-    invo_panes->ii_rowtop = ai_rowtop.value_or(0);
-    invo_panes->ii_colleft = ai_colleft.value_or(0);
+    invo_panes->id_y = double(ai_row);
+    invo_panes->id_x = double(ai_col);
+    invo_panes->ii_rowtop = quint16(ai_rowtop.value_or(0));
+    invo_panes->ii_colleft = quint16(ai_colleft.value_or(0));
     ib_rowtop_set = ai_rowtop.has_value();
     ib_colleft_set = ai_colleft.has_value();
     ib_frozen = true;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, std::optional<quint16> ai_rowtop,
-                                       std::optional<quint16> ai_colleft)
+int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, std::optional<qint64> ai_rowtop,
+                                       std::optional<qint64> ai_colleft)
 {
+    if ((ai_rowtop && !isRow(*ai_rowtop)) || (ai_colleft && !isColumn(*ai_colleft)))
+        return -2;
     if (!invo_panes)
         invo_panes = std::make_unique<n_xls_panes>();
     invo_panes->id_y = ad_y;
     invo_panes->id_x = ad_x;
-    invo_panes->ii_rowtop = ai_rowtop.value_or(0);
-    invo_panes->ii_colleft = ai_colleft.value_or(0);
+    invo_panes->ii_rowtop = quint16(ai_rowtop.value_or(0));
+    invo_panes->ii_colleft = quint16(ai_colleft.value_or(0));
     ib_rowtop_set = ai_rowtop.has_value();
     ib_colleft_set = ai_colleft.has_value();
     ib_frozen = false;
@@ -128,7 +156,7 @@ int n_xls_worksheet_v97::of_store_window2()
         flags |= 0x0200;
     Record r(0x023E, 18);
     r.v(flags).v(0).v(0).v(0x0040).v(0).v(0).v(0).V(0);
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }
 
@@ -136,7 +164,7 @@ int n_xls_worksheet_v97::of_store_zoom()
 {
     if (ii_zoom == 100)
         return 1;
-    of_append_data(Record(0x00A0, 4).v(quint32(ii_zoom)).v(100).data());
+    of_append_data(Record(0x00A0, 4).v(quint32(ii_zoom)).v(100));
     return 1;
 }
 
@@ -166,7 +194,7 @@ int n_xls_worksheet_v97::of_store_panes(const n_xls_panes &anvo_panes)
         ii_active_pane = 3;
     Record r(0x0041, 10);
     r.v(x).v(y).v(rowtop).v(colleft).v(quint32(ii_active_pane));
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }
 
@@ -181,7 +209,7 @@ int n_xls_worksheet_v97::of_store_selection(const n_xls_selection &anvo_selectio
     Record r(0x001D, 15);
     r.C(quint32(ii_active_pane)).v(anvo_selection.ii_first_row).v(quint32(quint16(anvo_selection.ii_first_col)));
     r.v(0).v(1).v(rowFirst).v(rowLast).C(quint32(quint16(colFirst))).C(quint32(quint16(colLast)));
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }
 
@@ -199,26 +227,30 @@ int n_xls_worksheet_v97::of_set_landscape()
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_paper(quint16 ai_paper_size)
+int n_xls_worksheet_v97::of_set_paper(qint64 ai_paper_size)
 {
-    ii_paper_size = ai_paper_size;
+    if (!is16(ai_paper_size))
+        return -2;
+    ii_paper_size = quint16(ai_paper_size);
     return 1;
 }
 
 int n_xls_worksheet_v97::of_set_paper()
 {
-    return of_set_paper(quint16(0));
+    return of_set_paper(qint64(0));
 }
 
-int n_xls_worksheet_v97::of_fit_to_pages(quint16 ai_width, quint16 ai_height)
+int n_xls_worksheet_v97::of_fit_to_pages(qint64 ai_width, qint64 ai_height)
 {
+    if (!is16(ai_width) || !is16(ai_height))
+        return -2;
     ib_fit_page = true;
-    ii_fit_width = ai_width;
-    ii_fit_height = ai_height;
+    ii_fit_width = quint16(ai_width);
+    ii_fit_height = quint16(ai_height);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_print_scale(quint16 ai_scale)
+int n_xls_worksheet_v97::of_set_print_scale(qint64 ai_scale)
 {
     if (ai_scale < 10 || ai_scale > 400) {
         refuse(QStringLiteral("打印缩放比例范围:10-400"));
@@ -257,33 +289,40 @@ int n_xls_worksheet_v97::of_print_row_col_headers(bool ab_print_headers)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_repeat_rows(quint16 ai_first_row, quint16 ai_last_row)
+int n_xls_worksheet_v97::of_repeat_rows(qint64 ai_first_row, qint64 ai_last_row)
 {
-    ii_title_rowmin = ai_first_row;
-    ii_title_rowmax = ai_last_row;
+    if (!isRow(ai_first_row) || !isRow(ai_last_row))
+        return -2;
+    ii_title_rowmin = quint16(ai_first_row);
+    ii_title_rowmax = quint16(ai_last_row);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_repeat_columns(quint16 ai_first_col, quint16 ai_last_col)
+int n_xls_worksheet_v97::of_repeat_columns(qint64 ai_first_col, qint64 ai_last_col)
 {
+    if (!isColumn(ai_first_col) || !isColumn(ai_last_col))
+        return -2;
     ii_title_colmin = qint16(ai_first_col);
     ii_title_colmax = qint16(ai_last_col);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_print_area(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row,
-                                       quint16 ai_last_col)
+int n_xls_worksheet_v97::of_print_area(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+                                       qint64 ai_last_col)
 {
-    ii_print_rowmin = ai_first_row;
+    if (!isRow(ai_first_row) || !isRow(ai_last_row) || !isColumn(ai_first_col) || !isColumn(ai_last_col))
+        return -2;
+    ii_print_rowmin = quint16(ai_first_row);
     ii_print_colmin = qint16(ai_first_col);
-    ii_print_rowmax = ai_last_row;
+    ii_print_rowmax = quint16(ai_last_row);
     ii_print_colmax = qint16(ai_last_col);
     return 1;
 }
 
 int n_xls_worksheet_v97::storeShort(quint16 id, quint16 value, bool toHeader)
 {
-    const QByteArray record = Record(id, 2).v(value).data();
+    Record record(id, 2);
+    record.v(value);
     if (toHeader)
         of_append_header(record);
     else
@@ -326,7 +365,7 @@ int n_xls_worksheet_v97::of_store_setup()
     Record r(0x00A1, 34);
     r.v(ii_paper_size).v(quint32(quint16(ii_print_scale))).v(1).v(ii_fit_width).v(ii_fit_height);
     r.v(quint32(2 * quint16(ii_orientation))).v(600).v(600).d(id_margin_head).d(id_margin_foot).v(1);
-    of_append_header(r.data());
+    of_append_header(r);
     return 1;
 }
 
@@ -439,7 +478,7 @@ int n_xls_worksheet_v97::of_set_footer(const QString &as_footer)
 
 int n_xls_worksheet_v97::storeMargin(quint16 id, double margin)
 {
-    of_append_data(Record(id, 8).d(margin).data());
+    of_append_data(Record(id, 8).d(margin));
     return 1;
 }
 
@@ -468,7 +507,7 @@ int n_xls_worksheet_v97::storeHeaderOrFooter(quint16 id, const QByteArray &text)
     const quint16 count = quint16(text.size() / 2);
     Record r(id, quint16(3 + 2 * count));
     r.v(count).C(0x01).bytes(text.left(2 * count));
-    of_append_data(r.data());
+    of_append_data(r);
     return 1;
 }
 
@@ -484,15 +523,19 @@ int n_xls_worksheet_v97::of_store_footer()
 
 // ---- page breaks -----------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_add_h_pagebreak(quint16 ai_hbreak)
+int n_xls_worksheet_v97::of_add_h_pagebreak(qint64 ai_hbreak)
 {
-    ii_hbreaks.push_back(ai_hbreak);
+    if (!isRow(ai_hbreak))
+        return -2;
+    ii_hbreaks.push_back(quint16(ai_hbreak));
     return 1;
 }
 
-int n_xls_worksheet_v97::of_add_v_pagebreak(quint16 ai_vbreak)
+int n_xls_worksheet_v97::of_add_v_pagebreak(qint64 ai_vbreak)
 {
-    ii_vbreaks.push_back(ai_vbreak);
+    if (!isColumn(ai_vbreak))
+        return -2;
+    ii_vbreaks.push_back(quint16(ai_vbreak));
     return 1;
 }
 
@@ -525,7 +568,7 @@ int n_xls_worksheet_v97::of_store_hbreak()
     r.v(n);
     for (quint16 row : breaks)
         r.v(row).v(0).v(0x00FF);
-    of_append_header(r.data());
+    of_append_header(r);
     return 1;
 }
 
@@ -540,7 +583,7 @@ int n_xls_worksheet_v97::of_store_vbreak()
     r.v(n);
     for (quint16 col : breaks)
         r.v(col).v(0).v(0xFFFF);
-    of_append_header(r.data());
+    of_append_header(r);
     return 1;
 }
 
@@ -575,7 +618,7 @@ int n_xls_worksheet_v97::of_store_protect()
 {
     if (!ib_protect)
         return 1;
-    of_append_header(Record(0x0012, 2).v(1).data());
+    of_append_header(Record(0x0012, 2).v(1));
     return 1;
 }
 
@@ -583,6 +626,6 @@ int n_xls_worksheet_v97::of_store_password()
 {
     if (!ib_protect)
         return 1;
-    of_append_header(Record(0x0013, 2).v(of_encode_password(is_password) & 0xFFFF).data());
+    of_append_header(Record(0x0013, 2).v(of_encode_password(is_password) & 0xFFFF));
     return 1;
 }

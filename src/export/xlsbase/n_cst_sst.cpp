@@ -1,5 +1,9 @@
 #include "export/xlsbase/n_cst_sst.h"
 
+#include "export/xlsbase/xls_record.h"
+
+#include <cstring>
+
 namespace {
 
 // The most buckets an EXTSST record holds within the record limit: 4 + 2 + 8 * 1027 = 8222.
@@ -9,9 +13,64 @@ constexpr qsizetype MaxStringUnits = 32767;
 
 } // namespace
 
+size_t sst_strings::hashOf(QByteArrayView bytes)
+{
+    return qHashBits(bytes.data(), size_t(bytes.size()), 0);
+}
+
+quint32 sst_strings::find(QByteArrayView bytes) const
+{
+    if (m_index.empty())
+        return 0;
+    const size_t mask = m_index.size() - 1;
+    for (size_t slot = hashOf(bytes) & mask;; slot = (slot + 1) & mask) {
+        const quint32 n = m_index[slot];
+        if (n == 0)
+            return 0;
+        if (value(n) == bytes)
+            return n;
+    }
+}
+
+void sst_strings::place(quint32 n, std::vector<quint32> &index) const
+{
+    const size_t mask = index.size() - 1;
+    size_t slot = hashOf(value(n)) & mask;
+    while (index[slot] != 0)
+        slot = (slot + 1) & mask;
+    index[slot] = n;
+}
+
+quint32 sst_strings::add(QByteArrayView bytes)
+{
+    constexpr qsizetype BlockSize = 256 * 1024;
+    if (m_blocks.empty() || bytes.size() > m_blockSize - m_used) {
+        m_blockSize = qMax(BlockSize, bytes.size());
+        m_blocks.emplace_back(new char[size_t(m_blockSize)]);
+        m_used = 0;
+    }
+    char *at = m_blocks.back().get() + m_used;
+    if (bytes.size() > 0)
+        std::memcpy(at, bytes.data(), size_t(bytes.size()));
+    m_used += bytes.size();
+    m_bytes += bytes.size();
+    m_begin.push_back(at);
+    m_length.push_back(quint16(bytes.size()));
+    const quint32 n = size();
+    // At least half the index stays free, so that a search soon meets a free slot.
+    if (2 * size_t(n) > m_index.size()) {
+        std::vector<quint32> index(m_index.empty() ? 1024 : 2 * m_index.size(), 0);
+        for (quint32 k = 1; k <= n; ++k)
+            place(k, index);
+        m_index.swap(index);
+    } else {
+        place(n, m_index);
+    }
+    return n;
+}
+
 n_cst_sst::n_cst_sst()
-    : invo_hash(std::make_unique<n_cst_unicode_hash_long>()),
-      invo_sub(std::make_unique<n_xls_subroutines_v97>())
+    : invo_sub(std::make_unique<n_xls_subroutines_v97>())
 {
 }
 
@@ -25,25 +84,17 @@ quint32 n_cst_sst::of_add_string(const QString &as_value)
 quint32 n_cst_sst::of_add_string(const QByteArray &ab_in)
 {
     // The entry counts whole UTF-16 units: a last odd byte would shift every byte after it,
-    // so it is dropped; a null string is the empty string, not a key that is never found.
-    QByteArray ab_value = ab_in.left(ab_in.size() & ~qsizetype(1));
-    if (ab_value.isNull()) ab_value = QByteArray("", 0);
+    // so it is dropped; a null string is the empty string.
+    QByteArrayView value(ab_in.constData(), ab_in.size() & ~qsizetype(1));
     // An entry counts its characters in 16 bits and a cell shows at most 32,767 of them: a
     // longer text would garble every entry after it, so it is cut there, never between the
     // two halves of a surrogate pair.
-    if (ab_value.size() > 2 * MaxStringUnits) {
-        qsizetype units = MaxStringUnits;
-        const char16_t last = char16_t(uchar(ab_value[2 * units - 2]) | (uchar(ab_value[2 * units - 1]) << 8));
-        if (QChar::isHighSurrogate(last)) --units;
-        ab_value.truncate(2 * units);
-    }
+    if (value.size() > 2 * MaxStringUnits)
+        value = value.first(xls::wholeUnits(ab_in, 0, 2 * MaxStringUnits));
     ++il_total_in_doc;
-    if (invo_hash->of_key_exists(ab_value)) {
-        if (const auto known = invo_hash->of_get_value(ab_value)) return *known - 1;
-    }
-    ++il_total_unique;
-    ib_st.at(il_total_unique) = ab_value;
-    invo_hash->of_set_value(ab_value, qint32(il_total_unique));
+    if (const quint32 known = ib_st.find(value))
+        return known - 1;
+    il_total_unique = ib_st.add(value);
     return il_total_unique - 1;
 }
 
@@ -56,21 +107,24 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
 
     i_extsst_items.clear();
     ii_extsst_count = 0;
+    // The run's size is known but for its record headers and continuation flags: taken at
+    // once, the bytes are never copied while the run grows.
+    const qsizetype entries = ib_st.bytes() + 3 * qsizetype(il_total_unique);
     QByteArray lb_ret;
+    lb_ret.reserve(12 + entries + 5 * (entries / (il_limit - 5) + 2));
     QByteArray lb_cur_portion;
+    lb_cur_portion.reserve(il_limit);
     bool lb_first_portion = true;
     quint32 ll_absolute_pos = al_offest + 12;
     quint32 li_relative_pos = 12;
 
     auto close_record = [&] {
         if (lb_first_portion) {
-            lb_ret += invo_sub->of_pack('v', 0x00FC);
-            lb_ret += invo_sub->of_pack('v', quint32(lb_cur_portion.size() + 8));
-            lb_ret += invo_sub->of_pack('V', il_total_in_doc);
-            lb_ret += invo_sub->of_pack('V', il_total_unique);
+            xls::Record r(0x00FC, quint16(lb_cur_portion.size() + 8));
+            r.V(il_total_in_doc).V(il_total_unique);
+            lb_ret += r.data();
         } else {
-            lb_ret += invo_sub->of_pack('v', 0x003C);
-            lb_ret += invo_sub->of_pack('v', quint32(lb_cur_portion.size()));
+            lb_ret += xls::Record(0x003C, quint16(lb_cur_portion.size())).data();
         }
         lb_ret += lb_cur_portion;
         lb_first_portion = false;
@@ -85,9 +139,12 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         item.il_absolute_pos = ll_absolute_pos;
         item.ii_relative_pos = quint16(li_relative_pos);
     };
+    // An entry opens with its length in characters and the flags 0x01 (two bytes a character).
     auto entry_header = [&](quint32 length) {
-        lb_cur_portion += invo_sub->of_pack('v', length / 2);
-        lb_cur_portion += invo_sub->of_pack('C', 1);
+        char head[3];
+        xls::put16(head, length / 2);
+        head[2] = 0x01;
+        lb_cur_portion.append(head, 3);
     };
 
     // The whole entry in the current record, when it fits there.
@@ -103,17 +160,22 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
     };
 
     for (quint32 n = 1; n <= il_total_unique; ++n) {
-        const QByteArray s = ib_st.value(n);
+        const QByteArray s = QByteArray::fromRawData(ib_st.value(n).data(), ib_st.value(n).size());
         const quint32 L = quint32(s.size());
         if (append_whole(n, s)) continue;
-        // With 4 bytes or fewer left the whole entry starts the next record.
-        if (il_limit - li_relative_pos <= 4) {
-            close_record();
-            if (append_whole(n, s)) continue;
-        }
         // Split between two characters: the entry header and as many characters as fit, then
         // the rest over as many CONTINUE records as it needs, each opening with the flags 0x01.
-        quint32 split = (il_limit - li_relative_pos - 3) & ~1u;
+        // A character of two units (beyond the basic plane) is never cut: a reader decodes
+        // each record's piece on its own. When not even one character fits after the entry
+        // header (4 bytes or fewer left), the whole entry starts the next record.
+        quint32 split = 0;
+        if (il_limit - li_relative_pos > 4)
+            split = quint32(xls::wholeUnits(s, 0, il_limit - li_relative_pos - 3));
+        if (split == 0) {
+            close_record();
+            if (append_whole(n, s)) continue;
+            split = quint32(xls::wholeUnits(s, 0, il_limit - li_relative_pos - 3));
+        }
         entry_header(L);
         lb_cur_portion += s.left(split);
         note_bucket(n);
@@ -122,9 +184,8 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         quint32 done = split;
         while (done < L) {
             close_record();
-            const quint32 room = il_limit - li_relative_pos - 1;
-            const quint32 take = L - done <= room ? L - done : room & ~1u;
-            lb_cur_portion += invo_sub->of_pack('C', 1);
+            const quint32 take = quint32(xls::wholeUnits(s, done, il_limit - li_relative_pos - 1));
+            lb_cur_portion += char(0x01);
             lb_cur_portion += s.mid(done, take);
             ll_absolute_pos += take + 1;
             li_relative_pos += take + 1;
@@ -138,14 +199,9 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
 QByteArray n_cst_sst::of_get_extsst()
 {
     const quint32 buckets = quint32(i_extsst_items.upperBound());
-    QByteArray out;
-    out += invo_sub->of_pack('v', 0x00FF);
-    out += invo_sub->of_pack('v', 2 + 8 * buckets);
-    out += invo_sub->of_pack('v', quint32(ii_string_per_extsst));
-    for (const st_extsst_item &item : i_extsst_items) {
-        out += invo_sub->of_pack('V', item.il_absolute_pos);
-        out += invo_sub->of_pack('v', quint32(item.ii_relative_pos));
-        out += invo_sub->of_pack('v', 0u);
-    }
-    return out;
+    xls::Record r(0x00FF, quint16(2 + 8 * buckets));
+    r.v(quint32(ii_string_per_extsst));
+    for (const st_extsst_item &item : i_extsst_items)
+        r.V(item.il_absolute_pos).v(quint32(item.ii_relative_pos)).v(0);
+    return r.data();
 }

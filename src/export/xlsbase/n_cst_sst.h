@@ -1,14 +1,44 @@
 #pragma once
 // The shared string table of a BIFF8 workbook: each distinct UTF-16 string once, numbered from
 // 0 in order of first addition, written as SST with its CONTINUE records and EXTSST.
-#include "export/xlsbase/n_cst_hash_blob.h"
 #include "export/xlsbase/n_cst_unicode.h"
 #include "export/xlsbase/n_xls_subroutines_v97.h"
 #include "export/xlsbase/xls_array.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
+#include <vector>
+
+// The distinct strings of the table, numbered from 1 in order of first addition, held one
+// after another in one buffer and found again through an index of their numbers. A journal
+// holds tens of thousands of distinct texts; kept this way they cost a few bytes each
+// beyond their characters, not an object and a table entry of their own.
+class sst_strings {
+public:
+    quint32 size() const { return quint32(m_begin.size()); }
+    // String n (1 to size()); it stays where it is while strings are added.
+    QByteArrayView value(quint32 n) const { return QByteArrayView(m_begin[n - 1], m_length[n - 1]); }
+    // The bytes of all strings together.
+    qsizetype bytes() const { return m_bytes; }
+    // The number of the string with these bytes, or 0.
+    quint32 find(QByteArrayView bytes) const;
+    // Appends a string not yet held, of at most 65,535 bytes; its number.
+    quint32 add(QByteArrayView bytes);
+
+private:
+    // The bytes live in blocks that never move, so adding a string never copies the others.
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    qsizetype m_blockSize = 0;         // of the last block
+    qsizetype m_used = 0;              // bytes taken in the last block
+    qsizetype m_bytes = 0;
+    std::vector<const char *> m_begin;
+    std::vector<quint16> m_length;
+    std::vector<quint32> m_index;      // open addressing: a string's number, 0 for a free slot
+    static size_t hashOf(QByteArrayView bytes);
+    void place(quint32 n, std::vector<quint32> &index) const;
+};
 
 struct st_extsst_item {
     quint16 ii_relative_pos = 0;   // from the first header byte of the record holding it
@@ -22,13 +52,12 @@ public:
     n_cst_sst(const n_cst_sst &) = delete;
     n_cst_sst &operator=(const n_cst_sst &) = delete;
 
-    std::unique_ptr<n_cst_unicode_hash_long> invo_hash;
     n_cst_unicode invo_unicode;
     std::unique_ptr<n_xls_subroutines_v97> invo_sub;
     quint32 il_total_in_doc = 0;
     quint32 il_total_unique = 0;
     quint32 il_limit = 8224;            // largest SST/CONTINUE record, header included
-    xls_array<QByteArray> ib_st;
+    sst_strings ib_st;                  // the distinct strings, UTF-16LE, numbered from 1
     // Strings per EXTSST bucket: 8, raised by of_get_sst for very many strings so that the
     // EXTSST record keeps within the record limit (at most 1,027 buckets).
     qint16 ii_string_per_extsst = 8;

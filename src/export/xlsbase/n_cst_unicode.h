@@ -14,8 +14,11 @@ public:
     // UTF-16LE bytes of the text, no terminating zero unit; an empty text gives an empty (not
     // null) byte string.
     QByteArray of_ansi2unicode(const QString &as_value);
-    // With a code page other than 0: the text's bytes in the ANSI code page, read in
-    // `ai_codepage` (what the original's conversion did); 0 is the lossless copy above.
+    // The same into `out`, whose memory is used again: the cell writers convert every text.
+    static void to_utf16le(const QString &as_value, QByteArray &out);
+    // With a code page other than 0: the text's bytes in the ANSI code page, read as text of
+    // `ai_codepage`, so that bytes written for that code page show as its characters; 0 is
+    // the lossless copy above.
     QByteArray of_ansi2unicode(const QString &as_value, int ai_codepage);
     // UTF-16LE bytes (a last odd byte ignored) to text through the code page: a character it
     // lacks becomes `ac_default_char` ("?" in the shorter forms); the bytes are read back as

@@ -1,7 +1,44 @@
 #include "export/xlsbase/n_xls_data.h"
 
+#include <QTemporaryFile>
+
+n_xls_data::n_xls_data() = default;
+n_xls_data::~n_xls_data() = default;   // the temporary file goes with the buffer
+
+void n_xls_data::of_spool_after(quint32 chunks)
+{
+    spoolAfter_ = chunks;
+}
+
+// Called when every chunk is full: moves the oldest beyond the ones kept in memory to the
+// temporary file. Only whole chunks count as moved: a chunk the file did not take stays
+// where it was.
+void n_xls_data::spoolFullChunks()
+{
+    if (spoolAfter_ == 0 || spoolFailed_)
+        return;
+    while (il_count - spooled_ > spoolAfter_) {
+        if (!spool_) {
+            spool_ = std::make_unique<QTemporaryFile>();
+            if (!spool_->open()) {
+                spoolFailed_ = true;
+                spool_.reset();
+                return;
+            }
+        }
+        QByteArray &chunk = ib_arr.at(spooled_ + 1);
+        if (spool_->write(chunk) != chunk.size()) {
+            spoolFailed_ = true;
+            return;
+        }
+        chunk = QByteArray();
+        ++spooled_;
+    }
+}
+
 int n_xls_data::of_add_item()
 {
+    spoolFullChunks();
     ++il_count;
     ib_arr.at(il_count) = QByteArray();
     ii_current_size = 0;
@@ -10,8 +47,13 @@ int n_xls_data::of_add_item()
 
 int n_xls_data::of_append(const QByteArray &ab_data)
 {
+    return of_append(ab_data.constData(), ab_data.size());
+}
+
+int n_xls_data::of_append(const char *data, qsizetype size)
+{
     qsizetype offset = 0;
-    qsizetype remaining = ab_data.size();
+    qsizetype remaining = size;
     while (remaining > 0) {
         if (ii_current_size == ii_max_current_size) {
             of_add_item();
@@ -19,7 +61,7 @@ int n_xls_data::of_append(const QByteArray &ab_data)
         }
         const qsizetype room = ii_max_current_size - ii_current_size;
         const qsizetype take = qMin(room, remaining);
-        ib_arr.at(il_count).append(ab_data.constData() + offset, take);
+        ib_arr.at(il_count).append(data + offset, take);
         ii_current_size = quint16(ii_current_size + take);
         offset += take;
         remaining -= take;
@@ -30,11 +72,26 @@ int n_xls_data::of_append(const QByteArray &ab_data)
 int n_xls_data::of_write(rt::OleStream &ai_stream)
 {
     bool ok = true;
-    for (quint32 i = 1; i <= il_count; ++i) {
+    if (spooled_ > 0) {
+        // A short read would leave a hole in the stream: reported like a failed write.
+        ok = spool_->flush() && spool_->seek(0);
+        QByteArray chunk(ii_max_current_size, Qt::Uninitialized);
+        for (quint32 i = 1; i <= spooled_ && ok; ++i) {
+            ok = spool_->read(chunk.data(), chunk.size()) == chunk.size()
+                && ai_stream.write(chunk) == chunk.size();
+        }
+    }
+    for (quint32 i = spooled_ + 1; i <= il_count; ++i) {
         const qsizetype size = i == il_count ? ii_current_size : ii_max_current_size;
-        const QByteArray chunk = ib_arr.value(i).left(size);
+        QByteArray &chunk = ib_arr.at(i);
+        chunk.truncate(size);
         if (ai_stream.write(chunk) != chunk.size()) ok = false;
+        // Each chunk is let go once it is in the stream, so the file's bytes are never held
+        // twice while it is written.
+        chunk = QByteArray();
     }
     ib_arr.clear();
+    spool_.reset();
+    spooled_ = 0;
     return ok ? 1 : -1;
 }

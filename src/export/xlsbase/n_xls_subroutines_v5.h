@@ -1,6 +1,7 @@
 #pragma once
-// Byte-level toolbox of the spreadsheet writers: every record field is packed little-endian
-// by of_pack, and the records are the concatenation of those byte strings.
+// Byte-level toolbox of the spreadsheet writers: of_pack packs one field little-endian into a
+// byte string of its own. The writers build whole records with xls::Record (xls_record.h),
+// which packs the same fields the same way.
 #include <QByteArray>
 #include <QString>
 #include <concepts>

@@ -67,14 +67,14 @@ int n_xls_worksheet::of_select() { return 0; }
 int n_xls_worksheet::of_activate() { return 0; }
 int n_xls_worksheet::of_set_first_sheet() { return 0; }
 int n_xls_worksheet::of_protect(const QString &) { return 0; }
-int n_xls_worksheet::of_set_column(quint16, quint16, double, n_xls_format *, bool) { return 0; }
-int n_xls_worksheet::of_set_selection(quint16, quint16, quint16, quint16) { return 0; }
-int n_xls_worksheet::of_set_selection(quint16, quint16) { return 0; }
-int n_xls_worksheet::of_thaw_panes(double, double, quint16, quint16) { return 0; }
-int n_xls_worksheet::of_freeze_panes(quint16, quint16, quint16, quint16) { return 0; }
+int n_xls_worksheet::of_set_column(qint64, qint64, double, n_xls_format *, bool) { return 0; }
+int n_xls_worksheet::of_set_selection(qint64, qint64, qint64, qint64) { return 0; }
+int n_xls_worksheet::of_set_selection(qint64, qint64) { return 0; }
+int n_xls_worksheet::of_thaw_panes(double, double, qint64, qint64) { return 0; }
+int n_xls_worksheet::of_freeze_panes(qint64, qint64, qint64, qint64) { return 0; }
 int n_xls_worksheet::of_set_portrait() { return 0; }
 int n_xls_worksheet::of_set_landscape() { return 0; }
-int n_xls_worksheet::of_set_paper(quint16) { return 0; }
+int n_xls_worksheet::of_set_paper(qint64) { return 0; }
 int n_xls_worksheet::of_set_paper() { return 0; }
 int n_xls_worksheet::of_set_header(const QString &, double) { return 0; }
 int n_xls_worksheet::of_set_footer(const QString &, double) { return 0; }
@@ -89,16 +89,16 @@ int n_xls_worksheet::of_set_margin_left(double) { return 0; }
 int n_xls_worksheet::of_set_margin_right(double) { return 0; }
 int n_xls_worksheet::of_set_margin_top(double) { return 0; }
 int n_xls_worksheet::of_set_margin_bottom(double) { return 0; }
-int n_xls_worksheet::of_repeat_rows(quint16, quint16) { return 0; }
-int n_xls_worksheet::of_repeat_columns(quint16, quint16) { return 0; }
-int n_xls_worksheet::of_print_area(quint16, quint16, quint16, quint16) { return 0; }
-int n_xls_worksheet::of_hide_gridlines(quint16) { return 0; }
+int n_xls_worksheet::of_repeat_rows(qint64, qint64) { return 0; }
+int n_xls_worksheet::of_repeat_columns(qint64, qint64) { return 0; }
+int n_xls_worksheet::of_print_area(qint64, qint64, qint64, qint64) { return 0; }
+int n_xls_worksheet::of_hide_gridlines(qint64) { return 0; }
 int n_xls_worksheet::of_print_row_col_headers(bool) { return 0; }
-int n_xls_worksheet::of_fit_to_pages(quint16, quint16) { return 0; }
-int n_xls_worksheet::of_add_h_pagebreak(quint16) { return 0; }
-int n_xls_worksheet::of_add_v_pagebreak(quint16) { return 0; }
-int n_xls_worksheet::of_set_zoom(quint16) { return 0; }
-int n_xls_worksheet::of_set_print_scale(quint16) { return 0; }
+int n_xls_worksheet::of_fit_to_pages(qint64, qint64) { return 0; }
+int n_xls_worksheet::of_add_h_pagebreak(qint64) { return 0; }
+int n_xls_worksheet::of_add_v_pagebreak(qint64) { return 0; }
+int n_xls_worksheet::of_set_zoom(qint64) { return 0; }
+int n_xls_worksheet::of_set_print_scale(qint64) { return 0; }
 int n_xls_worksheet::of_set_row_height(qint32, double) { return 0; }
 int n_xls_worksheet::of_set_column_width(qint32, double) { return 0; }
 int n_xls_worksheet::of_insert_bitmap(qint64, qint64, const QString &, quint16, quint16, double, double) { return 0; }

@@ -86,19 +86,19 @@ public:
     virtual int of_protect(const QString &as_password);
 
     // Column range.
-    virtual int of_set_column(quint16 ai_firstcol, quint16 ai_lastcol, double ad_width,
+    virtual int of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, double ad_width,
                               n_xls_format *anvo_format, bool ab_hidden);
 
     // Selection and panes.
-    virtual int of_set_selection(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row, quint16 ai_last_col);
-    virtual int of_set_selection(quint16 ai_row, quint16 ai_col);
-    virtual int of_thaw_panes(double ad_y, double ad_x, quint16 ai_rowtop, quint16 ai_colleft);
-    virtual int of_freeze_panes(quint16 ai_row, quint16 ai_col, quint16 ai_rowtop, quint16 ai_colleft);
+    virtual int of_set_selection(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row, qint64 ai_last_col);
+    virtual int of_set_selection(qint64 ai_row, qint64 ai_col);
+    virtual int of_thaw_panes(double ad_y, double ad_x, qint64 ai_rowtop, qint64 ai_colleft);
+    virtual int of_freeze_panes(qint64 ai_row, qint64 ai_col, qint64 ai_rowtop, qint64 ai_colleft);
 
     // Page set-up and printing.
     virtual int of_set_portrait();
     virtual int of_set_landscape();
-    virtual int of_set_paper(quint16 ai_paper_size);
+    virtual int of_set_paper(qint64 ai_paper_size);
     virtual int of_set_paper();
     virtual int of_set_header(const QString &as_header, double ad_margin_head);
     virtual int of_set_footer(const QString &as_footer, double ad_margin_foot);
@@ -115,16 +115,16 @@ public:
     virtual int of_set_margin_right(double ad_margin);
     virtual int of_set_margin_top(double ad_margin);
     virtual int of_set_margin_bottom(double ad_margin);
-    virtual int of_repeat_rows(quint16 ai_first_row, quint16 ai_last_row);
-    virtual int of_repeat_columns(quint16 ai_first_col, quint16 ai_last_col);
-    virtual int of_print_area(quint16 ai_first_row, quint16 ai_first_col, quint16 ai_last_row, quint16 ai_last_col);
-    virtual int of_hide_gridlines(quint16 ai_option);
+    virtual int of_repeat_rows(qint64 ai_first_row, qint64 ai_last_row);
+    virtual int of_repeat_columns(qint64 ai_first_col, qint64 ai_last_col);
+    virtual int of_print_area(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row, qint64 ai_last_col);
+    virtual int of_hide_gridlines(qint64 ai_option);
     virtual int of_print_row_col_headers(bool ab_print_headers);
-    virtual int of_fit_to_pages(quint16 ai_width, quint16 ai_height);
-    virtual int of_add_h_pagebreak(quint16 ai_hbreak);
-    virtual int of_add_v_pagebreak(quint16 ai_vbreak);
-    virtual int of_set_zoom(quint16 ai_scale);
-    virtual int of_set_print_scale(quint16 ai_scale);
+    virtual int of_fit_to_pages(qint64 ai_width, qint64 ai_height);
+    virtual int of_add_h_pagebreak(qint64 ai_hbreak);
+    virtual int of_add_v_pagebreak(qint64 ai_vbreak);
+    virtual int of_set_zoom(qint64 ai_scale);
+    virtual int of_set_print_scale(qint64 ai_scale);
 
     // Row height and column width with fractions.
     virtual int of_set_row_height(qint32 al_row, double ad_height);

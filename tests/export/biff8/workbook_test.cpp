@@ -432,6 +432,36 @@ TEST_F(Biff8Workbook, CustomNumberFormatsAreNumberedFrom164)
     EXPECT_EQ(hex(list[1].body.left(2)), "A5 00");
 }
 
+// A number format too long for one record goes on in CONTINUE records that open with the
+// flags byte, each piece whole characters: readers decode every piece on its own.
+TEST_F(Biff8Workbook, ALongNumberFormatContinuesAtWholeCharacters)
+{
+    const QString pair = QString::fromUtf16(u"\U00020BB7");
+    for (int lead = 0; lead < 2; ++lead) {
+        SCOPED_TRACE(lead);
+        QString text(lead, u'0');
+        for (int i = 0; i < 3000; ++i) text += pair;   // 6,000 + lead units
+        n_xls_workbook_v97 wb;
+        open(wb);
+        const QByteArray out = appended_by(wb, [&] { wb.of_store_num_format(xlstest::utf16(text), 164); });
+        const QList<Record> list = records(out);
+        ASSERT_EQ(list.size(), 2);
+        EXPECT_EQ(list[0].id, 0x041E);
+        EXPECT_EQ(xlstest::u16(list[0].body, 2), quint16(text.size()));
+        EXPECT_EQ(list[1].id, 0x003C);
+        EXPECT_EQ(quint8(list[1].body[0]), 0x01);
+        QString read;
+        for (const QByteArray &piece : {list[0].body.mid(5), list[1].body.mid(1)}) {
+            ASSERT_EQ(piece.size() % 2, 0);
+            const QString part = QString::fromUtf16(reinterpret_cast<const char16_t *>(piece.constData()), piece.size() / 2);
+            EXPECT_FALSE(part.back().isHighSurrogate());
+            read += part;
+        }
+        EXPECT_EQ(read, text);
+        EXPECT_LE(list[0].body.size() + 4, 8224);
+    }
+}
+
 TEST_F(Biff8Workbook, TextPredicates)
 {
     const struct {

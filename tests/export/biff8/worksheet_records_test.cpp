@@ -2,6 +2,8 @@
 #include "worksheet_fixture.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 
 using namespace wstest;
 
@@ -173,6 +175,51 @@ TEST_F(WindowTest, ZoomIsRefusedOutsideTenToFourHundred)
     EXPECT_EQ(sheet.of_set_zoom(400), 1);
     EXPECT_EQ(sheet.of_set_zoom(150), 1);
     EXPECT_EQ(one(SCL), "A0 00 04 00 96 00 64 00");
+}
+
+// Every setter takes its rows, columns and 16-bit values wide and refuses (-2) what lies
+// beyond the sheet or the record's field, as the cells do: cut at the call, row 65,541 would
+// have become row 5. The zoom and the print scale keep their own refusal box.
+TEST_F(WindowTest, SettersRefuseWhatLiesBeyondTheSheet)
+{
+    using Call = std::function<int(n_xls_worksheet_v97 &)>;
+    const std::pair<const char *, Call> refused[] = {
+        {"selection row", [](auto &s) { return s.of_set_selection(65536 + 5, 0); }},
+        {"selection column", [](auto &s) { return s.of_set_selection(0, 0, 0, 256); }},
+        {"frozen row", [](auto &s) { return s.of_freeze_panes(65536 + 1, 0, 0, 0); }},
+        {"frozen top row", [](auto &s) { return s.of_freeze_panes(1, 0, std::optional<qint64>(65536), std::nullopt); }},
+        {"split left column", [](auto &s) { return s.of_thaw_panes(10.0, 1.0, 0, 256 + 2); }},
+        {"print area", [](auto &s) { return s.of_print_area(0, 0, 65536, 3); }},
+        {"title rows", [](auto &s) { return s.of_repeat_rows(0, 65536 + 1); }},
+        {"title columns", [](auto &s) { return s.of_repeat_columns(-1, 2); }},
+        {"row break", [](auto &s) { return s.of_add_h_pagebreak(65536 + 5); }},
+        {"column break", [](auto &s) { return s.of_add_v_pagebreak(256 + 2); }},
+        {"column range", [](auto &s) { return s.of_set_column(0, 65536 + 1, 10.0, nullptr, false); }},
+        {"paper", [](auto &s) { return s.of_set_paper(65536 + 9); }},
+        {"pages to fit", [](auto &s) { return s.of_fit_to_pages(65536 + 1, 1); }},
+    };
+    for (const auto &[what, call] : refused)
+        EXPECT_EQ(call(sheet), -2) << what;
+    EXPECT_EQ(sheet.of_set_zoom(65536 + 100), -1);
+    EXPECT_EQ(sheet.of_set_print_scale(65536 + 100), -1);
+    EXPECT_EQ(boxes().size(), 2);
+    EXPECT_FALSE(sheet.ii_print_rowmin || sheet.ii_title_rowmin || sheet.ii_title_colmin);
+
+    const std::vector<quint16> got = ids();
+    for (quint16 id : {PANE, HBREAKS, VBREAKS, COLINFO, SCL})
+        EXPECT_EQ(std::count(got.begin(), got.end(), id), 0) << std::hex << id;
+    EXPECT_EQ(one(SELECTION), "1D 00 0F 00 03 00 00 00 00 00 00 01 00 00 00 00 00 00 00");
+    EXPECT_EQ(hex(records(SETUP).first().mid(4, 10)), "00 00 64 00 01 00 00 00 00 00");
+
+    // The last row and column are taken.
+    n_xls_worksheet_v97 edge;
+    edge.invo_workbook = &book;
+    EXPECT_EQ(edge.of_set_selection(65535, 255), 1);
+    EXPECT_EQ(edge.of_freeze_panes(65535, 255, 65535, 255), 1);
+    EXPECT_EQ(edge.of_print_area(0, 0, 65535, 255), 1);
+    EXPECT_EQ(edge.of_add_h_pagebreak(65535), 1);
+    EXPECT_EQ(edge.of_add_v_pagebreak(255), 1);
+    EXPECT_EQ(edge.of_set_column(255, 255, 10.0, nullptr, false), 1);
 }
 
 TEST_F(WindowTest, PanesAndTheSelectionPane)
@@ -446,27 +493,60 @@ TEST_F(ColumnTest, LatestSettingIsWrittenFirst)
     EXPECT_EQ(quint8(infos[2][4]), 0);
 }
 
-TEST_F(ColumnTest, HiddenAndFormatSettersCarryTheRememberedSettings)
+// A column's settings, however many calls gave them, end in one COLINFO record: readers take
+// either the first or the last record of a column, and two records made them disagree.
+TEST_F(ColumnTest, EachColumnEndsInOneRecordWithAllItsSettings)
 {
-    sheet.of_set_column_width(2, 10.5);
-    sheet.of_set_column_hidden(2, true);
-    const QList<QByteArray> infos = records(COLINFO);
-    ASSERT_EQ(infos.size(), 2);
-    EXPECT_EQ(hex(infos[0]), "7D 00 0B 00 02 00 02 00 B8 0A 0F 00 01 00 00");
-    EXPECT_EQ(hex(infos[1]), "7D 00 0B 00 02 00 02 00 38 0B 0F 00 00 00 00");
-}
-
-TEST_F(ColumnTest, ShownAgainStaysShown)
-{
-    sheet.of_set_column_width(5, qint32(9));
-    sheet.of_set_column_hidden(5, true);
-    sheet.of_set_column_hidden(5, false);
-    sheet.of_set_column_width(5, 9.5);
-    const QList<QByteArray> infos = records(COLINFO);
-    ASSERT_EQ(infos.size(), 4);
-    EXPECT_EQ(hex(infos[0].mid(8)), "38 0A 0F 00 00 00 00");   // 9.5: 2616, not hidden
-    EXPECT_EQ(hex(infos[1].mid(8)), "B8 09 0F 00 00 00 00");   // 9: 2488
-    EXPECT_EQ(hex(infos[2].mid(8)), "B8 09 0F 00 01 00 00");
+    n_xls_format *f = newFormat();
+    f->of_set_bold(true);
+    struct Case {
+        const char *what;
+        std::function<void(n_xls_worksheet_v97 &)> calls;
+        std::vector<std::string> infos;   // the COLINFO records from colFirst on
+    };
+    const Case cases[] = {
+        {"width, then hidden: the hidden setter carries the whole width on",
+         [](n_xls_worksheet_v97 &s) { s.of_set_column_width(2, 10.5); s.of_set_column_hidden(2, true); },
+         {"02 00 02 00 B8 0A 0F 00 01 00 00"}},
+        {"hidden, shown again, a new width: shown",
+         [](n_xls_worksheet_v97 &s) {
+             s.of_set_column_width(5, qint32(9));
+             s.of_set_column_hidden(5, true);
+             s.of_set_column_hidden(5, false);
+             s.of_set_column_width(5, 9.5);
+         },
+         {"05 00 05 00 38 0A 0F 00 00 00 00"}},
+        {"a range, then one of its columns hidden: the range around it stays one call's",
+         [](n_xls_worksheet_v97 &s) {
+             s.of_set_column(1, 3, 12.0, nullptr, false);
+             s.of_set_column_hidden(2, true);
+         },
+         {"02 00 02 00 B8 0C 0F 00 01 00 00", "01 00 01 00 B8 0C 0F 00 00 00 00",
+          "03 00 03 00 B8 0C 0F 00 00 00 00"}},
+        {"a range without a hidden state keeps the column hidden",
+         [](n_xls_worksheet_v97 &s) {
+             s.of_set_column_hidden(0, true);
+             s.of_set_column(0, 1, std::optional<double>(10.0), nullptr, std::nullopt);
+         },
+         {"00 00 00 00 B8 0A 0F 00 01 00 00", "01 00 01 00 B8 0A 0F 00 00 00 00"}},
+        {"a format, then a width: the format's copy stays",
+         [f](n_xls_worksheet_v97 &s) { s.of_set_column_format(4, f); s.of_set_column_width(4, 10.0); },
+         {"04 00 04 00 B8 0A 11 00 00 00 00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        n_xls_worksheet_v97 s;
+        s.invo_workbook = &book;
+        c.calls(s);
+        s.of_close();
+        CaptureStream out;
+        s.of_write_data(out);
+        std::vector<std::string> infos;
+        for (const Rec &r : split(out.bytes()))
+            if (r.id == COLINFO)
+                infos.push_back(hex(r.bytes.mid(4)));
+        EXPECT_EQ(infos, c.infos);
+    }
 }
 
 TEST_F(ColumnTest, RangeWithFormatUsesARegisteredCopy)
@@ -480,11 +560,11 @@ TEST_F(ColumnTest, RangeWithFormatUsesARegisteredCopy)
     EXPECT_EQ(f->ii_xf_index, 0);   // the caller's object is not registered by the column
 }
 
-TEST_F(ColumnTest, ReversedRangeRemembersNothing)
+TEST_F(ColumnTest, AReversedRangeHoldsNoColumnAndIsRefused)
 {
-    sheet.of_set_column(4, 2, 10.0, nullptr, true);
+    EXPECT_EQ(sheet.of_set_column(4, 2, 10.0, nullptr, true), -2);
     EXPECT_EQ(sheet.of_size_col(3), 64);
-    EXPECT_EQ(hex(records(COLINFO).first().mid(4, 4)), "04 00 02 00");
+    EXPECT_TRUE(records(COLINFO).isEmpty());
 }
 
 TEST_F(ColumnTest, ColumnsBeyondTheSheetAreRefused)

@@ -56,6 +56,40 @@ TEST(RecordBuffer, ChunksForAppendPatterns)
     }
 }
 
+// A buffer that keeps only its last chunks in memory writes the same chunks as one that keeps
+// them all, also when no temporary file can be made for the others.
+TEST(RecordBuffer, ChunksWaitingOnDiskReachTheStreamUnchanged)
+{
+    struct Case { const char *what; QByteArray tmpdir; };
+    QTemporaryDir dir;
+    const Case cases[] = {{"a temporary folder", dir.path().toLocal8Bit()},
+                          {"no temporary folder", dir.filePath("missing").toLocal8Bit()}};
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("TMPDIR", c.tmpdir);
+        n_xls_data kept, spooled;
+        spooled.of_spool_after(2);
+        QByteArray all;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray piece = bytes(1000 + 37 * i, i);
+            all += piece;
+            kept.of_append(piece);
+            spooled.of_append(piece);
+        }
+        xlstest::MemoryStream a, b;
+        EXPECT_EQ(kept.of_write(a), 1);
+        EXPECT_EQ(spooled.of_write(b), 1);
+        EXPECT_EQ(chunkSizes(b), chunkSizes(a));
+        EXPECT_TRUE(b.all() == all);
+    }
+    if (hadTmp)
+        qputenv("TMPDIR", oldTmp);
+    else
+        qunsetenv("TMPDIR");
+}
+
 TEST(RecordBuffer, NullAppendLeavesTheBufferNew)
 {
     n_xls_data buffer;

@@ -17,7 +17,8 @@ namespace {
 constexpr quint32 X = 0x1234;   // where the SST record stands in the workbook stream
 
 // The strings of an SST run read back: every entry's characters, joined over CONTINUEs.
-QList<QByteArray> readStrings(const QByteArray &sst)
+// `cutPairs`, when given, counts the pieces that end inside a character of two units.
+QList<QByteArray> readStrings(const QByteArray &sst, int *cutPairs = nullptr)
 {
     bool complete = false;
     const auto recs = xlstest::records(sst, &complete);
@@ -47,6 +48,8 @@ QList<QByteArray> readStrings(const QByteArray &sst)
             s += data.mid(at, take);
             at += take;
             if (s.size() < bytes) {   // the rest opens the next record with the flags again
+                if (cutPairs && s.size() >= 2 && QChar::isHighSurrogate(u16(s, s.size() - 2)))
+                    ++*cutPairs;
                 EXPECT_EQ(uchar(data[at]), 0x01);
                 ++at;
             }
@@ -153,6 +156,43 @@ TEST(SharedStrings, BucketsEveryEighthString)
         if (count == 9) {
             EXPECT_EQ(sst.i_extsst_items.value(2).il_absolute_pos, X + 12 + 8 * 5);
         }
+    }
+}
+
+// A reader decodes each record's piece of a string on its own, so a character beyond the basic
+// plane (two UTF-16 units) is never cut between two records: not where the SST record ends,
+// not between CONTINUE records, whatever the alignment of the pair.
+TEST(SharedStrings, CharactersBeyondTheBasicPlaneAreNeverCutBetweenRecords)
+{
+    const QString pair = QString::fromUtf16(u"\U00020BB7");   // 𠮷
+    struct Case { const char *what; QStringList texts; };
+    QList<Case> cases;
+    for (int filler = 0; filler < 4; ++filler) {
+        // A filler string of 4,090 + filler units first, so the long string meets the end of
+        // the SST record on each of its alignments; 6,000 pairs reach over two CONTINUEs.
+        QStringList texts{QString(4090 + filler, u'x')};
+        QString longText;
+        for (int i = 0; i < 6000; ++i) longText += pair;
+        texts << longText;
+        cases.append({"a long text of pairs after a filler", texts});
+    }
+    QStringList shortTexts;
+    for (int i = 0; i < 20000; ++i) shortTexts << QStringLiteral("王") + pair + QString::number(i);
+    cases.append({"20,000 short texts holding a pair", shortTexts});
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        n_cst_sst sst;
+        QList<QByteArray> strings;
+        for (const QString &t : c.texts) {
+            strings.append(utf16(t));
+            sst.of_add_string(t);
+        }
+        int cut = 0;
+        const QByteArray run = sst.of_get_sst(X);
+        EXPECT_EQ(readStrings(run, &cut), strings);
+        EXPECT_EQ(cut, 0);
+        for (const auto &r : xlstest::records(run)) ASSERT_LE(r.data.size() + 4, 8224);
     }
 }
 
