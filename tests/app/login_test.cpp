@@ -90,13 +90,13 @@ TEST_F(LoginTest, EmptyFieldsOnlyMoveTheFocusToTheCodeField)
     w.sle_2.setText("407362");
     w.sle_2.SetFocus();
     w.cb_1.click();
-    EXPECT_EQ(focused(), &w.sle_1);
+    EXPECT_EQ(focused(), w.sle_1.widget());
 
     w.sle_1.setText("9999");
     w.sle_2.setText("");
     w.sle_2.SetFocus();
     w.cb_1.click();
-    EXPECT_EQ(focused(), &w.sle_1);
+    EXPECT_EQ(focused(), w.sle_1.widget());
 
     EXPECT_TRUE(harness.boxes().empty());
     EXPECT_EQ(w.v_try, 0);
@@ -218,22 +218,22 @@ TEST_F(LoginTest, EnterAndArrowKeysMoveTheFocus)
     started();
     w_login &w = login();
     w.sle_1.pressKey(rt::KeyEnter);
-    EXPECT_EQ(focused(), &w.sle_2);
+    EXPECT_EQ(focused(), w.sle_2.widget());
     w.sle_2.pressKey(rt::KeyUpArrow);
-    EXPECT_EQ(focused(), &w.sle_1);
+    EXPECT_EQ(focused(), w.sle_1.widget());
     w.sle_2.pressKey(rt::KeyEnter);
-    EXPECT_EQ(focused(), &w.cb_1);
+    EXPECT_EQ(focused(), w.cb_1.widget());
 
     // On the buttons the Down and Right arrows act as Tab, the Left arrow on 退出 goes back.
     w.cb_1.pressKey(rt::KeyDownArrow);
     harness.settle();
-    EXPECT_EQ(focused(), &w.cb_2);
+    EXPECT_EQ(focused(), w.cb_2.widget());
     w.cb_2.pressKey(rt::KeyLeftArrow);
     harness.settle();
-    EXPECT_EQ(focused(), &w.cb_1);
+    EXPECT_EQ(focused(), w.cb_1.widget());
     w.cb_1.pressKey(rt::KeyRightArrow);
     harness.settle();
-    EXPECT_EQ(focused(), &w.cb_2);
+    EXPECT_EQ(focused(), w.cb_2.widget());
     EXPECT_TRUE(harness.is_open("w_login"));
 }
 

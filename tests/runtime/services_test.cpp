@@ -159,10 +159,10 @@ TEST(WindowTable, BuildsTheWindowAsItsDefinitionReads)
     auto &w = harness.open<w_table>();
     EXPECT_EQ(w.size(), QSize(327, 219));
     // The first line of the table lies on top, the background picture at the bottom.
-    EXPECT_EQ(w.childAt(w.st_1.geometry().center()), &w.st_1);
-    EXPECT_EQ(w.childAt(QPoint(300, 150)), &w.p_bg);
-    EXPECT_EQ(w.st_1.palette().color(QPalette::WindowText), rt::rgb(255, 0, 255));
-    EXPECT_EQ(w.st_1.font().family(), "Tahoma");
+    EXPECT_EQ(w.childAt(w.st_1.widget()->geometry().center()), w.st_1.widget());
+    EXPECT_EQ(w.childAt(QPoint(300, 150)), w.p_bg.widget());
+    EXPECT_EQ(w.st_1.widget()->palette().color(QPalette::WindowText), rt::rgb(255, 0, 255));
+    EXPECT_EQ(w.st_1.widget()->font().family(), "Tahoma");
     // Radio buttons in one group box exclude each other, not those of the other box.
     w.rb_1.click();
     w.rb_3.click();
