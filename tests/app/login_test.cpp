@@ -65,6 +65,7 @@ TEST_F(LoginTest, EachRefusalShowsItsBoxEmptiesItsFieldsAndCounts)
         reset_globals();
         started();
         harness.clear_boxes();
+        harness.answer_next("提示", rt::Ok);
         attempt(QString::fromUtf8(c.code), QString::fromUtf8(c.password));
         ASSERT_EQ(harness.boxes().size(), 1u);
         EXPECT_EQ(harness.boxes()[0].title, "提示");
@@ -105,6 +106,7 @@ TEST_F(LoginTest, EmptyFieldsOnlyMoveTheFocusToTheCodeField)
 TEST_F(LoginTest, ThreeRefusalsOfAnyKindLeaveTheWindowOpenTheFourthEndsTheRun)
 {
     started();
+    for (int i = 0; i < 4; ++i) harness.answer_next("提示", rt::Ok);
     attempt("0000", "x");
     attempt("0002", "1");
     attempt("9999", "bad");
@@ -198,6 +200,7 @@ TEST_F(LoginTest, NullPermissionStringGetsTheLevelDefaultAndMainCommitsIt)
 TEST_F(LoginTest, ScreenNarrowerThan1024IsRefused)
 {
     harness.set_screen(1023, 768);
+    harness.answer_next("注意", rt::Ok);
     start();
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_EQ(harness.boxes()[0].title, "注意");

@@ -43,6 +43,7 @@ TEST(LayoutUnits, ColoursAsTheDefinitionsGiveThem)
 TEST(MessageBoxDouble, RecordsEveryBoxAndAnswersByTitleInOrder)
 {
     support::Harness harness;
+    harness.strict_boxes(false);
     harness.answer_next("提示", rt::Cancel);
     harness.answer_next("", rt::Yes);
     EXPECT_EQ(rt::messagebox("注意", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 2), rt::Yes);
@@ -63,11 +64,20 @@ TEST(MessageBoxDouble, RecordsEveryBoxAndAnswersByTitleInOrder)
     EXPECT_EQ(harness.unused_answers(), 0u);
 }
 
-TEST(MessageBoxDouble, StrictModeFailsOnAnUnscriptedBox)
+TEST(MessageBoxDouble, AnUnscriptedBoxFailsTheTest)
 {
     support::Harness harness;
-    harness.strict_boxes(true);
     EXPECT_NONFATAL_FAILURE(rt::messagebox("提示", "用户号不存在!"), "用户号不存在!");
+}
+
+TEST(MessageBoxDouble, AnAnswerNoBoxUsedFailsTheTestAtItsEnd)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            support::Harness harness;
+            harness.answer_next("打印出错", rt::Ok);
+        },
+        "打印出错");
 }
 
 TEST(FileDialogDouble, AnswersInOrderAndCancelsWhenUnscripted)
