@@ -1,4 +1,64 @@
 #pragma once
+// ---- How to write a window -------------------------------------------------------------
+//
+// 1. Declare it: a class named as the window, derived from rt::Window, its controls as
+//    members named and typed as in the window's table, one method per event script.
+//
+//      class w_addvalue : public rt::Window {
+//      public:
+//          w_addvalue();
+//          rt::SingleLineEdit sle_1, sle_10;
+//          rt::PictureButton p_2;
+//      protected:
+//          void open() override;               // window events override the virtual methods
+//          void p_2_clicked();                 // control events: <control>_<event>
+//          void p_2_on_keydown();
+//          void sle_1_modified();
+//      };
+//      RT_REGISTER_WINDOW(w_addvalue);         // in the .cpp: opened by name ("w_addvalue")
+//
+// 2. The control table, in the constructor, in the order of creation: each line names its
+//    control once and sets only what differs from the kind's standing settings (ControlDef).
+//
+//      w_addvalue::w_addvalue() : rt::Window(rt::WindowKind::Response)
+//      {
+//          setTitle(QStringLiteral("为VIP客户添加积分"));
+//          setSizeUnits(2235, 2232);
+//          setBackColor(rt::colorFromLong(14981961));
+//          create({
+//              RT_CONTROL(p_2).at(786, 1984, 297, 92).picture("image\\lt_button.gif").tab(50),
+//              RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(33554432).tab(10),
+//              RT_CONTROL(sle_1).at(361, 116, 695, 100).backColor(134217750),
+//          });
+//
+// 3. Bind each event script in one line:
+//
+//          bind(p_2.onClicked, &w_addvalue::p_2_clicked);
+//          bind(p_2.onKey, &w_addvalue::p_2_on_keydown);
+//          bind(sle_1.onModified, &w_addvalue::sle_1_modified);
+//      }
+//
+//    When the window opens, its visible, enabled control of the lowest tab order has the
+//    focus. A runtime error a script does not catch shows the system-error box naming the
+//    script; the program goes on.
+//
+// 4. Test it headless on a logged-in session (tests/support/session.h): boxes are strict (an
+//    unexpected box, or a scripted answer never used, fails the test), the printer is a
+//    double, and every global is reset between tests.
+//
+//      class AddValueTest : public support::SessionTest {};
+//      TEST_F(AddValueTest, PostsThePoints) {
+//          login_as("9999");
+//          support::member("000001").insert();
+//          harness.answer_next("提示", rt::Ok);
+//          auto &w = harness.open<w_addvalue>();
+//          w.sle_10.type("10");                // test driving acts as the user would
+//          w.p_2.click();
+//          EXPECT_EQ(committed("select ye from sell_user where id = '000001'"), "10");
+//          EXPECT_EQ(harness.printer().pages(), 1);
+//      }
+//
+// ---------------------------------------------------------------------------------------
 // Windows: the base of every window of the system, opened and closed by name.
 //
 // - Kinds: main (an independent window), popup (modeless, the opener goes on), response
