@@ -7,7 +7,10 @@
 #include "runtime/window.h"
 #include "support/harness.h"
 
+#include "runtime/datawindow/datawindow.h"
+
 #include <QApplication>
+#include <QPainter>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -268,6 +271,54 @@ TEST(SystemColors, CodesFollowTheDesktopPalette)
         EXPECT_EQ(rt::colorFromLong(c.code), c.color);
     }
     for (long bad : {-1L, 16777216L, 134217728L + 31, 2147483647L}) EXPECT_FALSE(rt::colorFromLong(bad).isValid()) << bad;
+}
+
+TEST(SystemColors, TheDataWindowDrawsThemAsWindowsDo)
+{
+    support::Harness harness;
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=72 color=\"536870912\")\n"
+        "detail(height=68 color=\"1073741824\")\n"
+        "table(column=(type=char(6) name=id))\n"
+        "text(band=header text=\"卡号\" x=0 y=0 width=300 height=60 background.mode=\"2\" background.color=\"67108864\" name=id_t)\n"
+        "column(band=detail id=1 name=id x=300 y=4 width=300 height=60)\n")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), rt::Value("000001"));
+    const QPalette pal = QGuiApplication::palette();
+    const struct {
+        const char *band;
+        QPoint at;
+        QColor color;
+    } cases[] = {
+        {"header", QPoint(2, 2), pal.color(QPalette::Button)},    // the heading's button face
+        {"header", QPoint(150, 5), QColor(Qt::black)},            // the transparent band
+        {"detail", QPoint(2, 2), pal.color(QPalette::Window)},    // the window background
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.band);
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        dw.paintBand(p, QString::fromLatin1(c.band), 1, QPointF(0, 0));
+        p.end();
+        EXPECT_EQ(QColor(image.pixel(c.at)), c.color);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Definitions, TheDeliveredOnesAreCompiledIntoTheProgram)
+{
+    support::Harness harness;   // a working folder of its own, no definition folder added
+    for (const char *name : {"d_lsz", "d_oper"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rt::DataWindow::findDefinition(QString::fromLatin1(name)), QStringLiteral(":/dw/%1.dw").arg(name));
+        rt::DataWindow dw;
+        EXPECT_TRUE(dw.setDataObject(QString::fromLatin1(name)));
+    }
 }
 
 } // namespace
