@@ -6,7 +6,6 @@
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -48,12 +47,8 @@ void w_main_placeholder::open()
 
     // The active operators, as the operator filter of the main window lists them.
     lb_oper.Reset();
-    sqlca.query(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"), {},
-                [this](sqlite3_stmt *row) {
-                    const auto *text = sqlite3_column_text(row, 0);
-                    lb_oper.AddItem(text ? QString::fromUtf8(reinterpret_cast<const char *>(text))
-                                         : QString());
-                });
+    sqlca.for_each_row(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"), {},
+                       [this](const rt::Row &row) { lb_oper.AddItem(row[QStringLiteral("name")].toString()); });
     sql_error();
     // The first COMMIT of the run: it keeps the login's default permission strings and the
     // schema upgrade.
