@@ -181,6 +181,32 @@ TEST_F(ControlTable, TheOpenScriptMayGiveTheFocusToAnotherControl)
     EXPECT_EQ(w.sle_1_focus, 0);
 }
 
+// A response window opened by a script: its first control in tab order has the focus too.
+class w_ask : public rt::Window {
+public:
+    w_ask() : rt::Window(rt::WindowKind::Response)
+    {
+        create({RT_CONTROL(cb_1).at(0, 200, 300, 80).text("确定").tab(20), RT_CONTROL(sle_1).at(0, 0, 300, 80).tab(10)});
+    }
+    rt::CommandButton cb_1;
+    rt::SingleLineEdit sle_1;
+};
+RT_REGISTER_WINDOW(w_ask);
+
+TEST_F(ControlTable, AResponseWindowOpensWithTheFocusOnItsFirstControl)
+{
+    auto &w = harness.open<w_settings>();
+    bool checked = false;
+    harness.on_open<w_ask>([&](w_ask &ask) {
+        EXPECT_EQ(QApplication::focusWidget(), ask.sle_1.widget());
+        checked = true;
+        rt::Close(&ask);
+    });
+    rt::runNamedScript("w_settings.cb_1.clicked", [] { rt::Open("w_ask"); });
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.isOpen());
+}
+
 TEST_F(ControlTable, AFocusedCommandButtonShowsItsFocus)
 {
     auto &w = harness.open<w_settings>();
