@@ -1,6 +1,7 @@
 #include "runtime/transaction.h"
 #include "runtime/accesssql.h"
 #include "runtime/profile.h"
+#include "runtime/runtimeerror.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -468,7 +469,14 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
     }
     std::vector<Value> row;
     const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i) row.push_back(columnValue(stmt, i));
+    try {
+        for (int i = 0; i < n; ++i) row.push_back(columnValue(stmt, i));
+    } catch (const RuntimeError &e) {
+        // A stored amount beyond the exact range fails the statement, never reads as another.
+        sqlite3_finalize(stmt);
+        setError(kBadValue, e.text());
+        return;
+    }
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         sqlite3_finalize(stmt);
@@ -545,7 +553,14 @@ void Cursor::fetch(const std::vector<HostVar> &into)
         return;
     }
     const int n = sqlite3_column_count(stmt_);
-    for (size_t i = 0; i < into.size() && int(i) < n; ++i) into[i].assign(Transaction::columnValue(stmt_, int(i)));
+    std::vector<Value> row;
+    try {
+        for (size_t i = 0; i < into.size() && int(i) < n; ++i) row.push_back(Transaction::columnValue(stmt_, int(i)));
+    } catch (const RuntimeError &e) {
+        t_.setError(Transaction::kBadValue, e.text());
+        return;
+    }
+    for (size_t i = 0; i < row.size(); ++i) into[i].assign(row[i]);
     t_.setSuccess(1);
 }
 
