@@ -416,6 +416,8 @@ void Transaction::execute(const QString &sql, const Params &params)
         sqlite3_stmt *stmt = nullptr;
         const char *next = nullptr;
         if (sqlite3_prepare_v2(d->h, tail, int(end - tail), &stmt, &next) != SQLITE_OK) { failDb(); return; }
+        // A zero character ends the text for SQLite: nothing after it is read (nor looped on).
+        if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
         QString bindError;

@@ -517,3 +517,14 @@ TEST_F(TransactionTest, StoredMoneyBeyondTheExactRangeFailsTheReadInsteadOfWrapp
     EXPECT_EQ(t->sqlcode, -1);
     EXPECT_EQ(ye, Decimal(7));
 }
+
+TEST_F(TransactionTest, AZeroCharacterEndsTheStatementText)
+{
+    // Before the fix the statement loop stood still at the zero character and never returned.
+    const QString text = QString::fromUtf8(QByteArray("create table t (a int);\0 drop table t", 37));
+    ASSERT_EQ(text.size(), 37);
+    run(text);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 0);
+    t->execute(QString::fromUtf8(QByteArray("\0\0\0\0\0\0\0\x08", 8)));
+    EXPECT_EQ(t->sqlcode, 0);
+}
