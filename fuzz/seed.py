@@ -68,6 +68,10 @@ def bmp(width=10, height=10, planes=1, bits=24, compression=0, header=40, offset
 def write(target, seeds):
     d = os.path.join(corpus, target)
     os.makedirs(d, exist_ok=True)
+    # Inputs that once failed, kept beside the targets (each also a case in the tests).
+    kept = os.path.join(top, 'fuzz', 'regressions', target)
+    if os.path.isdir(kept):
+        seeds = seeds + [open(os.path.join(kept, f), 'rb').read() for f in sorted(os.listdir(kept))]
     for i, s in enumerate(seeds):
         with open(os.path.join(d, 'seed-%04d' % i), 'wb') as f:
             f.write(s)

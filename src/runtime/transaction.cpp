@@ -492,7 +492,12 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
         return;
     }
     sqlite3_finalize(stmt);
-    for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+    try {
+        for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+    } catch (const RuntimeError &e) {
+        setError(kBadValue, e.text());   // a number too large for a Decimal host variable
+        return;
+    }
     setSuccess(1);
 }
 
@@ -558,11 +563,11 @@ void Cursor::fetch(const std::vector<HostVar> &into)
     std::vector<Value> row;
     try {
         for (size_t i = 0; i < into.size() && int(i) < n; ++i) row.push_back(Transaction::columnValue(stmt_, int(i)));
+        for (size_t i = 0; i < row.size(); ++i) into[i].assign(row[i]);
     } catch (const RuntimeError &e) {
         t_.setError(Transaction::kBadValue, e.text());
         return;
     }
-    for (size_t i = 0; i < row.size(); ++i) into[i].assign(row[i]);
     t_.setSuccess(1);
 }
 

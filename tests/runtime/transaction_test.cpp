@@ -509,6 +509,11 @@ TEST_F(TransactionTest, StoredMoneyBeyondTheExactRangeFailsTheReadInsteadOfWrapp
     t->select_into(QStringLiteral("select ye from sell_user where id = '3'"), {}, {&ye});
     EXPECT_EQ(t->sqlcode, 0);
     EXPECT_EQ(ye, Decimal(922337203685477LL));
+    // A whole number of another column that no Decimal holds fails the same way.
+    ye = 7;
+    t->select_into(QStringLiteral("select 922337203685478"), {}, {&ye});
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_EQ(ye, Decimal(7));
 
     auto c = t->declare(QStringLiteral("select ye from sell_user order by id"));
     c->open();
