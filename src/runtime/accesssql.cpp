@@ -501,9 +501,20 @@ struct MoneyAgg {
     bool inexact = false;
 };
 
+// The aggregate's state in SQLite's memory for it, which is aligned to 8 bytes only: the
+// 16-byte sums need 16, so the state sits at the first such address inside a larger block.
+// Null when `create` is false and no row was added.
+MoneyAgg *moneyState(sqlite3_context *ctx, bool create)
+{
+    void *p = sqlite3_aggregate_context(ctx, create ? int(sizeof(MoneyAgg) + alignof(MoneyAgg)) : 0);
+    if (!p) return nullptr;
+    const auto at = (reinterpret_cast<std::uintptr_t>(p) + alignof(MoneyAgg) - 1) & ~std::uintptr_t(alignof(MoneyAgg) - 1);
+    return reinterpret_cast<MoneyAgg *>(at);
+}
+
 void moneyStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
-    auto *a = static_cast<MoneyAgg *>(sqlite3_aggregate_context(ctx, sizeof(MoneyAgg)));
+    auto *a = moneyState(ctx, true);
     if (!a) { sqlite3_result_error_nomem(ctx); return; }
     sqlite3_value *v = argv[0];
     int type = sqlite3_value_type(v);
@@ -539,7 +550,7 @@ enum class AggKind { Sum, Total, Avg };
 template <AggKind K>
 void moneyFinal(sqlite3_context *ctx)
 {
-    auto *a = static_cast<MoneyAgg *>(sqlite3_aggregate_context(ctx, 0));
+    auto *a = moneyState(ctx, false);
     const long long count = a ? a->count : 0;
     if (count == 0) {
         if (K == AggKind::Total) sqlite3_result_double(ctx, 0.0);

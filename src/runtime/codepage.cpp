@@ -1,5 +1,6 @@
 #include "runtime/codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -121,9 +122,12 @@ QString fromCodePage(const QByteArray &bytes, int codepage)
         utf16.append(buf.constData(), buf.size() - qsizetype(outLeft));
         if (rc != size_t(-1)) break;
         if (errno == E2BIG) continue;
-        utf16.append(replacement, 2);   // an undefined byte: skip it
-        ++inp;
-        --inLeft;
+        // An undefined byte is skipped; in UTF-16 a whole unit (a lone surrogate), or the odd
+        // last byte, so the units after it keep their place.
+        const size_t skip = codepage == 1200 ? std::min<size_t>(2, inLeft) : 1;
+        utf16.append(replacement, 2);
+        inp += skip;
+        inLeft -= skip;
         iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     }
     return fromUtf16le(utf16);

@@ -1,7 +1,9 @@
 #include "runtime/profile.h"
+#include "runtime/codepage.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace rt {
 
@@ -13,6 +15,9 @@ QString nativePath(const QString &scriptPath)
 }
 
 namespace {
+
+// The code page of settings files that are not UTF-8: GB18030, which holds all of GBK.
+constexpr int kLegacyCodePage = 54936;
 
 // "[name]" -> name, or a null string for a line that is no section header.
 QString headerName(const QString &line)
@@ -65,7 +70,24 @@ IniFile IniFile::load(const QString &path)
 {
     QFile file(nativePath(path));
     if (!file.open(QIODevice::ReadOnly)) return IniFile();
-    IniFile f = fromText(QString::fromUtf8(file.readAll()));
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return fromText(text);
+    // Not UTF-8: a daru.ini kept in the legacy code page. Its lines are read one by one (no
+    // byte of a GB18030 character is a line end), so each keeps its own bytes for the write.
+    QStringList lines;
+    QHash<QString, QByteArray> raw;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const bool cr = line.endsWith('\r');
+        const QByteArray body = cr ? line.chopped(1) : line;
+        const QString t = fromCodePage(body, kLegacyCodePage);
+        raw.insert(t, body);
+        lines << t + (cr ? QStringLiteral("\r") : QString());
+    }
+    IniFile f = fromText(lines.join(u'\n'));
+    f.legacy_ = true;
+    f.legacyLines_ = std::move(raw);
     return f;
 }
 
@@ -157,11 +179,25 @@ QString IniFile::text() const
     return t;
 }
 
+QByteArray IniFile::bytes() const
+{
+    if (!legacy_) return text().toUtf8();
+    QByteArray out;
+    const QByteArray eol = eol_.toLatin1();
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (i > 0) out += eol;
+        const auto kept = legacyLines_.constFind(lines_[i]);
+        out += kept != legacyLines_.constEnd() ? *kept : toCodePage(lines_[i], kLegacyCodePage);
+    }
+    if (!lines_.isEmpty() && finalEol_) out += eol;
+    return out;
+}
+
 bool IniFile::save(const QString &path) const
 {
     QSaveFile file(nativePath(path));
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = text().toUtf8();
+    const QByteArray bytes = this->bytes();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;

@@ -1,7 +1,10 @@
 #pragma once
 // Settings files (daru.ini): ProfileString / SetProfileString.
 //
-// - Files are UTF-8 text; section and key names compare case-insensitively; names and values
+// - Files are UTF-8 text. A file that is not valid UTF-8 is read as GB18030 (the shop's
+//   legacy code page, which covers GBK); it is written back in GB18030, every line that did
+//   not change byte for byte as it was.
+// - Section and key names compare case-insensitively; names and values
 //   are read without surrounding blanks (and a value in quotes without its quotes); lines
 //   beginning with ";" are comments.
 // - A missing file, section or key reads as the default.
@@ -10,6 +13,8 @@
 //   blank lines, order and line ends. The file is replaced in one step (a temporary file
 //   renamed over it), so a failed write never leaves half a file.
 // - Paths may be written with backslashes as the scripts build them ("...\daru.ini").
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -44,7 +49,12 @@ private:
     int findKey(int header, const QString &key) const; // index of the key line, -1
     int sectionEnd(int header) const;                  // index after the last line of the section
 
+    QByteArray bytes() const;
+
     QStringList lines_;
+    // A file in the legacy code page: the bytes of each line as read, by the line's text.
+    bool legacy_ = false;
+    QHash<QString, QByteArray> legacyLines_;
     QString eol_ = QStringLiteral("\r\n");
     bool bom_ = false;
     bool finalEol_ = true;

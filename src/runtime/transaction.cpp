@@ -416,6 +416,8 @@ void Transaction::execute(const QString &sql, const Params &params)
         sqlite3_stmt *stmt = nullptr;
         const char *next = nullptr;
         if (sqlite3_prepare_v2(d->h, tail, int(end - tail), &stmt, &next) != SQLITE_OK) { failDb(); return; }
+        // A zero character ends the text for SQLite: nothing after it is read (nor looped on).
+        if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
         QString bindError;
@@ -469,7 +471,14 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
     }
     std::vector<Value> row;
     const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i) row.push_back(columnValue(stmt, i));
+    try {
+        for (int i = 0; i < n; ++i) row.push_back(columnValue(stmt, i));
+    } catch (const RuntimeError &e) {
+        // A stored amount beyond the exact range fails the statement, never reads as another.
+        sqlite3_finalize(stmt);
+        setError(kBadValue, e.text());
+        return;
+    }
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
         sqlite3_finalize(stmt);
@@ -483,7 +492,12 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
         return;
     }
     sqlite3_finalize(stmt);
-    for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+    try {
+        for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+    } catch (const RuntimeError &e) {
+        setError(kBadValue, e.text());   // a number too large for a Decimal host variable
+        return;
+    }
     setSuccess(1);
 }
 
@@ -602,7 +616,14 @@ void Cursor::fetch(const std::vector<HostVar> &into)
         return;
     }
     const int n = sqlite3_column_count(stmt_);
-    for (size_t i = 0; i < into.size() && int(i) < n; ++i) into[i].assign(Transaction::columnValue(stmt_, int(i)));
+    std::vector<Value> row;
+    try {
+        for (size_t i = 0; i < into.size() && int(i) < n; ++i) row.push_back(Transaction::columnValue(stmt_, int(i)));
+        for (size_t i = 0; i < row.size(); ++i) into[i].assign(row[i]);
+    } catch (const RuntimeError &e) {
+        t_.setError(Transaction::kBadValue, e.text());
+        return;
+    }
     t_.setSuccess(1);
 }
 

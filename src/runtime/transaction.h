@@ -147,7 +147,8 @@ public:
     // naming no real day): SQLite's SQLITE_MISMATCH.
     static constexpr long kBadValue = 20;
     // A fetched column as a Value: money columns become Decimal, other numbers Int/Double,
-    // texts String, NULL a null Value.
+    // texts String, NULL a null Value. A money value beyond Decimal's range throws
+    // RuntimeError; SELECT INTO and FETCH then fail with kBadValue.
     static Value columnValue(sqlite3_stmt *stmt, int column);
 
 private:

@@ -43,3 +43,24 @@ TEST(CodePage, Utf16leKeepsEveryUnitAndDropsAnOddByte)
     EXPECT_EQ(rt::fromUtf16le(b), all);
     EXPECT_EQ(rt::fromUtf16le(xlstest::unhex("41 00 42")), "A");
 }
+
+TEST(CodePage, BrokenUtf16ConvertsWithAReplacementAndKeepsTheUnitsAfterIt)
+{
+    struct Case { const char *bytes; QString text; };
+    const Case cases[] = {
+        {"00 D8 41 00", QString::fromUtf16(u"\uFFFDA")},          // a lone high surrogate
+        {"41 00 00 DC 42 00", QString::fromUtf16(u"A\uFFFDB")},   // a lone low surrogate
+        {"41 00 42", QString::fromUtf16(u"A\uFFFD")},             // an odd last byte
+        {"3D D8 00 DE", QString::fromUtf16(u"\U0001F600")},       // a pair stays one character
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(rt::fromCodePage(xlstest::unhex(c.bytes), 1200), c.text);
+    }
+    // The way back from units to a code page: one "?" per lone surrogate.
+    QString lone;
+    lone += QChar(0xD800);
+    lone += u'A';
+    lone += QChar(0xDC00);
+    EXPECT_EQ(rt::toCodePage(lone, 936), "?A?");
+}

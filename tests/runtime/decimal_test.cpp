@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using rt::Decimal;
 
 TEST(Decimal, PostingsThatCancelLeaveExactlyZero)
@@ -40,4 +43,55 @@ TEST(Decimal, ProductsAndQuotientsRoundHalfAwayFromZero)
     EXPECT_EQ((Decimal(10) / Decimal(3)).toString(), "3.3333");
     EXPECT_EQ((Decimal(2) / Decimal(3)).toString(), "0.6667");
     EXPECT_THROW(Decimal(1) / Decimal(), rt::RuntimeError);
+}
+
+TEST(Decimal, TextBeyondTheExactRangeIsNoNumber)
+{
+    struct Case { const char *in; const char *out; };   // out null: refused
+    const Case cases[] = {
+        {"922337203685477.5807", "922337203685477.5807"}, {"-922337203685477.5807", "-922337203685477.5807"},
+        {"922337203685477.9999", nullptr},  {"-922337203685477.58085", nullptr},
+        {"922337203685477.58075", nullptr}, {"922337203685478", nullptr},
+        {"-922337203685477.5808", nullptr}, {"99999999999999999999", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in);
+        const auto d = Decimal::parse(QString::fromLatin1(c.in));
+        ASSERT_EQ(d.has_value(), c.out != nullptr);
+        if (d) EXPECT_EQ(d->toString(), QString::fromLatin1(c.out));
+    }
+}
+
+TEST(Decimal, ResultsBeyondTheExactRangeRaiseTheRuntimeErrorInsteadOfWrapping)
+{
+    const Decimal largest = Decimal::fromUnits(Decimal::kMaxUnits);
+    const Decimal step = Decimal::fromUnits(1);
+    const std::function<Decimal()> overflowing[] = {
+        [&] { return largest + step; },
+        [&] { return -largest - step; },
+        [&] { return Decimal(922337203685477LL) / Decimal::fromString("0.0001"); },
+        [&] { return largest * Decimal(2); },
+        [&] { return largest.rounded(0); },
+        [&] { return -Decimal::fromUnits(INT64_MIN); },
+        [&] { return Decimal::fromUnits(INT64_MIN).abs(); },
+        [&] { Decimal sum = largest; sum += step; return sum; },
+        [&] { Decimal sum = -largest; sum -= step; return sum; },
+        [] { return Decimal(922337203685478LL); },
+        [] { return Decimal::fromDouble(1e300); },
+        [] { return Decimal::fromDouble(std::numeric_limits<double>::quiet_NaN()); },
+    };
+    for (size_t i = 0; i < std::size(overflowing); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            const Decimal wrapped = overflowing[i]();
+            ADD_FAILURE() << "gave " << wrapped.toString().toStdString();
+        } catch (const rt::RuntimeError &e) {
+            EXPECT_EQ(e.kind(), rt::RuntimeError::Overflow);
+        }
+    }
+    // Up to the edge everything still works, and the largest amount still shows rounded.
+    EXPECT_EQ((largest - step + step), largest);
+    EXPECT_EQ((-largest).abs(), largest);
+    EXPECT_EQ(largest.toString(0), QStringLiteral("922337203685478"));
+    EXPECT_EQ((-largest).toString(2), QStringLiteral("-922337203685477.58"));
 }

@@ -120,3 +120,25 @@ TEST(IniFile, FirstOfTwoSameSectionsWins)
 }
 
 } // namespace
+
+// A daru.ini kept in the shop's legacy code page (GBK) by the program it replaces.
+TEST(LegacyProfile, ReadsGbkAndWritesBackInItKeepingUnchangedLinesByteForByte)
+{
+    support::Harness harness{support::Options{false, false}};
+    const QString file = harness.path("daru.ini");
+    const QByteArray comment("; \xBB\xFD\xB7\xD6 \x81\x20 broken\r\n");   // "积分", then a byte pair GBK lacks
+    const QByteArray shop("[SHOP]\r\n");
+    const QByteArray name("Name=\xB4\xF3\xC8\xF3\xB7\xA2\xB3\xAC\xCA\xD0\r\n");   // 大润发超市
+    ASSERT_TRUE(support::writeFile(file, comment + shop + name + "Code=12\r\n"));
+
+    EXPECT_EQ(rt::ProfileString(file, "SHOP", "Name", ""), QStringLiteral("大润发超市"));
+    EXPECT_EQ(rt::ProfileInt(file, "SHOP", "Code", 0), 12);
+
+    ASSERT_EQ(rt::SetProfileString(file, "SHOP", "Code", "13"), 1);
+    EXPECT_EQ(support::readFile(file), comment + shop + name + "Code=13\r\n");
+    ASSERT_EQ(rt::SetProfileString(file, "SHOP", "Owner", QStringLiteral("积分")), 1);
+    ASSERT_EQ(rt::SetProfileString(file, "SHOP", "Name", QStringLiteral("新店名")), 1);
+    EXPECT_EQ(support::readFile(file),
+              comment + shop + QByteArray("Name=\xD0\xC2\xB5\xEA\xC3\xFB\r\n") + "Code=13\r\n" + "Owner=\xBB\xFD\xB7\xD6\r\n");
+    EXPECT_EQ(rt::ProfileString(file, "SHOP", "Name", ""), QStringLiteral("新店名"));
+}

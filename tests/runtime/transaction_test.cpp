@@ -490,3 +490,46 @@ TEST(TransactionNotConnected, StatementsFail)
     t.commit();
     EXPECT_EQ(t.sqlcode, -1);
 }
+
+TEST_F(TransactionTest, StoredMoneyBeyondTheExactRangeFailsTheReadInsteadOfWrapping)
+{
+    run(QStringLiteral("create table sell_user (id char(6), ye currency)"));
+    run(QStringLiteral("insert into sell_user (id, ye) values ('1', 922337203685478)"));
+    run(QStringLiteral("insert into sell_user (id, ye) values ('2', 1e300)"));
+    run(QStringLiteral("insert into sell_user (id, ye) values ('3', 922337203685477)"));
+    for (const char *id : {"1", "2"}) {
+        SCOPED_TRACE(id);
+        Decimal ye = 7;
+        t->select_into(QStringLiteral("select ye from sell_user where id = :id"), {{"id", QString::fromLatin1(id)}}, {&ye});
+        EXPECT_EQ(t->sqlcode, -1);
+        EXPECT_EQ(t->sqldbcode, Transaction::kBadValue);
+        EXPECT_EQ(ye, Decimal(7));
+    }
+    Decimal ye;
+    t->select_into(QStringLiteral("select ye from sell_user where id = '3'"), {}, {&ye});
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(ye, Decimal(922337203685477LL));
+    // A whole number of another column that no Decimal holds fails the same way.
+    ye = 7;
+    t->select_into(QStringLiteral("select 922337203685478"), {}, {&ye});
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_EQ(ye, Decimal(7));
+
+    auto c = t->declare(QStringLiteral("select ye from sell_user order by id"));
+    c->open();
+    ye = 7;
+    c->fetch({&ye});
+    EXPECT_EQ(t->sqlcode, -1);
+    EXPECT_EQ(ye, Decimal(7));
+}
+
+TEST_F(TransactionTest, AZeroCharacterEndsTheStatementText)
+{
+    // Before the fix the statement loop stood still at the zero character and never returned.
+    const QString text = QString::fromUtf8(QByteArray("create table t (a int);\0 drop table t", 37));
+    ASSERT_EQ(text.size(), 37);
+    run(text);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 0);
+    t->execute(QString::fromUtf8(QByteArray("\0\0\0\0\0\0\0\x08", 8)));
+    EXPECT_EQ(t->sqlcode, 0);
+}

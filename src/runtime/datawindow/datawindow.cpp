@@ -4,6 +4,7 @@
 #include "runtime/accesssql.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
+#include "runtime/runtimeerror.h"
 #include "runtime/transaction.h"
 
 #include <QCoreApplication>
@@ -1212,7 +1213,14 @@ QString DataWindow::Describe(const QString &request) const
 
 QString DataWindow::Modify(const QString &request)
 {
-    // One or more "path=value" settings separated by blanks.
+    // One or more "path=value" settings separated by blanks. A request that is refused leaves
+    // the definition as it was, the settings before the bad one included.
+    const Syntax before = d->syn;
+    auto refuse = [&](const QString &text) {
+        d->syn = before;
+        return text;
+    };
+    static const QRegularExpression propertyName(QStringLiteral("^[A-Za-z0-9_#]+(\\.[A-Za-z0-9_#]+)*$"));
     const QString s = request;
     int i = 0;
     auto skip = [&] { while (i < s.size() && s[i].isSpace()) ++i; };
@@ -1224,23 +1232,24 @@ QString DataWindow::Modify(const QString &request)
         while (i < s.size() && s[i] != u'=' && !s[i].isSpace()) ++i;
         const QString path = s.mid(st, i - st);
         skip();
-        if (i >= s.size() || s[i] != u'=') return QStringLiteral("Line 1 Column %1: incorrect syntax.").arg(i + 1);
+        if (i >= s.size() || s[i] != u'=') return refuse(QStringLiteral("Line 1 Column %1: incorrect syntax.").arg(i + 1));
         ++i;
         skip();
         QString value;
         bool quoted = false;
         if (i < s.size() && (s[i] == u'\'' || s[i] == u'"')) {
             quoted = true;
-            if (!dw::readQuoted(s, i, value)) return QStringLiteral("Line 1 Column %1: unterminated text.").arg(st + 1);
+            if (!dw::readQuoted(s, i, value)) return refuse(QStringLiteral("Line 1 Column %1: unterminated text.").arg(st + 1));
         } else {
             const int vs = i;
             while (i < s.size() && !s[i].isSpace()) ++i;
             value = s.mid(vs, i - vs);
         }
         const int dot = path.indexOf(u'.');
-        if (dot < 0) return QStringLiteral("Unknown property: ") + path;
+        if (dot < 0) return refuse(QStringLiteral("Unknown property: ") + path);
         const QString obj = path.left(dot);
         const QString prop = path.mid(dot + 1);
+        if (!propertyName.match(prop).hasMatch()) return refuse(QStringLiteral("Unknown property: ") + path);
         if (obj.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
             if (prop.compare(QLatin1String("table.select"), Qt::CaseInsensitive) == 0) { SetSQLSelect(value); continue; }
             if (Item *dwi = d->syn.find(QStringLiteral("datawindow"))) dwi->set(prop.toLower(), value, quoted);
@@ -1249,7 +1258,7 @@ QString DataWindow::Modify(const QString &request)
             continue;
         }
         const int o = objectIndex(obj);
-        if (o < 0) return QStringLiteral("Unknown object: ") + obj;
+        if (o < 0) return refuse(QStringLiteral("Unknown object: ") + obj);
         Item &it = d->syn.items[size_t(d->objects[size_t(o)])];
         it.set(prop.toLower(), value, quoted || prop.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0);
         d->propExprs.erase(QString::number(o) + u'.' + prop.toLower());
@@ -1258,7 +1267,14 @@ QString DataWindow::Modify(const QString &request)
         }
         changedAny = true;
     }
-    if (changedAny) notify();
+    if (changedAny) {
+        // A bare value the definition's reader would take apart ("5)", "(a") is refused: the
+        // definition must read back as it now stands.
+        const QString text = d->syn.toText();
+        Syntax back;
+        if (!back.parse(text) || back.toText() != text) return refuse(QStringLiteral("Line 1 Column 1: incorrect syntax."));
+        notify();
+    }
     return {};
 }
 
@@ -1312,7 +1328,8 @@ void readColumn(ColumnStore &c, sqlite3_stmt *st, int i, bool dateText)
     }
     case Kind::Num: {
         std::int64_t u = 0;
-        if (t == SQLITE_INTEGER) u = sqlite3_column_int64(st, i) * Decimal::kOne;
+        // A stored number beyond the exact range throws (readRows fails the retrieve).
+        if (t == SQLITE_INTEGER) u = Decimal(static_cast<long long>(sqlite3_column_int64(st, i))).units();
         else if (t == SQLITE_FLOAT) u = Decimal::fromDouble(sqlite3_column_double(st, i)).units();
         else {
             const auto dv = Decimal::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
@@ -1355,18 +1372,26 @@ std::vector<std::uint8_t> dateColumns(sqlite3_stmt *st, int n)
     return out;
 }
 
+// readRows' answer for a stored number beyond the exact range of a grid's numbers.
+constexpr int kValueOutOfRange = -1;
+
 // Reads every row `st` gives into `cols`, one store per column of the definition (columns the
-// SELECT does not have stay NULL), counting them in `rows`; returns the last step's code.
+// SELECT does not have stay NULL), counting them in `rows`; returns the last step's code, or
+// kValueOutOfRange.
 int readRows(sqlite3_stmt *st, std::vector<ColumnStore> &cols, std::uint32_t &rows)
 {
     const int ncols = int(cols.size());
     const int qcols = std::min(sqlite3_column_count(st), ncols);
     const std::vector<std::uint8_t> dateText = dateColumns(st, qcols);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        for (int i = 0; i < qcols; ++i) readColumn(cols[size_t(i)], st, i, dateText[size_t(i)]);
-        for (int i = qcols; i < ncols; ++i) cols[size_t(i)].pushNull();
-        ++rows;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int i = 0; i < qcols; ++i) readColumn(cols[size_t(i)], st, i, dateText[size_t(i)]);
+            for (int i = qcols; i < ncols; ++i) cols[size_t(i)].pushNull();
+            ++rows;
+        }
+    } catch (const RuntimeError &) {
+        return kValueOutOfRange;
     }
     return rc;
 }
@@ -1493,6 +1518,11 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         const size_t hint = std::max<size_t>(retrieveHint_, 1024);
         for (auto &c : d->store) c.reserve(hint);
         rc = readRows(st, d->store, n);
+    }
+    if (rc == kValueOutOfRange) {
+        sqlite3_finalize(st);
+        Reset();
+        return fail(Transaction::kBadValue, QStringLiteral("Decimal value out of range"));
     }
     if (rc != SQLITE_DONE) {
         const long code = sqlite3_errcode(db);

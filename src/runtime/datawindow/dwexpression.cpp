@@ -1,8 +1,10 @@
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/datawindow/dwformat.h"
 #include "runtime/datawindow/dwsyntax.h"
+#include "runtime/runtimeerror.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -185,11 +187,23 @@ struct Node {
     Fn fn = Fn::If;
     int index = 0;          // column or compute number
     int scope = 0;          // aggregates: 0 all, n group level
+    int depth = 1;          // levels of the tree below and including this node
     EVal lit;
     std::vector<std::unique_ptr<Node>> kids;
 };
 
 namespace {
+
+// Filters come from typed text: an expression nested or chained beyond these is refused when
+// it is compiled, so evaluating (and freeing) its tree never runs out of stack.
+constexpr int kMaxNesting = 200;    // parentheses, calls, signs and NOTs inside one another
+constexpr int kMaxTreeDepth = 500;  // operators chained, such as a = 1 or a = 2 or ...
+// Computed fields that use one another nest evaluations; beyond this the value is NULL.
+constexpr int kMaxEvalDepth = 2000;
+// The longest text an expression makes (fill, space, joining, replace); longer gives NULL.
+constexpr qsizetype kMaxText = 1000000;
+// Date results lie between 0001-01-01 and 9999-12-31 (Julian day numbers).
+constexpr std::int64_t kFirstDay = 1721426, kLastDay = 5373484;
 
 struct FnInfo { const char *name; Fn fn; int minArgs; int maxArgs; };
 const FnInfo kFunctions[] = {
@@ -246,6 +260,19 @@ public:
 private:
     [[noreturn]] void fail(const QString &msg) { throw msg; }
 
+    // One level of recursive descent, refused beyond kMaxNesting.
+    struct Nest {
+        explicit Nest(Parser &p) : p_(p) { if (++p_.nesting_ > kMaxNesting) p_.fail(QStringLiteral("expression nested too deeply")); }
+        ~Nest() { --p_.nesting_; }
+        Parser &p_;
+    };
+    std::unique_ptr<Node> deep(std::unique_ptr<Node> n)
+    {
+        for (const auto &k : n->kids) n->depth = std::max(n->depth, k->depth + 1);
+        if (n->depth > kMaxTreeDepth) fail(QStringLiteral("expression too long"));
+        return n;
+    }
+
     void skipWs() { while (i_ < s_.size() && s_[i_].isSpace()) ++i_; }
 
     bool peekWord(const char *w)
@@ -266,13 +293,13 @@ private:
         return true;
     }
 
-    static std::unique_ptr<Node> make(Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b = nullptr)
+    std::unique_ptr<Node> make(Op op, std::unique_ptr<Node> a, std::unique_ptr<Node> b = nullptr)
     {
         auto n = std::make_unique<Node>();
         n->op = op;
         n->kids.push_back(std::move(a));
         if (b) n->kids.push_back(std::move(b));
-        return n;
+        return deep(std::move(n));
     }
 
     std::unique_ptr<Node> parseOr()
@@ -289,6 +316,7 @@ private:
     }
     std::unique_ptr<Node> parseNot()
     {
+        const Nest nest(*this);
         if (acceptWord("not")) return make(Op::Not, parseNot());
         return parseCmp();
     }
@@ -327,6 +355,7 @@ private:
     }
     std::unique_ptr<Node> parseUnary()
     {
+        const Nest nest(*this);
         if (accept("-")) return make(Op::Neg, parseUnary());
         if (accept("+")) return parseUnary();
         auto l = parsePrimary();
@@ -436,12 +465,13 @@ private:
         const int argc = int(n->kids.size());
         if (argc < info->minArgs || argc > info->maxArgs) fail(QStringLiteral("wrong argument count for ") + name);
         if (info->fn == Fn::LookupDisplay && n->kids[0]->op != Op::Col) fail(QStringLiteral("LookUpDisplay needs a column"));
-        return n;
+        return deep(std::move(n));
     }
 
     QString s_;
     const EvalHost &host_;
     int i_ = 0;
+    int nesting_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -513,6 +543,21 @@ int compare(const EVal &a, const EVal &b, bool &ok)
 
 QString qs(const EVal &v) { return v.toQString(); }
 
+// A whole number within int's range (the fractional part dropped); false for anything else.
+bool toInt(const EVal &v, int &out)
+{
+    std::int64_t u;
+    if (v.isNull() || !toNumber(v, u)) return false;
+    const std::int64_t w = u / Decimal::kOne;
+    if (w < INT_MIN || w > INT_MAX) return false;
+    out = int(w);
+    return true;
+}
+
+EVal dateOrNull(__int128 jd) { return jd < kFirstDay || jd > kLastDay ? EVal() : EVal::date(std::int64_t(jd)); }
+
+EVal textOrNull(QString s) { return s.size() > kMaxText ? EVal() : EVal::text(s); }
+
 EVal numOrNull(const EVal &v)
 {
     std::int64_t u;
@@ -543,7 +588,7 @@ EVal aggregate(const Node &n, const EvalHost &h, long row)
             continue;
         }
         std::int64_t u;
-        if (toNumber(v, u)) sum += u;
+        if (toNumber(v, u)) sum = Decimal::checked(__int128(sum) + u);
     }
     switch (n.fn) {
     case Fn::Count: return EVal::num(Decimal(static_cast<long long>(count)));
@@ -566,7 +611,7 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
         const EVal a = arg(0), bb = arg(1), c = arg(2);
         if (!toNumber(a, r) || !toNumber(bb, g) || !toNumber(c, b)) return {};
         r /= Decimal::kOne; g /= Decimal::kOne; b /= Decimal::kOne;
-        return EVal::num(Decimal(static_cast<long long>(r + 256 * g + 65536 * b)));
+        return EVal::units(Decimal::checked((r + 256 * __int128(g) + 65536 * __int128(b)) * Decimal::kOne));
     }
     case Fn::String: {
         const EVal v = arg(0);
@@ -589,20 +634,18 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
     case Fn::Left: case Fn::Right: {
         const EVal v = arg(0), k = arg(1);
         if (v.isNull() || k.isNull()) return {};
-        std::int64_t u; if (!toNumber(k, u)) return {};
-        const int cnt = int(std::max<std::int64_t>(0, u / Decimal::kOne));
+        int cnt; if (!toInt(k, cnt)) return {};
+        cnt = std::max(0, cnt);
         return EVal::text(n.fn == Fn::Left ? qs(v).left(cnt) : qs(v).right(cnt));
     }
     case Fn::Mid: {
         const EVal v = arg(0), st = arg(1);
         if (v.isNull() || st.isNull()) return {};
-        std::int64_t s; if (!toNumber(st, s)) return {};
-        const int start = int(s / Decimal::kOne);
+        int start; if (!toInt(st, start)) return {};
         int len = -1;
         if (n.kids.size() > 2) {
-            const EVal l = arg(2); std::int64_t u;
-            if (l.isNull() || !toNumber(l, u)) return {};
-            len = int(u / Decimal::kOne);
+            const EVal l = arg(2);
+            if (!toInt(l, len)) return {};
         }
         if (start < 1) return EVal::text(std::string());
         return EVal::text(qs(v).mid(start - 1, len));
@@ -624,17 +667,18 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
         const EVal a = arg(0), b = arg(1);
         if (a.isNull() || b.isNull()) return {};
         int from = 0;
-        if (n.kids.size() > 2) { std::int64_t u; if (toNumber(arg(2), u)) from = int(u / Decimal::kOne) - 1; }
-        return EVal::num(Decimal(static_cast<long long>(qs(a).indexOf(qs(b), std::max(0, from)) + 1)));
+        if (n.kids.size() > 2 && toInt(arg(2), from)) from = from - 1;
+        if (from < 0) from = 0;
+        return EVal::num(Decimal(static_cast<long long>(qs(a).indexOf(qs(b), from) + 1)));
     }
     case Fn::Today: return EVal::date(h.now().date().toJulianDay());
     case Fn::Now: return EVal::time(h.now().time().msecsSinceStartOfDay());
     case Fn::Date: {
         if (n.kids.size() == 3) {
-            std::int64_t y, m, d;
-            if (!toNumber(arg(0), y) || !toNumber(arg(1), m) || !toNumber(arg(2), d)) return {};
-            const QDate q(int(y / Decimal::kOne), int(m / Decimal::kOne), int(d / Decimal::kOne));
-            return q.isValid() ? EVal::date(q.toJulianDay()) : EVal();
+            int y, m, d;
+            if (!toInt(arg(0), y) || !toInt(arg(1), m) || !toInt(arg(2), d)) return {};
+            const QDate q(y, m, d);
+            return q.isValid() ? dateOrNull(q.toJulianDay()) : EVal();
         }
         const EVal v = arg(0);
         std::int64_t jd;
@@ -683,7 +727,7 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
         const EVal a = arg(0), b = arg(1);
         std::int64_t x, k;
         if (a.isNull() || b.isNull() || !toDateJd(a, x) || !toNumber(b, k)) return {};
-        return EVal::date(x + k / Decimal::kOne);
+        return dateOrNull(__int128(x) + k / Decimal::kOne);
     }
     case Fn::DayNumber: {
         const EVal a = arg(0);
@@ -701,6 +745,9 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
         std::int64_t a, b;
         const EVal x = arg(0), y = arg(1);
         if (x.isNull() || y.isNull() || !toNumber(x, a) || !toNumber(y, b) || b == 0) return {};
+        // Every number is a multiple of the smallest step: no remainder (and no trap for the
+        // smallest number divided by minus one).
+        if (b == 1 || b == -1) return EVal::units(0);
         return EVal::units(a % b);
     }
     case Fn::Abs: { const EVal v = numOrNull(arg(0)); return v.isNull() ? v : EVal::num(v.dec().abs()); }
@@ -722,23 +769,27 @@ EVal callFn(const Node &n, const EvalHost &h, long row)
         if (a.isNull() || b.isNull() || !toNumber(b, k)) return {};
         const QString s = qs(a);
         if (s.isEmpty()) return EVal::text(std::string());
+        const std::int64_t len = k / Decimal::kOne;
+        if (len > kMaxText) return {};
         QString out;
-        const int len = int(k / Decimal::kOne);
+        out.reserve(qsizetype(std::max<std::int64_t>(len, 0)) + s.size());
         while (out.size() < len) out += s;
-        return EVal::text(out.left(len));
+        return EVal::text(out.left(qsizetype(std::max<std::int64_t>(len, 0))));
     }
     case Fn::Space: {
         std::int64_t k;
         if (!toNumber(arg(0), k)) return {};
-        return EVal::text(std::string(size_t(std::max<std::int64_t>(0, k / Decimal::kOne)), ' '));
+        const std::int64_t len = k / Decimal::kOne;
+        if (len > kMaxText) return {};
+        return EVal::text(std::string(size_t(std::max<std::int64_t>(0, len)), ' '));
     }
     case Fn::Replace: {
         const EVal s = arg(0), st = arg(1), l = arg(2), r = arg(3);
-        std::int64_t a, b;
-        if (s.isNull() || !toNumber(st, a) || !toNumber(l, b) || r.isNull()) return {};
-        return EVal::text(qs(s).replace(int(a / Decimal::kOne) - 1, int(b / Decimal::kOne), qs(r)));
+        int a, b;
+        if (s.isNull() || !toInt(st, a) || !toInt(l, b) || r.isNull() || a < 1 || b < 0) return {};
+        return textOrNull(qs(s).replace(a - 1, b, qs(r)));
     }
-    case Fn::Char: { std::int64_t k; if (!toNumber(arg(0), k)) return {}; return EVal::text(QString(QChar(char16_t(k / Decimal::kOne)))); }
+    case Fn::Char: { int k; if (!toInt(arg(0), k)) return {}; return EVal::text(QString(QChar(char16_t(k)))); }
     case Fn::Asc: { const QString s = qs(arg(0)); return s.isEmpty() ? EVal() : EVal::num(Decimal(int(s[0].unicode()))); }
     case Fn::Bitmap: return arg(0);
     }
@@ -752,13 +803,16 @@ EVal arith(Op op, const EVal &a, const EVal &b)
         // Text joins text; a number joined to a text is converted first.
         std::string s(a.t == EVal::Str ? std::string(a.str()) : a.toQString().toStdString());
         s += b.t == EVal::Str ? std::string(b.str()) : b.toQString().toStdString();
+        if (qsizetype(s.size()) > kMaxText) return {};
         return EVal::text(std::move(s));
     }
     if ((a.t == EVal::Date || a.t == EVal::DateTime) && (op == Op::Add || op == Op::Sub) && b.t == EVal::Num) {
         const std::int64_t k = b.n / Decimal::kOne;
-        EVal r = a;
-        r.n += (op == Op::Add ? k : -k) * (a.t == EVal::Date ? 1 : kMsPerDay);
-        return r;
+        const __int128 days = op == Op::Add ? __int128(k) : -__int128(k);
+        if (a.t == EVal::Date) return dateOrNull(a.n + days);
+        const __int128 ms = a.n + days * kMsPerDay;
+        if (ms < __int128(kFirstDay) * kMsPerDay || ms >= (__int128(kLastDay) + 1) * kMsPerDay) return {};
+        return EVal::dateTime(std::int64_t(ms));
     }
     std::int64_t x, y;
     if (!toNumber(a, x) || !toNumber(b, y)) return {};
@@ -773,8 +827,15 @@ EVal arith(Op op, const EVal &a, const EVal &b)
     }
 }
 
+// Evaluations in progress on this thread, computed fields using one another included.
+thread_local int evalDepth = 0;
+
 EVal eval(const Node &n, const EvalHost &h, long row)
 {
+    struct Depth {
+        Depth() { if (++evalDepth > kMaxEvalDepth) { --evalDepth; throw RuntimeError(RuntimeError::Other, QStringLiteral("expression nested too deeply")); } }
+        ~Depth() { --evalDepth; }
+    } depth;
     switch (n.op) {
     case Op::Lit: {
         // Borrow literal text rather than copying it for every row.
@@ -787,7 +848,7 @@ EVal eval(const Node &n, const EvalHost &h, long row)
         EVal v = eval(*n.kids[0], h, row);
         std::int64_t u;
         if (v.isNull() || !toNumber(v, u)) return {};
-        return EVal::units(-u);
+        return EVal::num(-Decimal::fromUnits(u));
     }
     case Op::Not: {
         const EVal v = eval(*n.kids[0], h, row);
@@ -852,7 +913,13 @@ Expression Expression::compile(const QString &text, const EvalHost &host)
 EVal Expression::evaluate(const EvalHost &host, long row) const
 {
     if (!root_) return {};
-    return eval(*root_, host, row);
+    // A number beyond the exact range (a sum, a product, a date moved too far) has no value:
+    // the result is NULL, never a wrapped number.
+    try {
+        return eval(*root_, host, row);
+    } catch (const RuntimeError &) {
+        return {};
+    }
 }
 
 } // namespace rt::dw

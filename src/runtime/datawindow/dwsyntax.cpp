@@ -130,8 +130,13 @@ public:
         ++i_;
     }
 
-    Item entry(const QString &kind)
+    // Entries inside entries (table(column=(...))) beyond this are refused, so a damaged
+    // definition cannot nest its way past the stack.
+    static constexpr int kMaxNesting = 8;
+
+    Item entry(const QString &kind, int nesting = 0)
     {
+        if (nesting >= kMaxNesting) throw QStringLiteral("definition nested too deeply at %1").arg(i_);
         Item it;
         it.kind = kind.toLower();
         expect(u'(');
@@ -146,7 +151,7 @@ public:
             if (i_ >= s_.size()) throw QStringLiteral("missing value");
             const QChar c = s_[i_];
             if (key.compare(QLatin1String("column"), Qt::CaseInsensitive) == 0 && c == u'(') {
-                it.children.push_back(entry(key));
+                it.children.push_back(entry(key, nesting + 1));
                 continue;
             }
             Attr a;

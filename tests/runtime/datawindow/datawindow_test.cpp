@@ -1,6 +1,7 @@
 // The engine on rows set in memory: the journal filter, sort, items, describe and modify.
 #include "dwtestutil.h"
 #include "runtime/datawindow/dwexpression.h"
+#include "runtime/datawindow/dwsyntax.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,33 @@ TEST_F(JournalGridTest, ModifyChangesTextsAndProperties)
     EXPECT_FALSE(dw.Modify(QStringLiteral("lsh_t.text")).isEmpty());
 }
 
+TEST_F(JournalGridTest, TypedAmountBeyondTheExactRangeIsRefusedLikeOtherBadNumbers)
+{
+    for (const char *typed : {"922337203685477.9999", "-922337203685477.58085", "99999999999999999999"}) {
+        SCOPED_TRACE(typed);
+        EXPECT_EQ(dw.SetItem(1, QStringLiteral("fse"), rt::Value(QString::fromLatin1(typed))), -1);
+        EXPECT_EQ(dw.GetItemDecimal(1, QStringLiteral("fse")), rt::Decimal::fromUnits(125000));
+    }
+    EXPECT_EQ(dw.SetItem(1, QStringLiteral("fse"), rt::Value(QStringLiteral("922337203685477.5807"))), 1);
+    EXPECT_EQ(dw.GetItemDecimal(1, QStringLiteral("fse")), rt::Decimal::fromUnits(rt::Decimal::kMaxUnits));
+}
+
+TEST_F(JournalGridTest, ModifyRefusesWhatTheDefinitionCouldNotReadBackAndKeepsItAsItWas)
+{
+    const QString before = dw.Describe(QStringLiteral("DataWindow.Syntax"));
+    for (const char *bad : {"lsh_t.x=5)", "lsh_t.x=(5", "lsh_t.x(=5", "lsh_t.=5", "lsh_t.x\"=5",
+                            "lsh_t.tag='D' lsh_t.y=1)", "lsh_t.tag='D' nosuch.x=1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(dw.Modify(QString::fromLatin1(bad)).isEmpty());
+        EXPECT_EQ(dw.Describe(QStringLiteral("DataWindow.Syntax")), before);
+    }
+    // A value with balanced parentheses is a value (a column type, a list).
+    EXPECT_EQ(dw.Modify(QStringLiteral("lsh_t.tag=char(25)")), QString());
+    EXPECT_EQ(dw.Describe(QStringLiteral("lsh_t.tag")), QStringLiteral("char(25)"));
+    DataWindow copy;
+    EXPECT_TRUE(copy.Create(dw.Describe(QStringLiteral("DataWindow.Syntax"))));
+}
+
 TEST_F(JournalGridTest, NewDataObjectResetsFilterSortSelectionAndMarks)
 {
     dw.SetFilter(QStringLiteral("bz = 0"));
@@ -217,6 +245,20 @@ TEST(DefinitionText, HasTheShapeItsReadersSearch)
         names << line.mid(n + 5, line.indexOf(u' ', n + 5) - n - 5);
     }
     EXPECT_EQ(names, QStringList({QStringLiteral("id"), QStringLiteral("lev")}));
+}
+
+TEST(DefinitionText, NestedBeyondTheLimitIsRefusedWithAnError)
+{
+    QString deep = QStringLiteral("table(");
+    for (int i = 0; i < 100000; ++i) deep += QStringLiteral("column=(");
+    rt::dw::Syntax syntax;
+    QString error;
+    EXPECT_FALSE(syntax.parse(deep, &error));
+    EXPECT_FALSE(error.isEmpty());
+    DataWindow dw;
+    EXPECT_FALSE(dw.Create(deep));
+    // A table with its columns is two levels: well inside.
+    EXPECT_TRUE(syntax.parse(QStringLiteral("table(column=(type=long name=a) retrieve=\"SELECT a FROM t\")"), &error));
 }
 
 TEST(GroupedCard, GroupsBreakWhereTheLevelChanges)

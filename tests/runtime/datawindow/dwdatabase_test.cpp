@@ -374,6 +374,27 @@ TEST_F(DatabaseGridTest, RetrieveErrorGoesToTheErrorHandler)
     EXPECT_EQ(errors.size(), 1);
 }
 
+TEST_F(DatabaseGridTest, StoredAmountBeyondTheExactRangeFailsTheRetrieveInsteadOfWrapping)
+{
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    for (const char *amount : {"922337203685478", "1e300"}) {
+        SCOPED_TRACE(amount);
+        t.execute(QStringLiteral("UPDATE t_item SET price = %1 WHERE id = 2").arg(QString::fromLatin1(amount)));
+        ASSERT_EQ(t.sqlcode, 0);
+        errors.clear();
+        EXPECT_EQ(dw.Retrieve({Value(0)}), -1);
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqldbcode, rt::Transaction::kBadValue);
+        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(dw.RowCount(), 0);
+    }
+    run("UPDATE t_item SET price = 922337203685477 WHERE id = 2");
+    EXPECT_EQ(dw.Retrieve({Value(0)}), 3);
+    EXPECT_EQ(dw.GetItemDecimal(2, QStringLiteral("price")), rt::Decimal(922337203685477LL));
+}
+
 TEST_F(DatabaseGridTest, DefaultErrorHandlerShowsTheDatabaseErrorBox)
 {
     rt::setDbErrorHandler(previous);

@@ -111,6 +111,66 @@ TEST_F(ExpressionTest, RefusesMalformedExpressions)
     }
 }
 
+TEST_F(ExpressionTest, ReachableExtremesGiveAValueOrNullNeverAWrappedNumberOrACrash)
+{
+    const Case cases[] = {
+        // the smallest number modulo minus the smallest step once ended the program
+        {"mod(-922337203685477.5808, -0.0001)", 1, "<null>"},
+        {"mod(-922337203685477.5807, -0.0001)", 1, "0"},
+        {"mod(7, 2)", 1, "1"},
+        // counts that would take all memory or all night
+        {"space(1000000000000)", 1, "<null>"},
+        {"fill('ab', 2000000000)", 1, "<null>"},
+        {"fill('ab', 4294967301)", 1, "<null>"},
+        {"len(fill('ab', 5)) + len(space(3))", 1, "8"},
+        {"len(space(1000000) + space(1000000))", 1, "<null>"},
+        {"replace('abc', 2, 4294967297, 'x')", 1, "<null>"},
+        {"left('abc', 4294967298)", 1, "<null>"},
+        {"date(4294969308, 6, 23)", 1, "<null>"},
+        // numbers beyond the exact range
+        {"922337203685477 + 1", 1, "<null>"},
+        {"-922337203685477 - 1", 1, "<null>"},
+        {"-(-922337203685477.5807 - 0.0001)", 1, "<null>"},
+        {"922337203685477 * 10", 1, "<null>"},
+        {"922337203685477 / 0.0001", 1, "<null>"},
+        {"10 ^ 300", 1, "<null>"},
+        {"sum(500000000000000 for all)", 1, "<null>"},
+        {"avg(500000000000000 for all)", 1, "<null>"},
+        {"round(922337203685477.5807, 0)", 1, "<null>"},
+        {"round(922337203685477.5807, 2)", 1, "922337203685477.58"},
+        {"rgb(0, 0, 922337203685477)", 1, "<null>"},
+        {"rgb(255, 255, 255)", 1, "16777215"},
+        // dates moved beyond the calendar
+        {"relativedate(date('2012-06-23'), 922337203685477)", 1, "<null>"},
+        {"relativedate(date('2012-06-23'), -922337203685477)", 1, "<null>"},
+        {"date('2012-06-23') + 922337203685477", 1, "<null>"},
+        {"datetime('2012-06-23 10:00:00') - 922337203685477", 1, "<null>"},
+        {"string(relativedate(date('2012-06-23'), -23), 'yyyy-mm-dd')", 1, "2012-05-31"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.expr), c.row), QString::fromUtf8(c.expected)) << c.expr << " row " << c.row;
+}
+
+TEST_F(ExpressionTest, NestingAndChainsBeyondTheLimitAreRefusedWhereTypedTextEntersThem)
+{
+    const QString deepParens = QString(100000, u'(') + u'1' + QString(100000, u')');
+    const QString deepSigns = QString(100000, u'-') + u'1';
+    const QString deepNots = QString(QStringLiteral("not ")).repeated(100000) + QStringLiteral("true");
+    const QString deepCalls = QString(QStringLiteral("abs(")).repeated(100000) + u'1' + QString(100000, u')');
+    QString longChain = QStringLiteral("lsh = 0");
+    for (int i = 1; i < 100000; ++i) longChain += QStringLiteral(" or lsh = ") + QString::number(i);
+    for (const QString &text : {deepParens, deepSigns, deepNots, deepCalls, longChain}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        EXPECT_EQ(dw.SetFilter(text), -1);
+        EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('") + text + QStringLiteral("', 1)")), QStringLiteral("!"));
+    }
+    // What a filter of the program holds stays well inside.
+    QString chain = QStringLiteral("lsh = 0");
+    for (int i = 1; i < 200; ++i) chain += QStringLiteral(" or lsh = ") + QString::number(i);
+    EXPECT_EQ(dw.SetFilter(chain), 1);
+    EXPECT_EQ(dw.SetFilter(QString(50, u'(') + QStringLiteral("lsh > 0") + QString(50, u')')), 1);
+}
+
 TEST(ExpressionEscape, KeepsTypedTextOneLiteral)
 {
     EXPECT_EQ(rt::dw::escapeExprLiteral(QStringLiteral("O'Brien")), QStringLiteral("O~'Brien"));
