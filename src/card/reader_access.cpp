@@ -46,6 +46,12 @@ QString get_port()
     return serial.mid(3, 1) + QLatin1Char(',') + baudrate + QStringLiteral(",N,8,1");
 }
 
+bool reader_family_configured()
+{
+    const QString type = card_key("TYPE");
+    return type == reader_family_1 || type == reader_family_2;
+}
+
 short card_track_number() { return to_short(card_key("TRACK")); }
 
 short card_port_number() { return to_short(card_key("SERIAL").trimmed().mid(3)); }

@@ -30,5 +30,8 @@ short card_port_number();
 // Wcard of the first family).
 int write_card_image(QString image);
 
+// True when TYPE names one of the two families.
+bool reader_family_configured();
+
 // The buffer a read starts from: forty "1", which the track check refuses for its length.
 QString unread_track();

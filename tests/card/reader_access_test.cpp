@@ -2,6 +2,7 @@
 // calls a read and a write make, with recording libraries in place of the reader.
 #include "app/outside.h"
 #include "card/card_track.h"
+#include "card/card_write.h"
 #include "card/reader_access.h"
 #include "cardsim.h"
 #include "card_fixture.h"
@@ -156,6 +157,53 @@ TEST_F(ReaderAccess, AWriteGivesTheOutcomeOfTheCall)
         EXPECT_EQ(write_card_image("IMG"), c.outcome);
         EXPECT_EQ(reader.calls, c.calls);
         EXPECT_EQ(last_box(), c.box);
+    }
+}
+
+// A card write: which calls it makes and the outcome it leaves, with the reason shown for
+// every outcome but "written".
+TEST_F(ReaderAccess, ACardWriteEndsWithAnOutcome)
+{
+    const QString params = "SHOP_CODE=0000001\r\nBATCH_NO=001\r\nVAL_DATE=3012\r\n"
+                           "SERIAL=COM1\r\nBAUDRATE=9600\r\nTRACK=2\r\n";
+    write_card_section(params);
+    const QString image = creat_cardno("000123");
+    const QString length_box = "错误! / 磁卡只能存放6位卡号，系统设置的卡号长度为8位，不能刷卡或写卡!";
+    struct Case {
+        const char *what; QString section; int cardlen; QString cardno;
+        short init, wcard, writecard; int outcome; QStringList calls; QString box;
+    };
+    const Case cases[] = {
+        {"first family", params + "TYPE=" + reader_family_1, 6, "000123", 1, 1, 0, 1,
+         {"Init_com 1,9600,N,8,1", "Wcard 2 " + image, "close_com"}, ""},
+        {"first family port refused", params + "TYPE=" + reader_family_1, 6, "000123", 2, 1, 0, 2,
+         {"Init_com 1,9600,N,8,1", "close_com"}, "错误! / 错误返回值:2"},
+        {"second family", params + "TYPE=" + reader_family_2, 6, "000123", 1, 1, 0, 1,
+         {"writecard 1 2 " + image}, ""},
+        {"second family fails", params + "TYPE=" + reader_family_2, 6, "000123", 1, 1, 3, 3,
+         {"writecard 1 2 " + image}, "错误! / 错误返回值:3"},
+        {"number too short", params + "TYPE=" + reader_family_1, 6, "00012", 1, 1, 0, write_wrong_length,
+         {}, "错误! / 卡号\"00012\"不是6位，没有写卡!"},
+        {"no card length", params + "TYPE=" + reader_family_1, 0, "000123", 1, 1, 0, write_wrong_length,
+         {}, "错误! / 卡号\"000123\"不是0位，没有写卡!"},
+        {"eight-character numbers", params + "TYPE=" + reader_family_1, 8, "00000123", 1, 1, 0, -1,
+         {}, length_box},
+        {"no family", params, 6, "000123", 1, 1, 0, write_no_reader, {}, "错误! / 没有设置划卡器类型，没有写卡!"},
+        {"no card-making parameters", "SERIAL=COM1\r\nBAUDRATE=9600\r\nTRACK=2\r\nTYPE=" + reader_family_1, 6, "000123", 1, 1, 0, -1,
+         {}, "错误! / 生成磁条信息时出错!请仔细检查系统配置文件"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_card_section(c.section);
+        g_cardlen = c.cardlen;
+        reader = Reader{};
+        reader.init = c.init; reader.wcard = c.wcard; reader.writecard = c.writecard;
+        harness.clear_boxes();
+        EXPECT_EQ(write_card(c.cardno), c.outcome);
+        EXPECT_EQ(reader.calls, c.calls);
+        EXPECT_EQ(last_box(), c.box);
+        EXPECT_EQ(harness.boxes().size(), c.box.isEmpty() ? 0u : 1u);
+        EXPECT_EQ(v_set, "1,9600,N,8,1");
     }
 }
 
