@@ -22,8 +22,9 @@ protected:
     CardFiles() : harness(no_database()) {}
     void SetUp() override
     {
-        reset_globals();
         ini_file = harness.ini_file();
+        // The card functions' boxes are the subject of these tests: they look at boxes().
+        harness.strict_boxes(false);
     }
 
     void set_card_key(const QString &key, const QString &value)
