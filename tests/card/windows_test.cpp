@@ -69,24 +69,55 @@ protected:
 
 // --- Swipe window ---------------------------------------------------------------------------
 
+// The card test reads the card in either reader mode; the track's end sentinel and the blanks
+// after it do not change the number.
 TEST_F(CardWindows, AGoodSwipeOpensTheNamedWindowWithTheCardNumber)
 {
     add_member("000123");
-    reader(1, creat_cardno("000123") + "  ");
-    vg_open_flag = "w_testcard";
-    QString shown_cardno;
-    harness.on_open("w_testcard", [&](rt::Window &w) {
-        shown_cardno = dynamic_cast<w_testcard &>(w).sle_1.Text();
-        rt::Close(&w);
-    });
+    for (const char *mode : {"0", "1"}) {
+        SCOPED_TRACE(mode);
+        g_hkbz = mode;
+        vg_cardno = "999999";
+        reader(1, creat_cardno("000123") + "  ");
+        vg_open_flag = "w_testcard";
+        QString shown_cardno;
+        harness.on_open("w_testcard", [&](rt::Window &w) {
+            shown_cardno = dynamic_cast<w_testcard &>(w).sle_1.Text();
+            rt::Close(&w);
+        });
+        harness.open("w_readcard");
+        EXPECT_EQ(vg_cardno, "999999");   // nothing read before the tick
+        harness.tick();
+        EXPECT_FALSE(harness.is_open("w_readcard"));
+        EXPECT_EQ(vg_cardno, "000123");
+        EXPECT_EQ(shown_cardno, "000123");
+        EXPECT_EQ(v_set, "1,9600,N,8,1");
+        EXPECT_TRUE(harness.boxes().empty());
+    }
+}
+
+// A window that records the card number it finds at its open, standing in for the use-points
+// window where that one is not part of the program yet.
+class RecordingWindow : public rt::Window {
+public:
+    RecordingWindow() : rt::Window(rt::WindowKind::Response) {}
+    static inline QString seen;
+protected:
+    void open() override { seen = vg_cardno; }
+};
+
+TEST_F(CardWindows, TheUsePointsCodeOpensTheUsePointsWindow)
+{
+    if (rt::windowRegistered("w_usepoint")) GTEST_SKIP() << "the use-points window has its own tests";
+    rt::registerWindow("w_usepoint", [] { return new RecordingWindow; });
+    RecordingWindow::seen.clear();
+    reader(1, creat_cardno("000321"));
+    vg_open_flag = "w_post";
+    harness.on_open("w_usepoint", [](rt::Window &w) { rt::Close(&w); });
     harness.open("w_readcard");
-    EXPECT_EQ(vg_cardno, "999999");   // nothing read before the tick
     harness.tick();
-    EXPECT_FALSE(harness.is_open("w_readcard"));
-    EXPECT_EQ(vg_cardno, "000123");
-    EXPECT_EQ(shown_cardno, "000123");
-    EXPECT_EQ(v_set, "1,9600,N,8,1");
-    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_EQ(RecordingWindow::seen, "000321");
+    EXPECT_EQ(harness.opened().back(), "w_usepoint");
 }
 
 TEST_F(CardWindows, TheAfterSwipeCodeNamesTheNextWindow)
