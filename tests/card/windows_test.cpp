@@ -172,8 +172,9 @@ TEST_F(CardWindows, ClosingTheSwipeWindowBeforeItsTickReadsNothing)
 {
     CardSim &sim = reader(1, creat_cardno("000123"));
     vg_open_flag = "w_addvalue";
-    rt::Window *w = harness.open("w_readcard");
-    rt::Close(w);
+    auto &w = harness.open<w_readcard>();
+    EXPECT_TRUE(w.ole_1.playing());   // the swipe prompt moves while the window waits
+    rt::Close(&w);
     harness.tick();
     EXPECT_EQ(vg_cardno, "999999");
     EXPECT_TRUE(sim.received().isEmpty());
@@ -442,6 +443,25 @@ TEST_F(CardWindows, TheCardTestRefusesAFailedSwipeAndAnUnknownNumber)
         ASSERT_EQ(harness.boxes().size(), 1u);
         EXPECT_EQ(harness.boxes().back().text, c.text);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A failing lookup shows the database's error first, then the card test's own box.
+TEST_F(CardWindows, TheCardTestReportsADatabaseErrorInTwoBoxes)
+{
+    rt::sqlca().execute("alter table sell_user rename to sell_user_gone");
+    rt::sqlca().commit();
+    vg_cardno = "000123";
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("错误", rt::Ok);
+    harness.open("w_testcard");
+    EXPECT_FALSE(harness.is_open("w_testcard"));
+    ASSERT_EQ(harness.boxes().size(), 2u);
+    EXPECT_EQ(harness.boxes()[0].title, "数据库错误");
+    EXPECT_EQ(harness.boxes()[1].text, "数据库操作错!");
 }
 
 } // namespace
