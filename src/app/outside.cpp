@@ -51,27 +51,15 @@ struct Binding {
     template <class Standin>
     Lib &get()
     {
+        return get([] { return std::unique_ptr<Lib>(std::make_unique<Standin>()); });
+    }
+    template <class Default>
+    Lib &get(Default &&make_default)
+    {
         if (!bound && factory) bound = factory();
-        if (!bound) bound = std::make_unique<Standin>();
+        if (!bound) bound = make_default();
         return *bound;
     }
-};
-
-// Stand-ins while no reader library is present: the port never opens and nothing is read
-// or written, so the callers show their own failure boxes and the track check refuses the
-// untouched buffer.
-class NoIccard final : public IccardLibrary {
-public:
-    short Init_com(const QString &) override { return 0; }
-    short Rcard(QString &, short) override { return 0; }
-    short Wcard(QString &, short) override { return 0; }
-    void close_com() override {}
-};
-
-class NoGhc715 final : public Ghc715Library {
-public:
-    short readcard(short, short, QString &, QString &, short, short) override { return -1; }
-    short writecard(short, short, QString &, QString &, short, short) override { return -1; }
 };
 
 // Without the gateway library every call answers "no network", which the SMS window shows
@@ -98,6 +86,11 @@ Binding<Ghc715Library> &ghc715() { static Binding<Ghc715Library> b; return b; }
 Binding<MsdpLibrary> &msdp() { static Binding<MsdpLibrary> b; return b; }
 Binding<CipherLibrary> &cipher() { static Binding<CipherLibrary> b; return b; }
 
+// The reader families without a provided library: the serial back end, on the port the
+// settings name.
+IccardLibrary &iccard_lib() { return iccard().get([] { return reader::serial_iccard(); }); }
+Ghc715Library &ghc715_lib() { return ghc715().get([] { return reader::serial_ghc715(); }); }
+
 } // namespace
 
 void provide_iccard(std::function<std::unique_ptr<IccardLibrary>()> f) { iccard().provide(std::move(f)); }
@@ -105,18 +98,18 @@ void provide_ghc715(std::function<std::unique_ptr<Ghc715Library>()> f) { ghc715(
 void provide_msdp(std::function<std::unique_ptr<MsdpLibrary>()> f) { msdp().provide(std::move(f)); }
 void provide_cipher(std::function<std::unique_ptr<CipherLibrary>()> f) { cipher().provide(std::move(f)); }
 
-short init_com(const QString &sett) { return iccard().get<NoIccard>().Init_com(sett); }
-short rcard(QString &rdata, short track) { return iccard().get<NoIccard>().Rcard(rdata, track); }
-short wcard(QString &wdata, short track) { return iccard().get<NoIccard>().Wcard(wdata, track); }
-void close_com() { iccard().get<NoIccard>().close_com(); }
+short init_com(const QString &sett) { return iccard_lib().Init_com(sett); }
+short rcard(QString &rdata, short track) { return iccard_lib().Rcard(rdata, track); }
+short wcard(QString &wdata, short track) { return iccard_lib().Wcard(wdata, track); }
+void close_com() { iccard_lib().close_com(); }
 
 short readcard(short port, short track, QString &data1, QString &data2, short model, short cmto)
 {
-    return ghc715().get<NoGhc715>().readcard(port, track, data1, data2, model, cmto);
+    return ghc715_lib().readcard(port, track, data1, data2, model, cmto);
 }
 short writecard(short port, short track, QString &data1, QString &data2, short model, short cmto)
 {
-    return ghc715().get<NoGhc715>().writecard(port, track, data1, data2, model, cmto);
+    return ghc715_lib().writecard(port, track, data1, data2, model, cmto);
 }
 
 long skinit(const QString &ahost, const QString &auser, const QString &apass, long aproxymode,

@@ -4,8 +4,11 @@
 // Each library is a C++ interface whose implementation is bound at its first call, never at
 // start: a missing reader, SMS or cipher library does not stop the program, only its calls
 // fail. A subsystem (or a test) names the implementation with provide_...(); without one the
-// call binds to a stand-in that reports failure the way the callers understand it.
+// call binds to a stand-in that reports failure the way the callers understand it (the card
+// reader binds to its serial back end, which reports a missing reader as an error code).
 // Texts cross as QString; the libraries themselves deal with their code page.
+#include "card/reader_library.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,16 +27,10 @@ unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer);
 //   rt::function<unsigned long(unsigned long, QString &)>("gettemppath")
 //   rt::function<QString()>("current_dir")
 
-// --- Card reader, first family (三晶、索利克) ---------------------------------------------
+// --- Card reader, both families (三晶、索利克 and 金诚信71X系列) ---------------------------
+// The interfaces, their result codes and the serial back end that is bound when no other
+// implementation is provided live in card/reader_library.h.
 
-class IccardLibrary {
-public:
-    virtual ~IccardLibrary() = default;
-    virtual short Init_com(const QString &sett) = 0;           // 1 = port open
-    virtual short Rcard(QString &rdata, short track) = 0;      // fills rdata with the track
-    virtual short Wcard(QString &wdata, short track) = 0;      // 1 = written
-    virtual void close_com() = 0;
-};
 void provide_iccard(std::function<std::unique_ptr<IccardLibrary>()> factory);
 
 short init_com(const QString &sett);
@@ -41,17 +38,6 @@ short rcard(QString &rdata, short track);
 short wcard(QString &wdata, short track);
 void close_com();
 
-// --- Card reader, second family (金诚信71X系列) -------------------------------------------
-
-class Ghc715Library {
-public:
-    virtual ~Ghc715Library() = default;
-    // data1 receives (or holds) the track text; data2 is a spare buffer. 0 = done.
-    virtual short readcard(short port, short track, QString &data1, QString &data2,
-                           short model, short cmto) = 0;
-    virtual short writecard(short port, short track, QString &data1, QString &data2,
-                            short model, short cmto) = 0;
-};
 void provide_ghc715(std::function<std::unique_ptr<Ghc715Library>()> factory);
 
 short readcard(short port, short track, QString &data1, QString &data2, short model, short cmto);

@@ -122,7 +122,9 @@ TEST(Journal, CodeNames)
 
 TEST(OutsideLibraries, WithoutTheLibrariesEveryCallReportsFailure)
 {
-    // Reader: the port never opens and the buffer comes back untouched.
+    // Reader: with no reader at the port (its device missing) the port never opens and the
+    // buffer comes back untouched.
+    qputenv("POINTS_COM1", "/nonexistent/reader");
     QString buffer(40, QLatin1Char('1')), spare(200, QLatin1Char(' '));
     EXPECT_NE(init_com("1,9600,N,8,1"), 1);
     rcard(buffer, 2);
@@ -132,6 +134,7 @@ TEST(OutsideLibraries, WithoutTheLibrariesEveryCallReportsFailure)
     readcard(1, 2, buffer, spare, 1, 5000);
     EXPECT_EQ(buffer, QString(40, QLatin1Char('1')));
     EXPECT_NE(writecard(1, 2, buffer, spare, 1, 5000), 0);
+    qunsetenv("POINTS_COM1");
 
     // Gateway: "no network" (a code above 10000) for every call.
     long fee = 0, s = 1024, f = 1024;

@@ -1,0 +1,66 @@
+#include "card/swipe_animation.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTimer>
+
+SwipeAnimation::SwipeAnimation(QWidget *parent) : QWidget(parent), timer_(new QTimer(this))
+{
+    timer_->setInterval(60);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        frame_ = (frame_ + 1) % frame_count;
+        update();
+    });
+}
+
+void SwipeAnimation::play() { timer_->start(); }
+
+void SwipeAnimation::stop()
+{
+    timer_->stop();
+    frame_ = 0;
+    update();
+}
+
+bool SwipeAnimation::playing() const { return timer_->isActive(); }
+
+void SwipeAnimation::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    p.fillRect(area, QColor(73, 155, 228));
+
+    // The reader: a dark block with a slot along its top, in the lower half.
+    const QRectF body(area.width() * 0.12, area.height() * 0.55, area.width() * 0.76, area.height() * 0.3);
+    p.setPen(QPen(QColor(20, 20, 30), 2));
+    p.setBrush(QColor(55, 60, 70));
+    p.drawRoundedRect(body, 8, 8);
+    const QRectF slot(body.left() + 6, body.top() + 6, body.width() - 12, body.height() * 0.18);
+    p.setBrush(QColor(10, 10, 14));
+    p.drawRect(slot);
+
+    // The card moves from left to right through the slot, standing up out of it.
+    const qreal t = static_cast<qreal>(frame_) / (frame_count - 1);
+    const qreal card_w = area.width() * 0.36, card_h = area.height() * 0.42;
+    const qreal x = body.left() - card_w * 0.5 + t * (body.width());
+    const QRectF card(x, slot.bottom() - card_h, card_w, card_h);
+    p.save();
+    p.setClipRect(QRectF(area.left(), area.top(), area.width(), slot.bottom() - area.top()));
+    QLinearGradient g(card.topLeft(), card.bottomRight());
+    g.setColorAt(0, QColor(255, 214, 90));
+    g.setColorAt(1, QColor(230, 140, 20));
+    p.setPen(QPen(QColor(150, 80, 0), 2));
+    p.setBrush(g);
+    p.drawRoundedRect(card, 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 40, 30));
+    p.drawRect(QRectF(card.left() + 1, card.bottom() - card_h * 0.3, card_w - 2, card_h * 0.16));
+    p.restore();
+
+    // The reader's lamp turns green while the stripe passes the head in the middle.
+    const bool reading = qAbs(card.center().x() - body.center().x()) < card_w * 0.4;
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(reading ? QColor(40, 220, 60) : QColor(200, 40, 40));
+    p.drawEllipse(QPointF(body.right() - 18, body.bottom() - 16), 6, 6);
+}
