@@ -1,6 +1,7 @@
 #include "calendar/birthday.h"
 
 #include "app/sql_error.h"
+#include "calendar/changshengri.h"
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
 #include "runtime/value.h"
@@ -9,13 +10,6 @@
 #include <memory>
 
 namespace {
-
-// This year's solar date of a lunar month and day; invalid outside the calendar's years.
-QDate lunar_to_solar(int year, int month, int day)
-{
-    (void)year; (void)month; (void)day;
-    return {};
-}
 
 QDate date_of(const rt::Value &v)
 {
@@ -52,7 +46,8 @@ std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year
     if (d >= 0) return int(d);
     if (!birth.isValid()) return std::nullopt;
     const int next = today.year() + 1;
-    const QDate nextDate = lunar ? lunar_to_solar(next, birth.month(), birth.day()) : birthday_in_year(birth, next);
+    const QDate nextDate = lunar ? changshengri_in_year(birth.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("农历"), next)
+                                 : birthday_in_year(birth, next);
     if (!nextDate.isValid()) return std::nullopt;
     return int(today.daysTo(nextDate));
 }

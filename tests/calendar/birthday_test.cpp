@@ -28,6 +28,10 @@ TEST(BirthdayCountdown, SolarBirthdaysCountRealDaysAcrossTheYearEnd)
         EXPECT_EQ(d.value_or(-1), c.expected) << c.today.toString().toStdString() << " " << c.birth.toString().toStdString();
     }
     EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2013), QDate(2013, 2, 28));
+    // A lunar birthday after the turn of the year falls on next year's solar date of its lunar
+    // day: lunar 1-1 was 2012-01-23 and is 2013-02-10.
+    EXPECT_EQ(birthday_countdown(QDate(2012, 12, 30), QDate(2012, 1, 23), QDate(1980, 1, 1), true).value_or(-1),
+              QDate(2012, 12, 30).daysTo(QDate(2013, 2, 10)));
     EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2012), QDate(2012, 2, 29));
 }
 
