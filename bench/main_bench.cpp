@@ -3,9 +3,11 @@
 // refresh as the timer runs it when a business window has left its result word. Prints one
 // figure a line.
 #include "app/globals.h"
+#include "mainwindow/main_figures.h"
 #include "runtime/application.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/message.h"
+#include "runtime/profile.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
 
@@ -104,6 +106,9 @@ int main(int argc, char **argv)
     current_dir = dir.path();
     ini_file = dir.filePath(QStringLiteral("daru.ini"));
     QFile::copy(QStringLiteral(POINTS_SOURCE_DIR "/resources/daru.ini"), ini_file);
+    QFile::setPermissions(ini_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Every row of the journal is shown: the whole period, every operator.
+    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QStringLiteral("5"));
     g_oprid = QStringLiteral("9999");
     g_name = QStringLiteral("管理员");
     g_lev = QStringLiteral("9");
@@ -139,6 +144,17 @@ int main(int argc, char **argv)
     const double gsellMs = refresh(QString(), QStringLiteral("sell_ok"));
     const double idleMs = refresh(QString(), QString());
 
+    // Parts of the refresh: the caption's yield and the grid's retrieve of the whole journal.
+    t0 = std::chrono::steady_clock::now();
+    myyield(30000);
+    const double yieldMs = msSince(t0);
+    double retrieveMs = -1;
+    if (grid) {
+        t0 = std::chrono::steady_clock::now();
+        grid->Retrieve({QString(), QStringLiteral("9999-12-31")});
+        retrieveMs = msSince(t0);
+    }
+
     std::printf("rows=%ld\n", rows);
     std::printf("build_ms=%.0f\n", buildMs);
     std::printf("open_ms=%.0f\n", openMs);
@@ -147,6 +163,8 @@ int main(int argc, char **argv)
     std::printf("refresh_sell_ok_ms=%.0f\n", sellMs);
     std::printf("refresh_g_message_sell_ok_ms=%.0f\n", gsellMs);
     std::printf("idle_tick_ms=%.2f\n", idleMs);
+    std::printf("yield_30000_ms=%.0f\n", yieldMs);
+    std::printf("grid_retrieve_ms=%.0f\n", retrieveMs);
     rt::Close(w);
     a.reset();
     sqlca.rollback();

@@ -296,9 +296,6 @@ QImage main_background()
     p.setPen(QPen(QColor(255, 255, 255, 150), 1));
     p.setBrush(QColor(255, 255, 255, 60));
     p.drawRoundedRect(QRectF(781, 94, 238, 552), 10, 10);
-    // A faint card in the banner's right corner.
-    p.setOpacity(0.35);
-    draw_card(p, QRectF(940, 10, 64, 40), 5);
     p.end();
     return img;
 }

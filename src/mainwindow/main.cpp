@@ -84,7 +84,8 @@ main::main() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral("::::::会员积分管理系统 V3.0 短信版::::::"));
     setIconPicture(QStringLiteral("image\\logo.ico"));
-    setSizeUnits(4690, 2932);
+    // The working area; with its frame the window fits a screen of 1024 x 768.
+    setSizeUnits(4680, 2932);
     setCentered(true);
     setBackColor(kBand);
 
@@ -92,11 +93,11 @@ main::main() : rt::Window(rt::WindowKind::Main)
     create({
         {K::Picture, &p_10, QStringLiteral("p_10"), 3703, 1796, 823, 160, {}, {}, {}, {}, QStringLiteral("image\\button_sms.gif")},
         {K::Picture, &p_9, QStringLiteral("p_9"), 27, 2668, 219, 192, {}, {}, {}, {}, QStringLiteral("image\\cake1.gif")},
-        {K::StaticText, &st_16, QStringLiteral("st_16"), 3008, 2736, 480, 88, QStringLiteral("10 人"), tahoma12u, kWhite, kBand},
-        {K::StaticText, &st_15, QStringLiteral("st_15"), 2377, 2736, 631, 88, QStringLiteral("VIP客户积分余额："), tahoma12, kYellow, kBand},
-        {K::StaticText, &st_14, QStringLiteral("st_14"), 2011, 2736, 343, 88, QStringLiteral("10 人"), tahoma12u, kWhite, kBand},
-        {K::StaticText, &st_13, QStringLiteral("st_13"), 1440, 2736, 571, 88, QStringLiteral("VIP客户数量为："), tahoma12, kYellow, kBand},
-        {K::StaticText, &st_12, QStringLiteral("st_12"), 869, 2736, 549, 88, QStringLiteral("10人 今日 1人"), tahoma12u, kWhite, kBand},
+        {K::StaticText, &st_16, QStringLiteral("st_16"), 3140, 2736, 410, 88, QStringLiteral("10 人"), tahoma12u, kWhite, kBand},
+        {K::StaticText, &st_15, QStringLiteral("st_15"), 2490, 2736, 650, 88, QStringLiteral("VIP客户积分余额："), tahoma12, kYellow, kBand},
+        {K::StaticText, &st_14, QStringLiteral("st_14"), 2171, 2736, 300, 88, QStringLiteral("10 人"), tahoma12u, kWhite, kBand},
+        {K::StaticText, &st_13, QStringLiteral("st_13"), 1600, 2736, 571, 88, QStringLiteral("VIP客户数量为："), tahoma12, kYellow, kBand},
+        {K::StaticText, &st_12, QStringLiteral("st_12"), 869, 2736, 700, 88, QStringLiteral("10人 今日 1人"), tahoma12u, kWhite, kBand},
         {K::StaticText, &st_9, QStringLiteral("st_9"), 1207, 2492, 526, 84, QStringLiteral("显示交易操作员"), xinsong11, {}, kListLabel},
         {K::StaticText, &st_8, QStringLiteral("st_8"), 46, 2492, 594, 84, QStringLiteral("显示流水交易周期"), xinsong11, {}, kListLabel},
         {K::StaticText, &st_7, QStringLiteral("st_7"), 274, 2736, 594, 88, QStringLiteral("近期过生日的有："), tahoma12, kYellow, kBand},
@@ -104,11 +105,11 @@ main::main() : rt::Window(rt::WindowKind::Main)
          rt::rgb(49, 117, 206), rt::rgb(223, 232, 247)},
         {K::Picture, &phl_4, QStringLiteral("phl_4"), 3063, 2480, 457, 108, {}, {}, {}, {}, QStringLiteral("image\\daochu.jpg")},
         {K::Picture, &phl_3, QStringLiteral("phl_3"), 2583, 2480, 457, 108, {}, {}, {}, {}, QStringLiteral("image\\统计.jpg")},
-        {K::DropDownListBox, &ddlb_2, QStringLiteral("ddlb_2"), 1737, 2488, 594, 400, {}, song10, {}, {}, {}, 30},
-        {K::DropDownListBox, &ddlb_1, QStringLiteral("ddlb_1"), 644, 2488, 549, 400, {}, song10, {}, {}, {}, 20},
+        {K::DropDownListBox, &ddlb_2, QStringLiteral("ddlb_2"), 1737, 2488, 594, 88, {}, song10, {}, {}, {}, 30},
+        {K::DropDownListBox, &ddlb_1, QStringLiteral("ddlb_1"), 644, 2488, 549, 88, {}, song10, {}, {}, {}, 20},
         {K::Picture, &p_8, QStringLiteral("p_8"), 3611, 1496, 1006, 248, {}, {}, {}, {}, QStringLiteral("image\\xxcx.gif")},
-        {K::StaticText, &st_11, QStringLiteral("st_11"), 4023, 2736, 617, 88, QStringLiteral("姓  名"), song12b, kYellow, kBand},
-        {K::StaticText, &st_10, QStringLiteral("st_10"), 3520, 2736, 503, 88, QStringLiteral("登录操作员:"), song12, kWhite, kBand},
+        {K::StaticText, &st_11, QStringLiteral("st_11"), 4040, 2736, 600, 88, QStringLiteral("姓  名"), song12b, kYellow, kBand},
+        {K::StaticText, &st_10, QStringLiteral("st_10"), 3560, 2736, 480, 88, QStringLiteral("登录操作员:"), song12, kWhite, kBand},
         {K::Picture, &phl_2, QStringLiteral("phl_2"), 3977, 2400, 457, 160, {}, {}, {}, {}, QStringLiteral("image\\help_font.gif")},
         {K::Picture, &phl_1, QStringLiteral("phl_1"), 3749, 2400, 219, 160, {}, {}, {}, {}, QStringLiteral("image\\help.gif")},
         {K::Picture, &p_7, QStringLiteral("p_7"), 3703, 2176, 823, 160, {}, {}, {}, {}, QStringLiteral("image\\button_exit.gif")},
@@ -184,6 +185,7 @@ main::main() : rt::Window(rt::WindowKind::Main)
     ddlb_1.onSelectionChanged = [this](int) { ddlb_1_selectionchanged(); };
     ddlb_2.onSelectionChanged = [this](int) { ddlb_2_selectionchanged(); };
     dw_1.onClicked = [this](long, const QString &dwo) { dw_1_clicked(dwo); };
+    journal_select_ = dw_1.GetSQLSelect();
 }
 
 void main::business_key(rt::Picture &picture, rt::Picture &down, rt::Picture &up, const std::function<void()> &action)
@@ -286,12 +288,21 @@ void main::filter_journal(Place place)
         myyield(30000);
         set_weight(st_6, 500);
     }
+    // The database hands over only the rows the filter keeps, so a refresh on a large journal
+    // reads the period's rows rather than the whole journal; the filter stays set on the grid.
+    QString select = journal_select_ + QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end");
+    std::vector<rt::Value> args{bounds.start, bounds.end};
+    if (oper != kAllOperators) {
+        select += QStringLiteral(" AND lsz.beiyong1 = :rt_czy");
+        args.emplace_back(oper);
+    }
     dw_1.SetTransObject(rt::sqlca());
+    dw_1.SetSQLSelect(select);
     dw_1.SetFilter(journal_filter(bounds, oper));
     dw_1.SetRedraw(false);
     dw_1.Filter();
     if (place != Place::Refresh) dw_1.SetRedraw(true);
-    dw_1.Retrieve();
+    dw_1.Retrieve(args);
     // The newest rows come into view: the grid's last row, however long the journal.
     if (place == Place::Open || place == Place::Refresh) dw_1.ScrollToRow(dw_1.RowCount());
     if (place == Place::Refresh) dw_1.SetRedraw(true);

@@ -82,4 +82,5 @@ private:
     void business_key(rt::Picture &picture, rt::Picture &down, rt::Picture &up, const std::function<void()> &action);
 
     bool refreshing_ = false;
+    QString journal_select_;   // the journal grid's own SELECT, before the period is added
 };
