@@ -190,6 +190,12 @@ void DataWindow::addDefinitionFolder(const QString &folder)
     if (!folders().contains(folder)) folders().prepend(folder);
 }
 
+void DataWindow::resetDefinitionFolders()
+{
+    static const QStringList atLoad = folders();
+    folders() = atLoad;
+}
+
 QString DataWindow::findDefinition(const QString &name)
 {
     QStringList dirs = folders();

@@ -50,6 +50,8 @@ public:
     // ---- Definitions
     // Folders searched for "<name>.dw"; the program's resources/dw is always among them.
     static void addDefinitionFolder(const QString &folder);
+    // Back to the folders known when the libraries loaded (tests).
+    static void resetDefinitionFolders();
     static QString findDefinition(const QString &name);
     // Loads the named DataWindow object (the DataObject property). Resets rows, filter, sort,
     // selection and header marks. False (and an empty grid) when it cannot be found or read.
