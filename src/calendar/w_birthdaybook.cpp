@@ -12,20 +12,19 @@ w_birthdaybook::w_birthdaybook() : rt::Window(rt::WindowKind::Popup)
     setCentered(true);
     setBackColor(rt::rgb(73, 155, 228));
     const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
-    using K = rt::ControlKind;
     create({
-        {K::StaticText, &st_1, QStringLiteral("st_1"), 105, 1372, 1143, 76, QStringLiteral("注：显示倒计时7天以内过生日的客户"),
-         tahoma10, rt::rgb(255, 255, 0), rt::rgb(73, 155, 228)},
-        {K::CommandButton, &cb_1, QStringLiteral("cb_1"), 1810, 1352, 375, 108, QStringLiteral("确  定"), tahoma10, {}, {}, {}, 20},
-        {K::DataWindow, &dw_1, QStringLiteral("dw_1"), 50, 52, 3813, 1240, QStringLiteral("d_birthdaybooknew"), {}, {}, {}, {}, 10},
-        {K::GroupBox, &gb_1, QStringLiteral("gb_1"), 32, 4, 3872, 1316, {}, {QStringLiteral("Tahoma"), 9, 400}, {}, rt::rgb(73, 155, 228)},
+        RT_CONTROL(st_1).at(105, 1372, 1143, 76).text("注：显示倒计时7天以内过生日的客户").font(tahoma10)
+            .textColor(rt::rgb(255, 255, 0)).backColor(rt::rgb(73, 155, 228)),
+        RT_CONTROL(cb_1).at(1810, 1352, 375, 108).text("确  定").font(tahoma10).tab(20),
+        RT_CONTROL(dw_1).at(50, 52, 3813, 1240).text("d_birthdaybooknew").border(rt::Border::Lowered).tab(10),
+        RT_CONTROL(gb_1).at(32, 4, 3872, 1316).font({QStringLiteral("Tahoma"), 9, 400}).backColor(rt::rgb(73, 155, 228)).tab(10),
     });
     dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    dw_1.setFrameShape(QFrame::Panel);
-    dw_1.setFrameShadow(QFrame::Sunken);
-    cb_1.onClicked = [this] { rt::Close(this); };
+    bind(cb_1.onClicked, &w_birthdaybook::cb_1_clicked);
 }
+
+void w_birthdaybook::cb_1_clicked() { rt::Close(this); }
 
 void w_birthdaybook::open()
 {

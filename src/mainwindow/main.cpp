@@ -89,48 +89,44 @@ main::main() : rt::Window(rt::WindowKind::Main)
     setCentered(true);
     setBackColor(kBand);
 
-    using K = rt::ControlKind;
     create({
-        {K::Picture, &p_10, QStringLiteral("p_10"), 3703, 1796, 823, 160, {}, {}, {}, {}, QStringLiteral("image\\button_sms.gif")},
-        {K::Picture, &p_9, QStringLiteral("p_9"), 27, 2668, 219, 192, {}, {}, {}, {}, QStringLiteral("image\\cake1.gif")},
-        {K::StaticText, &st_16, QStringLiteral("st_16"), 3140, 2736, 410, 88, QStringLiteral("10 人"), tahoma12u, kWhite, kBand},
-        {K::StaticText, &st_15, QStringLiteral("st_15"), 2490, 2736, 650, 88, QStringLiteral("VIP客户积分余额："), tahoma12, kYellow, kBand},
-        {K::StaticText, &st_14, QStringLiteral("st_14"), 2171, 2736, 300, 88, QStringLiteral("10 人"), tahoma12u, kWhite, kBand},
-        {K::StaticText, &st_13, QStringLiteral("st_13"), 1600, 2736, 571, 88, QStringLiteral("VIP客户数量为："), tahoma12, kYellow, kBand},
-        {K::StaticText, &st_12, QStringLiteral("st_12"), 869, 2736, 700, 88, QStringLiteral("10人 今日 1人"), tahoma12u, kWhite, kBand},
-        {K::StaticText, &st_9, QStringLiteral("st_9"), 1207, 2492, 526, 84, QStringLiteral("显示交易操作员"), xinsong11, {}, kListLabel},
-        {K::StaticText, &st_8, QStringLiteral("st_8"), 46, 2492, 594, 84, QStringLiteral("显示流水交易周期"), xinsong11, {}, kListLabel},
-        {K::StaticText, &st_7, QStringLiteral("st_7"), 274, 2736, 594, 88, QStringLiteral("近期过生日的有："), tahoma12, kYellow, kBand},
-        {K::StaticText, &st_6, QStringLiteral("st_6"), 46, 368, 3474, 84, QStringLiteral("所有操作员交易情况统计"), song11,
-         rt::rgb(49, 117, 206), rt::rgb(223, 232, 247)},
-        {K::Picture, &phl_4, QStringLiteral("phl_4"), 3063, 2480, 457, 108, {}, {}, {}, {}, QStringLiteral("image\\daochu.jpg")},
-        {K::Picture, &phl_3, QStringLiteral("phl_3"), 2583, 2480, 457, 108, {}, {}, {}, {}, QStringLiteral("image\\统计.jpg")},
-        {K::DropDownListBox, &ddlb_2, QStringLiteral("ddlb_2"), 1737, 2488, 594, 88, {}, song10, {}, {}, {}, 30},
-        {K::DropDownListBox, &ddlb_1, QStringLiteral("ddlb_1"), 644, 2488, 549, 88, {}, song10, {}, {}, {}, 20},
-        {K::Picture, &p_8, QStringLiteral("p_8"), 3611, 1496, 1006, 248, {}, {}, {}, {}, QStringLiteral("image\\xxcx.gif")},
-        {K::StaticText, &st_11, QStringLiteral("st_11"), 4040, 2736, 600, 88, QStringLiteral("姓  名"), song12b, kYellow, kBand},
-        {K::StaticText, &st_10, QStringLiteral("st_10"), 3560, 2736, 480, 88, QStringLiteral("登录操作员:"), song12, kWhite, kBand},
-        {K::Picture, &phl_2, QStringLiteral("phl_2"), 3977, 2400, 457, 160, {}, {}, {}, {}, QStringLiteral("image\\help_font.gif")},
-        {K::Picture, &phl_1, QStringLiteral("phl_1"), 3749, 2400, 219, 160, {}, {}, {}, {}, QStringLiteral("image\\help.gif")},
-        {K::Picture, &p_7, QStringLiteral("p_7"), 3703, 2176, 823, 160, {}, {}, {}, {}, QStringLiteral("image\\button_exit.gif")},
-        {K::Picture, &p_6, QStringLiteral("p_6"), 3703, 1986, 823, 160, {}, {}, {}, {}, QStringLiteral("image\\button_set.gif")},
-        {K::Picture, &p_5, QStringLiteral("p_5"), 3611, 1224, 1006, 248, {}, {}, {}, {}, QStringLiteral("image\\ckgl.gif")},
-        {K::Picture, &p_4, QStringLiteral("p_4"), 3611, 408, 1006, 248, {}, {}, {}, {}, QStringLiteral("image\\tjjf.gif")},
-        {K::Picture, &p_3, QStringLiteral("p_3"), 3611, 952, 1006, 248, {}, {}, {}, {}, QStringLiteral("image\\jfkff.gif")},
-        {K::Picture, &p_2, QStringLiteral("p_2"), 3611, 680, 1006, 248, {}, {}, {}, {}, QStringLiteral("image\\syjf.gif")},
-        {K::StaticText, &st_2, QStringLiteral("st_2"), 3474, 248, 457, 84, QStringLiteral("当前时间:"), song12, kGreen, kBand},
-        {K::StaticText, &st_5, QStringLiteral("st_5"), 891, 248, 411, 84, QStringLiteral("week"), song12, kGreen, kBand},
-        {K::StaticText, &st_4, QStringLiteral("st_4"), 3931, 248, 480, 84, QStringLiteral("time"), song12, kWhite, kBand},
-        {K::StaticText, &st_3, QStringLiteral("st_3"), 91, 248, 777, 84, QStringLiteral("yyyy-mm-dd"), song12, kGreen, kBand},
-        {K::StaticText, &st_1, QStringLiteral("st_1"), 91, 20, 4480, 212, QStringLiteral("积分管理系统"), lishu28, kYellow, kBand},
-        {K::DataWindow, &dw_1, QStringLiteral("dw_1"), 46, 460, 3474, 2004, QStringLiteral("d_lsz"), {}, {}, {}, {}, 10},
-        {K::Picture, &p_1, QStringLiteral("p_1"), 0, 0, 5029, 3000, {}, {}, {}, {}, QStringLiteral("image\\bgground.gif")},
+        RT_CONTROL(p_10).at(3703, 1796, 823, 160).picture("image\\button_sms.gif"),
+        RT_CONTROL(p_9).at(27, 2668, 219, 192).picture("image\\cake1.gif").naturalSize(),
+        RT_CONTROL(st_16).at(3140, 2736, 410, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_15).at(2490, 2736, 650, 88).text("VIP客户积分余额：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_14).at(2171, 2736, 300, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_13).at(1600, 2736, 571, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_12).at(869, 2736, 700, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_9).at(1207, 2492, 526, 84).text("显示交易操作员").font(xinsong11).backColor(kListLabel),
+        RT_CONTROL(st_8).at(46, 2492, 594, 84).text("显示流水交易周期").font(xinsong11).backColor(kListLabel),
+        RT_CONTROL(st_7).at(274, 2736, 594, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_6).at(46, 368, 3474, 84).text("所有操作员交易情况统计").font(song11).textColor(kBand)
+            .backColor(rt::rgb(223, 232, 247)),
+        RT_CONTROL(phl_4).at(3063, 2480, 457, 108).picture("image\\daochu.jpg"),
+        RT_CONTROL(phl_3).at(2583, 2480, 457, 108).picture("image\\统计.jpg"),
+        // Lists: the height is the closed box's; the dropped list is as long as it needs.
+        RT_CONTROL(ddlb_2).at(1737, 2488, 594, 88).font(song10).unsorted().tab(30),
+        RT_CONTROL(ddlb_1).at(644, 2488, 549, 88).font(song10).unsorted().vScroll().tab(20),
+        RT_CONTROL(p_8).at(3611, 1496, 1006, 248).picture("image\\xxcx.gif"),
+        RT_CONTROL(st_11).at(4040, 2736, 600, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_10).at(3560, 2736, 480, 88).text("登录操作员:").font(song12).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(phl_2).at(3977, 2400, 457, 160).picture("image\\help_font.gif").naturalSize(),
+        RT_CONTROL(phl_1).at(3749, 2400, 219, 160).picture("image\\help.gif").naturalSize(),
+        RT_CONTROL(p_7).at(3703, 2176, 823, 160).picture("image\\button_exit.gif"),
+        RT_CONTROL(p_6).at(3703, 1986, 823, 160).picture("image\\button_set.gif"),
+        RT_CONTROL(p_5).at(3611, 1224, 1006, 248).picture("image\\ckgl.gif"),
+        RT_CONTROL(p_4).at(3611, 408, 1006, 248).picture("image\\tjjf.gif"),
+        RT_CONTROL(p_3).at(3611, 952, 1006, 248).picture("image\\jfkff.gif"),
+        RT_CONTROL(p_2).at(3611, 680, 1006, 248).picture("image\\syjf.gif"),
+        RT_CONTROL(st_2).at(3474, 248, 457, 84).text("当前时间:").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(st_5).at(891, 248, 411, 84).text("week").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(st_4).at(3931, 248, 480, 84).text("time").font(song12).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_3).at(91, 248, 777, 84).text("yyyy-mm-dd").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(st_1).at(91, 20, 4480, 212).text("积分管理系统").font(lishu28).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(dw_1).at(46, 460, 3474, 2004).text("d_lsz").tab(10),
+        RT_CONTROL(p_1).at(0, 0, 5029, 3000).picture("image\\bgground.gif").naturalSize(),
     });
 
-    p_1.setOriginalSize(true);
-    p_9.setOriginalSize(true);
-    phl_1.setOriginalSize(true);
-    phl_2.setOriginalSize(true);
     align(st_6, Qt::AlignCenter);
     for (rt::StaticText *t : {&st_12, &st_14, &st_16, &st_3, &st_4, &st_5, &st_2, &st_7, &st_10, &st_11, &st_13, &st_15})
         align(*t, Qt::AlignLeft | Qt::AlignVCenter);
@@ -138,15 +134,15 @@ main::main() : rt::Window(rt::WindowKind::Main)
     for (rt::Picture *p : {&p_6, &p_7, &phl_1, &phl_2, &phl_3, &phl_4}) p->widget()->setCursor(Qt::PointingHandCursor);
     st_12.widget()->setCursor(Qt::PointingHandCursor);
 
-    ddlb_1.setSorted(false);
-    ddlb_2.setSorted(false);
     for (const QString &entry : {kPeriodDay, kPeriodWeek, kPeriodMonth, kPeriodYear, kPeriodAll, kPeriodCustom})
         ddlb_1.AddItem(entry);
     ddlb_1.SelectItem(0);
     dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_1.setLiveScroll(true);
+    journal_select_ = dw_1.GetSQLSelect();
 
+    // Pictures that show the focus by their second picture.
     highlight_on_focus(p_4, QStringLiteral("image\\tjjf.gif"), QStringLiteral("image\\tjjf_1.gif"));
     highlight_on_focus(p_2, QStringLiteral("image\\syjf.gif"), QStringLiteral("image\\syjf_1.gif"));
     highlight_on_focus(p_3, QStringLiteral("image\\jfkff.gif"), QStringLiteral("image\\jfkff_1.gif"));
@@ -154,39 +150,52 @@ main::main() : rt::Window(rt::WindowKind::Main)
     highlight_on_focus(p_8, QStringLiteral("image\\xxcx.gif"), QStringLiteral("image\\xxcx_1.gif"));
     highlight_on_focus(phl_3, QStringLiteral("image\\统计.jpg"), QStringLiteral("image\\统计_1.jpg"));
     highlight_on_focus(phl_4, QStringLiteral("image\\daochu.jpg"), QStringLiteral("image\\daochu_1.jpg"));
-    p_6.onLoseFocus = [this] { p_6.setPictureName(QStringLiteral("image\\button_set.gif")); };
 
-    // The five business pictures, top to bottom: Down and Up move along the column, wrapping.
+    // The five business pictures, top to bottom: Down and Up move along the column, wrapping;
+    // Enter acts as the click.
     business_key(p_4, p_2, p_8, [this] { p_points_action(true, false); });
     business_key(p_2, p_3, p_4, [this] { p_points_action(false, false); });
     business_key(p_3, p_5, p_2, [this] { p_3_action(); });
     business_key(p_5, p_8, p_3, [this] { p_5_action(); });
     business_key(p_8, p_4, p_5, [this] { p_8_action(); });
 
-    p_4.onClicked = [this] { p_points_action(true, true); };
-    p_2.onClicked = [this] { p_points_action(false, true); };
-    p_3.onClicked = [this] { p_3_action(); };
-    p_5.onClicked = [this] {
-        p_5.setPictureName(QStringLiteral("image\\ckgl_1.gif"));
-        p_5_action();
-    };
-    p_8.onClicked = [this] { p_8_action(); };
-    p_10.onClicked = [] { rt::Open(QStringLiteral("w_sms")); };
-    p_6.onClicked = [this] {
-        p_6.setPictureName(QStringLiteral("image\\button_set1.gif"));
-        rt::Open(QStringLiteral("w_setup"), this);
-    };
-    p_7.onClicked = [this] { p_7_clicked(); };
-    phl_1.onClicked = [this] { help_clicked(); };
-    phl_2.onClicked = [this] { help_clicked(); };
-    phl_3.onClicked = [this] { phl_3_clicked(); };
-    phl_4.onClicked = [this] { phl_4_clicked(); };
-    st_12.onClicked = [this] { st_12_clicked(); };
-    ddlb_1.onSelectionChanged = [this](int) { ddlb_1_selectionchanged(); };
-    ddlb_2.onSelectionChanged = [this](int) { ddlb_2_selectionchanged(); };
-    dw_1.onClicked = [this](long, const QString &dwo) { dw_1_clicked(dwo); };
-    journal_select_ = dw_1.GetSQLSelect();
+    bind(p_4.onClicked, &main::p_4_clicked);
+    bind(p_2.onClicked, &main::p_2_clicked);
+    bind(p_3.onClicked, &main::p_3_action);
+    bind(p_5.onClicked, &main::p_5_clicked);
+    bind(p_8.onClicked, &main::p_8_action);
+    bind(p_10.onClicked, &main::p_10_clicked);
+    bind(p_6.onClicked, &main::p_6_clicked);
+    bind(p_6.onLoseFocus, &main::p_6_losefocus);
+    bind(p_7.onClicked, &main::p_7_clicked);
+    bind(phl_1.onClicked, &main::help_clicked);
+    bind(phl_2.onClicked, &main::help_clicked);
+    bind(phl_3.onClicked, &main::phl_3_clicked);
+    bind(phl_4.onClicked, &main::phl_4_clicked);
+    bind(st_12.onClicked, &main::st_12_clicked);
+    bind(ddlb_1.onSelectionChanged, &main::ddlb_1_selectionchanged);
+    bind(ddlb_2.onSelectionChanged, &main::ddlb_2_selectionchanged);
+    bind(dw_1.onClicked, &main::dw_1_clicked);
 }
+
+void main::p_4_clicked() { p_points_action(true, true); }
+void main::p_2_clicked() { p_points_action(false, true); }
+
+void main::p_5_clicked()
+{
+    p_5.setPictureName(QStringLiteral("image\\ckgl_1.gif"));
+    p_5_action();
+}
+
+void main::p_10_clicked() { rt::Open(QStringLiteral("w_sms")); }
+
+void main::p_6_clicked()
+{
+    p_6.setPictureName(QStringLiteral("image\\button_set1.gif"));
+    rt::Open(QStringLiteral("w_setup"), this);
+}
+
+void main::p_6_losefocus() { p_6.setPictureName(QStringLiteral("image\\button_set.gif")); }
 
 void main::business_key(rt::Picture &picture, rt::Picture &down, rt::Picture &up, const std::function<void()> &action)
 {
@@ -354,7 +363,7 @@ void main::ddlb_1_selectionchanged()
 
 void main::ddlb_2_selectionchanged() { filter_journal(Place::OperatorList); }
 
-void main::dw_1_clicked(const QString &dwo) { f_dwsort(dw_1, dwo); }
+void main::dw_1_clicked(long row, const QString &dwo) { f_dwsort(dw_1, dwo); }
 
 void main::phl_3_clicked()
 {

@@ -60,9 +60,15 @@ protected:
 
     void ddlb_1_selectionchanged();
     void ddlb_2_selectionchanged();
-    void dw_1_clicked(const QString &dwo);
+    void dw_1_clicked(long row, const QString &dwo);
     void phl_3_clicked();
     void phl_4_clicked();
+    void p_4_clicked();
+    void p_2_clicked();
+    void p_5_clicked();
+    void p_10_clicked();
+    void p_6_clicked();
+    void p_6_losefocus();
     void p_points_action(bool add, bool byClick);
     void p_3_action();
     void p_5_action();

@@ -25,37 +25,39 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
     setBackColor(kBack);
     const rt::Font arial8{QStringLiteral("Arial"), 8, 400};
     const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
-    using K = rt::ControlKind;
     create({
-        {K::Other, &mc_4, QStringLiteral("mc_4"), 439, 16, 1230, 596, {}, arial8, {}, {}, {}, 100},
-        {K::Other, &mc_3, QStringLiteral("mc_3"), 453, 324, 1221, 588, {}, arial8, {}, {}, {}, 110},
-        {K::CommandButton, &cb_2, QStringLiteral("cb_2"), 869, 712, 288, 100, QStringLiteral("取消"), arial8, {}, {}, {}, 120},
-        {K::CommandButton, &cb_1, QStringLiteral("cb_1"), 526, 712, 288, 100, QStringLiteral("确定"), arial8, {}, {}, {}, 110},
-        {K::SingleLineEdit, &sle_8, QStringLiteral("sle_8"), 686, 424, 489, 92, QStringLiteral("终止日期"), arial10, {}, {}, {}, 100},
-        {K::Picture, &p_6, QStringLiteral("p_6"), 549, 440, 73, 60, {}, {}, {}, {}, QStringLiteral("image\\ew_calendar.gif")},
-        {K::SingleLineEdit, &sle_7, QStringLiteral("sle_7"), 686, 288, 494, 92, QStringLiteral("起始日期"), arial10, {}, {}, {}, 90},
-        {K::Picture, &p_5, QStringLiteral("p_5"), 549, 304, 73, 60, {}, {}, {}, {}, QStringLiteral("image\\ew_calendar.gif")},
-        {K::StaticText, &st_1, QStringLiteral("st_1"), 366, 144, 1079, 92, QStringLiteral("请选择要显示的交易区间"),
-         {QStringLiteral("宋体"), 14, 400}, rt::rgb(255, 255, 0), kBack},
-        {K::GroupBox, &gb_1, QStringLiteral("gb_1"), 55, 16, 1595, 888, {}, {QStringLiteral("新宋体"), 9, 400}, {}, kBack},
-        {K::StaticText, &st_2, QStringLiteral("st_2"), 133, 596, 1449, 84, QStringLiteral("操作提示：点击日历图标选择起止日期"),
-         arial10, rt::rgb(255, 255, 255), kBack},
+        RT_CONTROL(mc_4).at(439, 16, 1230, 596).font(arial8).tab(100),
+        RT_CONTROL(mc_3).at(453, 324, 1221, 588).font(arial8).tab(110),
+        RT_CONTROL(cb_2).at(869, 712, 288, 100).text("取消").font(arial8).tab(120),
+        RT_CONTROL(cb_1).at(526, 712, 288, 100).text("确定").font(arial8).tab(110),
+        RT_CONTROL(sle_8).at(686, 424, 489, 92).text("终止日期").font(arial10).disabled().tab(100),
+        RT_CONTROL(p_6).at(549, 440, 73, 60).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(sle_7).at(686, 288, 494, 92).text("起始日期").font(arial10).disabled().tab(90),
+        RT_CONTROL(p_5).at(549, 304, 73, 60).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(st_1).at(366, 144, 1079, 92).text("请选择要显示的交易区间").font({QStringLiteral("宋体"), 14, 400})
+            .textColor(rt::rgb(255, 255, 0)).backColor(kBack),
+        RT_CONTROL(gb_1).at(55, 16, 1595, 888).font({QStringLiteral("新宋体"), 9, 400}).backColor(kBack).tab(80),
+        RT_CONTROL(st_2).at(133, 596, 1449, 84).text("操作提示：点击日历图标选择起止日期").font(arial10)
+            .textColor(rt::rgb(255, 255, 255)).backColor(kBack),
     });
     for (MonthCalendar *mc : {&mc_3, &mc_4}) {
         mc->setVisible(false);
         mc->raise();
     }
-    sle_7.widget()->setEnabled(false);
-    sle_8.widget()->setEnabled(false);
     st_2.widget()->raise();
 
-    p_5.onClicked = [this] { toggle(mc_3); };
-    p_6.onClicked = [this] { toggle(mc_4); };
-    mc_3.onDateSelected = [this] { date_picked(mc_3); };
-    mc_4.onDateSelected = [this] { date_picked(mc_4); };
-    cb_1.onClicked = [this] { cb_1_clicked(); };
-    cb_2.onClicked = [this] { cb_2_clicked(); };
+    bind(p_5.onClicked, &w_qlsz_by_rq::p_5_clicked);
+    bind(p_6.onClicked, &w_qlsz_by_rq::p_6_clicked);
+    bind(mc_3.onDateSelected, &w_qlsz_by_rq::mc_3_dateselected);
+    bind(mc_4.onDateSelected, &w_qlsz_by_rq::mc_4_dateselected);
+    bind(cb_1.onClicked, &w_qlsz_by_rq::cb_1_clicked);
+    bind(cb_2.onClicked, &w_qlsz_by_rq::cb_2_clicked);
 }
+
+void w_qlsz_by_rq::p_5_clicked() { toggle(mc_3); }
+void w_qlsz_by_rq::p_6_clicked() { toggle(mc_4); }
+void w_qlsz_by_rq::mc_3_dateselected() { date_picked(mc_3); }
+void w_qlsz_by_rq::mc_4_dateselected() { date_picked(mc_4); }
 
 void w_qlsz_by_rq::toggle(MonthCalendar &calendar)
 {
@@ -71,7 +73,7 @@ void w_qlsz_by_rq::date_picked(MonthCalendar &calendar)
     calendar.setEnabled(false);
     rt::SingleLineEdit &field = &calendar == &mc_3 ? sle_7 : sle_8;
     field.setText(picked_date_text(calendar.GetSelectedDate()));
-    field.widget()->setEnabled(true);
+    field.SetEnabled(true);
     if (&calendar == &mc_4) {
         st_2.setText(QStringLiteral("查询【") + sle_7.Text() + QStringLiteral(" 至 ") + sle_8.Text() + QStringLiteral("】的交易流水"));
         cb_1.SetFocus();

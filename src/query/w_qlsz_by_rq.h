@@ -23,6 +23,10 @@ public:
     rt::StaticText st_2;
 
 protected:
+    void p_5_clicked();
+    void p_6_clicked();
+    void mc_3_dateselected();
+    void mc_4_dateselected();
     void cb_1_clicked();
     void cb_2_clicked();
 

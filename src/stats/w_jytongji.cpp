@@ -11,17 +11,15 @@ w_jytongji::w_jytongji() : rt::Window(rt::WindowKind::Popup)
     setSizeUnits(3150, 1780);
     setCentered(true);
     setBackColor(rt::rgb(73, 155, 228));
-    using K = rt::ControlKind;
     create({
-        {K::CommandButton, &cb_1, QStringLiteral("cb_1"), 1372, 1616, 402, 112, QStringLiteral("关  闭"),
-         {QStringLiteral("Tahoma"), 10, 400}, {}, {}, {}, 20},
-        {K::DataWindow, &dw_1, QStringLiteral("dw_1"), 69, 64, 3008, 1500, QStringLiteral("dw_tongji"), {}, {}, {}, {}, 10},
-        {K::GroupBox, &gb_1, QStringLiteral("gb_1"), 37, 4, 3072, 1592, {}, {}, {}, rt::rgb(73, 155, 228)},
+        RT_CONTROL(cb_1).at(1372, 1616, 402, 112).text("关  闭").font({QStringLiteral("Tahoma"), 10, 400}).tab(20),
+        RT_CONTROL(dw_1).at(69, 64, 3008, 1500).text("dw_tongji").border(rt::Border::Lowered).tab(10),
+        RT_CONTROL(gb_1).at(37, 4, 3072, 1592).backColor(rt::rgb(73, 155, 228)),
     });
-    dw_1.setFrameShape(QFrame::Panel);
-    dw_1.setFrameShadow(QFrame::Sunken);
-    cb_1.onClicked = [this] { rt::Close(this); };
+    bind(cb_1.onClicked, &w_jytongji::cb_1_clicked);
 }
+
+void w_jytongji::cb_1_clicked() { rt::Close(this); }
 
 void w_jytongji::open()
 {

@@ -16,4 +16,5 @@ public:
 
 protected:
     void open() override;
+    void cb_1_clicked();
 };

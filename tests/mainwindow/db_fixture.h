@@ -1,38 +1,18 @@
 #pragma once
-// A working folder with the delivered database, sqlca connected to it, and helpers that put
-// members and journal rows in and read what is there.
+// A session of operator 9999 on the delivered database, and helpers that put members and
+// journal rows in and read what is there (pending work included).
 #include "app/globals.h"
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
-#include "support/harness.h"
+#include "support/session.h"
 
 #include <gtest/gtest.h>
 
 namespace maintest {
 
-class DbTest : public ::testing::Test {
+class DbTest : public support::SessionTest {
 public:
-    void SetUp() override
-    {
-        support::app();
-        reset_globals();
-        drop();
-        rt::sqlca().database = harness.database();
-        rt::sqlca().connect();
-        ASSERT_EQ(rt::sqlca().sqlcode, 0) << rt::sqlca().sqlerrtext.toStdString();
-        harness.strict_boxes(true);
-    }
-    void TearDown() override { drop(); }
-
-    static void drop()
-    {
-        rt::Transaction &sqlca = rt::sqlca();
-        if (sqlca.isConnected()) {
-            sqlca.rollback();
-            sqlca.disconnect();
-        }
-        sqlca.database.clear();
-    }
+    void SetUp() override { login_as(QStringLiteral("9999")); }
 
     // Runs a statement of the test's own and fails on an error.
     static void run(const QString &sql, const rt::Params &params = {})
@@ -70,9 +50,6 @@ public:
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
 
-    QString committed(const char *sql) const { return support::committedValue(harness.database(), sql); }
-
-    support::Harness harness;
 };
 
 } // namespace maintest

@@ -26,11 +26,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        ini_file = harness.ini_file();
-        current_dir = harness.dir();
-        g_oprid = QStringLiteral("9999");
-        g_name = QStringLiteral("系统管理员");
-        g_lev = QStringLiteral("9");
         harness.set_now(QDateTime(QDate(2012, 6, 23), QTime(10, 30, 5)));   // a Saturday
         for (const char *name : {"w_addvalue", "w_usepoint", "w_readcard", "w_sellcard", "w_manage", "w_query",
                                  "w_sms", "w_setup", "w_exit"}) {

@@ -96,7 +96,6 @@ TEST_F(TongjiTest, AllPeriodsOnAnEmptyJournal)
 // another window left pending is neither committed nor rolled back.
 TEST_F(TongjiTest, TableCreatedOnlyWhenMissingAndOthersPendingWorkStays)
 {
-    harness.strict_boxes(true);
     run(QStringLiteral("insert into jfsp (jfsp, frist) values ('未保存', 0)"));
     tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
     run(QStringLiteral("delete from tongji_tmp"));

@@ -11,11 +11,7 @@ namespace {
 
 class PickerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        reset_globals();
-        harness.strict_boxes(true);
-    }
+    void SetUp() override { reset_globals(); }
     support::Harness harness{support::Options{false, true}};
 };
 
