@@ -85,6 +85,7 @@ TEST_F(MainTest, OpenShowsTheDayTheFiguresTheGridAndTheBirthdayLine)
     EXPECT_EQ(w.ddlb_2.Text(), "系统管理员");
     EXPECT_EQ(w.st_6.Text(), "系统管理员【全部时间段】交易情况明细");
     EXPECT_EQ(w.dw_1.RowCount(), 3);
+    EXPECT_EQ(w.dw_1.GetRow(), 3);   // the newest rows are in view
     EXPECT_EQ(w.timerInterval(), 0.5);
     // The business date is stored and committed.
     EXPECT_EQ(committed("select current_data from xtcs"), "2012-06-23 00:00:00");
@@ -335,6 +336,27 @@ TEST_F(MainTest, ExitFollowsTheSevenDayRule)
         EXPECT_EQ(harness.opened().size() > before && harness.opened().back() == "w_exit", !c.closes);
         if (w.isOpen()) rt::Close(&w);
         if (rt::Window *reminder = harness.window("w_exit")) rt::Close(reminder);
+    }
+}
+
+// The proportional resizing keeps the design on a screen whose smaller ratio is 1 and scales
+// every control by the smaller ratio otherwise.
+TEST_F(MainTest, ResizingScalesByTheSmallerScreenRatio)
+{
+    const struct { int width, height; double ratio; } cases[] = {
+        {1024, 768, 1.0}, {1366, 768, 1.0}, {800, 600, 0.78125}, {1280, 1024, 1.25}, {1280, 720, 0.9375},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        main &w = open_main();
+        const QRect before = w.p_4.widget()->geometry();
+        harness.set_screen(c.width, c.height);
+        EXPECT_EQ(w.rsize_control(), 0);
+        const QRect after = w.p_4.widget()->geometry();
+        EXPECT_EQ(after.width(), int(before.width() * c.ratio));
+        EXPECT_EQ(after.x(), int(before.x() * c.ratio));
+        harness.set_screen(1024, 768);
+        rt::Close(&w);
     }
 }
 
