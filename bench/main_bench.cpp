@@ -39,7 +39,7 @@ void exec(QSqlQuery &q, const QString &sql)
 }
 
 // The delivered schema and rows, members with birthdays through the year, and journal rows
-// spread over the two years up to 2012-06-23 under four operators.
+// spread over the two years up to today under four operators.
 void build(const QString &path, long rows)
 {
     {
@@ -76,7 +76,7 @@ void build(const QString &path, long rows)
         exec(q, QStringLiteral(
                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
                     "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, jfsp, dgy, beiyong1) "
-                    "SELECT datetime('2010-06-24', '+' || (i * 730 / %1) || ' days', '+' || ((i * 7919) % 86400) || ' seconds'), "
+                    "SELECT datetime(date('now', 'localtime', '-729 days'), '+' || (i * 730 / %1) || ' days', '+' || ((i * 7919) % 86400) || ' seconds'), "
                     "(i % 9) + 1, printf('%06d', (i * 31) % %2 + 1), '会员', ((i * 13) % 20000 - 5000) / 100.0, "
                     "(i % 100000) / 10.0, CASE WHEN i % 50 = 0 THEN 1 ELSE 0 END, '', '', "
                     "CASE i % 4 WHEN 0 THEN '管理员' WHEN 1 THEN '收银一' WHEN 2 THEN '收银二' ELSE 'O''Brien' END FROM n")
@@ -107,10 +107,8 @@ int main(int argc, char **argv)
     ini_file = dir.filePath(QStringLiteral("daru.ini"));
     QFile::copy(QStringLiteral(POINTS_SOURCE_DIR "/resources/daru.ini"), ini_file);
     QFile::setPermissions(ini_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // Every row of the journal is shown: the whole period, every operator.
-    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QStringLiteral("5"));
     g_oprid = QStringLiteral("9999");
-    g_name = QStringLiteral("管理员");
+    g_name = QStringLiteral("管理员");   // every operator's rows are shown
     g_lev = QStringLiteral("9");
     rt::Transaction &sqlca = rt::sqlca();
     sqlca.database = path;
@@ -120,53 +118,48 @@ int main(int argc, char **argv)
     rt::Application &a = rt::Application::instance();
     a.setManualTimers(true);
     a.setOnEnd([] {});
-    t0 = std::chrono::steady_clock::now();
-    rt::Window *w = rt::Open(QStringLiteral("main"));
-    const double openMs = msSince(t0);
-    if (!w) { std::fprintf(stderr, "main is not registered\n"); return 1; }
-    auto *grid = dynamic_cast<rt::DataWindowControl *>(w->control(QStringLiteral("dw_1")));
-    const long shown = grid ? grid->RowCount() : -1;
-
-    // The refresh as the timer runs it for each result word; the best of three runs.
-    auto refresh = [&](const QString &parm, const QString &gmessage) {
-        double best = 1e18;
-        for (int i = 0; i < 3; ++i) {
-            rt::message().StringParm = parm;
-            g_message = gmessage;
-            const auto t = std::chrono::steady_clock::now();
-            w->fireTimer();
-            best = std::min(best, msSince(t));
-        }
-        return best;
-    };
-    const double insertMs = refresh(QStringLiteral("insert_ok"), QString());
-    const double sellMs = refresh(QStringLiteral("sell_ok"), QString());
-    const double gsellMs = refresh(QString(), QStringLiteral("sell_ok"));
-    const double idleMs = refresh(QString(), QString());
-
-    // Parts of the refresh: the caption's yield and the grid's retrieve of the whole journal.
-    t0 = std::chrono::steady_clock::now();
-    myyield(30000);
-    const double yieldMs = msSince(t0);
-    double retrieveMs = -1;
-    if (grid) {
-        t0 = std::chrono::steady_clock::now();
-        grid->Retrieve({QString(), QStringLiteral("9999-12-31")});
-        retrieveMs = msSince(t0);
-    }
-
     std::printf("rows=%ld\n", rows);
     std::printf("build_ms=%.0f\n", buildMs);
-    std::printf("open_ms=%.0f\n", openMs);
-    std::printf("rows_shown=%ld\n", shown);
-    std::printf("refresh_insert_ok_ms=%.0f\n", insertMs);
-    std::printf("refresh_sell_ok_ms=%.0f\n", sellMs);
-    std::printf("refresh_g_message_sell_ok_ms=%.0f\n", gsellMs);
-    std::printf("idle_tick_ms=%.2f\n", idleMs);
-    std::printf("yield_30000_ms=%.0f\n", yieldMs);
-    std::printf("grid_retrieve_ms=%.0f\n", retrieveMs);
-    rt::Close(w);
-    a.reset();
+
+    // For the delivered period (today), this month and the whole journal: main opened as after
+    // a login, then its refresh as the timer runs it for each result word, the best of three.
+    const struct { const char *code; const char *name; } periods[] = {{"1", "day"}, {"3", "month"}, {"5", "all"}};
+    for (const auto &period : periods) {
+        rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QString::fromUtf8(period.code));
+        t0 = std::chrono::steady_clock::now();
+        rt::Window *w = rt::Open(QStringLiteral("main"));
+        const double openMs = msSince(t0);
+        if (!w) { std::fprintf(stderr, "main is not registered\n"); return 1; }
+        auto *grid = dynamic_cast<rt::DataWindowControl *>(w->control(QStringLiteral("dw_1")));
+        auto refresh = [&](const QString &parm, const QString &gmessage) {
+            double best = 1e18;
+            for (int i = 0; i < 3; ++i) {
+                rt::message().StringParm = parm;
+                g_message = gmessage;
+                const auto t = std::chrono::steady_clock::now();
+                w->fireTimer();
+                best = std::min(best, msSince(t));
+            }
+            return best;
+        };
+        const double insertMs = refresh(QStringLiteral("insert_ok"), QString());
+        const double sellMs = refresh(QStringLiteral("sell_ok"), QString());
+        const double gsellMs = refresh(QString(), QStringLiteral("sell_ok"));
+        const double idleMs = refresh(QString(), QString());
+        std::printf("%s_rows_shown=%ld\n", period.name, grid ? grid->RowCount() : -1L);
+        std::printf("%s_open_ms=%.0f\n", period.name, openMs);
+        std::printf("%s_refresh_insert_ok_ms=%.0f\n", period.name, insertMs);
+        std::printf("%s_refresh_sell_ok_ms=%.0f\n", period.name, sellMs);
+        std::printf("%s_refresh_g_message_sell_ok_ms=%.0f\n", period.name, gsellMs);
+        std::printf("%s_idle_tick_ms=%.2f\n", period.name, idleMs);
+        std::fflush(stdout);
+        rt::Close(w);
+        a.reset();
+    }
+    // The caption's yield, part of every refresh.
+    t0 = std::chrono::steady_clock::now();
+    myyield(30000);
+    std::printf("yield_30000_ms=%.0f\n", msSince(t0));
     sqlca.rollback();
     sqlca.disconnect();
     return 0;

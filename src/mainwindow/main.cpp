@@ -224,6 +224,8 @@ void main::open()
     if (store_all) rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QStringLiteral("5"));
     sql_error();
 
+    ensure_journal_time_index();
+
     // The active operators, highest code first, then every operator.
     std::unique_ptr<rt::Cursor> opers = sqlca.declare(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
     opers->open();

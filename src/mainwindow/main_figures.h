@@ -14,6 +14,11 @@ rt::Decimal get_jfkye();
 // a journal of more than 32,767 rows is counted in full.
 long get_ljrc();
 
+// The journal's index on its time, made when it is missing: the period of the journal grid
+// and of the statistics is then found without reading the whole journal. Nothing commits
+// here; the index rides on the next COMMIT.
+void ensure_journal_time_index();
+
 // Today's weekday name: "星期天", "星期一" ... "星期六".
 QString now_week();
 // Lets the event loop run `in_tield` times; 0 or less yields not at all.

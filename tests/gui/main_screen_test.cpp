@@ -26,6 +26,24 @@ protected:
         rt::Transaction &sqlca = rt::sqlca();
         if (sqlca.isConnected()) sqlca.disconnect();
         harness.set_now(QDateTime(QDate(2012, 6, 23), QTime(10, 30, 5)));
+        // A day's journal for the screenshot: members and rows of today.
+        sqlca.database = harness.database();
+        sqlca.connect();
+        const struct { const char *id; const char *name; int code; const char *fse; const char *time; } rows[] = {
+            {"000001", "张三", 6, "0", "08:30:12"}, {"000001", "张三", 2, "120", "09:02:45"}, {"000002", "李四", 2, "35.5", "09:40:03"},
+            {"000002", "李四", 1, "20", "10:05:30"}, {"000003", "王五", 2, "88", "10:12:09"}, {"000003", "王五", 4, "-88", "10:13:40"},
+        };
+        for (const auto &r : rows) {
+            sqlca.execute(QStringLiteral("insert or ignore into sell_user (id, name, xb, shouji, scye, ye, bz) values (:id, :name, '男', '13812345678', 500, 300, 0)"),
+                          {{"id", r.id}, {"name", QString::fromUtf8(r.name)}});
+            sqlca.execute(QStringLiteral("insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) values "
+                                         "(:rq, :code, :id, :name, :fse, 300, 0, '系统管理员')"),
+                          {{"rq", QStringLiteral("2012-06-23 ") + QString::fromUtf8(r.time)}, {"code", r.code}, {"id", r.id},
+                           {"name", QString::fromUtf8(r.name)}, {"fse", QString::fromUtf8(r.fse)}});
+            ASSERT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
+        }
+        sqlca.commit();
+        sqlca.disconnect();
     }
     void TearDown() override
     {
@@ -98,6 +116,8 @@ TEST_F(MainScreenTest, KeyboardLoginShowsTheWholeMainWindowSortsAndAsksOnExit)
     EXPECT_LE(w->height(), 768);
     EXPECT_EQ(w->st_1.Text(), "会员客户积分管理系统");
     EXPECT_EQ(w->st_11.Text(), "系统管理员");
+    EXPECT_EQ(w->dw_1.RowCount(), 6);
+    EXPECT_EQ(w->st_14.Text(), "3  人");
 
     QPixmap shot = QGuiApplication::platformName() == QLatin1String("offscreen")
                        ? w->grab()
