@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QUrl>
+#include <memory>
 
 RT_REGISTER_WINDOW(main);
 
@@ -65,9 +66,10 @@ void highlight_on_focus(rt::Picture &p, const QString &normal, const QString &hi
     p.onLoseFocus = [&p, normal] { p.setPictureName(normal); };
 }
 
+// Card management asks the level only: administrators, supervisors and clerks.
 bool level_may_manage_cards()
 {
-    return g_lev == QStringLiteral("9") || g_lev == QStringLiteral("0") || g_lev == QStringLiteral("8");
+    return g_lev == oper_lev::admin || g_lev == oper_lev::supervisor || g_lev == oper_lev::clerk;
 }
 
 } // namespace
@@ -339,6 +341,8 @@ void main::timer()
     // to the running refresh.
     if (refreshing_) return;
     refreshing_ = true;
+    // Cleared however the refresh ends, a runtime error included.
+    const std::unique_ptr<bool, void (*)(bool *)> done(&refreshing_, [](bool *flag) { *flag = false; });
 
     st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
     read_xtcs();
@@ -348,7 +352,6 @@ void main::timer()
     if (birthdays) show_birthdays();
     message.StringParm = QString();
     g_message = QString();
-    refreshing_ = false;
 }
 
 void main::ddlb_1_selectionchanged()

@@ -137,6 +137,18 @@ TEST_F(MainScreenTest, KeyboardLoginShowsTheWholeMainWindowSortsAndAsksOnExit)
     EXPECT_EQ(w->dw_1.Describe("rq_t.text"), "日期／时间▲");
     EXPECT_EQ(w->dw_1.sortText(), "rq A");
 
+    // The statistics link and the birthday line open their windows; pictures of them are kept
+    // beside the main window's.
+    w->phl_3.click();
+    w->st_12.click();
+    for (const char *name : {"w_jytongji", "w_birthdaybook"}) {
+        rt::Window *opened = harness.window(name);
+        ASSERT_NE(opened, nullptr) << name;
+        settle();
+        EXPECT_TRUE(opened->grab().save(QStringLiteral(POINTS_BINARY_DIR "/") + name + QStringLiteral(".png")));
+        rt::Close(opened);
+    }
+
     // Leaving without a backup in the last week asks whether to back up first.
     rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", "");
     const size_t before = harness.opened().size();
