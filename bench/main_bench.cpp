@@ -124,7 +124,10 @@ int main(int argc, char **argv)
     // For the delivered period (today), this month and the whole journal: main opened as after
     // a login, then its refresh as the timer runs it for each result word, the best of three.
     const struct { const char *code; const char *name; } periods[] = {{"1", "day"}, {"3", "month"}, {"5", "all"}};
+    // A second argument names the periods to run ("day,month"); all three by default.
+    const QStringList wanted = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(u',') : QStringList{"day", "month", "all"};
     for (const auto &period : periods) {
+        if (!wanted.contains(QString::fromUtf8(period.name))) continue;
         rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QString::fromUtf8(period.code));
         t0 = std::chrono::steady_clock::now();
         rt::Window *w = rt::Open(QStringLiteral("main"));

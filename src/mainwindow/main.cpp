@@ -301,13 +301,19 @@ void main::filter_journal(Place place)
         myyield(30000);
         set_weight(st_6, 500);
     }
-    // The database hands over only the rows the filter keeps, so a refresh on a large journal
-    // reads the period's rows rather than the whole journal; the filter stays set on the grid.
-    QString select = journal_select_ + QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end");
-    std::vector<rt::Value> args{bounds.start, bounds.end};
+    // The database hands over only rows the filter can keep, so a refresh on a large journal
+    // reads the period's rows (through the index on the journal's time, in journal order)
+    // rather than the whole journal. The filter stays set on the grid and decides.
+    QString select = journal_select_;
+    std::vector<rt::Value> args;
     if (oper != kAllOperators) {
         select += QStringLiteral(" AND lsz.beiyong1 = :rt_czy");
         args.emplace_back(oper);
+    }
+    if (!bounds.start.isEmpty()) {
+        select += QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end ORDER BY lsz.lsh");
+        args.emplace_back(bounds.start);
+        args.emplace_back(bounds.end);
     }
     dw_1.SetTransObject(rt::sqlca());
     dw_1.SetSQLSelect(select);
