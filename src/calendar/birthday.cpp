@@ -1,0 +1,110 @@
+#include "calendar/birthday.h"
+
+#include "app/sql_error.h"
+#include "calendar/changshengri.h"
+#include "runtime/clock.h"
+#include "runtime/transaction.h"
+#include "runtime/value.h"
+
+#include <QDateTime>
+#include <memory>
+
+namespace {
+
+QDate date_of(const rt::Value &v)
+{
+    if (v.isNull()) return {};
+    const QString s = v.toString();
+    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+void rebuild_shengritmp()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("drop table shengri_tmp;"));
+    sqlca.execute(QStringLiteral(" create table shengri_tmp ( id char(25),name char(10), xb char(2), gddh char(20),"
+                                 "shouji char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );"));
+    sql_error();
+    sqlca.execute(QStringLiteral(" create UNIQUE index idx_shengri on shengri_tmp ( id );"));
+    sql_error();
+}
+
+QDate birthday_in_year(const QDate &birth, int year)
+{
+    if (!birth.isValid()) return {};
+    int day = birth.day();
+    if (birth.month() == 2 && day == 29 && !QDate::isLeapYear(year)) day = 28;
+    return QDate(year, birth.month(), day);
+}
+
+std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year, const QDate &birth, bool lunar)
+{
+    if (!this_year.isValid()) return std::nullopt;
+    const qint64 d = today.daysTo(this_year);
+    if (d >= 0) return int(d);
+    if (!birth.isValid()) return std::nullopt;
+    const int next = today.year() + 1;
+    const QDate nextDate = lunar ? changshengri_in_year(birth.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("农历"), next)
+                                 : birthday_in_year(birth, next);
+    if (!nextDate.isValid()) return std::nullopt;
+    return int(today.daysTo(nextDate));
+}
+
+void ins_shengritmp(int bt_day)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    const QDate today = rt::today();
+    sqlca.execute(QStringLiteral("delete from shengri_tmp "));
+    sql_error();
+    std::unique_ptr<rt::Cursor> find_cur1 = sqlca.declare(QStringLiteral(
+        "SELECT id , name , xb , gddh , shouji , shengri , scye , ye , srlx , changshengri FROM sell_user "
+        "where YEAR ( shengri ) <> '1899' and shengri is not null and bz <> 3 "));
+    find_cur1->open();
+    sql_error();
+    QString id, name, xb, gddh, shouji, srlx;
+    rt::Value shengri, scye, ye, changshengri;
+    const std::vector<rt::HostVar> into = {&id, &name, &xb, &gddh, &shouji, &shengri, &scye, &ye, &srlx, &changshengri};
+    find_cur1->fetch(into);
+    sql_error();
+    while (sqlca.sqlcode == 0) {
+        const QDate birth = date_of(shengri);
+        const bool lunar = srlx.trimmed() == QStringLiteral("农历");
+        const std::optional<int> syts = birthday_countdown(today, date_of(changshengri), birth, lunar);
+        if (syts && *syts < bt_day) {
+            const QDate shown = birthday_in_year(birth, today.year());
+            sqlca.execute(QStringLiteral("insert into shengri_tmp ( id , name , xb , gddh , shouji , shengri , scye , ye , "
+                                         "srlx , syts ) values ( :id , :name , :xb , :gddh , :shouji , :shengri , :scye , "
+                                         ":ye , :srlx , :syts )"),
+                          {{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("xb"), xb},
+                           {QStringLiteral("gddh"), gddh},
+                           {QStringLiteral("shouji"), shouji},
+                           {QStringLiteral("shengri"), QDateTime(shown, QTime(0, 0))},
+                           {QStringLiteral("scye"), scye},
+                           {QStringLiteral("ye"), ye},
+                           {QStringLiteral("srlx"), srlx},
+                           {QStringLiteral("syts"), *syts}});
+            sql_error();
+        }
+        find_cur1->fetch(into);
+        sql_error();
+    }
+    find_cur1->close();
+    sqlca.commit();
+}
+
+QString birthdaycount(int bt_day)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    long total = 0, today = 0;
+    sqlca.select_into(QStringLiteral("select count ( *) from shengri_tmp "), {}, {&total});
+    sql_error();
+    sqlca.select_into(QStringLiteral("select count ( *) from shengri_tmp where syts =0 "), {}, {&today});
+    sql_error();
+    if (total < 1) return QString::number(bt_day) + QStringLiteral("日内无人过生日");
+    if (today > 0) return QString::number(total) + QStringLiteral("人 今日 ") + QString::number(today) + QStringLiteral("人");
+    return QString::number(total) + QStringLiteral("人 今日无");
+}

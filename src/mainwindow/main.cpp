@@ -1,0 +1,484 @@
+#include "mainwindow/main.h"
+
+#include "app/globals.h"
+#include "app/journal.h"
+#include "app/outside.h"
+#include "app/sql_error.h"
+#include "calendar/birthday.h"
+#include "mainwindow/f_dwsort.h"
+#include "mainwindow/journal_filter.h"
+#include "mainwindow/main_figures.h"
+#include "mainwindow/tongji.h"
+#include "operators/oper.h"
+#include "runtime/clock.h"
+#include "runtime/functions.h"
+#include "runtime/keyboard.h"
+#include "runtime/message.h"
+#include "runtime/messagebox.h"
+#include "runtime/profile.h"
+#include "runtime/screen.h"
+#include "runtime/transaction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
+#include <memory>
+
+RT_REGISTER_WINDOW(main);
+
+namespace {
+
+const QColor kBand = rt::rgb(49, 117, 206);
+const QColor kYellow = rt::rgb(255, 255, 0);
+const QColor kWhite = rt::rgb(255, 255, 255);
+const QColor kGreen = rt::rgb(0, 255, 0);
+const QColor kListLabel = rt::rgb(185, 207, 238);
+
+const rt::Font tahoma12{QStringLiteral("Tahoma"), 12, 400};
+const rt::Font tahoma12u{QStringLiteral("Tahoma"), 12, 400, false, true};
+const rt::Font song12{QStringLiteral("宋体"), 12, 400};
+const rt::Font song12b{QStringLiteral("宋体"), 12, 700};
+const rt::Font song11{QStringLiteral("宋体"), 11, 400};
+const rt::Font song10{QStringLiteral("宋体"), 10, 400};
+const rt::Font xinsong11{QStringLiteral("新宋体"), 11, 400};
+const rt::Font lishu28{QStringLiteral("隶书"), 28, 400};
+
+const QString kInsertOk = QStringLiteral("insert_ok");
+const QString kSellOk = QStringLiteral("sell_ok");
+const QString kSelectDateOk = QStringLiteral("select_date_ok");
+
+void set_weight(rt::Control &c, int weight)
+{
+    QFont f = c.widget()->font();
+    f.setWeight(QFont::Weight(weight));
+    c.widget()->setFont(f);
+}
+
+void align(rt::StaticText &t, Qt::Alignment a) { static_cast<QLabel *>(t.widget())->setAlignment(a); }
+
+// A picture that shows a second picture while it has the focus.
+void highlight_on_focus(rt::Picture &p, const QString &normal, const QString &highlighted)
+{
+    p.widget()->setFocusPolicy(Qt::ClickFocus);
+    p.onGetFocus = [&p, highlighted] { p.setPictureName(highlighted); };
+    p.onLoseFocus = [&p, normal] { p.setPictureName(normal); };
+}
+
+// Card management asks the level only: administrators, supervisors and clerks.
+bool level_may_manage_cards()
+{
+    return g_lev == oper_lev::admin || g_lev == oper_lev::supervisor || g_lev == oper_lev::clerk;
+}
+
+} // namespace
+
+std::function<void(const QString &page)> &main::help_viewer()
+{
+    static std::function<void(const QString &)> viewer = [](const QString &page) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(page).absoluteFilePath()));
+    };
+    return viewer;
+}
+
+main::main() : rt::Window(rt::WindowKind::Main)
+{
+    setTitle(QStringLiteral("::::::会员积分管理系统 V3.0 短信版::::::"));
+    setIconPicture(QStringLiteral("image\\logo.ico"));
+    // The working area; with its frame the window fits a screen of 1024 x 768.
+    setSizeUnits(4680, 2932);
+    setCentered(true);
+    setBackColor(kBand);
+
+    create({
+        RT_CONTROL(p_10).at(3703, 1796, 823, 160).picture("image\\button_sms.gif"),
+        RT_CONTROL(p_9).at(27, 2668, 219, 192).picture("image\\cake1.gif").naturalSize(),
+        RT_CONTROL(st_16).at(3140, 2736, 410, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_15).at(2490, 2736, 650, 88).text("VIP客户积分余额：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_14).at(2171, 2736, 300, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_13).at(1600, 2736, 571, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_12).at(869, 2736, 700, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_9).at(1207, 2492, 526, 84).text("显示交易操作员").font(xinsong11).backColor(kListLabel),
+        RT_CONTROL(st_8).at(46, 2492, 594, 84).text("显示流水交易周期").font(xinsong11).backColor(kListLabel),
+        RT_CONTROL(st_7).at(274, 2736, 594, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_6).at(46, 368, 3474, 84).text("所有操作员交易情况统计").font(song11).textColor(kBand)
+            .backColor(rt::rgb(223, 232, 247)),
+        RT_CONTROL(phl_4).at(3063, 2480, 457, 108).picture("image\\daochu.jpg"),
+        RT_CONTROL(phl_3).at(2583, 2480, 457, 108).picture("image\\统计.jpg"),
+        // Lists: the height is the closed box's; the dropped list is as long as it needs.
+        RT_CONTROL(ddlb_2).at(1737, 2488, 594, 88).font(song10).unsorted().tab(30),
+        RT_CONTROL(ddlb_1).at(644, 2488, 549, 88).font(song10).unsorted().vScroll().tab(20),
+        RT_CONTROL(p_8).at(3611, 1496, 1006, 248).picture("image\\xxcx.gif"),
+        RT_CONTROL(st_11).at(4040, 2736, 600, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_10).at(3560, 2736, 480, 88).text("登录操作员:").font(song12).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(phl_2).at(3977, 2400, 457, 160).picture("image\\help_font.gif").naturalSize(),
+        RT_CONTROL(phl_1).at(3749, 2400, 219, 160).picture("image\\help.gif").naturalSize(),
+        RT_CONTROL(p_7).at(3703, 2176, 823, 160).picture("image\\button_exit.gif"),
+        RT_CONTROL(p_6).at(3703, 1986, 823, 160).picture("image\\button_set.gif"),
+        RT_CONTROL(p_5).at(3611, 1224, 1006, 248).picture("image\\ckgl.gif"),
+        RT_CONTROL(p_4).at(3611, 408, 1006, 248).picture("image\\tjjf.gif"),
+        RT_CONTROL(p_3).at(3611, 952, 1006, 248).picture("image\\jfkff.gif"),
+        RT_CONTROL(p_2).at(3611, 680, 1006, 248).picture("image\\syjf.gif"),
+        RT_CONTROL(st_2).at(3474, 248, 457, 84).text("当前时间:").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(st_5).at(891, 248, 411, 84).text("week").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(st_4).at(3931, 248, 480, 84).text("time").font(song12).textColor(kWhite).backColor(kBand),
+        RT_CONTROL(st_3).at(91, 248, 777, 84).text("yyyy-mm-dd").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(st_1).at(91, 20, 4480, 212).text("积分管理系统").font(lishu28).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(dw_1).at(46, 460, 3474, 2004).text("d_lsz").tab(10),
+        RT_CONTROL(p_1).at(0, 0, 5029, 3000).picture("image\\bgground.gif").naturalSize(),
+    });
+
+    align(st_6, Qt::AlignCenter);
+    for (rt::StaticText *t : {&st_12, &st_14, &st_16, &st_3, &st_4, &st_5, &st_2, &st_7, &st_10, &st_11, &st_13, &st_15})
+        align(*t, Qt::AlignLeft | Qt::AlignVCenter);
+    for (rt::StaticText *t : {&st_8, &st_9}) align(*t, Qt::AlignCenter);
+    for (rt::Picture *p : {&p_6, &p_7, &phl_1, &phl_2, &phl_3, &phl_4}) p->widget()->setCursor(Qt::PointingHandCursor);
+    st_12.widget()->setCursor(Qt::PointingHandCursor);
+
+    for (const QString &entry : {kPeriodDay, kPeriodWeek, kPeriodMonth, kPeriodYear, kPeriodAll, kPeriodCustom})
+        ddlb_1.AddItem(entry);
+    ddlb_1.SelectItem(0);
+    dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dw_1.setLiveScroll(true);
+    journal_select_ = dw_1.GetSQLSelect();
+
+    // Pictures that show the focus by their second picture.
+    highlight_on_focus(p_4, QStringLiteral("image\\tjjf.gif"), QStringLiteral("image\\tjjf_1.gif"));
+    highlight_on_focus(p_2, QStringLiteral("image\\syjf.gif"), QStringLiteral("image\\syjf_1.gif"));
+    highlight_on_focus(p_3, QStringLiteral("image\\jfkff.gif"), QStringLiteral("image\\jfkff_1.gif"));
+    highlight_on_focus(p_5, QStringLiteral("image\\ckgl.gif"), QStringLiteral("image\\ckgl_1.gif"));
+    highlight_on_focus(p_8, QStringLiteral("image\\xxcx.gif"), QStringLiteral("image\\xxcx_1.gif"));
+    highlight_on_focus(phl_3, QStringLiteral("image\\统计.jpg"), QStringLiteral("image\\统计_1.jpg"));
+    highlight_on_focus(phl_4, QStringLiteral("image\\daochu.jpg"), QStringLiteral("image\\daochu_1.jpg"));
+
+    // The five business pictures, top to bottom: Down and Up move along the column, wrapping;
+    // Enter acts as the click.
+    business_key(p_4, p_2, p_8, [this] { p_points_action(true, false); });
+    business_key(p_2, p_3, p_4, [this] { p_points_action(false, false); });
+    business_key(p_3, p_5, p_2, [this] { p_3_action(); });
+    business_key(p_5, p_8, p_3, [this] { p_5_action(); });
+    business_key(p_8, p_4, p_5, [this] { p_8_action(); });
+
+    bind(p_4.onClicked, &main::p_4_clicked);
+    bind(p_2.onClicked, &main::p_2_clicked);
+    bind(p_3.onClicked, &main::p_3_action);
+    bind(p_5.onClicked, &main::p_5_clicked);
+    bind(p_8.onClicked, &main::p_8_action);
+    bind(p_10.onClicked, &main::p_10_clicked);
+    bind(p_6.onClicked, &main::p_6_clicked);
+    bind(p_6.onLoseFocus, &main::p_6_losefocus);
+    bind(p_7.onClicked, &main::p_7_clicked);
+    bind(phl_1.onClicked, &main::help_clicked);
+    bind(phl_2.onClicked, &main::help_clicked);
+    bind(phl_3.onClicked, &main::phl_3_clicked);
+    bind(phl_4.onClicked, &main::phl_4_clicked);
+    bind(st_12.onClicked, &main::st_12_clicked);
+    bind(ddlb_1.onSelectionChanged, &main::ddlb_1_selectionchanged);
+    bind(ddlb_2.onSelectionChanged, &main::ddlb_2_selectionchanged);
+    bind(dw_1.onClicked, &main::dw_1_clicked);
+}
+
+void main::p_4_clicked() { p_points_action(true, true); }
+void main::p_2_clicked() { p_points_action(false, true); }
+
+void main::p_5_clicked()
+{
+    p_5.setPictureName(QStringLiteral("image\\ckgl_1.gif"));
+    p_5_action();
+}
+
+void main::p_10_clicked() { rt::Open(QStringLiteral("w_sms")); }
+
+void main::p_6_clicked()
+{
+    p_6.setPictureName(QStringLiteral("image\\button_set1.gif"));
+    rt::Open(QStringLiteral("w_setup"), this);
+}
+
+void main::p_6_losefocus() { p_6.setPictureName(QStringLiteral("image\\button_set.gif")); }
+
+void main::business_key(rt::Picture &picture, rt::Picture &down, rt::Picture &up, const std::function<void()> &action)
+{
+    picture.onKey = [&down, &up, action](int) {
+        if (rt::KeyDown(rt::KeyDownArrow)) down.SetFocus();
+        else if (rt::KeyDown(rt::KeyUpArrow)) up.SetFocus();
+        else if (rt::KeyDown(rt::KeyEnter)) action();
+    };
+}
+
+void main::open()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    show_clock();
+
+    // Today is the business date from now on.
+    sqlca.execute(QStringLiteral("update xtcs set current_data =:d"), {{QStringLiteral("d"), QDateTime(rt::today(), QTime(0, 0))}});
+    sql_error();
+    read_xtcs();
+    sql_error();
+    st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
+
+    bool store_all = false;
+    const int entry = lscycle_entry(rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QString()), &store_all);
+    ddlb_1.SelectItem(entry);
+    if (store_all) rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QStringLiteral("5"));
+    sql_error();
+
+    ensure_journal_time_index();
+
+    // The active operators, highest code first, then every operator.
+    std::unique_ptr<rt::Cursor> opers = sqlca.declare(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
+    opers->open();
+    sql_error();
+    QString name;
+    opers->fetch({&name});
+    sql_error();
+    while (sqlca.sqlcode == 0) {
+        ddlb_2.AddItem(name);
+        opers->fetch({&name});
+    }
+    opers->close();
+    // The first commit of the run: it keeps the business date and what the login left pending.
+    sqlca.commit();
+    ddlb_2.AddItem(kAllOperators);
+    int own = ddlb_2.TotalItems();
+    if (g_name != QStringLiteral("管理员")) {
+        for (int i = 1; i <= ddlb_2.TotalItems(); ++i)
+            if (ddlb_2.Text(i) == g_name) { own = i; break; }
+    }
+    ddlb_2.SelectItem(own);
+
+    Timer(0.5);
+    filter_journal(Place::Open);
+    st_11.setText(g_name);
+    show_figures();
+    rebuild_shengritmp();
+    show_birthdays();
+}
+
+void main::show_clock()
+{
+    st_3.setText(main_date_text(rt::today()));
+    st_4.setText(main_time_text(rt::timeNow()));
+    st_5.setText(now_week());
+}
+
+void main::show_figures()
+{
+    st_14.setText(member_count_text(get_jfkkhs()));
+    st_16.setText(balance_text(get_jfkye()));
+}
+
+void main::show_birthdays()
+{
+    const int days = g_srtx.trimmed().toInt();
+    ins_shengritmp(days);
+    st_12.setText(birthdaycount(days));
+    if (st_12.Text().contains(QStringLiteral("无人"))) {
+        p_9.setPictureName(QStringLiteral("image\\cake1.gif"));
+    } else {
+        set_weight(st_12, 600);
+        p_9.setPictureName(QStringLiteral("image\\dcake.gif"));
+    }
+}
+
+void main::filter_journal(Place place)
+{
+    const QString period = ddlb_1.Text();
+    const QString oper = ddlb_2.Text();
+    // The custom period stays applied by every later refresh and by the operator list, as
+    // long as the list shows it.
+    const CustomPeriod custom{place == Place::Refresh || place == Place::OperatorList, g_start_date, g_end_date};
+    const PeriodBounds bounds = journal_period_bounds(period, rt::today(), custom);
+    const CaptionRule rule = place == Place::Refresh ? CaptionRule::WithCustomDays
+        : place == Place::OperatorList                ? CaptionRule::ShortOnly
+                                                      : CaptionRule::PeriodOrShort;
+
+    if (place == Place::Refresh) {
+        set_weight(st_6, 700);
+        myyield(30000);
+        set_weight(st_6, 500);
+    }
+    // The database hands over only rows the filter can keep, so a refresh on a large journal
+    // reads the period's rows (through the index on the journal's time, in journal order)
+    // rather than the whole journal. The filter stays set on the grid and decides.
+    QString select = journal_select_;
+    std::vector<rt::Value> args;
+    if (oper != kAllOperators) {
+        select += QStringLiteral(" AND lsz.beiyong1 = :rt_czy");
+        args.emplace_back(oper);
+    }
+    if (!bounds.start.isEmpty()) {
+        select += QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end ORDER BY lsz.lsh");
+        args.emplace_back(bounds.start);
+        args.emplace_back(bounds.end);
+    }
+    dw_1.SetTransObject(rt::sqlca());
+    dw_1.SetSQLSelect(select);
+    dw_1.SetFilter(journal_filter(bounds, oper));
+    dw_1.SetRedraw(false);
+    dw_1.Filter();
+    if (place != Place::Refresh) dw_1.SetRedraw(true);
+    dw_1.Retrieve(args);
+    // The newest rows come into view: the grid's last row, however long the journal.
+    if (place == Place::Open || place == Place::Refresh) dw_1.ScrollToRow(dw_1.RowCount());
+    if (place == Place::Refresh) dw_1.SetRedraw(true);
+
+    const QString caption = journal_caption(period, oper, bounds, rule);
+    if (place == Place::PeriodList || place == Place::OperatorList) {
+        set_weight(st_6, 700);
+        st_6.setText(caption);
+        myyield(20000);
+        set_weight(st_6, 500);
+    } else {
+        st_6.setText(caption);
+    }
+}
+
+void main::timer()
+{
+    show_clock();
+    rt::Message &message = rt::message();
+    const bool birthdays = message.StringParm == kInsertOk || g_message == kSellOk;
+    if (!birthdays && message.StringParm != kSellOk && message.StringParm != kSelectDateOk) return;
+    // A tick that falls due while a refresh yields finds the words still set and leaves them
+    // to the running refresh.
+    if (refreshing_) return;
+    refreshing_ = true;
+    // Cleared however the refresh ends, a runtime error included.
+    const std::unique_ptr<bool, void (*)(bool *)> done(&refreshing_, [](bool *flag) { *flag = false; });
+
+    st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
+    read_xtcs();
+    sql_error();
+    filter_journal(Place::Refresh);
+    show_figures();
+    if (birthdays) show_birthdays();
+    message.StringParm = QString();
+    g_message = QString();
+}
+
+void main::ddlb_1_selectionchanged()
+{
+    const QString period = ddlb_1.Text();
+    if (period == kPeriodCustom) {
+        rt::Open(QStringLiteral("w_qlsz_by_rq"), this);
+        return;
+    }
+    const QString code = lscycle_code(period);
+    if (!code.isEmpty()) rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), code);
+    filter_journal(Place::PeriodList);
+}
+
+void main::ddlb_2_selectionchanged() { filter_journal(Place::OperatorList); }
+
+void main::dw_1_clicked(long row, const QString &dwo) { f_dwsort(dw_1, dwo); }
+
+void main::phl_3_clicked()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
+    QApplication::restoreOverrideCursor();
+    rt::Open(QStringLiteral("w_jytongji"), this);
+}
+
+void main::phl_4_clicked()
+{
+    if (check_prems(Prem::ExportJournal) != 1) {
+        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该柜员没有导出交易数据的权限！"), rt::Icon::StopSign, rt::Buttons::Ok);
+        return;
+    }
+    if (auto export_grid = rt::function<int(rt::DataWindow &)>(QStringLiteral("f_dw2excel"))) export_grid(dw_1);
+    // The export's save dialog may have moved the working folder.
+    QString dir = current_dir;
+    setcurrentdirectorya(dir);
+}
+
+void main::p_points_action(bool add, bool byClick)
+{
+    if (add && byClick) p_4.setPictureName(QStringLiteral("image\\tjjf_1.gif"));
+    vg_open_flag = add ? QStringLiteral("w_addvalue") : QStringLiteral("w_post");
+    if (check_prems(add ? Prem::AddPoints : Prem::UsePoints) != 1) {
+        rt::messagebox(QStringLiteral("提示！"),
+                       add ? QStringLiteral("该用户没有添加积分的权限！") : QStringLiteral("该用户没有使用积分卡的权限！"),
+                       rt::Icon::Information, rt::Buttons::Ok);
+        return;
+    }
+    if (g_hkbz == QStringLiteral("1"))
+        rt::Open(add ? QStringLiteral("w_addvalue") : QStringLiteral("w_usepoint"), this);
+    else
+        rt::Open(QStringLiteral("w_readcard"), this);
+}
+
+// Click and Enter ask the same permission: the operator's card-issue position.
+void main::p_3_action()
+{
+    if (check_prems(Prem::IssueCard) != 1) {
+        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该用户没有发放积分卡的权限！"), rt::Icon::Information, rt::Buttons::Ok);
+        return;
+    }
+    rt::Open(QStringLiteral("w_sellcard"), this);
+}
+
+void main::p_5_action()
+{
+    if (!level_may_manage_cards()) {
+        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该用户没有积分卡管理的权限！"), rt::Icon::Information, rt::Buttons::Ok);
+        return;
+    }
+    rt::Open(QStringLiteral("w_manage"), this);
+}
+
+void main::p_8_action()
+{
+    p_8.setPictureName(QStringLiteral("image\\xxcx_1.gif"));
+    rt::Open(QStringLiteral("w_query"), this);
+}
+
+void main::p_7_clicked()
+{
+    p_7.setPictureName(QStringLiteral("image\\button_exit1.gif"));
+    const QString stored = rt::ProfileString(ini_file, QStringLiteral("BACKUP_WRING"), QStringLiteral("WringDate"), QString()).trimmed();
+    const QDate wring = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
+    // A reminder declined fewer than 7 days ago lets the operator leave at once; an unreadable
+    // date offers the backup again.
+    if (!stored.isEmpty() && wring.isValid() && wring.daysTo(rt::today()) < 7) {
+        rt::Close(this);
+        return;
+    }
+    rt::Open(QStringLiteral("w_exit"));
+}
+
+void main::help_clicked()
+{
+    if (help_viewer()) help_viewer()(rt::nativePath(current_dir + QStringLiteral("\\help\\index.html")));
+}
+
+void main::st_12_clicked() { rt::Open(QStringLiteral("w_birthdaybook"), this); }
+
+int main::rsize_control()
+{
+    const QSize screen = rt::screenSize();
+    if (!screen.isValid()) return 0;
+    const double ratio = std::min(screen.width() / 1024.0, screen.height() / 768.0);
+    if (ratio == 1.0) return 0;
+    hide();
+    const int borderW = frameGeometry().width() - width();
+    const int borderH = frameGeometry().height() - height();
+    resize(int((frameGeometry().width() - borderW) * ratio), int((frameGeometry().height() - borderH) * ratio));
+    for (rt::Control *c : controls()) {
+        QWidget *w = c->widget();
+        const QRect g = w->geometry();
+        w->setGeometry(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio), int(g.height() * ratio));
+        if (c->kind() == rt::ControlKind::DataWindow) continue;
+        if (c->kind() != rt::ControlKind::Picture && c->kind() != rt::ControlKind::Other) {
+            QFont f = w->font();
+            if (f.pointSize() > 0) f.setPointSize(int(f.pointSize() * ratio));
+            w->setFont(f);
+        }
+    }
+    show();
+    return 0;
+}

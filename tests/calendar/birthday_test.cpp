@@ -1,0 +1,86 @@
+// The upcoming-birthday table and the reminder line.
+#include "calendar/birthday.h"
+
+#include "../mainwindow/db_fixture.h"
+
+namespace {
+
+struct CountdownCase {
+    QDate today;
+    QDate thisYear;   // changshengri
+    QDate birth;
+    int expected;     // -1: no count
+};
+
+TEST(BirthdayCountdown, SolarBirthdaysCountRealDaysAcrossTheYearEnd)
+{
+    const CountdownCase cases[] = {
+        {QDate(2011, 12, 30), QDate(2011, 1, 2), QDate(1980, 1, 2), 3},
+        {QDate(2011, 12, 30), QDate(2011, 1, 5), QDate(1980, 1, 5), 6},
+        {QDate(2012, 12, 30), QDate(2012, 1, 2), QDate(1980, 1, 2), 3},      // a leap year: 366 days
+        {QDate(2012, 6, 23), QDate(2012, 6, 23), QDate(1980, 6, 23), 0},
+        {QDate(2012, 6, 23), QDate(2012, 6, 25), QDate(1980, 6, 25), 2},
+        {QDate(2013, 2, 27), QDate(2013, 2, 28), QDate(1980, 2, 29), 1},     // 29 February on the 28th
+        {QDate(2012, 6, 23), QDate(), QDate(1980, 6, 25), -1},                // no date this year
+    };
+    for (const auto &c : cases) {
+        const auto d = birthday_countdown(c.today, c.thisYear, c.birth, false);
+        EXPECT_EQ(d.value_or(-1), c.expected) << c.today.toString().toStdString() << " " << c.birth.toString().toStdString();
+    }
+    EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2013), QDate(2013, 2, 28));
+    // A lunar birthday after the turn of the year falls on next year's solar date of its lunar
+    // day: lunar 1-1 was 2012-01-23 and is 2013-02-10.
+    EXPECT_EQ(birthday_countdown(QDate(2012, 12, 30), QDate(2012, 1, 23), QDate(1980, 1, 1), true).value_or(-1),
+              QDate(2012, 12, 30).daysTo(QDate(2013, 2, 10)));
+    EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2012), QDate(2012, 2, 29));
+}
+
+class BirthdayTest : public maintest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        rebuild_shengritmp();
+    }
+};
+
+TEST_F(BirthdayTest, RebuildOnAFreshDatabaseShowsNoBox)
+{
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_EQ(value("select count(*) from shengri_tmp"), "0");
+    EXPECT_EQ(birthdaycount(7), "7日内无人过生日");
+}
+
+TEST_F(BirthdayTest, TableListsMembersWithinTheDaysAndCommits)
+{
+    harness.set_today(QDate(2012, 12, 30));
+    member("000001", "今天", "10", "1", 0, "1980-12-30", "公历", "2012-12-30");
+    member("000002", "新年", "10", "2", 0, "1980-01-02", "公历", "2012-01-02");
+    member("000003", "太远", "10", "3", 0, "1980-01-07", "公历", "2012-01-07");
+    member("000004", "销户", "10", "4", 3, "1980-12-31", "公历", "2012-12-31");
+    member("000005", "无日期", "10", "5", 0, "1899-12-31", "公历", "2012-12-31");
+    member("000006", "没算", "10", "6", 0, "1980-12-31", "公历", QString());
+    ins_shengritmp(7);
+    EXPECT_EQ(committed("select group_concat(name || ':' || syts, ',') from (select * from shengri_tmp order by id)"),
+              "今天:0,新年:3");
+    EXPECT_EQ(committed("select shengri from shengri_tmp where id = '000002'"), "2012-01-02 00:00:00");
+    EXPECT_EQ(birthdaycount(7), "2人 今日 1人");
+
+    run(QStringLiteral("delete from sell_user where id = '000001'"));
+    ins_shengritmp(7);
+    EXPECT_EQ(birthdaycount(7), "1人 今日无");
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+TEST_F(BirthdayTest, BirthdayExactlyTheDaysAheadIsNotListed)
+{
+    harness.set_today(QDate(2012, 6, 23));
+    member("000001", "三天", "0", "0", 0, "1980-06-26", "公历", "2012-06-26");
+    member("000002", "两天", "0", "0", 0, "1980-06-25", "公历", "2012-06-25");
+    ins_shengritmp(3);
+    EXPECT_EQ(birthdaycount(3), "1人 今日无");
+    ins_shengritmp(0);
+    EXPECT_EQ(birthdaycount(0), "0日内无人过生日");
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+// The main window in a logged-in session: start-up, filters, refresh words, sorting,
+// statistics and the pictures.
+#include "mainwindow/main.h"
+
+#include "db_fixture.h"
+#include "mainwindow/tongji.h"
+#include "runtime/application.h"
+#include "runtime/keyboard.h"
+#include "runtime/message.h"
+#include "runtime/profile.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+
+// A window standing in for a business window that is not built yet: it records that it opened
+// and closes at once when it is modal.
+class stand_in : public rt::Window {
+public:
+    stand_in() : rt::Window(rt::WindowKind::Popup) {}
+};
+
+class MainTest : public maintest::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        harness.set_now(QDateTime(QDate(2012, 6, 23), QTime(10, 30, 5)));   // a Saturday
+        for (const char *name : {"w_addvalue", "w_usepoint", "w_readcard", "w_sellcard", "w_manage", "w_query",
+                                 "w_sms", "w_setup", "w_exit"}) {
+            if (!rt::windowRegistered(QString::fromUtf8(name)))
+                rt::registerWindow(QString::fromUtf8(name), [] { return new stand_in; });
+            harness.on_open(QString::fromUtf8(name), [](rt::Window &w) {
+                if (w.kind() == rt::WindowKind::Response) rt::Close(&w);
+            });
+        }
+        member("000001", "张三", "300", "120.5", 0);
+        member("000002", "李四", "50", "10", 0);
+        run(QStringLiteral("insert into oper (id, name, passwd, lev, flag, prems) values "
+                           "('0001', 'O''Brien', '1', '8', '0', '10000000'), ('0002', '停用者', '1', '8', '2', '11111111')"));
+        journal("2012-06-23 09:00:00", 2, "100", "系统管理员");
+        journal("2012-06-22 09:00:00", 2, "20", "O'Brien", "000002");
+        journal("2012-06-01 09:00:00", 1, "5", "系统管理员");
+        journal("2012-05-20 09:00:00", 2, "50", "系统管理员");
+        journal("2012-06-24 00:00:00", 2, "1", "系统管理员");   // tomorrow: never shown
+        journal("2012-06-10 09:00:00", 2, "9", "系统管理员", "999999");   // no member row
+        rt::sqlca().commit();
+    }
+
+    main &open_main()
+    {
+        main &w = harness.open<main>();
+        return w;
+    }
+    bool opened(const char *name) const
+    {
+        const auto &o = harness.opened();
+        return std::find(o.begin(), o.end(), QString::fromUtf8(name)) != o.end();
+    }
+    QString lscycle() const { return rt::ProfileString(ini_file, "SHOW", "LsCycle", "<missing>"); }
+    static int weight(rt::Control &c) { return c.widget()->font().weight(); }
+};
+
+TEST_F(MainTest, OpenShowsTheDayTheFiguresTheGridAndTheBirthdayLine)
+{
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "");
+    main &w = open_main();
+    EXPECT_EQ(w.st_1.Text(), "会员客户积分管理系统");
+    EXPECT_EQ(w.st_3.Text(), "2012年06月23日");
+    EXPECT_EQ(w.st_4.Text(), "10:30:05");
+    EXPECT_EQ(w.st_5.Text(), "星期六");
+    EXPECT_EQ(w.st_11.Text(), "系统管理员");
+    EXPECT_EQ(w.st_14.Text(), "2  人");
+    EXPECT_EQ(w.st_16.Text(), "130.50 分");
+    EXPECT_EQ(w.st_12.Text(), "3日内无人过生日");
+    EXPECT_EQ(w.p_9.PictureName(), "image\\cake1.gif");
+    EXPECT_EQ(w.ddlb_1.Text(), "全部时间段");
+    EXPECT_EQ(lscycle(), "5");
+    // The active operators, highest code first, then every operator; the own name chosen.
+    ASSERT_EQ(w.ddlb_2.TotalItems(), 3);
+    EXPECT_EQ(w.ddlb_2.Text(1), "系统管理员");
+    EXPECT_EQ(w.ddlb_2.Text(2), "O'Brien");
+    EXPECT_EQ(w.ddlb_2.Text(3), "所有操作员");
+    EXPECT_EQ(w.ddlb_2.Text(), "系统管理员");
+    EXPECT_EQ(w.st_6.Text(), "系统管理员【全部时间段】交易情况明细");
+    EXPECT_EQ(w.dw_1.RowCount(), 3);
+    EXPECT_EQ(w.dw_1.GetRow(), 3);   // the newest rows are in view
+    EXPECT_EQ(w.timerInterval(), 0.5);
+    // The business date is stored and committed.
+    EXPECT_EQ(committed("select current_data from xtcs"), "2012-06-23 00:00:00");
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+TEST_F(MainTest, StoredPeriodSelectsItsEntry)
+{
+    const struct { const char *stored; const char *shown; const char *caption; int rows; } cases[] = {
+        {" 3 ", "本月交易", "系统管理员【本月】交易情况明细", 2},
+        {"1", "本日交易", "系统管理员【本日】交易情况明细", 1},
+        {"7", "", "系统管理员【】交易情况明细", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        rt::SetProfileString(ini_file, "SHOW", "LsCycle", QString::fromUtf8(c.stored));
+        main &w = open_main();
+        EXPECT_EQ(w.ddlb_1.Text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(w.st_6.Text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w.dw_1.RowCount(), c.rows);
+        EXPECT_EQ(lscycle(), QString::fromUtf8(c.stored).trimmed());
+        rt::Close(&w);
+    }
+}
+
+TEST_F(MainTest, AdministratorNamedSoSeesEveryOperator)
+{
+    run(QStringLiteral("update oper set name = '管理员' where id = '9999'"));
+    rt::sqlca().commit();
+    g_name = QStringLiteral("管理员");
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "");
+    main &w = open_main();
+    EXPECT_EQ(w.ddlb_2.Text(), "所有操作员");
+    EXPECT_EQ(w.st_6.Text(), "所有操作员【全部时间段】交易情况明细");
+    EXPECT_EQ(w.dw_1.RowCount(), 4);
+}
+
+TEST_F(MainTest, ListChoicesFilterStoreAndCaption)
+{
+    main &w = open_main();
+    w.ddlb_1.choose("本月交易");
+    EXPECT_EQ(lscycle(), "3");
+    EXPECT_EQ(w.st_6.Text(), "系统管理员【本月】交易情况明细");
+    EXPECT_EQ(weight(w.st_6), 500);
+    EXPECT_EQ(w.dw_1.RowCount(), 2);
+
+    // An operator whose name holds a quote filters like any other.
+    w.ddlb_2.choose("O'Brien");
+    EXPECT_EQ(w.dw_1.RowCount(), 1);
+    EXPECT_EQ(w.dw_1.GetItemString(1, "czy"), "O'Brien");
+    EXPECT_EQ(w.st_6.Text(), "O'Brien【本月】交易情况明细");
+
+    w.ddlb_1.choose("全部时间段");
+    EXPECT_EQ(lscycle(), "5");
+    EXPECT_EQ(w.st_6.Text(), "O'Brien【全部时间段】交易情况明细");
+    w.ddlb_2.choose("所有操作员");
+    EXPECT_EQ(w.st_6.Text(), "所有操作员【全部】交易情况明细");
+    EXPECT_EQ(w.dw_1.RowCount(), 4);
+}
+
+TEST_F(MainTest, ResultWordsStartTheirRefreshAndAreCleared)
+{
+    const struct { const char *parm; const char *gmessage; bool refresh; bool birthdays; const char *parmAfter; } cases[] = {
+        {"", "", false, false, ""},
+        {"reflash", "", false, false, "reflash"},
+        {"sell_ok", "", true, false, ""},
+        {"select_date_ok", "", true, false, ""},
+        {"insert_ok", "", true, true, ""},
+        {"000001", "sell_ok", true, true, ""},
+        {"reflash", "cardother_ok", false, false, "reflash"},
+    };
+    main &w = open_main();
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.parm) + "/" + c.gmessage);
+        // New rows since the last look: a journal row and a member whose birthday is today.
+        const QString id = QStringLiteral("1%1").arg(++n, 5, 10, QChar('0'));
+        member(id, "寿星", "0", "5", 0, "1980-06-23", "公历", "2012-06-23");
+        journal("2012-06-23 11:00:00", 2, "1", "系统管理员", id);
+        rt::sqlca().commit();
+        const long rowsBefore = w.dw_1.RowCount();
+        const QString countBefore = w.st_14.Text();
+        const QString birthdayBefore = w.st_12.Text();
+        rt::message().StringParm = QString::fromUtf8(c.parm);
+        g_message = QString::fromUtf8(c.gmessage);
+        harness.tick();
+        EXPECT_EQ(w.dw_1.RowCount() != rowsBefore, c.refresh);
+        EXPECT_EQ(w.st_14.Text() != countBefore, c.refresh);
+        EXPECT_EQ(w.st_12.Text() != birthdayBefore, c.birthdays);
+        EXPECT_EQ(rt::message().StringParm, QString::fromUtf8(c.parmAfter));
+        EXPECT_EQ(g_message, c.refresh ? QString() : QString::fromUtf8(c.gmessage));
+    }
+    EXPECT_EQ(w.p_9.PictureName(), "image\\dcake.gif");
+    EXPECT_EQ(weight(w.st_12), 600);
+}
+
+TEST_F(MainTest, CustomPeriodStaysForEveryLaterRefresh)
+{
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    const QString before = lscycle();
+    harness.on_open("w_qlsz_by_rq", [](rt::Window &picker) {
+        g_start_date = QStringLiteral("2012-06-01");
+        g_end_date = QStringLiteral("2012-06-22");
+        rt::CloseWithReturn(&picker, QStringLiteral("select_date_ok"));
+    });
+    w.ddlb_1.choose("自定义周期");
+    EXPECT_EQ(lscycle(), before);
+    harness.tick();
+    EXPECT_EQ(w.st_6.Text(), "所有操作员【2012-06-01 至 2012-06-22】交易情况明细");
+    EXPECT_EQ(w.dw_1.RowCount(), 2);
+    rt::message().StringParm = QStringLiteral("insert_ok");
+    harness.tick();
+    EXPECT_EQ(w.st_6.Text(), "所有操作员【2012-06-01 至 2012-06-22】交易情况明细");
+    EXPECT_EQ(w.dw_1.RowCount(), 2);
+    w.ddlb_2.choose("O'Brien");
+    EXPECT_EQ(w.st_6.Text(), "O'Brien【自定】交易情况明细");
+    EXPECT_EQ(w.dw_1.RowCount(), 1);
+}
+
+// A tick that falls due while the refresh yields does not start a second refresh inside it.
+TEST_F(MainTest, RefreshDoesNotRunInsideItself)
+{
+    main &w = open_main();
+    int nested = 0;
+    QTimer::singleShot(0, [&] {
+        ++nested;
+        rt::message().StringParm = QStringLiteral("insert_ok");
+        w.fireTimer();
+    });
+    rt::message().StringParm = QStringLiteral("sell_ok");
+    harness.tick();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_EQ(weight(w.st_6), 500);
+}
+
+TEST_F(MainTest, HeaderClickSortsTheJournal)
+{
+    main &w = open_main();
+    w.ddlb_1.choose("全部时间段");
+    w.ddlb_2.choose("所有操作员");
+    w.dw_1.click(0, "rq_t");
+    EXPECT_EQ(w.dw_1.Describe("rq_t.text"), "日期／时间▲");
+    EXPECT_EQ(w.dw_1.GetItemString(1, "rq"), "2012-05-20 09:00:00");
+    w.dw_1.click(0, "rq_t");
+    EXPECT_EQ(w.dw_1.Describe("rq_t.text"), "日期／时间▼");
+    EXPECT_EQ(w.dw_1.GetItemString(1, "rq"), "2012-06-23 09:00:00");
+    w.dw_1.click(0, "user_name_t");
+    EXPECT_EQ(w.dw_1.Describe("rq_t.text"), "日期／时间");
+    EXPECT_EQ(w.dw_1.Describe("user_name_t.text"), "姓名▲");
+}
+
+TEST_F(MainTest, StatisticsLinkFillsTheTableAndOpensTheViewer)
+{
+    main &w = open_main();
+    w.ddlb_1.choose("本月交易");
+    w.ddlb_2.choose("所有操作员");
+    w.phl_3.click();
+    EXPECT_EQ(value("select jffse from tongji_tmp"), "130");
+    EXPECT_EQ(value("select jfsye from tongji_tmp"), "5");
+    EXPECT_EQ(value("select czy from tongji_tmp"), "所有操作员");
+    EXPECT_TRUE(opened("w_jytongji"));
+}
+
+TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)
+{
+    // 操作员 O'Brien: may add points only.
+    g_oprid = QStringLiteral("0001");
+    g_name = QStringLiteral("O'Brien");
+    g_lev = QStringLiteral("8");
+    main &w = open_main();
+    const struct { rt::Picture *picture; bool enter; const char *refusal; const char *opens; } cases[] = {
+        {&w.p_4, false, nullptr, "w_addvalue"},
+        {&w.p_2, false, "该用户没有使用积分卡的权限！", nullptr},
+        {&w.p_2, true, "该用户没有使用积分卡的权限！", nullptr},
+        {&w.p_3, false, "该用户没有发放积分卡的权限！", nullptr},
+        {&w.p_3, true, "该用户没有发放积分卡的权限！", nullptr},   // Enter asks the same as a click
+        {&w.p_5, false, nullptr, "w_manage"},
+        {&w.p_8, true, nullptr, "w_query"},
+        {&w.phl_4, false, "该柜员没有导出交易数据的权限！", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picture->name().toStdString() + (c.enter ? " Enter" : " click"));
+        harness.clear_boxes();
+        const size_t before = harness.opened().size();
+        if (c.refusal) harness.answer_next("提示！", rt::Ok);
+        if (c.enter) c.picture->pressKey(rt::KeyEnter);
+        else c.picture->click();
+        if (c.refusal) {
+            ASSERT_EQ(harness.boxes().size(), 1u);
+            EXPECT_EQ(harness.boxes().back().text, QString::fromUtf8(c.refusal));
+        } else {
+            EXPECT_TRUE(harness.boxes().empty());
+        }
+        const bool any = harness.opened().size() > before;
+        EXPECT_EQ(any, c.opens != nullptr);
+        if (c.opens && any) EXPECT_EQ(harness.opened().back(), QString::fromUtf8(c.opens));
+    }
+    EXPECT_EQ(vg_open_flag, "w_post");
+    EXPECT_EQ(w.p_4.PictureName(), "image\\tjjf_1.gif");
+}
+
+TEST_F(MainTest, QueryOperatorIsRefusedCardManagementAndSwipeComesFirstInReaderMode)
+{
+    run(QStringLiteral("update xtcs set hkbz = 0"));
+    rt::sqlca().commit();
+    g_lev = QStringLiteral("1");
+    main &w = open_main();
+    harness.answer_next("提示！", rt::Ok);
+    w.p_5.click();
+    EXPECT_EQ(harness.boxes().back().text, "该用户没有积分卡管理的权限！");
+    g_lev = QStringLiteral("9");
+    w.p_4.click();
+    EXPECT_EQ(harness.opened().back(), "w_readcard");
+    EXPECT_EQ(vg_open_flag, "w_addvalue");
+}
+
+TEST_F(MainTest, ArrowKeysMoveAlongTheColumnAndWrap)
+{
+    main &w = open_main();
+    w.activate_for_test();
+    w.p_8.focus();
+    EXPECT_EQ(w.p_8.PictureName(), "image\\xxcx_1.gif");
+    w.p_8.pressKey(rt::KeyDownArrow);
+    EXPECT_TRUE(w.p_4.isFocused());
+    EXPECT_EQ(w.p_4.PictureName(), "image\\tjjf_1.gif");
+    EXPECT_EQ(w.p_8.PictureName(), "image\\xxcx.gif");
+    w.p_4.pressKey(rt::KeyUpArrow);
+    EXPECT_TRUE(w.p_8.isFocused());
+    w.p_8.pressKey(rt::KeyUpArrow);
+    EXPECT_TRUE(w.p_5.isFocused());
+}
+
+TEST_F(MainTest, ExitFollowsTheSevenDayRule)
+{
+    const struct { const char *stored; bool closes; } cases[] = {
+        {"", false}, {"2012-06-23", true}, {"2012-06-17", true}, {"2012-06-16", false}, {"2012-07-01", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", QString::fromUtf8(c.stored));
+        main &w = open_main();
+        const size_t before = harness.opened().size();
+        w.p_7.click();
+        EXPECT_EQ(w.p_7.PictureName(), "image\\button_exit1.gif");
+        EXPECT_EQ(!w.isOpen(), c.closes);
+        EXPECT_EQ(harness.opened().size() > before && harness.opened().back() == "w_exit", !c.closes);
+        if (w.isOpen()) rt::Close(&w);
+        if (rt::Window *reminder = harness.window("w_exit")) rt::Close(reminder);
+    }
+}
+
+// The proportional resizing keeps the design on a screen whose smaller ratio is 1 and scales
+// every control by the smaller ratio otherwise.
+TEST_F(MainTest, ResizingScalesByTheSmallerScreenRatio)
+{
+    const struct { int width, height; double ratio; } cases[] = {
+        {1024, 768, 1.0}, {1366, 768, 1.0}, {800, 600, 0.78125}, {1280, 1024, 1.25}, {1280, 720, 0.9375},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        main &w = open_main();
+        const QRect before = w.p_4.widget()->geometry();
+        harness.set_screen(c.width, c.height);
+        EXPECT_EQ(w.rsize_control(), 0);
+        const QRect after = w.p_4.widget()->geometry();
+        EXPECT_EQ(after.width(), int(before.width() * c.ratio));
+        EXPECT_EQ(after.x(), int(before.x() * c.ratio));
+        harness.set_screen(1024, 768);
+        rt::Close(&w);
+    }
+}
+
+TEST_F(MainTest, HelpAndBirthdayLinks)
+{
+    QString shown;
+    const auto viewer = main::help_viewer();
+    main::help_viewer() = [&shown](const QString &page) { shown = page; };
+    main &w = open_main();
+    w.phl_2.click();
+    main::help_viewer() = viewer;
+    EXPECT_TRUE(shown.endsWith("help/index.html")) << shown.toStdString();
+    w.st_12.click();
+    EXPECT_TRUE(opened("w_birthdaybook"));
+}
+
+} // namespace

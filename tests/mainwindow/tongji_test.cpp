@@ -1,0 +1,110 @@
+// The period statistics into tongji_tmp.
+#include "mainwindow/tongji.h"
+
+#include "db_fixture.h"
+#include "mainwindow/journal_filter.h"
+
+namespace {
+
+class TongjiTest : public maintest::DbTest {
+protected:
+    QString field(const char *column) { return value(QStringLiteral("select %1 from tongji_tmp").arg(QString::fromUtf8(column))); }
+    const QDate today{2012, 6, 23};
+};
+
+// One journal of every kind, in and out of the period, under two operators.
+void fixture_journal()
+{
+    using maintest::DbTest;
+    struct Row { const char *rq; int code; const char *fse; const char *czy; };
+    const Row rows[] = {
+        {"2012-06-05 10:00:00", 2, "100", "甲"},   // added
+        {"2012-06-05 10:01:00", 4, "-100", "甲"},  // its reversal
+        {"2012-06-06 09:00:00", 2, "50.5", "甲"},
+        {"2012-06-07 09:00:00", 2, "20", "乙"},
+        {"2012-06-08 09:00:00", 1, "30", "甲"},    // used
+        {"2012-06-08 09:05:00", 3, "-30", "甲"},   // its reversal
+        {"2012-06-09 09:00:00", 1, "12.25", "乙"},
+        {"2012-06-10 09:00:00", 6, "0", "甲"},     // issued
+        {"2012-06-11 09:00:00", 5, "40", ""},      // closed, written off
+        {"2012-06-12 09:00:00", 7, "8", "甲"},     // cleared
+        {"2012-06-24 00:00:00", 2, "1000", "甲"},  // tomorrow's first moment: counted in the period
+        {"2012-05-31 23:59:59", 2, "7", "甲"},     // before the month
+    };
+    for (const Row &r : rows)
+        DbTest::journal(QString::fromUtf8(r.rq), r.code, r.fse, QString::fromUtf8(r.czy));
+}
+
+TEST_F(TongjiTest, MonthForAllOperatorsNetsReversals)
+{
+    member("000001", "甲", "300", "120.5", 0);
+    member("000002", "乙", "50", "10", 0);
+    member("000003", "丙", "40", "0", 3);
+    fixture_journal();
+    tongji_compute(kPeriodMonth, kAllOperators, today, {}, {});
+
+    EXPECT_EQ(value("select count(*) from tongji_tmp"), "1");
+    const struct { const char *column; const char *value; } expected[] = {
+        {"jffse_all", "350"}, {"jfye_all", "130.5"}, {"jffse", "1070.5"}, {"jfsye", "12.25"},
+        {"jffsbs_all", "4"}, {"jfsybs_all", "1"}, {"jffsbs", "3"}, {"jfsybs", "1"},
+        {"jfkhs_all", "2"}, {"jfxhe_all", "1"}, {"jfkhs", "1"}, {"jfxhs", "1"},
+        {"xhqcjf_all", "48"}, {"xhqcjf", "48"}, {"start_date", "2012-06-01"}, {"end_date", "2012-06-23"},
+        {"czy", "所有操作员"},
+    };
+    for (const auto &e : expected) EXPECT_EQ(field(e.column), QString::fromUtf8(e.value)) << e.column;
+}
+
+TEST_F(TongjiTest, OneOperatorNarrowsOnlyThePeriodFigures)
+{
+    fixture_journal();
+    tongji_compute(kPeriodMonth, QStringLiteral("乙"), today, {}, {});
+    EXPECT_EQ(field("jffse"), "20");
+    EXPECT_EQ(field("jfsye"), "12.25");
+    EXPECT_EQ(field("xhqcjf"), "0");
+    EXPECT_EQ(field("jffsbs_all"), "4");
+    EXPECT_EQ(field("czy"), "乙");
+    // No member with an open card: the sums over them stay empty.
+    EXPECT_EQ(field("jfkhs_all"), "0");
+    EXPECT_EQ(field("jffse_all"), "<null>");
+}
+
+TEST_F(TongjiTest, CustomPeriodOfOneDayAndWholeJournal)
+{
+    fixture_journal();
+    tongji_compute(kPeriodCustom, kAllOperators, today, QStringLiteral("2012-06-05"), QStringLiteral("2012-06-05"));
+    EXPECT_EQ(field("jffse"), "0");
+    EXPECT_EQ(field("jffsbs"), "0");
+    EXPECT_EQ(field("start_date"), "2012-06-05");
+    EXPECT_EQ(field("end_date"), "2012-06-05");
+
+    tongji_compute(kPeriodAll, kAllOperators, today, {}, {});
+    EXPECT_EQ(value("select count(*) from tongji_tmp"), "1");
+    EXPECT_EQ(field("start_date"), "2012-05-31");
+    EXPECT_EQ(field("jffse"), "1077.5");
+}
+
+TEST_F(TongjiTest, AllPeriodsOnAnEmptyJournal)
+{
+    tongji_compute(kPeriodAll, kAllOperators, today, {}, {});
+    EXPECT_EQ(field("start_date"), "");
+    EXPECT_EQ(field("end_date"), "2012-06-23");
+    EXPECT_EQ(field("jffse"), "0");
+    EXPECT_EQ(field("jfsybs"), "0");
+}
+
+// The table is made once and then only emptied, with no box for an existing empty table; what
+// another window left pending is neither committed nor rolled back.
+TEST_F(TongjiTest, TableCreatedOnlyWhenMissingAndOthersPendingWorkStays)
+{
+    run(QStringLiteral("insert into jfsp (jfsp, frist) values ('未保存', 0)"));
+    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    run(QStringLiteral("delete from tongji_tmp"));
+    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_EQ(value("select count(*) from tongji_tmp"), "1");
+    EXPECT_EQ(value("select count(*) from jfsp where jfsp = '未保存'"), "1");
+    EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+    EXPECT_EQ(committed("select count(*) from tongji_tmp"), "<error>");
+}
+
+} // namespace
