@@ -29,46 +29,51 @@ w_login::w_login() : rt::Window(rt::WindowKind::Main)
     // the window the picture does not cover shows no seam.
     setBackColor(rt::rgb(166, 202, 240));
 
-    using K = rt::ControlKind;
     create({
-        {K::StaticText, &st_1, QStringLiteral("st_1"), 297, 724, 960, 56,
-         QStringLiteral("缺省用户名：9999     口令：407362"), tahoma9, rt::rgb(255, 0, 255),
-         rt::rgb(166, 202, 240)},
-        {K::CommandButton, &cb_2, QStringLiteral("cb_2"), 887, 516, 256, 92,
-         QStringLiteral("退  出"), tahoma9, {}, {}, {}, 40},
-        {K::CommandButton, &cb_1, QStringLiteral("cb_1"), 489, 516, 256, 92,
-         QStringLiteral("确  定"), tahoma9, {}, {}, {}, 30},
-        {K::SingleLineEdit, &sle_2, QStringLiteral("sle_2"), 736, 380, 416, 88, {}, tahoma10,
-         {}, {}, {}, 20},
-        {K::SingleLineEdit, &sle_1, QStringLiteral("sle_1"), 731, 244, 416, 88, {}, tahoma10,
-         {}, {}, {}, 10},
-        {K::Picture, &p_bg, QStringLiteral("p_bg"), 0, 0, 1486, 800, {}, {}, {}, {},
-         QStringLiteral("image\\login.jpg")},
+        RT_CONTROL(st_1).at(297, 724, 960, 56).text(QStringLiteral("缺省用户名：9999     口令：407362"))
+            .font(tahoma9).textColor(rt::rgb(255, 0, 255)).backColor(rt::rgb(166, 202, 240)),
+        RT_CONTROL(cb_2).at(887, 516, 256, 92).text(QStringLiteral("退  出")).font(tahoma9).tab(40),
+        RT_CONTROL(cb_1).at(489, 516, 256, 92).text(QStringLiteral("确  定")).font(tahoma9).tab(30),
+        RT_CONTROL(sle_2).at(736, 380, 416, 88).font(tahoma10).password().tab(20),
+        RT_CONTROL(sle_1).at(731, 244, 416, 88).font(tahoma10).tab(10),
+        RT_CONTROL(p_bg).at(0, 0, 1486, 800).picture(QStringLiteral("image\\login.jpg")).naturalSize(),
     });
-    sle_2.setPassword(true);
-    p_bg.setOriginalSize(true);
-    p_bg.setFocusPolicy(Qt::NoFocus);
-
-    sle_1.onKey = [this](int) {
-        if (rt::KeyDown(rt::KeyEnter)) sle_2.SetFocus();
-    };
-    sle_2.onKey = [this](int) {
-        if (rt::KeyDown(rt::KeyEnter)) cb_1.SetFocus();
-        else if (rt::KeyDown(rt::KeyUpArrow)) sle_1.SetFocus();
-    };
-    cb_1.onKey = [this](int) {
-        on_rleftarrow();
-        on_udownarrow();
-        if (rt::KeyDown(rt::KeyEnter)) function_login();
-    };
-    cb_2.onKey = [this](int) {
-        on_rleftarrow();
-        on_udownarrow();
-        if (rt::KeyDown(rt::KeyLeftArrow)) cb_1.SetFocus();
-    };
-    cb_1.onClicked = [this] { function_login(); };
-    cb_2.onClicked = [this] { rt::Close(this); };
+    bind(sle_1.onKey, &w_login::sle_1_on_keyenter);
+    bind(sle_2.onKey, &w_login::sle_2_on_keyenter);
+    bind(cb_1.onKey, &w_login::cb_1_on_keydown);
+    bind(cb_2.onKey, &w_login::cb_2_on_keydown);
+    bind(cb_1.onClicked, &w_login::cb_1_clicked);
+    bind(cb_2.onClicked, &w_login::cb_2_clicked);
 }
+
+void w_login::sle_1_on_keyenter()
+{
+    if (rt::KeyDown(rt::KeyEnter)) sle_2.SetFocus();
+}
+
+void w_login::sle_2_on_keyenter()
+{
+    if (rt::KeyDown(rt::KeyEnter)) cb_1.SetFocus();
+    else if (rt::KeyDown(rt::KeyUpArrow)) sle_1.SetFocus();
+}
+
+void w_login::cb_1_on_keydown()
+{
+    on_rleftarrow();
+    on_udownarrow();
+    if (rt::KeyDown(rt::KeyEnter)) function_login();
+}
+
+void w_login::cb_2_on_keydown()
+{
+    on_rleftarrow();
+    on_udownarrow();
+    if (rt::KeyDown(rt::KeyLeftArrow)) cb_1.SetFocus();
+}
+
+void w_login::cb_1_clicked() { function_login(); }
+
+void w_login::cb_2_clicked() { rt::Close(this); }
 
 void w_login::open()
 {

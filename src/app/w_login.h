@@ -24,6 +24,13 @@ public:
 
 protected:
     void open() override;
+    // Key-down scripts: the fields' Enter and arrow keys, the buttons' arrow keys.
+    void sle_1_on_keyenter();
+    void sle_2_on_keyenter();
+    void cb_1_on_keydown();
+    void cb_2_on_keydown();
+    void cb_1_clicked();
+    void cb_2_clicked();
 
 private:
     enum class Refusal { UnknownCode, BadState, BadPassword };

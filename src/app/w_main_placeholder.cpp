@@ -6,7 +6,6 @@
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -21,24 +20,19 @@ w_main_placeholder::w_main_placeholder() : rt::Window(rt::WindowKind::Main)
     setIconPicture(QStringLiteral("image\\logo.ico"));
     const rt::Font big{QStringLiteral("Tahoma"), 16, 700};
     const rt::Font normal{QStringLiteral("Tahoma"), 10, 400};
-    using K = rt::ControlKind;
     create({
-        {K::StaticText, &st_shop, QStringLiteral("st_shop"), 100, 80, 2200, 140, {}, big,
-         rt::rgb(255, 255, 0)},
-        {K::StaticText, &st_oper, QStringLiteral("st_oper"), 100, 280, 2200, 90, {}, normal,
-         rt::rgb(255, 255, 255)},
-        {K::StaticText, &st_date, QStringLiteral("st_date"), 100, 390, 2200, 90, {}, normal,
-         rt::rgb(255, 255, 255)},
-        {K::StaticText, &st_list, QStringLiteral("st_list"), 100, 520, 1000, 90,
-         QStringLiteral("在岗操作员"), normal, rt::rgb(255, 255, 0)},
-        {K::ListBox, &lb_oper, QStringLiteral("lb_oper"), 100, 620, 1000, 600, {}, normal, {}, {},
-         {}, 10},
-        {K::CommandButton, &cb_exit, QStringLiteral("cb_exit"), 1900, 1120, 400, 100,
-         QStringLiteral("退  出"), normal, {}, {}, {}, 20},
+        RT_CONTROL(st_shop).at(100, 80, 2200, 140).font(big).textColor(rt::rgb(255, 255, 0)).backColor(536870912),
+        RT_CONTROL(st_oper).at(100, 280, 2200, 90).font(normal).textColor(rt::rgb(255, 255, 255)).backColor(536870912),
+        RT_CONTROL(st_date).at(100, 390, 2200, 90).font(normal).textColor(rt::rgb(255, 255, 255)).backColor(536870912),
+        RT_CONTROL(st_list).at(100, 520, 1000, 90).text(QStringLiteral("在岗操作员")).font(normal)
+            .textColor(rt::rgb(255, 255, 0)).backColor(536870912),
+        RT_CONTROL(lb_oper).at(100, 620, 1000, 600).font(normal).unsorted().vScroll().tab(10),
+        RT_CONTROL(cb_exit).at(1900, 1120, 400, 100).text(QStringLiteral("退  出")).font(normal).tab(20),
     });
-    lb_oper.setSorted(false);
-    cb_exit.onClicked = [this] { rt::Close(this); };
+    bind(cb_exit.onClicked, &w_main_placeholder::cb_exit_clicked);
 }
+
+void w_main_placeholder::cb_exit_clicked() { rt::Close(this); }
 
 void w_main_placeholder::open()
 {
@@ -53,12 +47,8 @@ void w_main_placeholder::open()
 
     // The active operators, as the operator filter of the main window lists them.
     lb_oper.Reset();
-    sqlca.query(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"), {},
-                [this](sqlite3_stmt *row) {
-                    const auto *text = sqlite3_column_text(row, 0);
-                    lb_oper.AddItem(text ? QString::fromUtf8(reinterpret_cast<const char *>(text))
-                                         : QString());
-                });
+    sqlca.for_each_row(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"), {},
+                       [this](const rt::Row &row) { lb_oper.AddItem(row[QStringLiteral("name")].toString()); });
     sql_error();
     // The first COMMIT of the run: it keeps the login's default permission strings and the
     // schema upgrade.

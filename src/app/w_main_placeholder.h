@@ -19,4 +19,5 @@ public:
 
 protected:
     void open() override;
+    void cb_exit_clicked();
 };

@@ -1,6 +1,8 @@
 #include "runtime/application.h"
 
 #include "runtime/keyboard.h"
+#include "runtime/messagebox.h"
+#include "runtime/runtimeerror.h"
 #include "runtime/window.h"
 
 #include <QApplication>
@@ -22,7 +24,48 @@ void Application::start(const std::function<void()> &openScript)
         app->setQuitOnLastWindowClosed(false); // the run-end rule below decides
     Keyboard::install();
     ScriptScope scope;
-    if (openScript) openScript();
+    if (openScript) runNamedScript(QStringLiteral("application.open"), openScript);
+}
+
+namespace {
+
+ScriptErrorHandler &errorHandler()
+{
+    static ScriptErrorHandler h;
+    return h;
+}
+
+} // namespace
+
+ScriptErrorHandler setScriptErrorHandler(ScriptErrorHandler handler)
+{
+    ScriptErrorHandler previous = std::move(errorHandler());
+    errorHandler() = std::move(handler);
+    return previous;
+}
+
+void reportScriptError(const QString &script, const QString &error)
+{
+    if (errorHandler()) {
+        errorHandler()(script, error);
+        return;
+    }
+    messagebox(QStringLiteral("系统错误"), QStringLiteral("%1: %2").arg(script, error), Icon::StopSign,
+               Buttons::Ok);
+}
+
+bool runNamedScript(const QString &name, const std::function<void()> &body)
+{
+    ScriptScope scope;
+    try {
+        body();
+        return true;
+    } catch (const RuntimeError &e) {
+        reportScriptError(name, e.text());
+    } catch (const std::exception &e) {
+        reportScriptError(name, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 int Application::exec()

@@ -78,13 +78,28 @@ public:
     ScriptScope &operator=(const ScriptScope &) = delete;
 };
 
+// Runtime errors a script does not catch (division by zero, array bounds, a null object) end
+// that script, not the program: every entry into a script (events, timers, open, the
+// application's start) catches them and reports them here, naming the script
+// ("w_login.cb_1.clicked") and the error; then the program goes on. The catch commits and
+// rolls back nothing: pending work stays pending, as it was when the error came.
+//
+// The program shows a system-error box (title "系统错误"); tests install a handler that turns
+// the error into a failure naming the script (support::Harness).
+using ScriptErrorHandler = std::function<void(const QString &script, const QString &error)>;
+ScriptErrorHandler setScriptErrorHandler(ScriptErrorHandler handler);
+void reportScriptError(const QString &script, const QString &error);
+
+// Runs `body` as the script `name`: within a ScriptScope, its uncaught errors reported.
+// Returns false when the script ended on an error.
+bool runNamedScript(const QString &name, const std::function<void()> &body);
+
 // Runs one event script (a control's or window's handler) when there is one.
 template <class F>
-void runScript(const F &script)
+void runScript(const F &script, const QString &name = QStringLiteral("script"))
 {
     if (!script) return;
-    ScriptScope scope;
-    script();
+    runNamedScript(name, [&] { script(); });
 }
 
 } // namespace rt

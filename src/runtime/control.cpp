@@ -2,9 +2,13 @@
 
 #include "runtime/application.h"
 #include "runtime/keyboard.h"
+#include "runtime/layout.h"
 #include "runtime/window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
 
 namespace rt {
 
@@ -19,13 +23,68 @@ Window *Control::parentWindow() const
     return qobject_cast<Window *>(const_cast<QWidget *>(widget())->window());
 }
 
-void Control::SetFocus() { widget()->setFocus(Qt::OtherFocusReason); }
+void Control::SetFocus()
+{
+    QWidget *w = widget();
+    // A focus a script gives shows as the keyboard's does (a focused button draws its mark).
+    w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+    w->setFocus(Qt::OtherFocusReason);
+}
 
 bool Control::isFocused() const
 {
     const QWidget *w = widget();
     const QWidget *f = w->window()->focusWidget();
     return f && (f == w || w->isAncestorOf(f));
+}
+
+bool Control::Visible() const { return !widget()->isHidden(); }
+void Control::SetVisible(bool on) { widget()->setVisible(on); }
+bool Control::Enabled() const { return widget()->isEnabled(); }
+void Control::SetEnabled(bool on) { widget()->setEnabled(on); }
+
+void Control::SetTextColor(long code)
+{
+    textColor_ = code;
+    applyColors();
+}
+
+void Control::SetBackColor(long code)
+{
+    backColor_ = code;
+    applyColors();
+}
+
+void Control::applyColors()
+{
+    QWidget *w = widget();
+    QPalette p = w->palette();
+    const QColor text = colorFromLong(textColor_);
+    if (text.isValid())
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, text);
+    const QColor back = colorFromLong(backColor_);
+    if (back.isValid()) {
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, back);
+        // A transparent background lets the window show through.
+        w->setAutoFillBackground(back.alpha() == 255);
+    }
+    w->setPalette(p);
+}
+
+void Control::SetBorder(Border border)
+{
+    QWidget *w = widget();
+    if (auto *f = qobject_cast<QFrame *>(w)) {
+        switch (border) {
+        case Border::None: f->setFrameStyle(QFrame::NoFrame); break;
+        case Border::Lowered: f->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken); break;
+        case Border::Box: f->setFrameStyle(QFrame::Box | QFrame::Plain); break;
+        }
+    } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setFrame(border != Border::None);
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->setFrame(border != Border::None);
+    }
 }
 
 void Control::focus()
@@ -53,11 +112,17 @@ void Control::pressKey(int key)
     Keyboard::setDown(key, false);
 }
 
-void Control::gotFocus()
+void Control::fire(const char *event, const std::function<void()> &script)
 {
     Window *w = parentWindow();
     if (w && !w->isOpen()) return;
-    runScript(onGetFocus);
+    if (!script) return;
+    runNamedScript(scriptName(w, name_, QLatin1String(event)), script);
+}
+
+void Control::gotFocus()
+{
+    fire("getfocus", onGetFocus);
 }
 
 void Control::leave()
@@ -73,7 +138,7 @@ void Control::lostFocus()
     if (w && !w->isOpen()) return;
     ScriptScope scope;
     leaving();
-    if (onLoseFocus) onLoseFocus();
+    fire("losefocus", onLoseFocus);
 }
 
 void Control::keyDone(QKeyEvent *e)
@@ -87,9 +152,31 @@ bool Control::keyScripts(QKeyEvent *e)
     Window *w = parentWindow();
     if (w && !w->isOpen()) return false;
     ScriptScope scope;
-    if (onKey) onKey(vk);
+    if (onKey) fire("key", [&] { onKey(vk); });
     if (w && w->isOpen()) w->controlKeyPressed(e);
     return false;
+}
+
+bool Control::keepArrowKey(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        e->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString scriptName(const Window *w, const QString &control, QLatin1String event)
+{
+    QString name = w ? w->name() : QString();
+    if (name.isEmpty() && w) name = QString::fromLatin1(w->metaObject()->className());
+    if (!control.isEmpty()) name += (name.isEmpty() ? QString() : QStringLiteral(".")) + control;
+    return name + QLatin1Char('.') + event;
 }
 
 } // namespace rt

@@ -11,19 +11,6 @@ namespace rt {
 
 namespace {
 
-// Scripts of a control run only while its window is open.
-bool live(Control *c)
-{
-    Window *w = c->parentWindow();
-    return !w || w->isOpen();
-}
-
-template <class F>
-void script(Control *c, const F &f)
-{
-    if (live(c)) runScript(f);
-}
-
 bool beginsWith(const QString &item, const QString &text)
 {
     return item.startsWith(text, Qt::CaseInsensitive);
@@ -37,7 +24,9 @@ void EditableText::fireModified(Control *c)
 {
     if (!userChanged_) return;
     userChanged_ = false;
-    script(c, onModified);
+    Window *w = c->parentWindow();
+    if (!onModified || (w && !w->isOpen())) return;
+    runNamedScript(scriptName(w, c->name(), QLatin1String("modified")), onModified);
 }
 
 // ---- SingleLineEdit
@@ -53,6 +42,21 @@ void SingleLineEdit::setText(const QString &text)
 {
     QLineEdit::setText(text);
     scriptEdited();
+}
+
+void SingleLineEdit::setTextCase(TextCase c)
+{
+    // The widget's own input mask cannot change case without limiting the length, so the
+    // text is turned as it is typed.
+    QObject::disconnect(caseConnection_);
+    if (c == TextCase::Any) return;
+    caseConnection_ = QObject::connect(this, &QLineEdit::textEdited, this, [this, c](const QString &t) {
+        const QString turned = c == TextCase::Upper ? t.toUpper() : t.toLower();
+        if (turned == t) return;
+        const int pos = cursorPosition();
+        QLineEdit::setText(turned);
+        setCursorPosition(pos);
+    });
 }
 
 void SingleLineEdit::SelectText(int start, int length)
@@ -122,8 +126,17 @@ void MultiLineEdit::type(const QString &text)
     focus();
     if (isReadOnly() || !isEnabled()) return;
     selectAll();
-    insertPlainText(text);
+    insertPlainText(limit_ > 0 ? text.left(limit_) : text);
     userEdited();
+}
+
+void MultiLineEdit::setLimit(int characters) { limit_ = characters > 0 ? characters : 0; }
+
+void MultiLineEdit::setScrollBars(bool vertical, bool horizontal)
+{
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
 }
 
 // ---- StaticText
@@ -135,7 +148,7 @@ StaticText::StaticText()
     setWordWrap(true);
 }
 
-void StaticText::click() { script(this, onClicked); }
+void StaticText::click() { fire("clicked", onClicked); }
 
 void StaticText::mouseReleaseEvent(QMouseEvent *e)
 {
@@ -146,7 +159,7 @@ void StaticText::mouseReleaseEvent(QMouseEvent *e)
 void StaticText::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QLabel::mouseDoubleClickEvent(e);
-    script(this, onDoubleClicked);
+    fire("doubleclicked", onDoubleClicked);
 }
 
 // ---- buttons
@@ -155,34 +168,25 @@ CommandButton::CommandButton()
 {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
-    QObject::connect(this, &QPushButton::clicked, this, [this] { script(this, onClicked); });
+    QObject::connect(this, &QPushButton::clicked, this, [this] { fire("clicked", onClicked); });
 }
 
 bool CommandButton::keyScripts(QKeyEvent *e)
 {
     Control::keyScripts(e);
-    switch (e->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        e->accept();
-        return true;
-    default:
-        return false;
-    }
+    return keepArrowKey(e);
 }
 
 CheckBox::CheckBox()
 {
     setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(this, &QCheckBox::clicked, this, [this] { script(this, onClicked); });
+    QObject::connect(this, &QCheckBox::clicked, this, [this] { fire("clicked", onClicked); });
 }
 
 RadioButton::RadioButton()
 {
     setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(this, &QRadioButton::clicked, this, [this] { script(this, onClicked); });
+    QObject::connect(this, &QRadioButton::clicked, this, [this] { fire("clicked", onClicked); });
 }
 
 GroupBox::GroupBox() { setFocusPolicy(Qt::NoFocus); }
@@ -207,7 +211,7 @@ void Picture::setOriginalSize(bool on)
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void Picture::click() { script(this, onClicked); }
+void Picture::click() { fire("clicked", onClicked); }
 
 void Picture::mouseReleaseEvent(QMouseEvent *e)
 {
@@ -218,7 +222,7 @@ void Picture::mouseReleaseEvent(QMouseEvent *e)
 void Picture::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QLabel::mouseDoubleClickEvent(e);
-    script(this, onDoubleClicked);
+    fire("doubleclicked", onDoubleClicked);
 }
 
 // ---- DropDownListBox
@@ -229,10 +233,7 @@ DropDownListBox::DropDownListBox()
     setInsertPolicy(QComboBox::NoInsert);
     // activated comes only from the user's choice in the list.
     QObject::connect(this, &QComboBox::activated, this, [this](int row) {
-        if (live(this) && onSelectionChanged) {
-            ScriptScope scope;
-            onSelectionChanged(row + 1);
-        }
+        if (onSelectionChanged) fire("selectionchanged", [&] { onSelectionChanged(row + 1); });
     });
 }
 
@@ -368,17 +369,17 @@ ListBox::ListBox()
     setFocusPolicy(Qt::StrongFocus);
     setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {
-        if (live(this) && onSelectionChanged) {
-            ScriptScope scope;
-            onSelectionChanged(row(it) + 1);
-        }
+        if (onSelectionChanged) fire("selectionchanged", [&] { onSelectionChanged(row(it) + 1); });
     });
     QObject::connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *it) {
-        if (live(this) && onDoubleClicked) {
-            ScriptScope scope;
-            onDoubleClicked(row(it) + 1);
-        }
+        if (onDoubleClicked) fire("doubleclicked", [&] { onDoubleClicked(row(it) + 1); });
     });
+}
+
+void ListBox::setScrollBars(bool vertical, bool horizontal)
+{
+    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void ListBox::setMultiSelect(bool on)

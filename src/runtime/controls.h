@@ -2,7 +2,9 @@
 // The controls of the system's windows, named as its control kinds. Each is a thin wrapper of
 // a Qt widget with the operations the scripts use (1-based item numbers, as the scripts count)
 // and a test-driving part that acts as the user would (type, press Enter, leave, click,
-// choose an item). Events reach the window's scripts through the on... functions.
+// choose an item). Events reach the window's scripts through the on... functions, which a
+// window binds to its named script methods (Window::bind). The Qt widget under each control is
+// out of the scripts' reach: only the operations below exist for them.
 //
 // Events that only the user raises: an edit's modified event fires when the user has changed
 // the text and then presses Enter or leaves the field, never for text a script sets; a list's
@@ -36,7 +38,7 @@ private:
     bool userChanged_ = false;
 };
 
-class SingleLineEdit : public ControlOf<QLineEdit>, public EditableText {
+class SingleLineEdit : public ScriptControlOf<QLineEdit>, public EditableText {
 public:
     SingleLineEdit();
     ControlKind kind() const override { return ControlKind::SingleLineEdit; }
@@ -44,8 +46,12 @@ public:
     // Text set by a script: no modified event follows from it.
     void setText(const QString &text) override;
     void setPassword(bool on) { setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+    // At most `characters` characters (0: no limit).
     void setLimit(int characters) { setMaxLength(characters > 0 ? characters : 32767); }
     void setDisplayOnly(bool on) { setReadOnly(on); }
+    bool DisplayOnly() const { return isReadOnly(); }
+    // Typed letters become upper or lower case.
+    void setTextCase(TextCase c);
     // Selects `length` characters from `start` (1-based), as scripts do after refusing an entry.
     void SelectText(int start, int length);
     QString SelectedText() const { return selectedText(); }
@@ -57,6 +63,9 @@ public:
 
 protected:
     void leaving() override { fireModified(this); }
+
+private:
+    QMetaObject::Connection caseConnection_;
 };
 
 class EditMask : public SingleLineEdit {
@@ -67,13 +76,16 @@ public:
     void setMask(const QString &mask);
 };
 
-class MultiLineEdit : public ControlOf<QPlainTextEdit>, public EditableText {
+class MultiLineEdit : public ScriptControlOf<QPlainTextEdit>, public EditableText {
 public:
     MultiLineEdit();
     ControlKind kind() const override { return ControlKind::MultiLineEdit; }
     QString Text() const override { return toPlainText(); }
     void setText(const QString &text) override;
     void setDisplayOnly(bool on) { setReadOnly(on); }
+    bool DisplayOnly() const { return isReadOnly(); }
+    void setLimit(int characters);
+    void setScrollBars(bool vertical, bool horizontal);
 
     void type(const QString &text);
 
@@ -82,9 +94,10 @@ protected:
 
 private:
     bool scripted_ = false;
+    int limit_ = 0;
 };
 
-class StaticText : public ControlOf<QLabel> {
+class StaticText : public ScriptControlOf<QLabel> {
 public:
     StaticText();
     ControlKind kind() const override { return ControlKind::StaticText; }
@@ -100,7 +113,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
 };
 
-class CommandButton : public ControlOf<QPushButton> {
+class CommandButton : public ScriptControlOf<QPushButton> {
 public:
     CommandButton();
     ControlKind kind() const override { return ControlKind::CommandButton; }
@@ -116,7 +129,7 @@ protected:
     bool keyScripts(QKeyEvent *e) override;
 };
 
-class CheckBox : public ControlOf<QCheckBox> {
+class CheckBox : public ScriptControlOf<QCheckBox> {
 public:
     CheckBox();
     ControlKind kind() const override { return ControlKind::CheckBox; }
@@ -128,7 +141,7 @@ public:
     void click() { clickAsUser([this] { QCheckBox::click(); }); }
 };
 
-class RadioButton : public ControlOf<QRadioButton> {
+class RadioButton : public ScriptControlOf<QRadioButton> {
 public:
     RadioButton();
     ControlKind kind() const override { return ControlKind::RadioButton; }
@@ -140,7 +153,7 @@ public:
     void click() { clickAsUser([this] { QRadioButton::click(); }); }
 };
 
-class GroupBox : public ControlOf<QGroupBox> {
+class GroupBox : public ScriptControlOf<QGroupBox> {
 public:
     GroupBox();
     ControlKind kind() const override { return ControlKind::GroupBox; }
@@ -148,7 +161,7 @@ public:
     void setText(const QString &text) override { setTitle(text); }
 };
 
-class Picture : public ControlOf<QLabel> {
+class Picture : public ScriptControlOf<QLabel> {
 public:
     Picture();
     ControlKind kind() const override { return ControlKind::Picture; }
@@ -170,7 +183,7 @@ private:
 
 // Items of the two list kinds. Lists are sorted unless the definition says otherwise; an
 // item's number is its place in the list, from 1.
-class DropDownListBox : public ControlOf<QComboBox>, public EditableText {
+class DropDownListBox : public ScriptControlOf<QComboBox>, public EditableText {
 public:
     DropDownListBox();
     ControlKind kind() const override { return ControlKind::DropDownListBox; }
@@ -215,7 +228,7 @@ private:
 };
 using DropDownList = DropDownListBox;
 
-class ListBox : public ControlOf<QListWidget> {
+class ListBox : public ScriptControlOf<QListWidget> {
 public:
     ListBox();
     ControlKind kind() const override { return ControlKind::ListBox; }
@@ -223,6 +236,7 @@ public:
     void setSorted(bool on) { sorted_ = on; }
     // Several items may be selected (ctrl/shift extend the selection).
     void setMultiSelect(bool on);
+    void setScrollBars(bool vertical, bool horizontal);
 
     int AddItem(const QString &item);
     int InsertItem(const QString &item, int index);

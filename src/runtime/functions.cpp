@@ -30,4 +30,10 @@ const std::any *findFunction(const QString &name)
 
 bool functionExists(const QString &name) { return detail::findFunction(name) != nullptr; }
 
+void resetFunctions()
+{
+    static const std::map<QString, std::any> atLoad = table();
+    table() = atLoad;
+}
+
 } // namespace rt

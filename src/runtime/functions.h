@@ -40,6 +40,9 @@ std::function<Sig> function(const QString &name)
 }
 
 bool functionExists(const QString &name);
+// Tests: the first call remembers the functions defined while the libraries loaded; every call
+// puts the table back to them.
+void resetFunctions();
 
 // Defines a function when a library loads: static rt::FunctionRegistration<int(X&)> r("f", f);
 template <class Sig>

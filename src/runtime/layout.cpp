@@ -1,5 +1,6 @@
 #include "runtime/layout.h"
 
+#include <QGuiApplication>
 #include <cmath>
 
 namespace rt {
@@ -26,8 +27,39 @@ QFont Font::apply(QFont f) const
 
 QColor rgb(int r, int g, int b) { return QColor(r, g, b); }
 
+bool systemColorRole(long v, QPalette::ColorRole *role)
+{
+    using R = QPalette::ColorRole;
+    R r;
+    switch (v) {
+    case 33554432: r = R::WindowText; break;
+    case 67108864: r = R::Button; break;
+    case 268435456: r = R::Mid; break;
+    case 1073741824: r = R::Window; break;
+    default: {
+        if (v < 134217728 || v > 134217728 + 30) return false;
+        // The desktop's numbered colours, by the palette role that plays their part.
+        static const R byNumber[31] = {
+            R::Mid,         R::Dark,        R::Highlight,   R::Mid,         R::Window,      // 0-4
+            R::Base,        R::Shadow,      R::WindowText,  R::Text,        R::HighlightedText,
+            R::Button,      R::Button,      R::Mid,         R::Highlight,   R::HighlightedText,
+            R::Button,      R::Dark,        R::PlaceholderText, R::ButtonText, R::WindowText,
+            R::Light,       R::Shadow,      R::Midlight,    R::ToolTipText, R::ToolTipBase, // 20-24
+            R::Button,      R::Link,        R::Highlight,   R::Mid,         R::Highlight,   // 25-29
+            R::Window,                                                                      // 30
+        };
+        r = byNumber[v - 134217728];
+    }
+    }
+    if (role) *role = r;
+    return true;
+}
+
 QColor colorFromLong(long v)
 {
+    if (v == 536870912) return QColor(Qt::transparent);
+    QPalette::ColorRole role;
+    if (systemColorRole(v, &role)) return QGuiApplication::palette().color(QPalette::Active, role);
     if (v < 0 || v > 0xFFFFFF) return {};
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }

@@ -6,17 +6,15 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace rt {
 
 PictureButton::PictureButton()
 {
     setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(this, &QAbstractButton::clicked, this, [this] {
-        Window *w = parentWindow();
-        if (w && !w->isOpen()) return;
-        runScript(onClicked);
-    });
+    QObject::connect(this, &QAbstractButton::clicked, this, [this] { fire("clicked", onClicked); });
 }
 
 void PictureButton::setPictureName(const QString &normal)
@@ -58,6 +56,12 @@ void PictureButton::paintEvent(QPaintEvent *)
     const QPixmap &px = highlighted_ && !highlight_.isNull() ? highlight_ : normal_;
     if (!px.isNull()) p.drawPixmap(rect(), px);
     if (!text().isEmpty()) p.drawText(rect(), Qt::AlignCenter, text());
+    if (hasFocus() && (highlight_.isNull() || highlightName_ == normalName_)) {
+        QStyleOptionFocusRect o;
+        o.initFrom(this);
+        o.rect = rect().adjusted(2, 2, -2, -2);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &o, &p, this);
+    }
 }
 
 void PictureButton::keyPressEvent(QKeyEvent *e)
@@ -65,7 +69,9 @@ void PictureButton::keyPressEvent(QKeyEvent *e)
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     if (keyScripts(e)) return;
     Window *w = parentWindow();
-    if (enter && enterClicks_ && isEnabled() && (!w || w->isOpen())) {
+    if (keepArrowKey(e)) {
+        // kept: the key scripts have had it
+    } else if (enter && enterClicks_ && isEnabled() && (!w || w->isOpen())) {
         e->accept();
         QAbstractButton::click();
     } else {
@@ -77,13 +83,13 @@ void PictureButton::keyPressEvent(QKeyEvent *e)
 void PictureButton::focusInEvent(QFocusEvent *e)
 {
     showHighlighted(true);
-    ControlOf<QAbstractButton>::focusInEvent(e);
+    ScriptControlOf<QAbstractButton>::focusInEvent(e);
 }
 
 void PictureButton::focusOutEvent(QFocusEvent *e)
 {
     if (!keep_) showHighlighted(false);
-    ControlOf<QAbstractButton>::focusOutEvent(e);
+    ScriptControlOf<QAbstractButton>::focusOutEvent(e);
 }
 
 } // namespace rt

@@ -2,7 +2,9 @@
 // A picture that serves as a button: it takes the focus (by Tab or a click), shows its
 // highlighted image while it has the focus and its normal image otherwise, and Enter on it acts
 // as a click. The highlighted image is the picture of the same name with "1" before the
-// extension ("image\lt_button.gif" -> "image\lt_button1.gif") unless one is given.
+// extension ("image\lt_button.gif" -> "image\lt_button1.gif") unless one is given; without a
+// highlighted image of its own a focused picture button draws the focus mark. Arrow keys reach
+// the key scripts only, as on command buttons, so the focus moves once, where the script says.
 #include "runtime/control.h"
 
 #include <QAbstractButton>
@@ -10,7 +12,7 @@
 
 namespace rt {
 
-class PictureButton : public ControlOf<QAbstractButton> {
+class PictureButton : public ScriptControlOf<QAbstractButton> {
 public:
     PictureButton();
     ControlKind kind() const override { return ControlKind::PictureButton; }
@@ -36,9 +38,8 @@ public:
     void click() { clickAsUser([this] { QAbstractButton::click(); }); }
     void pressEnter() { pressKey(13); }
 
-    QSize sizeHint() const override;
-
 protected:
+    QSize sizeHint() const override;
     void paintEvent(QPaintEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;

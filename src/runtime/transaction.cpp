@@ -1,6 +1,7 @@
 #include "runtime/transaction.h"
 #include "runtime/accesssql.h"
 #include "runtime/profile.h"
+#include "runtime/runtimeerror.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -490,6 +491,8 @@ bool Transaction::query(const QString &sql, const Params &params, const std::fun
 {
     sqlite3_stmt *stmt = prepare(sql, params);
     if (!stmt) return false;
+    // A script's runtime error inside `row` leaves no statement open behind it.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(stmt, sqlite3_finalize);
     long rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -498,12 +501,66 @@ bool Transaction::query(const QString &sql, const Params &params, const std::fun
     }
     if (rc != SQLITE_DONE) {
         setDbError();
-        sqlite3_finalize(stmt);
         return false;
     }
-    sqlite3_finalize(stmt);
     setSuccess(rows);
     return true;
+}
+
+Value Row::operator[](const QString &name) const
+{
+    for (const auto &[n, v] : columns_)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+    throw RuntimeError(RuntimeError::BadArgument, QStringLiteral("the row has no column %1").arg(name));
+}
+
+bool Row::has(const QString &name) const
+{
+    for (const auto &c : columns_)
+        if (c.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+long Transaction::select_row(const QString &sql, const Params &params, Row *row)
+{
+    Row first;
+    long n = 0;
+    const bool ok = query(sql, params, [&](sqlite3_stmt *stmt) {
+        if (++n == 1) first = rowFromStatement(stmt);
+    });
+    if (!ok) return sqlcode;
+    if (n == 0) setNoRow();
+    else if (n > 1) setError(kTooManyRows, QStringLiteral("Select returned more than one row"));
+    else {
+        if (row) *row = std::move(first);
+        setSuccess(1);
+    }
+    return sqlcode;
+}
+
+long Transaction::for_each_row(const QString &sql, const Params &params, const std::function<void(const Row &)> &each)
+{
+    long n = 0;
+    const bool ok = query(sql, params, [&](sqlite3_stmt *stmt) {
+        ++n;
+        if (each) each(rowFromStatement(stmt));
+    });
+    if (!ok) return sqlcode;
+    // The loop's own outcome, whatever statements `each` ran.
+    if (n == 0) setNoRow();
+    else setSuccess(n);
+    return sqlcode;
+}
+
+Row rowFromStatement(sqlite3_stmt *stmt)
+{
+    Row r;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        const char *name = sqlite3_column_name(stmt, i);
+        r.columns_.emplace_back(QString::fromUtf8(name ? name : ""), Transaction::columnValue(stmt, i));
+    }
+    return r;
 }
 
 std::unique_ptr<Cursor> Transaction::declare(const QString &sql, const Params &params)

@@ -52,6 +52,26 @@ private:
     bool *null_ = nullptr;
 };
 
+class Row;
+Row rowFromStatement(sqlite3_stmt *stmt);   // runtime only
+
+// One row read from the database: its columns' values by name (letter case aside), as
+// columnValue gives them (money as Decimal, NULL as a null Value).
+class Row {
+public:
+    // The value of column `name`; a name the statement does not return is a script fault and
+    // throws a RuntimeError naming it.
+    Value operator[](const QString &name) const;
+    bool has(const QString &name) const;
+    int columnCount() const { return int(columns_.size()); }
+    QString columnName(int index) const { return columns_[size_t(index)].first; }
+    Value value(int index) const { return columns_[size_t(index)].second; }
+
+private:
+    friend Row rowFromStatement(sqlite3_stmt *stmt);
+    std::vector<std::pair<QString, Value>> columns_;
+};
+
 // A declared cursor (DECLARE / OPEN / FETCH / CLOSE).
 class Cursor;
 
@@ -94,8 +114,20 @@ public:
     // SELECT INTO: exactly one row expected; 100 for none, -1 for more than one. The host
     // variables change only when the statement succeeds with sqlcode 0.
     void select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into);
-    // Runs a query and hands each row to `row`; returns false (and sets -1) on an error. On
-    // success sqlcode is 0 even when no row came, and sqlnrows holds the number of rows.
+    // Row reads as values, with the rules of SELECT INTO and FETCH:
+    // - select_row: one row expected; 0 and `*row` filled, 100 when none came, -1 on an error
+    //   or when more than one came (`*row` unchanged on 100 and -1). Returns sqlcode.
+    // - for_each_row: the cursor loop; hands each row to `each` in turn. Afterwards sqlcode is
+    //   0 when rows came, 100 when none came, -1 on an error (rows handed over before it
+    //   stay handed over); sqlnrows holds the number of rows. Returns sqlcode.
+    //     sqlca.for_each_row("SELECT name FROM oper WHERE flag ='0'", {},
+    //                         [&](const rt::Row &r) { lb_oper.AddItem(r["name"].toString()); });
+    long select_row(const QString &sql, const Params &params, Row *row);
+    long for_each_row(const QString &sql, const Params &params, const std::function<void(const Row &)> &each);
+
+    // Runtime and DataWindow engine only: runs a query and hands each row's statement to `row`;
+    // returns false (and sets -1) on an error. On success sqlcode is 0 even when no row came,
+    // and sqlnrows holds the number of rows.
     bool query(const QString &sql, const Params &params,
                const std::function<void(sqlite3_stmt *)> &row);
 

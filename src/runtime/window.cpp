@@ -49,7 +49,10 @@ struct WindowAccess {
     }
     static void runOpen(Window *w)
     {
-        w->open();
+        // The control first in tab order has the focus when the open script starts; the
+        // script may give it to another. It shows once the window is active.
+        w->focusFirst();
+        runNamedScript(scriptName(w, {}, QLatin1String("open")), [w] { w->open(); });
         // A timer set before the window opened starts now.
         if (w->open_ && w->timerSeconds_ > 0 && !w->qtimer_->isActive()) w->Timer(w->timerSeconds_);
     }
@@ -64,10 +67,12 @@ struct WindowAccess {
     {
         if (!w || !w->open_ || w->closing_) return -1;
         ScriptScope scope;
-        if (w->closequery() == 1) return -1;
+        int refused = 0;
+        runNamedScript(scriptName(w, {}, QLatin1String("closequery")), [&] { refused = w->closequery(); });
+        if (refused == 1) return -1;
         w->closing_ = true;
         if (result) message().StringParm = *result;
-        w->close_event();
+        runNamedScript(scriptName(w, {}, QLatin1String("close")), [w] { w->close_event(); });
         w->Timer(0);
         w->open_ = false;
         w->hide();
@@ -118,13 +123,23 @@ void Window::setIconPicture(const QString &picture)
 
 void Window::setDefaultFont(const Font &f) { setFont(f.apply(font())); }
 
+ControlDef::ControlDef(ControlKind kind, Control *control, const QString &name, int x, int y, int width, int height,
+                       const QString &text, const Font &font, const QColor &textColor, const QColor &backColor,
+                       const QString &picture, int tabOrder)
+    : control(control), name(name), kind_(kind), x(x), y(y), width(width), height(height), text_(text), font_(font),
+      textColor_(longFromColor(textColor)), backColor_(longFromColor(backColor)), picture_(picture),
+      tabOrder_(tabOrder)
+{
+}
+
 void Window::create(std::initializer_list<ControlDef> defs) { create(std::vector<ControlDef>(defs)); }
 
 void Window::create(const std::vector<ControlDef> &defs)
 {
     for (const ControlDef &d : defs) place(d);
     // The first control of the list lies on top.
-    for (auto it = defs.rbegin(); it != defs.rend(); ++it) it->control->widget()->raise();
+    for (auto it = defs.rbegin(); it != defs.rend(); ++it)
+        if (it->control) it->control->widget()->raise();
     // Tab order: controls with a number, in its order; the others only take a click.
     std::vector<Control *> tab;
     for (Control *c : controls_) {
@@ -136,49 +151,142 @@ void Window::create(const std::vector<ControlDef> &defs)
     groupRadioButtons();
 }
 
+namespace {
+
+[[noreturn]] void refuseSetting(const ControlDef &, const QString &control, const char *setting)
+{
+    throw RuntimeError(RuntimeError::BadArgument,
+                       QStringLiteral("control %1 cannot take the setting %2").arg(control, QLatin1String(setting)));
+}
+
+} // namespace
+
 void Window::place(const ControlDef &d)
 {
     Control *c = d.control;
     if (!c) return;
-    if (c->kind() != d.kind && d.kind != ControlKind::Other)
+    if (c->kind() != d.kind_ && d.kind_ != ControlKind::Other)
         throw RuntimeError(RuntimeError::BadArgument,
                            QStringLiteral("control %1 is not of the kind its table line gives").arg(d.name));
+    for (Control *other : controls_)
+        if (other == c || other->name().compare(d.name, Qt::CaseInsensitive) == 0)
+            throw RuntimeError(RuntimeError::BadArgument,
+                               QStringLiteral("control %1 stands twice in the control table").arg(d.name));
     QWidget *w = c->widget();
     w->setParent(this);
     c->setName(d.name);
     w->setGeometry(unitsToPixels(d.x, d.y, d.width, d.height));
-    if (d.font.isSet()) w->setFont(d.font.apply(w->font()));
-    if (d.textColor.isValid() || d.backColor.isValid()) {
-        QPalette p = w->palette();
-        if (d.textColor.isValid())
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, d.textColor);
-        if (d.backColor.isValid()) {
-            for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, d.backColor);
-            w->setAutoFillBackground(true);
-        }
-        w->setPalette(p);
+    if (d.font_.isSet()) w->setFont(d.font_.apply(w->font()));
+    if (d.textColor_ >= 0) c->SetTextColor(d.textColor_);
+    if (d.backColor_ >= 0) c->SetBackColor(d.backColor_);
+    if (d.has_.border) c->SetBorder(d.border_);
+
+    auto *sle = dynamic_cast<SingleLineEdit *>(c);
+    auto *mle = dynamic_cast<MultiLineEdit *>(c);
+    auto *ddlb = dynamic_cast<DropDownListBox *>(c);
+    auto *lb = dynamic_cast<ListBox *>(c);
+    auto *pic = dynamic_cast<Picture *>(c);
+    auto *pb = dynamic_cast<PictureButton *>(c);
+    // Settings that change what the text means come before the text.
+    if (!d.mask_.isEmpty()) {
+        auto *em = dynamic_cast<EditMask *>(c);
+        if (!em) refuseSetting(d, d.name, "mask");
+        em->setMask(d.mask_);
     }
-    if (!d.text.isNull()) c->setText(d.text);
-    if (!d.picture.isEmpty()) {
-        if (auto *pb = dynamic_cast<PictureButton *>(c)) pb->setPictureName(d.picture);
-        else if (auto *p = dynamic_cast<Picture *>(c)) p->setPictureName(d.picture);
+    if (d.has_.password) {
+        if (!sle) refuseSetting(d, d.name, "password");
+        sle->setPassword(true);
     }
-    c->setTabOrder(d.tabOrder);
-    w->show();
+    if (d.limit_ >= 0) {
+        if (sle) sle->setLimit(d.limit_);
+        else if (mle) mle->setLimit(d.limit_);
+        else refuseSetting(d, d.name, "limit");
+    }
+    if (d.has_.textCase) {
+        if (!sle) refuseSetting(d, d.name, "textCase");
+        sle->setTextCase(d.case_);
+    }
+    if (d.has_.displayOnly) {
+        if (sle) sle->setDisplayOnly(true);
+        else if (mle) mle->setDisplayOnly(true);
+        else refuseSetting(d, d.name, "displayOnly");
+    }
+    if (d.has_.unsorted) {
+        if (ddlb) ddlb->setSorted(false);
+        else if (lb) lb->setSorted(false);
+        else refuseSetting(d, d.name, "unsorted");
+    }
+    if (d.has_.allowEdit) {
+        if (!ddlb) refuseSetting(d, d.name, "allowEdit");
+        ddlb->setAllowEdit(true);
+    }
+    if (d.has_.multiSelect) {
+        if (!lb) refuseSetting(d, d.name, "multiSelect");
+        lb->setMultiSelect(true);
+    }
+    if (d.has_.vScroll || d.has_.hScroll) {
+        if (mle) mle->setScrollBars(d.has_.vScroll, d.has_.hScroll);
+        else if (lb) lb->setScrollBars(d.has_.vScroll, d.has_.hScroll);
+        else if (ddlb) { /* the dropped-down list scrolls whenever it is longer than its box */ }
+        else if (!sle || d.has_.vScroll) refuseSetting(d, d.name, "scroll bars");
+    }
+    if (d.has_.naturalSize) {
+        if (!pic) refuseSetting(d, d.name, "naturalSize");
+        pic->setOriginalSize(true);
+    }
+    if (d.has_.checked) {
+        if (auto *cbx = dynamic_cast<CheckBox *>(c)) cbx->setChecked(true);
+        else if (auto *rb = dynamic_cast<RadioButton *>(c)) rb->setChecked(true);
+        else refuseSetting(d, d.name, "checked");
+    }
+    if (!d.text_.isNull()) c->setText(d.text_);
+    if (!d.picture_.isEmpty()) {
+        if (pb) pb->setPictureName(d.picture_);
+        else if (pic) pic->setPictureName(d.picture_);
+        else refuseSetting(d, d.name, "picture");
+    }
+    if (!d.focusPicture_.isEmpty()) {
+        if (!pb) refuseSetting(d, d.name, "focusPicture");
+        pb->setHighlightName(d.focusPicture_);
+    }
+    c->setTabOrder(d.tabOrder_);
+    w->setVisible(d.visible_);
+    w->setEnabled(d.enabled_);
     controls_.push_back(c);
+}
+
+Control *Window::firstInTabOrder() const
+{
+    Control *best = nullptr;
+    for (Control *c : controls_) {
+        const QWidget *w = c->widget();
+        if (c->tabOrder() <= 0 || !w->isVisibleTo(this) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!best || c->tabOrder() < best->tabOrder()) best = c;
+    }
+    return best;
+}
+
+void Window::focusFirst()
+{
+    if (Control *c = firstInTabOrder()) {
+        setAttribute(Qt::WA_KeyboardFocusChange, true);
+        c->widget()->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void Window::groupRadioButtons()
 {
-    std::map<GroupBox *, QButtonGroup *> groups;
+    std::map<QWidget *, QButtonGroup *> groups;
     QButtonGroup *loose = nullptr;
     for (Control *c : controls_) {
-        auto *rb = dynamic_cast<RadioButton *>(c);
-        if (!rb) continue;
-        GroupBox *best = nullptr;
+        if (!dynamic_cast<RadioButton *>(c)) continue;
+        auto *rb = qobject_cast<QAbstractButton *>(c->widget());
+        QWidget *best = nullptr;
         for (Control *g : controls_) {
-            auto *gb = dynamic_cast<GroupBox *>(g);
-            if (!gb || !gb->geometry().contains(rb->geometry())) continue;
+            if (!dynamic_cast<GroupBox *>(g)) continue;
+            QWidget *gb = g->widget();
+            if (!gb->geometry().contains(rb->geometry())) continue;
             if (!best || best->geometry().contains(gb->geometry())) best = gb;
         }
         QButtonGroup *&group = best ? groups[best] : loose;
@@ -230,8 +338,7 @@ void Window::fireTimer()
         bool &flag;
         ~Reset() { flag = false; }
     } reset{inTimer_};
-    ScriptScope scope;
-    timer();
+    runNamedScript(scriptName(this, {}, QLatin1String("timer")), [this] { timer(); });
 }
 
 void Window::controlKeyPressed(QKeyEvent *e)
@@ -249,8 +356,7 @@ void Window::controlKeyDone(QKeyEvent *e)
 void Window::dispatchKey(int k)
 {
     if (!open_) return;
-    ScriptScope scope;
-    key(k);
+    runNamedScript(scriptName(this, {}, QLatin1String("key")), [this, k] { key(k); });
 }
 
 void Window::activate_for_test()
@@ -292,15 +398,23 @@ void Window::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && open_ && !closing_) {
-        ScriptScope scope;
-        if (isActiveWindow()) activate();
-        else deactivate();
+        if (isActiveWindow()) runNamedScript(scriptName(this, {}, QLatin1String("activate")), [this] { activate(); });
+        else runNamedScript(scriptName(this, {}, QLatin1String("deactivate")), [this] { deactivate(); });
     }
 }
 
 void registerWindow(const QString &name, WindowFactory factory, const std::type_info *type)
 {
-    registry()[name.toLower()] = Registered{name, std::move(factory), type};
+    const QString key = name.toLower();
+    if (registry().count(key))
+        throw RuntimeError(RuntimeError::BadArgument, QStringLiteral("window %1 is registered twice").arg(name));
+    registry()[key] = Registered{name, std::move(factory), type};
+}
+
+void resetWindowRegistry()
+{
+    static const std::map<QString, Registered> atLoad = registry();
+    registry() = atLoad;
 }
 
 bool windowRegistered(const QString &name) { return registry().count(name.toLower()) > 0; }

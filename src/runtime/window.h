@@ -1,4 +1,64 @@
 #pragma once
+// ---- How to write a window -------------------------------------------------------------
+//
+// 1. Declare it: a class named as the window, derived from rt::Window, its controls as
+//    members named and typed as in the window's table, one method per event script.
+//
+//      class w_addvalue : public rt::Window {
+//      public:
+//          w_addvalue();
+//          rt::SingleLineEdit sle_1, sle_10;
+//          rt::PictureButton p_2;
+//      protected:
+//          void open() override;               // window events override the virtual methods
+//          void p_2_clicked();                 // control events: <control>_<event>
+//          void p_2_on_keydown();
+//          void sle_1_modified();
+//      };
+//      RT_REGISTER_WINDOW(w_addvalue);         // in the .cpp: opened by name ("w_addvalue")
+//
+// 2. The control table, in the constructor, in the order of creation: each line names its
+//    control once and sets only what differs from the kind's standing settings (ControlDef).
+//
+//      w_addvalue::w_addvalue() : rt::Window(rt::WindowKind::Response)
+//      {
+//          setTitle(QStringLiteral("为VIP客户添加积分"));
+//          setSizeUnits(2235, 2232);
+//          setBackColor(rt::colorFromLong(14981961));
+//          create({
+//              RT_CONTROL(p_2).at(786, 1984, 297, 92).picture("image\\lt_button.gif").tab(50),
+//              RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(33554432).tab(10),
+//              RT_CONTROL(sle_1).at(361, 116, 695, 100).backColor(134217750),
+//          });
+//
+// 3. Bind each event script in one line:
+//
+//          bind(p_2.onClicked, &w_addvalue::p_2_clicked);
+//          bind(p_2.onKey, &w_addvalue::p_2_on_keydown);
+//          bind(sle_1.onModified, &w_addvalue::sle_1_modified);
+//      }
+//
+//    When the window opens, its visible, enabled control of the lowest tab order has the
+//    focus. A runtime error a script does not catch shows the system-error box naming the
+//    script; the program goes on.
+//
+// 4. Test it headless on a logged-in session (tests/support/session.h): boxes are strict (an
+//    unexpected box, or a scripted answer never used, fails the test), the printer is a
+//    double, and every global is reset between tests.
+//
+//      class AddValueTest : public support::SessionTest {};
+//      TEST_F(AddValueTest, PostsThePoints) {
+//          login_as("9999");
+//          support::member("000001").insert();
+//          harness.answer_next("提示", rt::Ok);
+//          auto &w = harness.open<w_addvalue>();
+//          w.sle_10.type("10");                // test driving acts as the user would
+//          w.p_2.click();
+//          EXPECT_EQ(committed("select ye from sell_user where id = '000001'"), "10");
+//          EXPECT_EQ(harness.printer().pages(), 1);
+//      }
+//
+// ---------------------------------------------------------------------------------------
 // Windows: the base of every window of the system, opened and closed by name.
 //
 // - Kinds: main (an independent window), popup (modeless, the opener goes on), response
@@ -34,20 +94,88 @@ namespace rt {
 
 enum class WindowKind { Main, Popup, Response, Child };
 
-// One line of a window's control table: kind, name, x, y, width, height in layout units,
-// text, font, colours, picture and tab order (0: not in the Tab sequence).
-struct ControlDef {
-    ControlKind kind;
+// One line of a window's control table. A line names its control once and sets only what
+// differs from the kind's standing settings:
+//
+//   RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(33554432).tab(10),
+//   RT_CONTROL(p_9).at(1065, 132, 82, 72).picture("image\\writer.jpg").naturalSize(),
+//   RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).allowEdit().vScroll().tab(30),
+//   RT_CONTROL(dw_1).at(1719, 1032, 210, 88).text("d_printlsz").hidden().tab(60),
+//
+// Positions and sizes are layout units; colours are colour codes (colorFromLong) or QColors.
+// A setting the control's kind cannot take (a sorted edit, a password list) is refused when
+// the window is created: create() throws a RuntimeError naming the control.
+class ControlDef {
+public:
+    ControlDef(Control &control, const char *name) : control(&control), name(QString::fromUtf8(name)) {}
+
+    // The older positional form (kind, control, name, x, y, width, height, text, font, text
+    // colour, back colour, picture, tab order), kept for tables written before the builder.
+    ControlDef(ControlKind kind, Control *control, const QString &name, int x = 0, int y = 0, int width = 0,
+               int height = 0, const QString &text = {}, const Font &font = {}, const QColor &textColor = {},
+               const QColor &backColor = {}, const QString &picture = {}, int tabOrder = 0);
+
+    ControlDef &&at(int x_, int y_, int width_, int height_) &&
+    {
+        x = x_, y = y_, width = width_, height = height_;
+        return std::move(*this);
+    }
+    ControlDef &&text(const QString &t) && { text_ = t; return std::move(*this); }
+    ControlDef &&font(const Font &f) && { font_ = f; return std::move(*this); }
+    ControlDef &&textColor(long code) && { textColor_ = code; return std::move(*this); }
+    ControlDef &&textColor(const QColor &c) && { textColor_ = longFromColor(c); return std::move(*this); }
+    ControlDef &&backColor(long code) && { backColor_ = code; return std::move(*this); }
+    ControlDef &&backColor(const QColor &c) && { backColor_ = longFromColor(c); return std::move(*this); }
+    // A picture, or a picture button's picture; `focusPicture` the button's image while it has
+    // the focus (by default the picture's name with "1" before the extension).
+    ControlDef &&picture(const QString &p) && { picture_ = p; return std::move(*this); }
+    ControlDef &&focusPicture(const QString &p) && { focusPicture_ = p; return std::move(*this); }
+    ControlDef &&tab(int order) && { tabOrder_ = order; return std::move(*this); }
+    ControlDef &&hidden() && { visible_ = false; return std::move(*this); }
+    ControlDef &&disabled() && { enabled_ = false; return std::move(*this); }
+    ControlDef &&border(Border b) && { border_ = b; has_.border = true; return std::move(*this); }
+    // Edits: the text can be selected and copied but not changed.
+    ControlDef &&displayOnly() && { has_.displayOnly = true; return std::move(*this); }
+    ControlDef &&password() && { has_.password = true; return std::move(*this); }
+    ControlDef &&limit(int characters) && { limit_ = characters; return std::move(*this); }
+    ControlDef &&textCase(TextCase c) && { case_ = c; has_.textCase = true; return std::move(*this); }
+    ControlDef &&mask(const QString &m) && { mask_ = m; return std::move(*this); }
+    // Pictures: shown at the size of the picture file rather than stretched.
+    ControlDef &&naturalSize() && { has_.naturalSize = true; return std::move(*this); }
+    // Lists: kept in the order items are added (lists are sorted by default).
+    ControlDef &&unsorted() && { has_.unsorted = true; return std::move(*this); }
+    // Drop-down lists: typing allowed besides the list.
+    ControlDef &&allowEdit() && { has_.allowEdit = true; return std::move(*this); }
+    ControlDef &&multiSelect() && { has_.multiSelect = true; return std::move(*this); }
+    ControlDef &&vScroll() && { has_.vScroll = true; return std::move(*this); }
+    ControlDef &&hScroll() && { has_.hScroll = true; return std::move(*this); }
+    // Check boxes and radio buttons: ticked at creation.
+    ControlDef &&checked() && { has_.checked = true; return std::move(*this); }
+
+private:
+    friend class Window;
     Control *control;
     QString name;
+    ControlKind kind_ = ControlKind::Other;   // the positional form's kind, checked at creation
     int x = 0, y = 0, width = 0, height = 0;
-    QString text = {};
-    Font font = {};
-    QColor textColor = {};
-    QColor backColor = {};
-    QString picture = {};
-    int tabOrder = 0;
+    QString text_;
+    Font font_;
+    long textColor_ = -1, backColor_ = -1;
+    QString picture_, focusPicture_, mask_;
+    int tabOrder_ = 0;
+    int limit_ = -1;
+    bool visible_ = true, enabled_ = true;
+    Border border_ = Border::Lowered;
+    TextCase case_ = TextCase::Any;
+    struct {
+        bool border = false, displayOnly = false, password = false, textCase = false, naturalSize = false,
+             unsorted = false, allowEdit = false, multiSelect = false, vScroll = false, hScroll = false,
+             checked = false;
+    } has_;
 };
+
+// A line of the control table for the control member `c`, named after it.
+#define RT_CONTROL(c) ::rt::ControlDef((c), #c)
 
 class Window : public QWidget {
     Q_OBJECT
@@ -70,15 +198,31 @@ public:
     void setCentered(bool centered) { centered_ = centered; }
     void setDefaultFont(const Font &f);
 
-    // Builds the controls from the table: each control is placed, named, given its text, font,
-    // colours, picture and tab order. Earlier lines lie above later ones (the first control of
-    // the list is drawn on top), and radio buttons inside a group box form one group.
+    // Builds the controls from the table: each control is placed, named and given the settings
+    // of its line. Earlier lines lie above later ones (the first control of the list is drawn
+    // on top), and radio buttons inside a group box form one group. When the window opens, the
+    // visible, enabled control with the lowest tab order has the focus (the open script may
+    // move it).
     void create(std::initializer_list<ControlDef> defs);
     void create(const std::vector<ControlDef> &defs);
     const std::vector<Control *> &controls() const { return controls_; }
     Control *control(const QString &name) const;
     // The control that has the focus in this window, or null.
     Control *focusedControl() const;
+    // Binds an event of a control to the window's method of that script, in one line each:
+    //   bind(cb_1.onClicked, &w_login::cb_1_clicked);
+    //   bind(sle_1.onKey, &w_login::sle_1_keydown);    // the key number may be left out
+    template <class W, class R, class... A, class... P>
+    void bind(std::function<R(A...)> &event, R (W::*script)(P...))
+    {
+        W *self = static_cast<W *>(this);
+        event = [self, script](A... args) -> R {
+            if constexpr (sizeof...(P) == 0) return (self->*script)();
+            else return (self->*script)(args...);
+        };
+    }
+    // The control of the lowest tab order that can take the focus now, or null.
+    Control *firstInTabOrder() const;
     // Places a widget that is no control of the table (a grid, say) in layout units.
     void placeUnits(QWidget *w, int x, int y, int width, int height);
 
@@ -112,6 +256,7 @@ protected:
 private:
     friend struct WindowAccess;
     void place(const ControlDef &d);
+    void focusFirst();
     void groupRadioButtons();
 
     WindowKind kind_;
@@ -138,6 +283,10 @@ void registerWindow(const QString &name)
     registerWindow(name, [] { return new T; }, &typeid(T));
 }
 bool windowRegistered(const QString &name);
+// Registering a second window under a name taken (letter case aside) is refused: throws.
+// Tests: the first call remembers the windows registered while the libraries loaded; every
+// call puts the registry back to them.
+void resetWindowRegistry();
 // The name a window class was registered under ("" when none).
 QString registeredName(const std::type_info &type);
 

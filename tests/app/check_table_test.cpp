@@ -164,6 +164,8 @@ TEST_F(CheckTable, CurrentDatabaseSeesNineProbesAndNothingElse)
 // error box; every other step goes on silently, and the later steps still run.
 TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
 {
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("数据库错误", rt::Ok);
     const QString file = harness.path("old/points");
     make_old_database(file);
     // A member "table" that takes no new column: the probes fail and so do the ALTERs.

@@ -36,6 +36,8 @@ TEST_F(Frame, SqlErrorShowsOnlyFailuresAndLeavesTheOutcomeAlone)
     ASSERT_EQ(sqlca.sqlcode, -1);
     const QString text = sqlca.sqlerrtext;
     const long dbcode = sqlca.sqldbcode;
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("数据库错误", rt::Ok);
     sql_error();
     sql_error();   // reported again until the next statement runs
     ASSERT_EQ(harness.boxes().size(), 2u);
@@ -65,6 +67,7 @@ TEST_F(Frame, AFailedCommitIsReportedAndStaysInTheOutcome)
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM oper;", nullptr, nullptr, nullptr), SQLITE_OK);
 
     sqlca.commit();
+    harness.answer_next("数据库错误", rt::Ok);
     sql_error();
     EXPECT_EQ(sqlca.sqlcode, -1);
     ASSERT_EQ(harness.boxes().size(), 1u);

@@ -65,6 +65,7 @@ TEST_F(LoginTest, EachRefusalShowsItsBoxEmptiesItsFieldsAndCounts)
         reset_globals();
         started();
         harness.clear_boxes();
+        harness.answer_next("提示", rt::Ok);
         attempt(QString::fromUtf8(c.code), QString::fromUtf8(c.password));
         ASSERT_EQ(harness.boxes().size(), 1u);
         EXPECT_EQ(harness.boxes()[0].title, "提示");
@@ -90,13 +91,13 @@ TEST_F(LoginTest, EmptyFieldsOnlyMoveTheFocusToTheCodeField)
     w.sle_2.setText("407362");
     w.sle_2.SetFocus();
     w.cb_1.click();
-    EXPECT_EQ(focused(), &w.sle_1);
+    EXPECT_EQ(focused(), w.sle_1.widget());
 
     w.sle_1.setText("9999");
     w.sle_2.setText("");
     w.sle_2.SetFocus();
     w.cb_1.click();
-    EXPECT_EQ(focused(), &w.sle_1);
+    EXPECT_EQ(focused(), w.sle_1.widget());
 
     EXPECT_TRUE(harness.boxes().empty());
     EXPECT_EQ(w.v_try, 0);
@@ -105,6 +106,7 @@ TEST_F(LoginTest, EmptyFieldsOnlyMoveTheFocusToTheCodeField)
 TEST_F(LoginTest, ThreeRefusalsOfAnyKindLeaveTheWindowOpenTheFourthEndsTheRun)
 {
     started();
+    for (int i = 0; i < 4; ++i) harness.answer_next("提示", rt::Ok);
     attempt("0000", "x");
     attempt("0002", "1");
     attempt("9999", "bad");
@@ -198,6 +200,7 @@ TEST_F(LoginTest, NullPermissionStringGetsTheLevelDefaultAndMainCommitsIt)
 TEST_F(LoginTest, ScreenNarrowerThan1024IsRefused)
 {
     harness.set_screen(1023, 768);
+    harness.answer_next("注意", rt::Ok);
     start();
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_EQ(harness.boxes()[0].title, "注意");
@@ -218,22 +221,22 @@ TEST_F(LoginTest, EnterAndArrowKeysMoveTheFocus)
     started();
     w_login &w = login();
     w.sle_1.pressKey(rt::KeyEnter);
-    EXPECT_EQ(focused(), &w.sle_2);
+    EXPECT_EQ(focused(), w.sle_2.widget());
     w.sle_2.pressKey(rt::KeyUpArrow);
-    EXPECT_EQ(focused(), &w.sle_1);
+    EXPECT_EQ(focused(), w.sle_1.widget());
     w.sle_2.pressKey(rt::KeyEnter);
-    EXPECT_EQ(focused(), &w.cb_1);
+    EXPECT_EQ(focused(), w.cb_1.widget());
 
     // On the buttons the Down and Right arrows act as Tab, the Left arrow on 退出 goes back.
     w.cb_1.pressKey(rt::KeyDownArrow);
     harness.settle();
-    EXPECT_EQ(focused(), &w.cb_2);
+    EXPECT_EQ(focused(), w.cb_2.widget());
     w.cb_2.pressKey(rt::KeyLeftArrow);
     harness.settle();
-    EXPECT_EQ(focused(), &w.cb_1);
+    EXPECT_EQ(focused(), w.cb_1.widget());
     w.cb_1.pressKey(rt::KeyRightArrow);
     harness.settle();
-    EXPECT_EQ(focused(), &w.cb_2);
+    EXPECT_EQ(focused(), w.cb_2.widget());
     EXPECT_TRUE(harness.is_open("w_login"));
 }
 

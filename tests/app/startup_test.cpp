@@ -19,6 +19,7 @@ TEST(Startup, MissingDatabaseShowsTheConnectBoxAndOpensNoWindow)
     apptest::drop_connection();
     reset_globals();
 
+    harness.answer_next("数据库连接失败", rt::Ok);
     harness.start([] {
         the_application().create();
         the_application().open(QString());
@@ -70,6 +71,7 @@ TEST_F(AppRun, AGridsOwnDatabaseErrorShowsTheErrorBox)
         "table(column=(type=long name=id dbname=\"no_such_table.id\") retrieve=\"SELECT id FROM no_such_table\")\n"
         "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n")));
     dw.SetTransObject(rt::sqlca());
+    harness.answer_next("数据库错误", rt::Ok);
     EXPECT_EQ(dw.Retrieve(), -1);
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_EQ(harness.boxes().front().title, QStringLiteral("数据库错误"));

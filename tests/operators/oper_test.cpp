@@ -58,6 +58,7 @@ TEST_F(Operators, NullPermissionStringShowsTheBoxEvenForTheAdministrator)
     for (const char *lev : {"'9'", "'1'", "'8'"}) {
         SCOPED_TRACE(lev);
         harness.clear_boxes();
+        harness.answer_next("错误！", rt::Ok);
         set_operator(QString::fromUtf8(lev), QStringLiteral("NULL"));
         EXPECT_EQ(check_prems(Prem::AddPoints), -1);
         ASSERT_EQ(harness.boxes().size(), 1u);

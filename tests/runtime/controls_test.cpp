@@ -167,7 +167,7 @@ TEST_F(Controls, TheUsersTabAndShiftTabMoveAlongTheTabOrder)
 TEST_F(Controls, PostedTabMovesFocusAfterTheScriptAndRaisesNoKeyScript)
 {
     w->sle_1.onKey = [this](int) {
-        if (rt::KeyDown(rt::KeyEnter)) rt::PostKeyDown(&w->sle_1, rt::KeyTab);
+        if (rt::KeyDown(rt::KeyEnter)) rt::PostKeyDown(w->sle_1.widget(), rt::KeyTab);
         // Posted: the focus has not moved yet while the script runs.
         EXPECT_EQ(focusName(*w), "sle_1");
     };
@@ -212,7 +212,7 @@ TEST_F(Controls, PictureButtonHighlightsWhileFocusedAndEnterClicks)
     EXPECT_EQ(w->log, QStringList{"p_1.clicked"});
     w->sle_1.focus();
     EXPECT_EQ(w->p_1.shownPicture(), "image\\ok.png");
-    w->p_1.setEnabled(false);
+    w->p_1.SetEnabled(false);
     w->p_1.click();
     EXPECT_EQ(w->log.size(), 1);
 }
@@ -234,7 +234,7 @@ TEST_F(Controls, PictureButtonCanLeaveEnterToItsOwnScript)
 
 TEST_F(Controls, ControlsTakeTheirPlaceInLayoutUnits)
 {
-    EXPECT_EQ(w->sle_1.geometry(), QRect(88, 25, 88, 20));
+    EXPECT_EQ(w->sle_1.widget()->geometry(), QRect(88, 25, 88, 20));
     EXPECT_EQ(w->control("SLE_1"), &w->sle_1);
     EXPECT_EQ(w->st_1.Text(), "卡号");
 }

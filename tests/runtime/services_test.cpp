@@ -43,6 +43,7 @@ TEST(LayoutUnits, ColoursAsTheDefinitionsGiveThem)
 TEST(MessageBoxDouble, RecordsEveryBoxAndAnswersByTitleInOrder)
 {
     support::Harness harness;
+    harness.strict_boxes(false);
     harness.answer_next("提示", rt::Cancel);
     harness.answer_next("", rt::Yes);
     EXPECT_EQ(rt::messagebox("注意", "是否写卡信息？", rt::Icon::Question, rt::Buttons::YesNo, 2), rt::Yes);
@@ -63,11 +64,20 @@ TEST(MessageBoxDouble, RecordsEveryBoxAndAnswersByTitleInOrder)
     EXPECT_EQ(harness.unused_answers(), 0u);
 }
 
-TEST(MessageBoxDouble, StrictModeFailsOnAnUnscriptedBox)
+TEST(MessageBoxDouble, AnUnscriptedBoxFailsTheTest)
 {
     support::Harness harness;
-    harness.strict_boxes(true);
     EXPECT_NONFATAL_FAILURE(rt::messagebox("提示", "用户号不存在!"), "用户号不存在!");
+}
+
+TEST(MessageBoxDouble, AnAnswerNoBoxUsedFailsTheTestAtItsEnd)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            support::Harness harness;
+            harness.answer_next("打印出错", rt::Ok);
+        },
+        "打印出错");
 }
 
 TEST(FileDialogDouble, AnswersInOrderAndCancelsWhenUnscripted)
@@ -159,10 +169,10 @@ TEST(WindowTable, BuildsTheWindowAsItsDefinitionReads)
     auto &w = harness.open<w_table>();
     EXPECT_EQ(w.size(), QSize(327, 219));
     // The first line of the table lies on top, the background picture at the bottom.
-    EXPECT_EQ(w.childAt(w.st_1.geometry().center()), &w.st_1);
-    EXPECT_EQ(w.childAt(QPoint(300, 150)), &w.p_bg);
-    EXPECT_EQ(w.st_1.palette().color(QPalette::WindowText), rt::rgb(255, 0, 255));
-    EXPECT_EQ(w.st_1.font().family(), "Tahoma");
+    EXPECT_EQ(w.childAt(w.st_1.widget()->geometry().center()), w.st_1.widget());
+    EXPECT_EQ(w.childAt(QPoint(300, 150)), w.p_bg.widget());
+    EXPECT_EQ(w.st_1.widget()->palette().color(QPalette::WindowText), rt::rgb(255, 0, 255));
+    EXPECT_EQ(w.st_1.widget()->font().family(), "Tahoma");
     // Radio buttons in one group box exclude each other, not those of the other box.
     w.rb_1.click();
     w.rb_3.click();

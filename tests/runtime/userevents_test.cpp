@@ -63,7 +63,7 @@ TEST(UserEvents, ScriptsChangeControlsSilentlyAndTheUserRaisesEachEventOnce)
         {"user double-clicks a list item", [&] { w.lb_1.doubleClick(2); }, {"lb_1.selected:2", "lb_1.double:2"}},
         {"Enter on a command button is no click", [&] { w.cb_1.pressKey(rt::KeyEnter); }, {}},
         {"user clicks the command button", [&] { w.cb_1.click(); }, {"cb_1.clicked"}},
-        {"disabled command button", [&] { w.cb_1.setEnabled(false); w.cb_1.click(); w.cb_1.setEnabled(true); }, {}},
+        {"disabled command button", [&] { w.cb_1.SetEnabled(false); w.cb_1.click(); w.cb_1.SetEnabled(true); }, {}},
         {"edit mask typed and Enter", [&] { w.em_1.type("12"); w.em_1.pressEnter(); }, {"em_1.modified:12"}},
         {"free entry of a drop-down, then left", [&] { w.ddlb_1.type("无"); w.ddlb_1.leave(); }, {"ddlb_1.modified:无"}},
         {"drop-down text set by a script", [&] { w.ddlb_1.setText("北京"); w.ddlb_1.leave(); }, {}},
@@ -82,7 +82,7 @@ TEST(UserEvents, TabLeavesAnEditableDropDownForTheNextControl)
     support::Harness harness;
     auto &w = harness.open<w_kinds>();
     w.ddlb_1.focus();
-    rt::PostKeyDown(&w.ddlb_1, rt::KeyTab);
+    rt::PostKeyDown(w.ddlb_1.widget(), rt::KeyTab);
     harness.settle();
     ASSERT_NE(w.focusedControl(), nullptr);
     EXPECT_EQ(w.focusedControl()->name(), "mle_1");

@@ -1,6 +1,11 @@
 #include "support/harness.h"
 
+#include "app/globals.h"
+#include "app/outside.h"
 #include "runtime/application.h"
+#include "runtime/datawindow/datawindow.h"
+#include "runtime/functions.h"
+#include "runtime/transaction.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
@@ -107,9 +112,85 @@ QString committedValue(const QString &file, const char *sql)
     return out;
 }
 
+int PrinterDouble::pages() const
+{
+    int n = 0;
+    for (const Job &j : jobs_) n += j.pages;
+    return n;
+}
+
+bool PrinterDouble::openJob(const QString &jobName)
+{
+    if (refuse_) {
+        ++refused_;
+        return false;
+    }
+    jobs_.push_back(Job{jobName, 0, false});
+    return true;
+}
+
+bool PrinterDouble::printPage(const QString &, int page)
+{
+    if (jobs_.empty()) return false;
+    if (failPage_ > 0 && page == failPage_) {
+        failPage_ = 0;
+        return false;
+    }
+    ++jobs_.back().pages;
+    return true;
+}
+
+void PrinterDouble::closeJob(const QString &)
+{
+    if (!jobs_.empty()) jobs_.back().closed = true;
+}
+
+void reset_global_state()
+{
+    auto &a = rt::Application::instance();
+    a.reset();
+    a.setManualTimers(false);
+    a.setKeepClosedWindows(false);
+    rt::setWindowOpenedHook(nullptr);
+    rt::resetWindowRegistry();
+    rt::resetFunctions();
+    rt::DataWindow::resetDefinitionFolders();
+    rt::DataWindow::setParallelThreshold(200000);
+    rt::setPrintTarget(QString());
+    rt::setPrinterStandIn(nullptr);
+    rt::setDbErrorHandler(nullptr);
+    provide_iccard(nullptr);
+    provide_ghc715(nullptr);
+    provide_msdp(nullptr);
+    provide_cipher(nullptr);
+    rt::Transaction &sqlca = rt::sqlca();
+    if (sqlca.isConnected()) {
+        sqlca.rollback();
+        sqlca.disconnect();
+    }
+    sqlca.database.clear();
+    sqlca.dbparm.clear();
+    sqlca.dbms.clear();
+    sqlca.sqlcode = 0;
+    sqlca.sqlnrows = 0;
+    sqlca.sqldbcode = 0;
+    sqlca.sqlerrtext.clear();
+    reset_globals();
+    rt::message() = rt::Message{};
+    rt::Keyboard::releaseAll();
+    rt::Keyboard::setQuery(nullptr);
+    rt::setMessageBoxHandler(nullptr);
+    rt::setFileDialogHandler(nullptr);
+    rt::setScriptErrorHandler(nullptr);
+    rt::setClock(nullptr);
+    rt::setSleeper(nullptr);
+    rt::setScreenSize(std::nullopt);
+}
+
 Harness::Harness(const Options &options)
 {
     app();
+    reset_global_state();
     tmp_ = std::make_unique<QTemporaryDir>();
     previousDir_ = QDir::currentPath();
     const QString d = tmp_->path();
@@ -128,7 +209,6 @@ Harness::Harness(const Options &options)
     QDir::setCurrent(d);
 
     auto &a = rt::Application::instance();
-    a.reset();
     a.setManualTimers(true);
     a.setKeepClosedWindows(true);
     a.setOnEnd([] {});
@@ -154,19 +234,30 @@ Harness::Harness(const Options &options)
         return a;
     });
     rt::setWindowOpenedHook([this](rt::Window &w) { return windowOpened(w); });
+    rt::setScriptErrorHandler([this](const QString &script, const QString &error) {
+        scriptErrors_.push_back(Script_error{script, error});
+        ADD_FAILURE() << "runtime error in script " << script.toStdString() << ": " << error.toStdString();
+    });
+    rt::setPrinterStandIn(&printer_);
+}
+
+void Harness::show_script_errors()
+{
+    rt::setScriptErrorHandler([this](const QString &script, const QString &error) {
+        scriptErrors_.push_back(Script_error{script, error});
+        rt::setScriptErrorHandler(nullptr);
+        rt::reportScriptError(script, error);
+        show_script_errors();
+    });
 }
 
 Harness::~Harness()
 {
-    rt::setWindowOpenedHook(nullptr);
-    rt::Application::instance().reset();
-    rt::setMessageBoxHandler(nullptr);
-    rt::setFileDialogHandler(nullptr);
-    rt::setClock(nullptr);
-    rt::setSleeper(nullptr);
-    rt::setScreenSize(std::nullopt);
-    rt::Keyboard::releaseAll();
-    rt::message() = rt::Message{};
+    if (strict_)
+        for (const auto &[title, button] : answers_)
+            ADD_FAILURE() << "scripted answer " << button << " for a box titled \"" << title.toStdString()
+                          << "\" was never used";
+    reset_global_state();
     QDir::setCurrent(previousDir_);
 }
 
@@ -257,6 +348,20 @@ void Harness::press(int key)
     QKeyEvent up(QEvent::KeyRelease, qk, Qt::NoModifier);
     QApplication::sendEvent(target, &up);
     rt::Keyboard::setDown(key, false);
+}
+
+void Harness::type_keys(const QString &text)
+{
+    for (const QChar ch : text) {
+        QWidget *target = rt::focusedWidget();
+        if (!target) target = QApplication::activeWindow();
+        if (!target) return;
+        const int qk = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : ch.toUpper().unicode();
+        QKeyEvent down(QEvent::KeyPress, qk, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, qk, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &up);
+    }
 }
 
 void Harness::hold(int key) { rt::Keyboard::setDown(key, true); }

@@ -10,8 +10,21 @@
 //
 // Message boxes: every box is recorded (title, text, icon, buttons, default, answer). A box is
 // answered by the first scripted answer whose title matches (an empty title matches any box).
-// A box that no answer is scripted for is answered with its default button and recorded as
-// unscripted; in strict mode (strict_boxes(true)) it also fails the test, naming the box.
+// Boxes are strict by default: a box that no answer is scripted for fails the test, naming the
+// box (it is answered with its default button and recorded as unscripted), and a scripted
+// answer no box has used fails the test when the harness ends. strict_boxes(false) turns both
+// off for a test that only looks at boxes().
+//
+// Runtime errors: a runtime error a script does not catch (division by zero, ...) fails the
+// test, naming the script and the error; the run goes on as in the program. A test about the
+// error itself calls show_script_errors(): the error then shows its system-error box
+// ("系统错误"), answered like any other box.
+//
+// Printing: no test prints on a real printer. printer() is a double that takes every print
+// job: it records the pages printed, or refuses the job, or fails a page, as scripted.
+//
+// Global state: the harness starts and ends with reset_global_state(), which puts every piece
+// of the runtime's and the application's global state back to its start.
 //
 // Response windows: when a response window opens from a script, the callback given for its
 // name with on_open() runs once its open script has run; the callback acts on the window and
@@ -20,6 +33,7 @@
 // with open() stay open for the test to drive.
 //
 // Timers are manual: tick() gives every open window with a running timer one tick.
+#include "runtime/datawindow/dwprint.h"
 #include "runtime/dialogs.h"
 #include "runtime/messagebox.h"
 #include "runtime/window.h"
@@ -49,6 +63,45 @@ struct Box {
     bool scripted;
 };
 
+// The printer double. By default every job is taken and its pages recorded.
+class PrinterDouble : public rt::PrinterStandIn {
+public:
+    struct Job {
+        QString name;
+        int pages = 0;
+        bool closed = false;
+    };
+    // The next jobs are refused, as on a machine without a printer (PrintOpen answers -1).
+    void refuse_jobs(bool on = true) { refuse_ = on; }
+    // Page `page` (from 1) of the next job fails to print.
+    void fail_page(int page) { failPage_ = page; }
+    const std::vector<Job> &jobs() const { return jobs_; }
+    // Pages printed in every job together.
+    int pages() const;
+    int refused() const { return refused_; }
+
+    bool openJob(const QString &jobName) override;
+    bool printPage(const QString &jobName, int page) override;
+    void closeJob(const QString &jobName) override;
+
+private:
+    bool refuse_ = false;
+    int failPage_ = 0;
+    int refused_ = 0;
+    std::vector<Job> jobs_;
+};
+
+// Puts every piece of global state back to its start: windows, the window and function
+// registries, the DataWindow's definition folders, print target and error handler, the
+// outside-library bindings, the application's globals, the connection of sqlca, keyboard,
+// message record, clock, screen and the handlers of boxes, dialogs and script errors.
+void reset_global_state();
+
+struct Script_error {
+    QString script;
+    QString error;
+};
+
 struct Options {
     bool database = true;   // create data/points from resources/schema.sql and seed.sql when present
     bool resources = true;  // copy resources/daru.ini and resources/image/
@@ -71,6 +124,11 @@ public:
     // Message boxes.
     void answer_next(const QString &title, int button);
     void strict_boxes(bool on) { strict_ = on; }
+    // Runtime errors of scripts: shown as the program shows them instead of failing the test.
+    void show_script_errors();
+    const std::vector<Script_error> &script_errors() const { return scriptErrors_; }
+
+    PrinterDouble &printer() { return printer_; }
     const std::vector<Box> &boxes() const { return boxes_; }
     void clear_boxes() { boxes_.clear(); }
     // Scripted answers not used yet.
@@ -121,6 +179,8 @@ public:
     void settle();
     // The user presses and releases `key` on the control that has the focus.
     void press(int key);
+    // The user types `text` key by key into the control that has the focus.
+    void type_keys(const QString &text);
     void hold(int key);
     void release(int key);
 
@@ -132,7 +192,9 @@ private:
     QString previousDir_;
     std::deque<std::pair<QString, int>> answers_;
     std::vector<Box> boxes_;
-    bool strict_ = false;
+    bool strict_ = true;
+    std::vector<Script_error> scriptErrors_;
+    PrinterDouble printer_;
     QDateTime now_;
     std::vector<double> sleeps_;
     std::deque<rt::FileDialogAnswer> dialogAnswers_;

@@ -190,11 +190,19 @@ void DataWindow::addDefinitionFolder(const QString &folder)
     if (!folders().contains(folder)) folders().prepend(folder);
 }
 
+void DataWindow::resetDefinitionFolders()
+{
+    static const QStringList atLoad = folders();
+    folders() = atLoad;
+}
+
 QString DataWindow::findDefinition(const QString &name)
 {
     QStringList dirs = folders();
     const QByteArray env = qgetenv("POINTS_DW_PATH");
     if (!env.isEmpty()) dirs += QString::fromLocal8Bit(env).split(u':');
+    // The delivered definitions travel inside the program, wherever it is built or started.
+    dirs << QStringLiteral(":/dw");
     const QString app = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (!app.isEmpty()) {
         dirs << app + QStringLiteral("/resources/dw") << app + QStringLiteral("/../resources/dw")

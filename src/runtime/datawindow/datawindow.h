@@ -48,8 +48,11 @@ public:
     DataWindow &operator=(const DataWindow &) = delete;
 
     // ---- Definitions
-    // Folders searched for "<name>.dw"; the program's resources/dw is always among them.
+    // Folders searched for "<name>.dw", in this order: the folders added (tests add their own),
+    // POINTS_DW_PATH, then the delivered definitions compiled into the program (resources/dw).
     static void addDefinitionFolder(const QString &folder);
+    // Back to the folders known when the libraries loaded (tests).
+    static void resetDefinitionFolders();
     static QString findDefinition(const QString &name);
     // Loads the named DataWindow object (the DataObject property). Resets rows, filter, sort,
     // selection and header marks. False (and an empty grid) when it cannot be found or read.

@@ -1,6 +1,7 @@
 #include "runtime/datawindow/dwprint.h"
 #include "runtime/datawindow/datawindow.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,10 +20,19 @@ QString &target()
     return t;
 }
 
+PrinterStandIn *&standIn()
+{
+    static PrinterStandIn *s = nullptr;
+    return s;
+}
+
 struct Job {
+    QString name;
+    std::unique_ptr<QBuffer> buffer;   // the stand-in's pages are drawn here
     std::unique_ptr<QPagedPaintDevice> device;
     std::unique_ptr<QPainter> painter;
     bool started = false;
+    int pages = 0;
 };
 
 std::map<long, Job> &jobs()
@@ -50,16 +60,19 @@ std::unique_ptr<QPagedPaintDevice> openDevice(const QString &name)
     return printer;
 }
 
-// Draws every page of `dw` with `p` on `device`, starting on a new page unless it is the first.
-bool printPages(QPainter &p, QPagedPaintDevice &device, const DataWindow &dw, bool &started)
+// Draws every page of `dw` into the job, starting on a new page unless it is the first.
+bool printPages(Job &job, const DataWindow &dw)
 {
+    QPagedPaintDevice &device = *job.device;
     const double scale = device.logicalDpiY() / 96.0;
     const QSizeF size(device.width(), device.height());
     const int pages = dw.pageCount(size.height(), scale, nullptr);
     for (int pg = 1; pg <= pages; ++pg) {
-        if (started && !device.newPage()) return false;
-        started = true;
-        dw.paintPage(p, pg, size, scale);
+        if (job.started && !device.newPage()) return false;
+        job.started = true;
+        dw.paintPage(*job.painter, pg, size, scale);
+        ++job.pages;
+        if (standIn() && !standIn()->printPage(job.name, job.pages)) return false;
     }
     return true;
 }
@@ -67,13 +80,26 @@ bool printPages(QPainter &p, QPagedPaintDevice &device, const DataWindow &dw, bo
 } // namespace
 
 void setPrintTarget(const QString &pdfPath) { target() = pdfPath; }
+void setPrinterStandIn(PrinterStandIn *s) { standIn() = s; }
 QString printTarget() { return target(); }
 
 long PrintOpen(const QString &jobName)
 {
-    auto device = openDevice(jobName);
-    if (!device) return -1;
     Job job;
+    job.name = jobName;
+    std::unique_ptr<QPagedPaintDevice> device;
+    if (standIn()) {
+        if (!standIn()->openJob(jobName)) return -1;
+        job.buffer = std::make_unique<QBuffer>();
+        job.buffer->open(QIODevice::WriteOnly);
+        auto pdf = std::make_unique<QPdfWriter>(job.buffer.get());
+        pdf->setResolution(300);
+        pdf->setPageSize(QPageSize(QPageSize::A4));
+        device = std::move(pdf);
+    } else {
+        device = openDevice(jobName);
+    }
+    if (!device) return -1;
     job.painter = std::make_unique<QPainter>();
     if (!job.painter->begin(device.get())) return -1;
     job.device = std::move(device);
@@ -87,7 +113,7 @@ int PrintDataWindow(long job, const DataWindow &dw)
 {
     auto it = jobs().find(job);
     if (it == jobs().end()) return -1;
-    return printPages(*it->second.painter, *it->second.device, dw, it->second.started) ? 1 : -1;
+    return printPages(it->second, dw) ? 1 : -1;
 }
 
 int PrintClose(long job)
@@ -95,6 +121,7 @@ int PrintClose(long job)
     auto it = jobs().find(job);
     if (it == jobs().end()) return -1;
     const bool ok = it->second.painter->end();
+    if (standIn()) standIn()->closeJob(it->second.name);
     jobs().erase(it);
     return ok ? 1 : -1;
 }

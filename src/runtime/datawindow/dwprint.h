@@ -19,4 +19,19 @@ int PrintClose(long job);
 void setPrintTarget(const QString &pdfPath);
 QString printTarget();
 
+// A stand-in for the printer (tests): while one is set, every print job goes to it instead of
+// a printer or the print target. It may refuse a job (as a machine without a printer does),
+// fail a page, or take the pages; the pages are still drawn, so drawing faults show.
+class PrinterStandIn {
+public:
+    virtual ~PrinterStandIn() = default;
+    // false: the job is refused (PrintOpen answers -1).
+    virtual bool openJob(const QString &jobName) = 0;
+    // Page `page` (from 1) of the job has been drawn; false: the page failed to print.
+    virtual bool printPage(const QString &jobName, int page) = 0;
+    virtual void closeJob(const QString &jobName) = 0;
+};
+// Null returns to the printer.
+void setPrinterStandIn(PrinterStandIn *standIn);
+
 } // namespace rt

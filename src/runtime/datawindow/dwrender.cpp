@@ -14,14 +14,16 @@ using namespace dw;
 
 namespace {
 
-// Colours are 0x00BBGGRR; values with the high bits set are the platform's "transparent" and
-// system colours, which draw as nothing here.
+// Colours are colour codes, read as every window and control reads them (colorFromLong): RGB
+// or a system colour of the desktop palette; transparent draws nothing.
 bool toColor(const QString &text, QColor &out)
 {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < 0 || v > 0xFFFFFF) return false;
-    out = QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    if (!ok) return false;
+    const QColor c = colorFromLong(long(v));
+    if (!c.isValid() || c.alpha() == 0) return false;
+    out = c;
     return true;
 }
 

@@ -1,0 +1,324 @@
+// The control table: each line names its control once and sets only what differs; the window
+// opens with the focus on its first control in tab order; controls keep their event rules.
+#include "runtime/controls.h"
+#include "runtime/keyboard.h"
+#include "runtime/layout.h"
+#include "runtime/runtimeerror.h"
+#include "runtime/window.h"
+#include "support/harness.h"
+
+#include "runtime/datawindow/datawindow.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Scripts cannot reach the widget under a control: the inherited clear() would change the text
+// behind the modified rule's back.
+template <class T>
+concept WidgetClear = requires(T &c) { c.clear(); };
+template <class T>
+concept WidgetFocus = requires(T &c) { c.setFocus(); };
+template <class T>
+concept ScriptText = requires(T &c) { c.setText(QString()); };
+static_assert(!WidgetClear<rt::SingleLineEdit> && !WidgetFocus<rt::CommandButton> && ScriptText<rt::SingleLineEdit>);
+
+// A window of every setting the tables use.
+class w_settings : public rt::Window {
+public:
+    w_settings()
+    {
+        create({
+            RT_CONTROL(st_1).at(10, 10, 300, 60).text("卡号").textColor(65535).backColor(536870912),
+            RT_CONTROL(sle_1).at(400, 100, 400, 80).displayOnly().backColor(134217750).tab(0),
+            RT_CONTROL(sle_hidden).at(400, 200, 400, 80).hidden().tab(5),
+            RT_CONTROL(sle_off).at(400, 300, 400, 80).disabled().tab(6),
+            RT_CONTROL(sle_pw).at(400, 400, 400, 80).password().limit(6).textCase(rt::TextCase::Upper).tab(10),
+            RT_CONTROL(mle_1).at(400, 500, 400, 200).border(rt::Border::None).vScroll().tab(20),
+            RT_CONTROL(ddlb_1).at(900, 100, 400, 300).allowEdit().tab(30),
+            RT_CONTROL(ddlb_2).at(900, 500, 400, 300).unsorted().tab(40),
+            RT_CONTROL(lb_1).at(900, 900, 400, 300).multiSelect().tab(50),
+            RT_CONTROL(p_1).at(10, 900, 82, 72).picture("image\\pen.png").naturalSize(),
+            RT_CONTROL(cbx_1).at(10, 1000, 300, 60).text("打印交易结果").checked(),
+            RT_CONTROL(cb_1).at(10, 1100, 300, 90).text("确定").tab(60),
+        });
+    }
+    rt::StaticText st_1;
+    rt::SingleLineEdit sle_1, sle_hidden, sle_off, sle_pw;
+    rt::MultiLineEdit mle_1;
+    rt::DropDownListBox ddlb_1, ddlb_2;
+    rt::ListBox lb_1;
+    rt::Picture p_1;
+    rt::CheckBox cbx_1;
+    rt::CommandButton cb_1;
+};
+RT_REGISTER_WINDOW(w_settings);
+
+template <class W>
+W *widgetOf(rt::Control &c)
+{
+    return qobject_cast<W *>(c.widget());
+}
+
+class ControlTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath("image");
+        QImage(18, 18, QImage::Format_RGB32).save("image/pen.png");
+    }
+    support::Harness harness;
+};
+
+TEST_F(ControlTable, EachLineSetsWhatItNames)
+{
+    auto &w = harness.open<w_settings>();
+    EXPECT_EQ(w.control("sle_pw"), &w.sle_pw);
+    EXPECT_EQ(w.st_1.widget()->palette().color(QPalette::WindowText), rt::rgb(255, 255, 0));
+    EXPECT_FALSE(w.st_1.widget()->autoFillBackground());   // transparent: the window shows through
+    EXPECT_TRUE(w.sle_1.DisplayOnly());
+    EXPECT_EQ(w.sle_1.widget()->palette().color(QPalette::Base),
+              QGuiApplication::palette().color(QPalette::Midlight));
+    EXPECT_FALSE(w.sle_hidden.Visible());
+    EXPECT_FALSE(w.sle_off.Enabled());
+    EXPECT_EQ(widgetOf<QLineEdit>(w.sle_pw)->echoMode(), QLineEdit::Password);
+    w.sle_pw.type("abcdefgh");
+    EXPECT_EQ(w.sle_pw.Text(), "ABCDEF");
+    EXPECT_EQ(widgetOf<QPlainTextEdit>(w.mle_1)->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(widgetOf<QComboBox>(w.ddlb_1)->isEditable());
+    EXPECT_TRUE(w.ddlb_1.sorted());
+    EXPECT_FALSE(w.ddlb_2.sorted());
+    EXPECT_EQ(widgetOf<QListWidget>(w.lb_1)->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(widgetOf<QLabel>(w.p_1)->hasScaledContents());
+    EXPECT_TRUE(w.cbx_1.Checked());
+    EXPECT_EQ(w.cb_1.widget()->geometry(), rt::unitsToPixels(10, 1100, 300, 90));
+}
+
+TEST_F(ControlTable, ASettingTheKindCannotTakeIsRefusedNamingTheControl)
+{
+    struct w_bad : rt::Window {
+        rt::SingleLineEdit sle_1;
+        rt::CommandButton cb_1;
+    } w;
+    struct Case {
+        const char *name;
+        std::function<void()> create;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"sorted edit", [&] { w.create({RT_CONTROL(w.sle_1).unsorted()}); }, "w.sle_1 cannot take the setting unsorted"},
+        {"password button", [&] { w.create({RT_CONTROL(w.cb_1).password()}); }, "w.cb_1 cannot take the setting password"},
+        {"picture on an edit", [&] { w.create({RT_CONTROL(w.sle_1).picture("image\\x.gif")}); },
+         "w.sle_1 cannot take the setting picture"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.create();
+            ADD_FAILURE() << "accepted";
+        } catch (const rt::RuntimeError &e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
+        }
+    }
+}
+
+TEST_F(ControlTable, AControlStandsInTheTableOnce)
+{
+    struct w_twice : rt::Window {
+        rt::SingleLineEdit sle_1;
+    } w;
+    EXPECT_THROW(w.create({RT_CONTROL(w.sle_1), RT_CONTROL(w.sle_1)}), rt::RuntimeError);
+}
+
+TEST_F(ControlTable, AWindowNameIsRegisteredOnce)
+{
+    EXPECT_THROW(rt::registerWindow<w_settings>("W_SETTINGS"), rt::RuntimeError);
+    rt::registerWindow<w_settings>("w_settings_copy");
+    EXPECT_TRUE(rt::windowRegistered("w_settings_copy"));
+    rt::resetWindowRegistry();   // a test's own registrations end with the test
+    EXPECT_FALSE(rt::windowRegistered("w_settings_copy"));
+    EXPECT_TRUE(rt::windowRegistered("w_settings"));
+}
+
+TEST_F(ControlTable, TheFirstVisibleEnabledControlInTabOrderHasTheFocusAtOpen)
+{
+    // sle_hidden (5) is hidden and sle_off (6) disabled: sle_pw (10) is the first.
+    auto &w = harness.open<w_settings>();
+    EXPECT_EQ(QApplication::focusWidget(), w.sle_pw.widget());
+}
+
+// A window whose open script gives the focus elsewhere: the script wins.
+class w_refocus : public rt::Window {
+public:
+    w_refocus()
+    {
+        create({RT_CONTROL(sle_1).at(0, 0, 300, 80).tab(10), RT_CONTROL(sle_2).at(0, 100, 300, 80).tab(20)});
+        bind(sle_1.onGetFocus, &w_refocus::sle_1_getfocus);
+    }
+    rt::SingleLineEdit sle_1, sle_2;
+    int sle_1_focus = 0;
+
+protected:
+    void open() override { sle_2.SetFocus(); }
+    void sle_1_getfocus() { ++sle_1_focus; }
+};
+RT_REGISTER_WINDOW(w_refocus);
+
+TEST_F(ControlTable, TheOpenScriptMayGiveTheFocusToAnotherControl)
+{
+    auto &w = harness.open<w_refocus>();
+    EXPECT_EQ(QApplication::focusWidget(), w.sle_2.widget());
+    EXPECT_EQ(w.sle_1_focus, 0);
+}
+
+TEST_F(ControlTable, AFocusedCommandButtonShowsItsFocus)
+{
+    auto &w = harness.open<w_settings>();
+    const QImage unfocused = w.cb_1.widget()->grab().toImage();
+    w.cb_1.SetFocus();
+    ASSERT_TRUE(w.cb_1.isFocused());
+    EXPECT_NE(w.cb_1.widget()->grab().toImage(), unfocused);
+}
+
+TEST_F(ControlTable, AScriptEmptyingAFieldRaisesNoModified)
+{
+    auto &w = harness.open<w_settings>();
+    int modified = 0;
+    w.sle_pw.onModified = [&] { ++modified; };
+    w.sle_pw.type("12");
+    w.sle_pw.setText(QString());
+    w.sle_pw.leave();
+    EXPECT_EQ(modified, 0);
+}
+
+// Picture buttons whose arrow-key scripts move the focus, as the points windows' do.
+class w_arrows : public rt::Window {
+public:
+    w_arrows()
+    {
+        create({
+            RT_CONTROL(p_2).at(0, 0, 297, 92).picture("image\\pen.png").tab(50),
+            RT_CONTROL(p_1).at(400, 0, 297, 92).picture("image\\pen.png").tab(70),
+            RT_CONTROL(sle_10).at(0, 200, 300, 80).tab(10),
+        });
+        bind(p_2.onKey, &w_arrows::p_2_on_keydown);
+    }
+    rt::PictureButton p_2, p_1;
+    rt::SingleLineEdit sle_10;
+
+protected:
+    void p_2_on_keydown()
+    {
+        if (rt::KeyDown(rt::KeyRightArrow)) p_1.SetFocus();
+        if (rt::KeyDown(rt::KeyLeftArrow)) sle_10.SetFocus();
+    }
+};
+RT_REGISTER_WINDOW(w_arrows);
+
+TEST_F(ControlTable, PictureButtonsLeaveArrowKeysToTheirScripts)
+{
+    auto &w = harness.open<w_arrows>();
+    const struct {
+        int key;
+        const char *focus;
+    } cases[] = {{rt::KeyRightArrow, "p_1"}, {rt::KeyLeftArrow, "sle_10"}, {rt::KeyDownArrow, "p_2"}, {rt::KeyUpArrow, "p_2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        w.p_2.pressKey(c.key);
+        ASSERT_NE(w.focusedControl(), nullptr);
+        EXPECT_EQ(w.focusedControl()->name(), c.focus);
+    }
+}
+
+TEST_F(ControlTable, AFocusedPictureButtonWithoutAFocusPictureShowsTheFocusMark)
+{
+    auto &w = harness.open<w_arrows>();
+    const QImage unfocused = w.p_2.widget()->grab().toImage();
+    w.p_2.SetFocus();
+    EXPECT_NE(w.p_2.widget()->grab().toImage(), unfocused);
+}
+
+TEST(SystemColors, CodesFollowTheDesktopPalette)
+{
+    support::Harness harness;
+    const QPalette pal = QGuiApplication::palette();
+    const struct {
+        long code;
+        QColor color;
+    } cases[] = {
+        {14981961, rt::rgb(73, 155, 228)},
+        {65535, rt::rgb(255, 255, 0)},
+        {33554432, pal.color(QPalette::WindowText)},
+        {67108864, pal.color(QPalette::Button)},
+        {1073741824, pal.color(QPalette::Window)},
+        {268435456, pal.color(QPalette::Mid)},
+        {134217728 + 5, pal.color(QPalette::Base)},
+        {134217728 + 15, pal.color(QPalette::Button)},
+        {134217750, pal.color(QPalette::Midlight)},
+        {536870912, QColor(Qt::transparent)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(rt::colorFromLong(c.code), c.color);
+    }
+    for (long bad : {-1L, 16777216L, 134217728L + 31, 2147483647L}) EXPECT_FALSE(rt::colorFromLong(bad).isValid()) << bad;
+}
+
+TEST(SystemColors, TheDataWindowDrawsThemAsWindowsDo)
+{
+    support::Harness harness;
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(units=0 processing=1)\n"
+        "header(height=72 color=\"536870912\")\n"
+        "detail(height=68 color=\"1073741824\")\n"
+        "table(column=(type=char(6) name=id))\n"
+        "text(band=header text=\"卡号\" x=0 y=0 width=300 height=60 background.mode=\"2\" background.color=\"67108864\" name=id_t)\n"
+        "column(band=detail id=1 name=id x=300 y=4 width=300 height=60)\n")));
+    dw.SetItem(dw.InsertRow(0), QStringLiteral("id"), rt::Value("000001"));
+    const QPalette pal = QGuiApplication::palette();
+    const struct {
+        const char *band;
+        QPoint at;
+        QColor color;
+    } cases[] = {
+        {"header", QPoint(2, 2), pal.color(QPalette::Button)},    // the heading's button face
+        {"header", QPoint(150, 5), QColor(Qt::black)},            // the transparent band
+        {"detail", QPoint(2, 2), pal.color(QPalette::Window)},    // the window background
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.band);
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        dw.paintBand(p, QString::fromLatin1(c.band), 1, QPointF(0, 0));
+        p.end();
+        EXPECT_EQ(QColor(image.pixel(c.at)), c.color);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Definitions, TheDeliveredOnesAreCompiledIntoTheProgram)
+{
+    support::Harness harness;   // a working folder of its own, no definition folder added
+    for (const char *name : {"d_lsz", "d_oper"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rt::DataWindow::findDefinition(QString::fromLatin1(name)), QStringLiteral(":/dw/%1.dw").arg(name));
+        rt::DataWindow dw;
+        EXPECT_TRUE(dw.setDataObject(QString::fromLatin1(name)));
+    }
+}
+
+} // namespace
