@@ -8,6 +8,7 @@
 #include "runtime/message.h"
 #include "runtime/profile.h"
 #include "support/files.h"
+#include "support/session.h"
 
 #include <QDir>
 
@@ -15,22 +16,17 @@ namespace {
 
 using Boxes = std::vector<std::pair<QString, QString>>;
 
-class FrameWindows : public apptest::AppRun {
+// A session logged in as 9999 in the first days of 2026, the business date still in 2025.
+class FrameWindows : public support::SessionTest {
 protected:
     void SetUp() override
     {
-        AppRun::SetUp();
         harness.set_now(QDateTime(QDate(2026, 1, 5), QTime(9, 30, 15)));
         apptest::prepare_database(harness.database(),
             "UPDATE xtcs SET current_data = '2025-12-20 00:00:00', jdbz = '3';"
             "INSERT INTO sell_user (id, name, nl, shengri, srlx) VALUES ('000001', 'a', '30', '1980-05-12 00:00:00', '公历');"
             "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) VALUES ('2025-12-01 10:00:00', 2, '000001', 'a', 5, 5);");
-        reset_globals();
-        current_dir = harness.dir();
-        ini_file = harness.ini_file();
-        g_dbname = harness.database();
-        connect_to(g_dbname);
-        harness.strict_boxes(true);
+        login_as(QStringLiteral("9999"));
     }
     Boxes shown() const
     {
