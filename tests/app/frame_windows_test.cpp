@@ -233,3 +233,30 @@ TEST_F(ExitReminder, AReconnectThatFailsEndsTheRunCleanly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameWindows, EachWindowShowsItsTitleAndCaptions)
+{
+    const struct { const char *window, *title; std::vector<std::pair<const char *, const char *>> texts; } cases[] = {
+        {"w_start", "", {{"st_1", "正在生成年度生日提醒表，请稍后几分钟......"}}},
+        {"w_startwork", " :::工作准备::: ", {{"st_1", "请设定本次营业日期"}}},
+        {"w_exit", " :::数据备份提示:::", {{"cbx_1", "一周之内不再提醒我"}, {"st_3", "注意：备份请选择其他盘符，或移动存储设备！"},
+                                            {"cb_2", "不备份,直接退出"}, {"cb_1", "是的,我要备份"},
+                                            {"st_1", "退出前需要备份数据吗？"}, {"st_2", "友情提示："}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        rt::Window *w = harness.open(QString::fromLatin1(c.window));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Title(), QString::fromUtf8(c.title));
+        for (const auto &[control, text] : c.texts) {
+            rt::Control *ctl = w->control(QString::fromLatin1(control));
+            ASSERT_NE(ctl, nullptr) << control;
+            EXPECT_EQ(ctl->Text(), QString::fromUtf8(text)) << control;
+        }
+        rt::Close(w);
+    }
+}
+
+} // namespace

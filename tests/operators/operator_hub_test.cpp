@@ -160,3 +160,44 @@ TEST_F(PasswordChange, LeavingWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+struct Shown {
+    const char *window, *title;
+    std::vector<std::pair<const char *, const char *>> texts;   // control, text
+};
+
+class OperatorWindowsOpen : public optest::OperatorWindows {};
+
+// Each window opens by its name with its title and the captions of its table.
+TEST_F(OperatorWindowsOpen, EachWindowShowsItsTitleAndCaptions)
+{
+    const Shown cases[] = {
+        {"w_magopr", "操作员管理", {{"cb_3", "查看操作员"}, {"cb_1", "增加操作员"}, {"cb_4", "修改操作员"},
+                                    {"cb_2", "停用操作员"}, {"cb_5", "启用操作员"}}},
+        {"w_viewczy", " :::查看操作员::: ", {{"dw_1", "d_oper"}}},
+        {"w_chgpwd", " :::修改操作员密码::: ", {{"st_3", "请输入原密码"}, {"st_1", "请输入新密码"}, {"st_2", "再次输入密码"}}},
+        {"w_prems", "操作员设置", {{"st_1", "操作员代码"}, {"st_5", "姓名"}, {"st_2", "级别"}, {"gb_1", "权限设置 "},
+                                   {"cbx_7", "磁卡重写磁"}, {"cbx_8", "查询所有卡信息"}, {"st_3", "首次输入密码"},
+                                   {"st_4", "确认输入密码"}, {"cb_1", "确定"}, {"cb_2", "退出"}}},
+        {"w_retireczy", " :::停用操作员::: ", {{"st_1", "请输入停用操作代码"}}},
+        {"w_reuseczy", " :::启用操作员::: ", {{"st_1", "请输入启用操作代码"}}},
+        {"w_addczy", " :::增加操作员::: ", {{"st_1", "操作员编号"}, {"st_2", "操作员姓名"}, {"st_3", "操作员级别"},
+                                            {"st_4", "请输入密码"}, {"st_5", "再次输入密码"}}},
+    };
+    for (const Shown &c : cases) {
+        SCOPED_TRACE(c.window);
+        rt::Window *w = harness.open(QString::fromLatin1(c.window));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->Title(), QString::fromUtf8(c.title));
+        for (const auto &[control, text] : c.texts) {
+            rt::Control *ctl = w->control(QString::fromLatin1(control));
+            ASSERT_NE(ctl, nullptr) << control;
+            EXPECT_EQ(ctl->Text(), QString::fromUtf8(text)) << control;
+        }
+        rt::Close(w);
+    }
+}
+
+} // namespace
