@@ -99,11 +99,16 @@ void w_prems::cb_2_clicked() { rt::Close(this); }
 // clerk's are fixed, so their boxes are locked.
 void w_prems::ddlb_1_selectionchanged()
 {
+    static const struct { const QString &lev; const char16_t *preset; bool editable; } presets[] = {
+        {oper_lev::admin, u"11111111", false},
+        {oper_lev::supervisor, u"11110000", true},
+        {oper_lev::clerk, u"10100000", true},
+        {oper_lev::query, u"00000000", false},
+    };
     const QString lev = oper_lev_of_name(ddlb_1.Text());
-    if (lev.isNull()) return;
-    const QString preset = lev == oper_lev::admin || lev == oper_lev::query ? oper_prems_string(lev, {})
-                                                                            : oper_default_prems(lev);
-    set_boxes(preset, lev != oper_lev::admin && lev != oper_lev::query);
+    for (const auto &p : presets) {
+        if (p.lev == lev) set_boxes(QString::fromUtf16(p.preset), p.editable);
+    }
 }
 
 void w_prems::sle_1_modified()
