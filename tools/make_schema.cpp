@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <sqlite3.h>
 
 int main(int argc, char **argv)
 {
@@ -46,10 +45,8 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        t.query(QStringLiteral("select sql from sqlite_master where sql is not null and name not like 'sqlite_%' order by rowid"),
-                {}, [&out](sqlite3_stmt *st) {
-                    out += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + QStringLiteral(";\n");
-                });
+        t.for_each_row(QStringLiteral("select sql from sqlite_master where sql is not null and name not like 'sqlite_%' order by rowid"),
+                       {}, [&out](const rt::Row &row) { out += row[QStringLiteral("sql")].toString() + QStringLiteral(";\n"); });
         t.rollback();
     }
     QFile o(QString::fromLocal8Bit(argv[2]));

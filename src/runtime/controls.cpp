@@ -285,6 +285,7 @@ int DropDownListBox::Reset()
 {
     clear();
     if (isEditable()) setEditText(QString());
+    scriptEdited();   // emptied by the script: no modified event follows from it
     return 1;
 }
 
@@ -301,6 +302,7 @@ int DropDownListBox::FindItem(const QString &text, int start) const
 
 int DropDownListBox::SelectItem(const QString &text, int start)
 {
+    scriptEdited();
     const int found = FindItem(text, start);
     if (found < 0) {
         setCurrentIndex(-1);
@@ -313,6 +315,7 @@ int DropDownListBox::SelectItem(const QString &text, int start)
 int DropDownListBox::SelectItem(int index)
 {
     if (index < 0 || index > count()) return -1;
+    scriptEdited();
     setCurrentIndex(index - 1);
     return index;
 }

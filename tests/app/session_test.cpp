@@ -1,13 +1,18 @@
 // Window tests on a logged-in session: the login driven by the keyboard alone, the session
 // fixture's globals and rows, and a receipt path through the printer double.
 #include "app/globals.h"
+#include "app/outside.h"
 #include "app/w_login.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/keyboard.h"
+#include "runtime/functions.h"
+#include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "support/session.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -89,6 +94,53 @@ TEST_F(Session, TheReceiptPathThroughThePrinterDouble)
     harness.answer_next("提示", rt::Ok);
     EXPECT_EQ(print_receipt(dw), -1);
     EXPECT_EQ(harness.printer().pages(), 1);   // only the first job's page
+}
+
+} // namespace
+
+namespace {
+
+struct PortOpens : IccardLibrary {
+    short Init_com(const QString &) override { return 1; }
+    short Rcard(QString &, short) override { return 1; }
+    short Wcard(QString &, short) override { return 1; }
+    void close_com() override {}
+};
+
+TEST(GlobalState, OneResetPutsEveryPieceBack)
+{
+    support::Harness harness;
+    QDir().mkpath("defs");
+    QFile def("defs/d_extra.dw");
+    ASSERT_TRUE(def.open(QIODevice::WriteOnly));
+    def.write("datawindow(units=0)\n");
+    def.close();
+
+    rt::setPrintTarget(harness.path("out.pdf"));
+    rt::setDbErrorHandler([](long, const QString &, const QString &) {});
+    rt::DataWindow::addDefinitionFolder(harness.path("defs"));
+    rt::registerWindow<w_login>("w_extra");
+    rt::defineFunction<int()>("f_extra", [] { return 1; });
+    provide_iccard([] { return std::make_unique<PortOpens>(); });
+    g_oprid = "9999";
+    rt::message().StringParm = "insert_ok";
+    rt::sqlca().database = harness.database();
+    rt::sqlca().connect();
+    ASSERT_EQ(init_com("COM1"), 1);
+    ASSERT_FALSE(rt::DataWindow::findDefinition("d_extra").isEmpty());
+
+    support::reset_global_state();
+
+    EXPECT_EQ(rt::printTarget(), "");
+    EXPECT_FALSE(rt::setDbErrorHandler(nullptr));
+    EXPECT_EQ(rt::DataWindow::findDefinition("d_extra"), "");
+    EXPECT_FALSE(rt::windowRegistered("w_extra"));
+    EXPECT_TRUE(rt::windowRegistered("w_login"));
+    EXPECT_FALSE(rt::functionExists("f_extra"));
+    EXPECT_NE(init_com("COM1"), 1);
+    EXPECT_EQ(g_oprid, "");
+    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_FALSE(rt::sqlca().isConnected());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The control table: each line names its control once and sets only what differs; the window
 // opens with the focus on its first control in tab order; controls keep their event rules.
+#include "runtime/application.h"
 #include "runtime/controls.h"
 #include "runtime/keyboard.h"
 #include "runtime/layout.h"
@@ -180,6 +181,32 @@ TEST_F(ControlTable, TheOpenScriptMayGiveTheFocusToAnotherControl)
     EXPECT_EQ(w.sle_1_focus, 0);
 }
 
+// A response window opened by a script: its first control in tab order has the focus too.
+class w_ask : public rt::Window {
+public:
+    w_ask() : rt::Window(rt::WindowKind::Response)
+    {
+        create({RT_CONTROL(cb_1).at(0, 200, 300, 80).text("确定").tab(20), RT_CONTROL(sle_1).at(0, 0, 300, 80).tab(10)});
+    }
+    rt::CommandButton cb_1;
+    rt::SingleLineEdit sle_1;
+};
+RT_REGISTER_WINDOW(w_ask);
+
+TEST_F(ControlTable, AResponseWindowOpensWithTheFocusOnItsFirstControl)
+{
+    auto &w = harness.open<w_settings>();
+    bool checked = false;
+    harness.on_open<w_ask>([&](w_ask &ask) {
+        EXPECT_EQ(QApplication::focusWidget(), ask.sle_1.widget());
+        checked = true;
+        rt::Close(&ask);
+    });
+    rt::runNamedScript("w_settings.cb_1.clicked", [] { rt::Open("w_ask"); });
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(w.isOpen());
+}
+
 TEST_F(ControlTable, AFocusedCommandButtonShowsItsFocus)
 {
     auto &w = harness.open<w_settings>();
@@ -189,15 +216,32 @@ TEST_F(ControlTable, AFocusedCommandButtonShowsItsFocus)
     EXPECT_NE(w.cb_1.widget()->grab().toImage(), unfocused);
 }
 
-TEST_F(ControlTable, AScriptEmptyingAFieldRaisesNoModified)
+TEST_F(ControlTable, TextAScriptSetsAfterTheUserTypedRaisesNoModified)
 {
-    auto &w = harness.open<w_settings>();
-    int modified = 0;
-    w.sle_pw.onModified = [&] { ++modified; };
-    w.sle_pw.type("12");
-    w.sle_pw.setText(QString());
-    w.sle_pw.leave();
-    EXPECT_EQ(modified, 0);
+    struct Case {
+        const char *name;
+        std::function<void(w_settings &)> act;
+    };
+    const Case cases[] = {
+        {"edit emptied", [](w_settings &w) { w.sle_pw.type("12"); w.sle_pw.setText(QString()); w.sle_pw.leave(); }},
+        {"editable list reset", [](w_settings &w) { w.ddlb_1.type("茶"); w.ddlb_1.Reset(); w.ddlb_1.leave(); }},
+        {"editable list selected", [](w_settings &w) {
+             w.ddlb_1.AddItem("茶杯");
+             w.ddlb_1.type("茶");
+             w.ddlb_1.SelectItem(1);
+             w.ddlb_1.leave();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::Application::instance().reset();
+        auto &w = harness.open<w_settings>();
+        int modified = 0;
+        w.sle_pw.onModified = [&] { ++modified; };
+        w.ddlb_1.onModified = [&] { ++modified; };
+        c.act(w);
+        EXPECT_EQ(modified, 0);
+    }
 }
 
 // Picture buttons whose arrow-key scripts move the focus, as the points windows' do.

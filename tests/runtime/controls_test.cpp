@@ -17,12 +17,12 @@ public:
     w_entry()
     {
         create({
-            {rt::ControlKind::StaticText, &st_1, "st_1", 10, 10, 300, 60, "卡号"},
-            {rt::ControlKind::SingleLineEdit, &sle_2, "sle_2", 400, 200, 400, 80, "", {}, {}, {}, {}, 20},
-            {rt::ControlKind::SingleLineEdit, &sle_1, "sle_1", 400, 100, 400, 80, "", {}, {}, {}, {}, 10},
-            {rt::ControlKind::DropDownListBox, &ddlb_1, "ddlb_1", 400, 300, 400, 300, {}, {}, {}, {}, {}, 30},
-            {rt::ControlKind::SingleLineEdit, &sle_3, "sle_3", 400, 400, 400, 80, "", {}, {}, {}, {}, 0},
-            {rt::ControlKind::PictureButton, &p_1, "p_1", 400, 500, 300, 120, {}, {}, {}, {}, "image\\ok.png", 40},
+            RT_CONTROL(st_1).at(10, 10, 300, 60).text("卡号"),
+            RT_CONTROL(sle_2).at(400, 200, 400, 80).tab(20),
+            RT_CONTROL(sle_1).at(400, 100, 400, 80).tab(10),
+            RT_CONTROL(ddlb_1).at(400, 300, 400, 300).tab(30),
+            RT_CONTROL(sle_3).at(400, 400, 400, 80),
+            RT_CONTROL(p_1).at(400, 500, 300, 120).picture("image\\ok.png").tab(40),
         });
         sle_1.onModified = [this] { log << "sle_1.modified:" + sle_1.Text(); };
         sle_2.onModified = [this] { log << "sle_2.modified:" + sle_2.Text(); };

@@ -2,6 +2,7 @@
 // a script reports it in the system-error box, naming the script, and the program goes on.
 #include "runtime/application.h"
 #include "runtime/controls.h"
+#include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/decimal.h"
 #include "runtime/keyboard.h"
 #include "runtime/transaction.h"
@@ -136,6 +137,35 @@ TEST_F(ScriptErrors, TheCatchCommitsNothingTheScriptLeftPending)
         sqlca.commit();
     });
     EXPECT_EQ(support::committedValue(harness.database(), "select cardlen from xtcs"), "6");
+}
+
+// A grid's scripts are entries too.
+class w_grid : public rt::Window {
+public:
+    w_grid()
+    {
+        create({RT_CONTROL(dw_1).at(0, 0, 1000, 500).tab(10)});
+        dw_1.Create(QStringLiteral("datawindow(units=0 processing=1)\n"
+                                   "detail(height=68)\n"
+                                   "table(column=(type=char(6) name=id))\n"
+                                   "column(band=detail id=1 name=id x=9 y=4 width=300 height=60)\n"));
+        dw_1.SetItem(dw_1.InsertRow(0), QStringLiteral("id"), rt::Value("000001"));
+        bind(dw_1.onClicked, &w_grid::dw_1_clicked);
+    }
+    rt::DataWindowControl dw_1;
+
+protected:
+    void dw_1_clicked() { rt::Decimal(1) / ratio(); }
+};
+RT_REGISTER_WINDOW(w_grid);
+
+TEST_F(ScriptErrors, AGridsEventScriptIsCaughtToo)
+{
+    harness.show_script_errors();
+    harness.answer_next("系统错误", rt::Ok);
+    harness.open<w_grid>().dw_1.click(1, "id");
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].text, "w_grid.dw_1.clicked: Divide by zero");
 }
 
 TEST(ScriptErrorsInTests, FailTheTestNamingTheScript)

@@ -145,15 +145,15 @@ public:
         setSizeUnits(1495, 876);
         setBackColor(rt::rgb(73, 155, 228));
         create({
-            {rt::ControlKind::StaticText, &st_1, "st_1", 297, 724, 960, 56, "缺省用户名：9999     口令：407362",
-             {"Tahoma", 9}, rt::rgb(255, 0, 255), rt::rgb(166, 202, 240)},
-            {rt::ControlKind::RadioButton, &rb_1, "rb_1", 50, 50, 200, 60, "男", {}, {}, {}, {}, 10},
-            {rt::ControlKind::RadioButton, &rb_2, "rb_2", 50, 150, 200, 60, "女", {}, {}, {}, {}, 20},
-            {rt::ControlKind::RadioButton, &rb_3, "rb_3", 600, 50, 200, 60, "公历", {}, {}, {}, {}, 30},
-            {rt::ControlKind::RadioButton, &rb_4, "rb_4", 600, 150, 200, 60, "农历", {}, {}, {}, {}, 40},
-            {rt::ControlKind::GroupBox, &gb_1, "gb_1", 20, 10, 400, 300, "性别"},
-            {rt::ControlKind::GroupBox, &gb_2, "gb_2", 560, 10, 400, 300, "生日"},
-            {rt::ControlKind::Picture, &p_bg, "p_bg", 0, 0, 1486, 800},
+            RT_CONTROL(st_1).at(297, 724, 960, 56).text("缺省用户名：9999     口令：407362").font(rt::Font{"Tahoma", 9})
+                .textColor(rt::rgb(255, 0, 255)).backColor(rt::rgb(166, 202, 240)),
+            RT_CONTROL(rb_1).at(50, 50, 200, 60).text("男").tab(10),
+            RT_CONTROL(rb_2).at(50, 150, 200, 60).text("女").tab(20),
+            RT_CONTROL(rb_3).at(600, 50, 200, 60).text("公历").tab(30),
+            RT_CONTROL(rb_4).at(600, 150, 200, 60).text("农历").tab(40),
+            RT_CONTROL(gb_1).at(20, 10, 400, 300).text("性别"),
+            RT_CONTROL(gb_2).at(560, 10, 400, 300).text("生日"),
+            RT_CONTROL(p_bg).at(0, 0, 1486, 800),
         });
     }
     rt::StaticText st_1;

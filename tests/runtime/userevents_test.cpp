@@ -13,13 +13,13 @@ public:
     w_kinds()
     {
         create({
-            {rt::ControlKind::MultiLineEdit, &mle_1, "mle_1", 10, 10, 600, 300, "", {}, {}, {}, {}, 10},
-            {rt::ControlKind::CheckBox, &cbx_1, "cbx_1", 10, 400, 300, 60, "打印小票", {}, {}, {}, {}, 20},
-            {rt::ControlKind::ListBox, &lb_1, "lb_1", 700, 10, 600, 500, {}, {}, {}, {}, {}, 30},
-            {rt::ControlKind::CommandButton, &cb_1, "cb_1", 10, 600, 300, 90, "确定", {}, {}, {}, {}, 40},
-            {rt::ControlKind::EditMask, &em_1, "em_1", 10, 800, 300, 80, "", {}, {}, {}, {}, 50},
-            {rt::ControlKind::DropDownListBox, &ddlb_1, "ddlb_1", 700, 600, 400, 300, {}, {}, {}, {}, {}, 60},
-            {rt::ControlKind::StaticText, &st_1, "st_1", 700, 900, 400, 60, "成功号码"},
+            RT_CONTROL(mle_1).at(10, 10, 600, 300).tab(10),
+            RT_CONTROL(cbx_1).at(10, 400, 300, 60).text("打印小票").tab(20),
+            RT_CONTROL(lb_1).at(700, 10, 600, 500).tab(30),
+            RT_CONTROL(cb_1).at(10, 600, 300, 90).text("确定").tab(40),
+            RT_CONTROL(em_1).at(10, 800, 300, 80).tab(50),
+            RT_CONTROL(ddlb_1).at(700, 600, 400, 300).tab(60),
+            RT_CONTROL(st_1).at(700, 900, 400, 60).text("成功号码"),
         });
         mle_1.onModified = [this] { log << "mle_1.modified"; };
         cbx_1.onClicked = [this] { log << QStringLiteral("cbx_1.clicked:%1").arg(cbx_1.Checked()); };

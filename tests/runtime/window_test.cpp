@@ -14,7 +14,7 @@ class w_child : public rt::Window {
 public:
     w_child() : rt::Window(rt::WindowKind::Response)
     {
-        create({{rt::ControlKind::CommandButton, &cb_1, "cb_1", 10, 10, 200, 80, "确定"}});
+        create({RT_CONTROL(cb_1).at(10, 10, 200, 80).text("确定")});
         cb_1.onClicked = [this] { rt::CloseWithReturn(this, "insert_ok"); };
     }
     rt::CommandButton cb_1;
@@ -32,7 +32,7 @@ class w_opener : public rt::Window {
 public:
     w_opener() : rt::Window(rt::WindowKind::Main)
     {
-        create({{rt::ControlKind::CommandButton, &cb_1, "cb_1", 10, 10, 200, 80, "打开"}});
+        create({RT_CONTROL(cb_1).at(10, 10, 200, 80).text("打开")});
         cb_1.onClicked = [this] {
             steps << "before";
             rt::OpenWithParm("w_child", "000123");
@@ -62,8 +62,8 @@ class w_first : public rt::Window {
 public:
     w_first()
     {
-        create({{rt::ControlKind::CommandButton, &cb_1, "cb_1", 10, 10, 200, 80, "确定"},
-                {rt::ControlKind::CommandButton, &cb_2, "cb_2", 300, 10, 200, 80, "退出"}});
+        create({RT_CONTROL(cb_1).at(10, 10, 200, 80).text("确定"),
+                RT_CONTROL(cb_2).at(300, 10, 200, 80).text("退出")});
         cb_1.onClicked = [this] {
             rt::Close(this);
             rt::Open("w_guarded");

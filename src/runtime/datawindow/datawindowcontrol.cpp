@@ -1,4 +1,6 @@
 #include "runtime/datawindow/datawindowcontrol.h"
+#include "runtime/application.h"
+#include "runtime/window.h"
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/layout.h"
 #include "runtime/messagebox.h"
@@ -187,14 +189,35 @@ void DataWindowControl::setPreview(bool on)
 // ---------------------------------------------------------------------------------------------
 // Events
 
-void DataWindowControl::clicked(long row, const QString &dwo) { if (onClicked) onClicked(row, dwo); }
-void DataWindowControl::doubleClicked(long row, const QString &dwo) { if (onDoubleClicked) onDoubleClicked(row, dwo); }
+// Each event script runs under its name: a runtime error it does not catch is reported and
+// ends only that script (an item check that fails so accepts the value, as one with no script).
+void DataWindowControl::runEvent(const char *event, const std::function<void()> &script)
+{
+    runNamedScript(scriptName(parentWindow(), name(), QLatin1String(event)), script);
+}
+
+void DataWindowControl::clicked(long row, const QString &dwo)
+{
+    if (onClicked) runEvent("clicked", [&] { onClicked(row, dwo); });
+}
+void DataWindowControl::doubleClicked(long row, const QString &dwo)
+{
+    if (onDoubleClicked) runEvent("doubleclicked", [&] { onDoubleClicked(row, dwo); });
+}
 int DataWindowControl::itemChanged(long row, const QString &column, const QString &data)
 {
-    return onItemChanged ? onItemChanged(row, column, data) : 0;
+    int r = 0;
+    if (onItemChanged) runEvent("itemchanged", [&] { r = onItemChanged(row, column, data); });
+    return r;
 }
-void DataWindowControl::buttonClicked(const QString &button) { if (onButtonClicked) onButtonClicked(button); }
-void DataWindowControl::rowFocusChanged(long row) { if (onRowFocusChanged) onRowFocusChanged(row); }
+void DataWindowControl::buttonClicked(const QString &button)
+{
+    if (onButtonClicked) runEvent("buttonclicked", [&] { onButtonClicked(button); });
+}
+void DataWindowControl::rowFocusChanged(long row)
+{
+    if (onRowFocusChanged) runEvent("rowfocuschanged", [&] { onRowFocusChanged(row); });
+}
 
 void DataWindowControl::mousePressEvent(QMouseEvent *e)
 {
@@ -215,7 +238,7 @@ void DataWindowControl::mouseMoveEvent(QMouseEvent *e)
     if (!onMouseMove) return;
     long row = 0;
     const int o = objectAt(e->pos(), &row);
-    onMouseMove(row, o >= 0 ? object(o).name() : QString(), o >= 0 ? object(o).kind : QString());
+    runEvent("mousemove", [&] { onMouseMove(row, o >= 0 ? object(o).name() : QString(), o >= 0 ? object(o).kind : QString()); });
 }
 
 void DataWindowControl::pressObject(long row, int o, bool twice)
@@ -456,7 +479,7 @@ void DataWindowControl::doubleClick(long row, const QString &objectName)
 void DataWindowControl::moveMouse(long row, const QString &objectName)
 {
     const int o = objectIndex(objectName);
-    if (onMouseMove) onMouseMove(row, objectName, o >= 0 ? object(o).kind : QString());
+    if (onMouseMove) runEvent("mousemove", [&] { onMouseMove(row, objectName, o >= 0 ? object(o).kind : QString()); });
 }
 
 int DataWindowControl::editItem(long row, const QString &column, const QString &text)
@@ -484,7 +507,9 @@ int DataWindowControl::editItem(long row, const QString &column, const QString &
 
 void DataWindowControl::pressEnter()
 {
-    if (onEnterKey && onEnterKey() != 0) return;
+    int suppressed = 0;
+    if (onEnterKey) runEvent("enterkey", [&] { suppressed = onEnterKey(); });
+    if (suppressed != 0) return;
     if (commitEditor() != 1) return;
     if (GetRow() < rowCount()) ScrollToRow(GetRow() + 1);
 }

@@ -78,6 +78,8 @@ protected:
     virtual void doubleClicked(long row, const QString &dwo);
     virtual int itemChanged(long row, const QString &column, const QString &data);
     virtual void buttonClicked(const QString &button);
+    // Runs one event script of the control under its name, its runtime errors reported.
+    void runEvent(const char *event, const std::function<void()> &script);
 
     void changed() override;
     void rowFocusChanged(long row) override;
