@@ -27,12 +27,16 @@ w_main_placeholder::w_main_placeholder() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(st_list).at(100, 520, 1000, 90).text(QStringLiteral("在岗操作员")).font(normal)
             .textColor(rt::rgb(255, 255, 0)).backColor(536870912),
         RT_CONTROL(lb_oper).at(100, 620, 1000, 600).font(normal).unsorted().vScroll().tab(10),
+        RT_CONTROL(cb_oper).at(1400, 1120, 400, 100).text(QStringLiteral("操作员管理")).font(normal).tab(15),
         RT_CONTROL(cb_exit).at(1900, 1120, 400, 100).text(QStringLiteral("退  出")).font(normal).tab(20),
     });
     bind(cb_exit.onClicked, &w_main_placeholder::cb_exit_clicked);
+    bind(cb_oper.onClicked, &w_main_placeholder::cb_oper_clicked);
 }
 
 void w_main_placeholder::cb_exit_clicked() { rt::Close(this); }
+
+void w_main_placeholder::cb_oper_clicked() { rt::Open(QStringLiteral("w_magopr")); }
 
 void w_main_placeholder::open()
 {
@@ -59,4 +63,6 @@ void w_main_placeholder::open()
     st_shop.setText(xt_name.trimmed());
     st_oper.setText(QStringLiteral("操作员：") + g_name);
     st_date.setText(QStringLiteral("系统日期：") + g_xtrq.date().toString(QStringLiteral("yyyy-MM-dd")));
+    // Only administrators reach the operator management.
+    cb_oper.SetEnabled(g_lev == QStringLiteral("9"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Stands in for the main window `main` until it is built: it does at open what the login and
 // the yearly job rely on of `main` (today's date into xtcs.current_data, xtcs read into the
-// session globals, the first COMMIT of the run) and shows who is logged in. Closing it ends
-// the run. It is registered under the name "main"; the real main window replaces this file.
+// session globals, the first COMMIT of the run) and shows who is logged in; an administrator
+// opens the operator management from it. Closing it ends the run. It is registered under the name "main"; the real main window replaces this file.
 #include "runtime/controls.h"
 #include "runtime/window.h"
 
@@ -15,9 +15,11 @@ public:
     rt::StaticText st_date;
     rt::StaticText st_list;
     rt::ListBox lb_oper;
+    rt::CommandButton cb_oper;
     rt::CommandButton cb_exit;
 
 protected:
     void open() override;
     void cb_exit_clicked();
+    void cb_oper_clicked();
 };

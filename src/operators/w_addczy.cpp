@@ -31,7 +31,6 @@ w_addczy::w_addczy() : rt::Window(rt::WindowKind::Main)
         return rt::ControlDef(c, name).text(QString::fromUtf8(text)).font(xinsong10).textColor(yellow).backColor(back);
     };
     create({
-        RT_CONTROL(gb_1).at(27, 12, 1175, 728).backColor(back),
         label(st_1, "st_1", "操作员编号").at(151, 128, 416, 72),
         RT_CONTROL(sle_1).at(599, 108, 407, 88).font(arial10).tab(10),
         label(st_2, "st_2", "操作员姓名").at(151, 244, 416, 72),
@@ -44,6 +43,7 @@ w_addczy::w_addczy() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(sle_5).at(599, 588, 407, 88).font(arial10).password().tab(30),
         RT_CONTROL(p_2).at(229, 784, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(704, 780, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
+        RT_CONTROL(gb_1).at(27, 12, 1175, 728).backColor(back),
     });
     bind(sle_1.onModified, &w_addczy::sle_1_modified);
     bind(sle_3.onGetFocus, &w_addczy::sle_3_getfocus);

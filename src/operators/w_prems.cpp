@@ -41,14 +41,12 @@ w_prems::w_prems() : rt::Window(rt::WindowKind::Response)
         return rt::ControlDef(c, name).font(arial9).textColor(white).backColor(back);
     };
     create({
-        frame(gb_2, "gb_2").at(37, 40, 2094, 268).text(QStringLiteral("操作员信息")),
         label(st_1, "st_1").at(128, 144, 379, 108).text(QStringLiteral("操作员代码")),
         RT_CONTROL(sle_1).at(517, 136, 238, 100).font(arial12).tab(10),
         label(st_5, "st_5").at(859, 144, 169, 108).text(QStringLiteral("姓名")),
         RT_CONTROL(sle_2).at(1029, 136, 430, 100).font(arial12).tab(30),
         label(st_2, "st_2").at(1573, 144, 169, 108).text(QStringLiteral("级别")),
         RT_CONTROL(ddlb_1).at(1751, 140, 288, 376).font(arial9).unsorted().tab(20),
-        frame(gb_1, "gb_1").at(32, 340, 2103, 500).text(QStringLiteral("权限设置 ")),
         box(cbx_1, "cbx_1").at(128, 448, 457, 92).text(QStringLiteral("添加积分")),
         box(cbx_2, "cbx_2").at(786, 444, 457, 92).text(QStringLiteral("使用积分")),
         box(cbx_3, "cbx_3").at(1426, 444, 462, 104).text(QStringLiteral("积分卡发放")),
@@ -57,13 +55,16 @@ w_prems::w_prems() : rt::Window(rt::WindowKind::Response)
         box(cbx_6, "cbx_6").at(1426, 584, 535, 92).text(QStringLiteral("交易数据导出")),
         box(cbx_7, "cbx_7").at(128, 704, 535, 104).text(QStringLiteral("磁卡重写磁")),
         box(cbx_8, "cbx_8").at(786, 704, 640, 104).text(QStringLiteral("查询所有卡信息")),
-        frame(gb_3, "gb_3").at(37, 868, 2094, 268).text(QStringLiteral("操作员密码")),
         label(st_3, "st_3").at(128, 968, 453, 108).text(QStringLiteral("首次输入密码")),
         RT_CONTROL(sle_3).at(576, 960, 457, 100).font(arial12).password().tab(30),
         label(st_4, "st_4").at(1102, 968, 453, 108).text(QStringLiteral("确认输入密码")),
         RT_CONTROL(sle_4).at(1577, 956, 457, 100).font(arial12).password().tab(40),
         RT_CONTROL(cb_1).at(731, 1180, 320, 100).text(QStringLiteral("确定")).font(arial11).tab(50),
         RT_CONTROL(cb_2).at(1179, 1180, 320, 100).text(QStringLiteral("退出")).font(arial11).tab(60),
+        // The frames lie under the fields they frame.
+        frame(gb_2, "gb_2").at(37, 40, 2094, 268).text(QStringLiteral("操作员信息")),
+        frame(gb_1, "gb_1").at(32, 340, 2103, 500).text(QStringLiteral("权限设置 ")),
+        frame(gb_3, "gb_3").at(37, 868, 2094, 268).text(QStringLiteral("操作员密码")),
     });
     for (const QString &lev : {oper_lev::admin, oper_lev::supervisor, oper_lev::clerk, oper_lev::query})
         ddlb_1.AddItem(get_levname(lev));
