@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "app/w_exit.h"
+#include "app/w_main_placeholder.h"
 #include "app/w_start.h"
 #include "app/w_startwork.h"
 #include "runtime/application.h"
@@ -257,6 +258,41 @@ TEST_F(FrameWindows, EachWindowShowsItsTitleAndCaptions)
         }
         rt::Close(w);
     }
+}
+
+} // namespace
+
+namespace {
+
+class MainPlaceholder : public support::SessionTest {};
+
+// Only an administrator reaches the operator management from the main window.
+TEST_F(MainPlaceholder, OnlyAnAdministratorOpensTheOperatorManagement)
+{
+    const struct { const char *code, *lev; bool enabled; } cases[] = {
+        {"9999", "9", true}, {"0001", "0", false}, {"0002", "8", false}, {"0003", "1", false},
+    };
+    login_as(QStringLiteral("9999"));
+    for (const auto &c : cases) {
+        rt::sqlca().execute(QStringLiteral("insert into oper (id, name, passwd, lev, flag) values ('%1', 'x', 'p', '%2', '0')")
+                                .arg(QString::fromLatin1(c.code), QString::fromLatin1(c.lev)));
+    }
+    rt::sqlca().commit();
+    int opened = 0;
+    harness.on_open(QStringLiteral("w_magopr"), [&opened](rt::Window &w) {
+        ++opened;
+        rt::Close(&w);
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        login_as(QString::fromLatin1(c.code));
+        auto *main = dynamic_cast<w_main_placeholder *>(harness.open(QStringLiteral("main")));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->cb_oper.Enabled(), c.enabled);
+        main->cb_oper.click();
+        rt::Close(main);
+    }
+    EXPECT_EQ(opened, 1);
 }
 
 } // namespace
