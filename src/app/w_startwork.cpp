@@ -28,8 +28,8 @@ w_startwork::w_startwork() : rt::Window(rt::WindowKind::Response)
     const QColor back = rt::rgb(73, 155, 228);
     setBackColor(back);
     create({
-        RT_CONTROL(p_2).at(786, 468, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(20),
-        RT_CONTROL(p_1).at(786, 560, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).tab(30),
+        RT_CONTROL(p_2).at(297, 480, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(20),
+        RT_CONTROL(p_1).at(640, 480, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).tab(30),
         RT_CONTROL(sle_1).at(448, 260, 521, 96).font({QStringLiteral("新宋体"), 12, 400}).tab(10),
         RT_CONTROL(st_1).at(110, 140, 800, 80).text(QStringLiteral("请设定本次营业日期"))
             .font({QStringLiteral("新宋体"), 12, 400}).textColor(rt::rgb(255, 255, 0)).backColor(back),
