@@ -153,7 +153,7 @@ void Window::create(const std::vector<ControlDef> &defs)
 
 namespace {
 
-[[noreturn]] void refuseSetting(const ControlDef &, const QString &control, const char *setting)
+[[noreturn]] void refuseSetting(const QString &control, const char *setting)
 {
     throw RuntimeError(RuntimeError::BadArgument,
                        QStringLiteral("control %1 cannot take the setting %2").arg(control, QLatin1String(setting)));
@@ -190,63 +190,63 @@ void Window::place(const ControlDef &d)
     // Settings that change what the text means come before the text.
     if (!d.mask_.isEmpty()) {
         auto *em = dynamic_cast<EditMask *>(c);
-        if (!em) refuseSetting(d, d.name, "mask");
+        if (!em) refuseSetting(d.name, "mask");
         em->setMask(d.mask_);
     }
     if (d.has_.password) {
-        if (!sle) refuseSetting(d, d.name, "password");
+        if (!sle) refuseSetting(d.name, "password");
         sle->setPassword(true);
     }
     if (d.limit_ >= 0) {
         if (sle) sle->setLimit(d.limit_);
         else if (mle) mle->setLimit(d.limit_);
-        else refuseSetting(d, d.name, "limit");
+        else refuseSetting(d.name, "limit");
     }
     if (d.has_.textCase) {
-        if (!sle) refuseSetting(d, d.name, "textCase");
+        if (!sle) refuseSetting(d.name, "textCase");
         sle->setTextCase(d.case_);
     }
     if (d.has_.displayOnly) {
         if (sle) sle->setDisplayOnly(true);
         else if (mle) mle->setDisplayOnly(true);
-        else refuseSetting(d, d.name, "displayOnly");
+        else refuseSetting(d.name, "displayOnly");
     }
     if (d.has_.unsorted) {
         if (ddlb) ddlb->setSorted(false);
         else if (lb) lb->setSorted(false);
-        else refuseSetting(d, d.name, "unsorted");
+        else refuseSetting(d.name, "unsorted");
     }
     if (d.has_.allowEdit) {
-        if (!ddlb) refuseSetting(d, d.name, "allowEdit");
+        if (!ddlb) refuseSetting(d.name, "allowEdit");
         ddlb->setAllowEdit(true);
     }
     if (d.has_.multiSelect) {
-        if (!lb) refuseSetting(d, d.name, "multiSelect");
+        if (!lb) refuseSetting(d.name, "multiSelect");
         lb->setMultiSelect(true);
     }
     if (d.has_.vScroll || d.has_.hScroll) {
         if (mle) mle->setScrollBars(d.has_.vScroll, d.has_.hScroll);
         else if (lb) lb->setScrollBars(d.has_.vScroll, d.has_.hScroll);
         else if (ddlb) { /* the dropped-down list scrolls whenever it is longer than its box */ }
-        else if (!sle || d.has_.vScroll) refuseSetting(d, d.name, "scroll bars");
+        else if (!sle || d.has_.vScroll) refuseSetting(d.name, "scroll bars");
     }
     if (d.has_.naturalSize) {
-        if (!pic) refuseSetting(d, d.name, "naturalSize");
+        if (!pic) refuseSetting(d.name, "naturalSize");
         pic->setOriginalSize(true);
     }
     if (d.has_.checked) {
         if (auto *cbx = dynamic_cast<CheckBox *>(c)) cbx->setChecked(true);
         else if (auto *rb = dynamic_cast<RadioButton *>(c)) rb->setChecked(true);
-        else refuseSetting(d, d.name, "checked");
+        else refuseSetting(d.name, "checked");
     }
     if (!d.text_.isNull()) c->setText(d.text_);
     if (!d.picture_.isEmpty()) {
         if (pb) pb->setPictureName(d.picture_);
         else if (pic) pic->setPictureName(d.picture_);
-        else refuseSetting(d, d.name, "picture");
+        else refuseSetting(d.name, "picture");
     }
     if (!d.focusPicture_.isEmpty()) {
-        if (!pb) refuseSetting(d, d.name, "focusPicture");
+        if (!pb) refuseSetting(d.name, "focusPicture");
         pb->setHighlightName(d.focusPicture_);
     }
     c->setTabOrder(d.tabOrder_);

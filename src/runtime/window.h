@@ -24,7 +24,7 @@
 //      {
 //          setTitle(QStringLiteral("为VIP客户添加积分"));
 //          setSizeUnits(2235, 2232);
-//          setBackColor(rt::colorFromLong(14981961));
+//          setBackColor(14981961L);
 //          create({
 //              RT_CONTROL(p_2).at(786, 1984, 297, 92).picture("image\\lt_button.gif").tab(50),
 //              RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(33554432).tab(10),
@@ -194,6 +194,8 @@ public:
     QString Title() const { return windowTitle(); }
     void setSizeUnits(int width, int height);
     void setBackColor(const QColor &c);
+    // A colour code of the definitions (colorFromLong), system colours included.
+    void setBackColor(long code) { setBackColor(colorFromLong(code)); }
     void setIconPicture(const QString &picture);
     void setCentered(bool centered) { centered_ = centered; }
     void setDefaultFont(const Font &f);

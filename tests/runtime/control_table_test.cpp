@@ -38,6 +38,7 @@ class w_settings : public rt::Window {
 public:
     w_settings()
     {
+        setBackColor(1073741824L);   // the window background of the desktop
         create({
             RT_CONTROL(st_1).at(10, 10, 300, 60).text("卡号").textColor(65535).backColor(536870912),
             RT_CONTROL(sle_1).at(400, 100, 400, 80).displayOnly().backColor(134217750).tab(0),
@@ -83,6 +84,7 @@ protected:
 TEST_F(ControlTable, EachLineSetsWhatItNames)
 {
     auto &w = harness.open<w_settings>();
+    EXPECT_EQ(w.palette().color(QPalette::Window), QGuiApplication::palette().color(QPalette::Window));
     EXPECT_EQ(w.control("sle_pw"), &w.sle_pw);
     EXPECT_EQ(w.st_1.widget()->palette().color(QPalette::WindowText), rt::rgb(255, 255, 0));
     EXPECT_FALSE(w.st_1.widget()->autoFillBackground());   // transparent: the window shows through
