@@ -1,6 +1,7 @@
 #include "app/outside.h"
 
 #include "app/globals.h"
+#include "app/string_cipher.h"
 #include "runtime/functions.h"
 #include "runtime/profile.h"
 
@@ -75,11 +76,6 @@ public:
     long SkCheckContent(const QString &, QString &) override { return msdp_not_available; }
 };
 
-class NoCipher final : public CipherLibrary {
-public:
-    bool EncryptStringFun1(QString &, QString &, QString &) override { return false; }
-    bool DecryptStringFun1(QString &, QString &, QString &) override { return false; }
-};
 
 Binding<IccardLibrary> &iccard() { static Binding<IccardLibrary> b; return b; }
 Binding<Ghc715Library> &ghc715() { static Binding<Ghc715Library> b; return b; }
@@ -136,9 +132,9 @@ long skcheckcontent(const QString &amsg, QString &aerrortext)
 
 bool encryptstringfun1(QString &inbuffer, QString &keystr, QString &outbuffer)
 {
-    return cipher().get<NoCipher>().EncryptStringFun1(inbuffer, keystr, outbuffer);
+    return cipher().get(make_string_cipher).EncryptStringFun1(inbuffer, keystr, outbuffer);
 }
 bool decryptstringfun1(QString &inbuffer, QString &keystr, QString &outbuffer)
 {
-    return cipher().get<NoCipher>().DecryptStringFun1(inbuffer, keystr, outbuffer);
+    return cipher().get(make_string_cipher).DecryptStringFun1(inbuffer, keystr, outbuffer);
 }

@@ -76,6 +76,7 @@ long skcheckcontent(const QString &amsg, QString &aerrortext);
 inline constexpr long msdp_not_available = 10001;
 
 // --- String cipher ------------------------------------------------------------------------
+// Without a provided library the calls bind to the program's own cipher (string_cipher.h).
 
 class CipherLibrary {
 public:

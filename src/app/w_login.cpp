@@ -146,11 +146,9 @@ void w_login::fill_default_prems()
 void w_login::open_next_window()
 {
     if (yearly_job_due(g_xtrq, rt::today())) {
+        // The yearly job opens main once it has run.
         rt::Close(this);
-        // Until the yearly job exists, the main window stands in for it.
-        if (rt::windowRegistered(QStringLiteral("w_start"))) rt::Open(QStringLiteral("w_start"));
-        else rt::Open(QStringLiteral("main"));
-        rt::Close(this);
+        rt::Open(QStringLiteral("w_start"));
     } else {
         rt::Open(QStringLiteral("main"));
         rt::Close(this);

@@ -120,7 +120,7 @@ TEST(Journal, CodeNames)
     EXPECT_EQ(lsz_bz_name(1), "失败");
 }
 
-TEST(OutsideLibraries, WithoutTheLibrariesEveryCallReportsFailure)
+TEST(OutsideLibraries, WithoutTheReaderAndGatewayLibrariesEveryCallReportsFailure)
 {
     // Reader: with no reader at the port (its device missing) the port never opens and the
     // buffer comes back untouched.
@@ -143,10 +143,6 @@ TEST(OutsideLibraries, WithoutTheLibrariesEveryCallReportsFailure)
     EXPECT_GT(skqueryaccu(fee), 10000);
     EXPECT_GT(skcheckcontent("hello", err), 10000);
     EXPECT_GT(skmultisend(101, "", "", "13800000000", "hello", succ, fail, s, f), 10000);
-
-    QString in = "text", key = "key", out(512, QLatin1Char(' '));
-    EXPECT_FALSE(encryptstringfun1(in, key, out));
-    EXPECT_EQ(out.trimmed(), "");
 }
 
 class FakeIccard : public IccardLibrary {

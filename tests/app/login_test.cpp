@@ -273,36 +273,16 @@ TEST(YearlyJob, DueOnlyWhenTodayIsInALaterYearThanTheBusinessDate)
         EXPECT_EQ(yearly_job_due(c.business, c.today), c.due) << c.business.toString().toStdString();
 }
 
-class fake_w_start : public rt::Window {
-public:
-    fake_w_start() : rt::Window(rt::WindowKind::Response) {}
-protected:
-    void open() override
-    {
-        rt::Open("main");
-        rt::Close(this);
-    }
-};
-
-TEST_F(LoginTest, LaterYearOpensTheYearlyJobOtherwiseMain)
+TEST_F(LoginTest, LaterYearRunsTheYearlyJobOtherwiseMain)
 {
     harness.set_today(QDate(2025, 1, 2));
-    // Business date in the year before: until the yearly job exists, main stands in for it.
-    apptest::prepare_database(harness.database(), "UPDATE xtcs SET current_data = '2024-12-31 00:00:00';");
-    started();
-    attempt("9999", "407362");
-    EXPECT_TRUE(harness.is_open("main"));
-    EXPECT_FALSE(harness.is_open("w_login"));
-    EXPECT_FALSE(harness.run_ended());
-    rt::Application::instance().reset();
-    apptest::drop_connection();
-
-    rt::registerWindow<fake_w_start>("w_start");
-    const struct { const char *business; bool yearly; } cases[] = {
-        {"'2024-12-31 00:00:00'", true},
-        {"'2025-01-01 00:00:00'", false},
-        {"NULL", false},
-        {"'2026-03-01 00:00:00'", false},   // a business date ahead of the clock
+    // The yearly job's window runs its job at its first tick.
+    harness.on_open(QStringLiteral("w_start"), [](rt::Window &w) { w.fireTimer(); });
+    const struct { const char *business; bool yearly; const char *stored; } cases[] = {
+        {"'2024-12-31 00:00:00'", true, "2025-01-02 00:00:00"},
+        {"'2025-01-01 00:00:00'", false, "2025-01-02 00:00:00"},
+        {"NULL", false, "2025-01-02 00:00:00"},
+        {"'2026-03-01 00:00:00'", false, "2025-01-02 00:00:00"},   // a business date ahead of the clock
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.business);
@@ -316,6 +296,9 @@ TEST_F(LoginTest, LaterYearOpensTheYearlyJobOtherwiseMain)
         EXPECT_EQ(yearly, c.yearly);
         EXPECT_TRUE(harness.is_open("main"));
         EXPECT_FALSE(harness.is_open("w_login"));
+        EXPECT_FALSE(harness.is_open("w_start"));
+        EXPECT_FALSE(harness.run_ended());
+        EXPECT_EQ(committed("select current_data from xtcs"), c.stored);
         rt::Application::instance().reset();
         apptest::drop_connection();
     }

@@ -1,0 +1,96 @@
+#include "app/w_exit.h"
+
+#include "app/backup_copy.h"
+#include "app/globals.h"
+#include "app/outside.h"
+#include "app/sql_error.h"
+#include "runtime/application.h"
+#include "runtime/clock.h"
+#include "runtime/dialogs.h"
+#include "runtime/messagebox.h"
+#include "runtime/profile.h"
+
+RT_REGISTER_WINDOW(w_exit);
+
+namespace {
+
+const QString kSection = QString::fromLatin1(backup_wring_section);
+const QString kTitle = QStringLiteral("备份数据库");
+
+rt::Font xinsong(int points, int weight = 400) { return {QStringLiteral("新宋体"), points, weight}; }
+
+void close_if_open(const QString &name)
+{
+    if (rt::Window *w = rt::Application::instance().findOpen(name)) rt::Close(w);
+}
+
+} // namespace
+
+w_exit::w_exit() : rt::Window(rt::WindowKind::Main)
+{
+    setTitle(QStringLiteral(" :::数据备份提示:::"));
+    setSizeUnits(1550, 932);
+    const QColor back = rt::rgb(73, 155, 228);
+    const QColor yellow = rt::rgb(255, 255, 0);
+    setBackColor(back);
+    create({
+        RT_CONTROL(cbx_1).at(704, 680, 576, 60).text(QStringLiteral("一周之内不再提醒我")).font(xinsong(9))
+            .textColor(yellow).backColor(back),
+        RT_CONTROL(st_3).at(183, 576, 1166, 56).text(QStringLiteral("注意：备份请选择其他盘符，或移动存储设备！"))
+            .font(xinsong(9)).textColor(rt::rgb(255, 255, 255)).backColor(back),
+        RT_CONTROL(cb_2).at(800, 424, 466, 100).text(QStringLiteral("不备份,直接退出")).font(xinsong(9)).tab(100),
+        RT_CONTROL(cb_1).at(247, 424, 439, 100).text(QStringLiteral("是的,我要备份")).font(xinsong(9)).tab(90),
+        RT_CONTROL(st_1).at(201, 264, 1161, 92).text(QStringLiteral("退出前需要备份数据吗？")).font(xinsong(16, 700))
+            .textColor(yellow).backColor(back),
+        RT_CONTROL(st_2).at(119, 136, 626, 92).text(QStringLiteral("友情提示：")).font(xinsong(16, 700))
+            .textColor(yellow).backColor(back),
+        RT_CONTROL(gb_1).at(50, 24, 1403, 760).backColor(back).tab(80),
+    });
+    bind(cbx_1.onClicked, &w_exit::cbx_1_clicked);
+    bind(cb_2.onClicked, &w_exit::cb_2_clicked);
+    bind(cb_1.onClicked, &w_exit::cb_1_clicked);
+}
+
+void w_exit::cbx_1_clicked()
+{
+    const bool ticked = cbx_1.Checked();
+    rt::SetProfileString(ini_file, kSection, QStringLiteral("Checked"), ticked ? QStringLiteral("1") : QString());
+    rt::SetProfileString(ini_file, kSection, QStringLiteral("WringDate"),
+                         ticked ? rt::today().toString(QStringLiteral("yyyy-MM-dd")) : QString());
+}
+
+void w_exit::cb_2_clicked()
+{
+    rt::Close(this);
+    close_if_open(QStringLiteral("main"));
+}
+
+void w_exit::cb_1_clicked()
+{
+    QString docname = rt::ProfileString(ini_file, kSection, QStringLiteral("DIRECTORY"), QString());
+    const int value = rt::GetFolder(QStringLiteral("请选择备份文件夹"), docname);
+    rt::SetProfileString(ini_file, kSection, QStringLiteral("DIRECTORY"), docname);
+    const QString f_tar = backup_file_name(docname, rt::now());
+    if (value == 0) {
+        rt::messagebox(kTitle, QStringLiteral("用户取消备份!"));
+        return;
+    }
+    if (value == -1) {
+        rt::messagebox(kTitle, QStringLiteral("拷贝文件失败!"));
+        return;
+    }
+
+    const backup_outcome r = backup_copy(g_dbname, f_tar);
+    QString dir = current_dir;
+    setcurrentdirectorya(dir);
+    if (r.copied == 1) rt::messagebox(kTitle, QStringLiteral("备份数据库文件成功!"));
+    else if (r.copied == -1 || r.copied == -2) rt::messagebox(kTitle, QStringLiteral("备份数据库文件失败!"));
+
+    // Without its database the program cannot go on: the operator is told why, and the run
+    // ends with every window closed.
+    if (!r.reconnected) {
+        sql_error();
+        const std::vector<rt::Window *> open = rt::Application::instance().openWindows();
+        for (auto it = open.rbegin(); it != open.rend(); ++it) rt::Close(*it);
+    }
+}

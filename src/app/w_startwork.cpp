@@ -1,0 +1,95 @@
+#include "app/w_startwork.h"
+
+#include "app/globals.h"
+#include "app/journal.h"
+#include "runtime/clock.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+
+#include <QRegularExpression>
+
+RT_REGISTER_WINDOW(w_startwork);
+
+namespace {
+
+bool is_date(const QString &text)
+{
+    static const QRegularExpression ymd(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+    const auto m = ymd.match(text);
+    return m.hasMatch() && QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
+}
+
+} // namespace
+
+w_startwork::w_startwork() : rt::Window(rt::WindowKind::Response)
+{
+    setTitle(QStringLiteral(" :::工作准备::: "));
+    setSizeUnits(1225, 676);
+    const QColor back = rt::rgb(73, 155, 228);
+    setBackColor(back);
+    create({
+        RT_CONTROL(p_2).at(297, 480, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(20),
+        RT_CONTROL(p_1).at(640, 480, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).tab(30),
+        RT_CONTROL(sle_1).at(448, 260, 521, 96).font({QStringLiteral("新宋体"), 12, 400}).tab(10),
+        RT_CONTROL(st_1).at(110, 140, 800, 80).text(QStringLiteral("请设定本次营业日期"))
+            .font({QStringLiteral("新宋体"), 12, 400}).textColor(rt::rgb(255, 255, 0)).backColor(back),
+        RT_CONTROL(gb_1).at(46, 40, 1125, 400).backColor(back),
+    });
+    // The confirm picture shows its pressed face once clicked, not while it has the focus.
+    p_2.setHighlightName(QStringLiteral("image\\lt_button.gif"));
+    bind(sle_1.onModified, &w_startwork::sle_1_modified);
+    bind(p_2.onClicked, &w_startwork::p_2_clicked);
+    bind(p_1.onClicked, &w_startwork::p_1_clicked);
+}
+
+void w_startwork::open()
+{
+    g_srtx = QStringLiteral("0");
+    sle_1.setText(rt::today().toString(QStringLiteral("yyyy-MM-dd")));
+    p_2.SetFocus();
+}
+
+void w_startwork::sle_1_modified()
+{
+    if (is_date(sle_1.Text())) return;
+    rt::messagebox(QStringLiteral("错误!"), QStringLiteral("日期不正确!"), rt::Icon::StopSign, rt::Buttons::Ok);
+    sle_1.SetFocus();
+    sle_1.SelectText(1, int(sle_1.Text().size()));
+}
+
+void w_startwork::p_2_clicked()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    p_2.setPictureName(QStringLiteral("image\\lt_button1.gif"));
+    const QString v_jdbz = QStringLiteral("p");
+    const QString v_curdate = sle_1.Text() + u' ' + rt::now().toString(QStringLiteral("HH:mm:ss"));
+
+    // An empty journal is no failure: only a statement that fails ends the confirm.
+    bool ok = true;
+    const auto step = [&](const QString &sql, const rt::Params &params = {}) {
+        if (!ok) return;
+        sqlca.execute(sql, params);
+        ok = sqlca.sqlcode == 0;
+    };
+    step(QStringLiteral("update xtcs set current_data =:d, jdbz =:j"),
+         {{QStringLiteral("d"), v_curdate}, {QStringLiteral("j"), v_jdbz}});
+    step(QStringLiteral("delete from lsz "));
+    step(QStringLiteral("DROP TABLE LSZ;"));
+    step(lsz_create_sql());
+    if (ok) {
+        sqlca.commit();
+        ok = sqlca.sqlcode == 0;
+    }
+    if (!ok) {
+        sqlca.rollback();
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("修改系统参数失败!"), rt::Icon::StopSign, rt::Buttons::Ok);
+        rt::Close(this);
+        return;
+    }
+    g_srtx = v_jdbz.left(1);
+    vg_open_flag = QStringLiteral("w_post");
+    rt::messagebox(QStringLiteral("提示!"), QStringLiteral("营业日期已设定，请开始刷卡营业!"));
+    rt::CloseWithReturn(this, QStringLiteral("insert_ok"));
+}
+
+void w_startwork::p_1_clicked() { rt::Close(this); }

@@ -1,0 +1,93 @@
+#include "app/yearly_job.h"
+
+#include "app/sql_error.h"
+#include "calendar/changshengri.h"
+#include "runtime/transaction.h"
+
+#include <QDateTime>
+#include <vector>
+
+namespace {
+
+struct Birthday {
+    QString id;
+    QString shengri;
+    QString srlx;
+    QString changshengri;
+    bool changshengriNull = false;
+};
+
+yearly_outcome fail()
+{
+    sql_error();
+    rt::sqlca().rollback();
+    return yearly_outcome::failed;
+}
+
+// This year's date of one member's birthday; invalid when it cannot be computed (a birth
+// date without month and day, or a lunar year beyond the calendar), and the stored date stays.
+QDate this_years_birthday(const Birthday &b, const QDate &today)
+{
+    const QString thisYear = today.toString(QStringLiteral("yyyy"));
+    QString stored = b.changshengri.trimmed();
+    if (!b.changshengriNull && stored.isEmpty()) stored = QStringLiteral("1899-12-31");
+    // A lunar birthday already moved into this year (by card issue or the member editor)
+    // keeps its date.
+    if (b.srlx.trimmed() == QStringLiteral("农历") && !b.changshengriNull && stored.left(4) == thisYear)
+        return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+    return changshengri_in_year(b.shengri, b.srlx, today.year());
+}
+
+} // namespace
+
+yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(yearly_step)> &progress)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    const auto go_on = [&](yearly_step s) { return !progress || progress(s); };
+
+    // The age column was created as text; the database may refuse to turn it into a number
+    // (an age that is no number), which is shown and does not stop the job.
+    sqlca.execute(QStringLiteral("alter   table   sell_user   alter   column   nl   int;"));
+    sql_error();
+
+    sqlca.execute(QStringLiteral("update sell_user set nl =nl + 1 where ( nl is not null ) and ( nl > 0 ) "));
+    if (sqlca.sqlcode < 0) return fail();
+    if (!go_on(yearly_step::ages)) return yearly_outcome::interrupted;
+
+    // All birthdays are read before any is written, so the updates never disturb the reading.
+    std::vector<Birthday> members;
+    auto find_cur1 = sqlca.declare(QStringLiteral(
+        "select id, shengri, srlx, changshengri from sell_user "
+        "where shengri is not null and year(shengri) <> '1899'"));
+    find_cur1->open();
+    if (sqlca.sqlcode < 0) return fail();
+    for (;;) {
+        Birthday b;
+        bool idNull = false, shengriNull = false, srlxNull = false;
+        find_cur1->fetch({rt::HostVar(&b.id, &idNull), rt::HostVar(&b.shengri, &shengriNull),
+                          rt::HostVar(&b.srlx, &srlxNull), rt::HostVar(&b.changshengri, &b.changshengriNull)});
+        if (sqlca.sqlcode != 0) break;
+        members.push_back(std::move(b));
+    }
+    if (sqlca.sqlcode < 0) return fail();
+    find_cur1->close();
+
+    for (const Birthday &b : members) {
+        const QDate vd_shengri = this_years_birthday(b, today);
+        if (vd_shengri.isValid()) {
+            // A member whose row cannot be written keeps the date it had.
+            sqlca.execute(QStringLiteral("update sell_user set changshengri =:d where id =:id"),
+                          {{QStringLiteral("d"), vd_shengri}, {QStringLiteral("id"), b.id}});
+        }
+        if (!go_on(yearly_step::member)) return yearly_outcome::interrupted;
+    }
+
+    // The new business year goes with the ages: a login that sees it runs no second job.
+    sqlca.execute(QStringLiteral("update xtcs set current_data =:d"),
+                  {{QStringLiteral("d"), QDateTime(today, QTime(0, 0))}});
+    if (sqlca.sqlcode < 0) return fail();
+    sqlca.commit();
+    if (sqlca.sqlcode < 0) return fail();
+    go_on(yearly_step::committed);
+    return yearly_outcome::done;
+}

@@ -1,0 +1,42 @@
+#include "operators/operator_windows.h"
+
+#include "operators/oper.h"
+#include "runtime/messagebox.h"
+
+QColor operator_window_color() { return rt::rgb(73, 155, 228); }
+
+void refocus_selected(rt::SingleLineEdit &field)
+{
+    field.SetFocus();
+    field.SelectText(1, int(field.Text().size()));
+}
+
+bool oper_code_length_ok(rt::SingleLineEdit &field)
+{
+    if (field.Text().size() == 4) return true;
+    rt::messagebox(QStringLiteral("错误!"), QStringLiteral("操作员号码必须为4位!"), rt::Icon::StopSign, rt::Buttons::Ok);
+    refocus_selected(field);
+    return false;
+}
+
+QString oper_lev_of_name(const QString &name)
+{
+    for (const QString &lev : {oper_lev::admin, oper_lev::supervisor, oper_lev::clerk, oper_lev::query}) {
+        if (get_levname(lev) == name) return lev;
+    }
+    return {};
+}
+
+QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes)
+{
+    if (lev == oper_lev::admin) return QStringLiteral("11111111");
+    if (lev == oper_lev::query) return QStringLiteral("00000000");
+    QString prems;
+    for (bool on : boxes) prems += on ? u'1' : u'0';
+    return prems;
+}
+
+void oper_refusal(const QString &text)
+{
+    rt::messagebox(QStringLiteral("错误！"), text, rt::Icon::StopSign, rt::Buttons::Ok);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Steps the operator windows share.
+#include "runtime/controls.h"
+#include "runtime/layout.h"
+
+#include <QString>
+#include <array>
+
+// The background of the operator windows: RGB(73, 155, 228).
+QColor operator_window_color();
+
+// Puts the focus back into `field` with its whole text selected, as after a refused entry.
+void refocus_selected(rt::SingleLineEdit &field);
+
+// The code-field rule of the windows that take a new or an existing operator code: exactly 4
+// characters as typed, blanks included. Otherwise the box "错误!" / "操作员号码必须为4位!", the
+// field refocused with its text selected, and false.
+bool oper_code_length_ok(rt::SingleLineEdit &field);
+
+// The level code of a level name of the editor's drop-down ("管理员" 9, "主管" 0, "操作员" 8,
+// "查询员" 1); a null text for any other name.
+QString oper_lev_of_name(const QString &name);
+
+// The permission string the editor stores: "11111111" for the administrator, "00000000" for
+// the query clerk, otherwise one "1" or "0" for each box, position 1 first.
+QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes);
+
+// The box of a refused entry: title "错误！", the stop icon, OK.
+void oper_refusal(const QString &text);

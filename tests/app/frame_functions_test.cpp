@@ -1,0 +1,129 @@
+// The string cipher, the work-state names and the compaction of the database file.
+#include "app_fixture.h"
+
+#include "app/compact_db.h"
+#include "app/get_jdbz.h"
+#include "app/string_cipher.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+TEST(StringCipher, EveryTextComesBackFromItsCipherText)
+{
+    const char *texts[] = {"", "secret", " blanks kept ", "短信密码123", "a\tb\nc"};
+    for (const char *t : texts) {
+        const QString plain = QString::fromUtf8(t);
+        SCOPED_TRACE(t);
+        const QString enciphered = set_dbpwd(plain);
+        EXPECT_EQ(enciphered, set_dbpwd(plain));   // the same every time
+        if (!plain.isEmpty()) {
+            EXPECT_FALSE(enciphered.contains(plain));
+        }
+        EXPECT_EQ(get_dbpwd(enciphered), plain);
+        // What the SMS window stores, the trimmed text, reads back as well.
+        EXPECT_EQ(get_dbpwd(enciphered.trimmed()), plain);
+    }
+    EXPECT_EQ(set_dbpwd(QString()), QString());
+}
+
+TEST(StringCipher, TheKeyAndEveryEarlierCharacterChangeTheText)
+{
+    QString in = QStringLiteral("aaaa"), key1 = QStringLiteral("k1"), key2 = QStringLiteral("k2");
+    QString out1, out2;
+    ASSERT_TRUE(encryptstringfun1(in, key1, out1));
+    ASSERT_TRUE(encryptstringfun1(in, key2, out2));
+    EXPECT_NE(out1, out2);
+    // Equal characters do not give equal pieces.
+    EXPECT_NE(out1.mid(0, 2), out1.mid(2, 2));
+    QString back;
+    ASSERT_TRUE(decryptstringfun1(out1, key2, back));
+    EXPECT_NE(back, in);
+}
+
+TEST(StringCipher, ATextThatIsNoCipherTextLeavesTheBlanks)
+{
+    for (const char *t : {"xyz", "ABC", "ÄÖ"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(get_dbpwd(QString::fromUtf8(t)), QString(512, u' '));
+    }
+}
+
+TEST(WorkStates, NamesOfTheBusinessDaysStates)
+{
+    const struct { QString state; const char *text; } cases[] = {
+        {QStringLiteral("p"), "营业中..."}, {QStringLiteral("0"), "准备中..."},
+        {QStringLiteral("o"), "工作结束"}, {QStringLiteral("j"), "结账中..."},
+        {QStringLiteral("f"), "备份中..."},
+        {QStringLiteral("P"), "状态错！"}, {QStringLiteral("O"), "状态错！"},
+        {QStringLiteral("3"), "状态错！"}, {QStringLiteral("9"), "状态错！"},
+        {QStringLiteral(""), "状态错！"}, {QString(), "状态错！"},
+        {QStringLiteral("pp"), "状态错！"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(get_jdbz(c.state), QString::fromUtf8(c.text)) << c.state.toStdString();
+}
+
+class Compaction : public apptest::AppRun {
+protected:
+    QString temp() const { return harness.path(QStringLiteral("data/temp.mdb")); }
+};
+
+TEST_F(Compaction, AMissingFileIsRefusedWithoutATemporaryFile)
+{
+    harness.strict_boxes(true);
+    harness.answer_next(QStringLiteral("错误"), rt::Ok);
+    EXPECT_EQ(compactandrepairaccessdb(harness.path(QStringLiteral("data/none"))), -1);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].text, QStringLiteral("数据库文件不存在！"));
+    EXPECT_FALSE(QFile::exists(temp()));
+}
+
+TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComesBack)
+{
+    connect_to();
+    rt::Transaction &sqlca = rt::sqlca();
+    // A large table removed leaves free pages that compaction gives back.
+    apptest::drop_connection();
+    apptest::prepare_database(harness.database(),
+        "CREATE TABLE bulk (t text);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "INSERT INTO bulk SELECT hex(randomblob(200)) FROM n;"
+        "DROP TABLE bulk;");
+    connect_to();
+    const qint64 before = QFileInfo(harness.database()).size();
+    sqlca.execute("update oper set name = 'pending' where id = '9999'");
+    ASSERT_EQ(sqlca.sqlcode, 0);
+
+    harness.strict_boxes(true);
+    harness.answer_next(QString(), rt::Ok);   // the box naming the temporary file
+    EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].text, QDir::toNativeSeparators(temp()));
+
+    EXPECT_LT(QFileInfo(harness.database()).size(), before);
+    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(committed("select name from oper where id = '9999'"), "pending");
+    ASSERT_TRUE(sqlca.isConnected());
+    sqlca.execute("update oper set name = 'after' where id = '9999'");
+    sqlca.commit();
+    EXPECT_EQ(committed("select name from oper where id = '9999'"), "after");
+}
+
+TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
+{
+    const QString file = harness.path(QStringLiteral("data/notadb"));
+    const QByteArray bytes("this is no database, and it must survive untouched\n");
+    support::writeFile(file, bytes);
+    harness.strict_boxes(true);
+    harness.answer_next(QString(), rt::Ok);
+    harness.answer_next(QStringLiteral("错误"), rt::Ok);
+    EXPECT_EQ(compactandrepairaccessdb(file), -2);
+    ASSERT_EQ(harness.boxes().size(), 2u);
+    EXPECT_EQ(harness.boxes()[1].text, QStringLiteral("创建零时数据库失败！"));
+    EXPECT_EQ(support::readFile(file), bytes);
+    EXPECT_FALSE(QFile::exists(temp()));
+}
+
+} // namespace

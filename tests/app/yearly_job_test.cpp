@@ -1,0 +1,117 @@
+// The yearly job's data step: ages, this year's birthdays and the new business year, all
+// committed together.
+#include "app_fixture.h"
+
+#include "app/yearly_job.h"
+
+namespace {
+
+class YearlyJobData : public apptest::AppRun {
+protected:
+    void SetUp() override
+    {
+        AppRun::SetUp();
+        harness.set_today(QDate(2026, 1, 3));
+        apptest::prepare_database(harness.database(),
+            "UPDATE xtcs SET current_data = '2025-12-30 00:00:00';"
+            "INSERT INTO sell_user (id, name, nl, shengri, srlx, changshengri) VALUES"
+            " ('000001', 'a', '30', '1980-05-12 00:00:00', '公历', '2025-05-12 00:00:00'),"
+            " ('000002', 'b', NULL, '2000-02-29 00:00:00', '公历', NULL),"
+            " ('000003', 'c', '0', '1990-08-15 00:00:00', '农历', NULL),"
+            " ('000004', 'd', '-3', '1990-08-15 00:00:00', '农历', '2026-09-30 00:00:00'),"
+            " ('000005', 'e', '45', '1990-04-01 00:00:00', '农历', '2025-05-01 00:00:00'),"
+            " ('000006', 'f', '9', NULL, NULL, '2024-01-01 00:00:00'),"
+            " ('000007', 'g', '99', '1899-12-31 00:00:00', '公历', '2024-02-02 00:00:00');");
+        connect_to();
+    }
+    QString age(const char *id) const
+    {
+        return committed(QStringLiteral("select nl from sell_user where id = '%1'").arg(id).toUtf8().constData());
+    }
+    QString birthday(const char *id) const
+    {
+        return committed(QStringLiteral("select substr(changshengri, 1, 10) from sell_user where id = '%1'")
+                             .arg(id).toUtf8().constData());
+    }
+    void expect_done_once()
+    {
+        const struct { const char *id, *nl, *changshengri; } rows[] = {
+            {"000001", "31", "2026-05-12"},   // solar: this year, whatever was stored
+            {"000002", "<null>", "2026-02-28"},   // 29 February in a year without it
+            {"000003", "0", "2026-09-25"},    // lunar 8-15 in lunar 2026
+            {"000004", "-3", "2026-09-30"},   // lunar, already moved into this year: kept
+            {"000005", "46", "2026-05-17"},   // lunar, stored in another year: recomputed
+            {"000006", "10", "2024-01-01"},   // no birth date: not visited
+            {"000007", "100", "2024-02-02"},  // the no-date birth date: not visited
+        };
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.id);
+            EXPECT_EQ(age(r.id), r.nl);
+            EXPECT_EQ(birthday(r.id), r.changshengri);
+        }
+        EXPECT_EQ(committed("select current_data from xtcs"), "2026-01-03 00:00:00");
+    }
+};
+
+TEST_F(YearlyJobData, AgesBirthdaysAndTheBusinessYearAreCommitted)
+{
+    int members = 0;
+    std::vector<yearly_step> steps;
+    const yearly_outcome r = yearly_job_data(QDate(2026, 1, 3), [&](yearly_step s) {
+        steps.push_back(s);
+        if (s == yearly_step::member) ++members;
+        return true;
+    });
+    EXPECT_EQ(r, yearly_outcome::done);
+    EXPECT_EQ(members, 5);
+    EXPECT_EQ(steps.front(), yearly_step::ages);
+    EXPECT_EQ(steps.back(), yearly_step::committed);
+    expect_done_once();
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// Cut off between any two steps, the job leaves the old year in the file; run again, it raises
+// every age exactly once.
+TEST_F(YearlyJobData, ARunCutOffAnywhereIsRunAgainWithoutRaisingAgesTwice)
+{
+    for (int stopAt = 1; stopAt <= 6; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        int seen = 0;
+        const yearly_outcome r = yearly_job_data(QDate(2026, 1, 3), [&](yearly_step s) {
+            return s == yearly_step::committed || ++seen < stopAt;
+        });
+        ASSERT_EQ(r, yearly_outcome::interrupted);
+        // The run ends there: the connection goes away with its pending work.
+        apptest::drop_connection();
+        EXPECT_EQ(age("000001"), "30");
+        EXPECT_EQ(birthday("000001"), "2025-05-12");
+        EXPECT_EQ(committed("select current_data from xtcs"), "2025-12-30 00:00:00");
+        connect_to();
+    }
+    ASSERT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::done);
+    expect_done_once();
+}
+
+TEST_F(YearlyJobData, AFailedStepRollsEverythingBackAndSaysWhy)
+{
+    // The business year cannot be written: the ages must not stay raised without it.
+    rt::sqlca().execute("create trigger no_new_year before update on xtcs begin select raise(abort, 'read only'); end");
+    rt::sqlca().commit();
+    harness.answer_next("数据库错误", rt::Ok);
+    EXPECT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::failed);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].title, "数据库错误");
+    EXPECT_EQ(age("000001"), "30");
+    EXPECT_EQ(birthday("000003"), "<null>");
+    EXPECT_EQ(committed("select current_data from xtcs"), "2025-12-30 00:00:00");
+}
+
+TEST_F(YearlyJobData, NoMemberWithABirthDateStillMovesTheYear)
+{
+    rt::sqlca().execute("delete from sell_user");
+    rt::sqlca().commit();
+    EXPECT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::done);
+    EXPECT_EQ(committed("select current_data from xtcs"), "2026-01-03 00:00:00");
+}
+
+} // namespace
