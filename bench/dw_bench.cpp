@@ -129,7 +129,11 @@ int main(int argc, char **argv)
     // The period filter of "本月交易" on 2012-06-23, every operator.
     const QString month = QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'");
 
-    double firstRetrieveMs, retrieveMs, filterMs, sortMs, refreshMs;
+    // The system parameters, which the main window's open script writes before it refreshes.
+    t.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS xtcs (name char(50), current_data datetime, jdbz char(1), hkbz tinyint, cardlen integer)"));
+    t.commit();
+
+    double firstRetrieveMs, retrieveMs, filterMs, sortMs, refreshMs, refreshPendingMs;
     long held = 0, retrieved = 0, monthRows = 0;
     size_t engineBytes = 0;
     {
@@ -173,6 +177,16 @@ int main(int argc, char **argv)
         dw.SetRedraw(true);
         refreshMs = msSince(t0);
         monthRows = dw.RowCount();
+
+        // The same refresh while another table holds an uncommitted write.
+        t.execute(QStringLiteral("insert into xtcs (name, current_data) values (:n, :d)"), {{QStringLiteral("n"), QStringLiteral("会员")}, {QStringLiteral("d"), QDate(2012, 6, 23)}});
+        t0 = std::chrono::steady_clock::now();
+        dw.SetRedraw(false);
+        dw.Retrieve();
+        dw.ScrollToRow(dw.RowCount());
+        dw.SetRedraw(true);
+        refreshPendingMs = msSince(t0);
+        t.rollback();
     }
     std::printf("month_rows=%ld\n", monthRows);
     std::printf("first_retrieve_ms=%.0f\n", firstRetrieveMs);
@@ -182,6 +196,7 @@ int main(int argc, char **argv)
     std::printf("filter_ms=%.0f\n", filterMs);
     std::printf("sort_ms=%.0f\n", sortMs);
     std::printf("refresh_ms=%.0f\n", refreshMs);
+    std::printf("refresh_pending_ms=%.0f\n", refreshPendingMs);
     std::printf("bytes_per_row=%.1f\n", retrieved > 0 ? double(held) / double(retrieved) : 0.0);
     t.disconnect();
     return 0;

@@ -63,7 +63,7 @@ public:
     void SetTransObject(Transaction &t);
     Transaction *transObject() const { return trans_; }
     // A plain SELECT of at least this many rows (200,000) is read in parallel parts when the
-    // connection holds no pending changes; tests lower it.
+    // connection holds no pending changes to the tables it reads; tests lower it.
     static void setParallelThreshold(long rows);
     // Retrieves every row; the arguments bind the definition's retrieve arguments in order, by
     // the transaction's rules (Transaction::bind: a date text normalised, one naming no real day
@@ -220,6 +220,10 @@ protected:
     virtual void rowFocusChanged(long row) { (void)row; }
     // Rows the widget shows at once; ScrollToRow brings a row just into view.
     virtual long visibleRowCount() const { return 1; }
+    // The rows are about to be replaced (Retrieve, Reset) or moved (Sort, Filter): a cell being
+    // edited must not write into whatever row then stands in its place.
+    virtual void rowsReplaced() {}
+    virtual void rowsMoving() {}
 
 private:
     struct Impl;
