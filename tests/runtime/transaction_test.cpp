@@ -594,4 +594,17 @@ TEST_F(TransactionTest, ReadingLeavesNoLockBehind)
     EXPECT_EQ(committedCount("select count(*) from t"), 2);
     t->rollback();
     EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 2);
+
+    // A cursor read outside a transaction may write as it goes, as the yearly job does.
+    cursor->open();
+    int rows = 0;
+    for (cursor->fetch({&a}); t->sqlcode == 0; cursor->fetch({&a})) {
+        ++rows;
+        run(QStringLiteral("update t set a = a * 10 where a = :a"), {{"a", a}});
+    }
+    cursor->close();
+    EXPECT_EQ(rows, 2);
+    t->commit();
+    EXPECT_EQ(t->sqlcode, 0) << t->sqlerrtext.toStdString();
+    EXPECT_EQ(committedCount("select sum(a) from t"), 30);
 }
