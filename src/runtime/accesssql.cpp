@@ -570,6 +570,17 @@ bool triggerExists(sqlite3 *db, const QString &createSql)
 
 int bringToStoredForms(sqlite3 *db)
 {
+    // A database whose dates were brought to the one form says so in its user_version, so the
+    // journal's million dates are not read at every start; this program stores no other form.
+    constexpr int kDatesInForm = 1;
+    int version = 0;
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    const bool datesInForm = version >= kDatesInForm;
     // What is missing is found by reading first, so a database already in form is not written.
     QStringList statements;
     struct Fix { QString table, column; std::vector<std::pair<sqlite3_int64, QString>> rows; };
@@ -579,7 +590,7 @@ int bringToStoredForms(sqlite3 *db)
             if (isMoneyType(type)) {
                 for (const QString &trigger : moneyTriggerSql(table, column))
                     if (!triggerExists(db, trigger)) statements << trigger;
-            } else if (isDateType(type)) {
+            } else if (!datesInForm && isDateType(type)) {
                 Fix fix{table, column, {}};
                 const QByteArray q = QStringLiteral("SELECT rowid, \"%2\" FROM \"%1\" WHERE typeof(\"%2\") = 'text' AND \"%2\" NOT GLOB "
                                                     "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")
@@ -597,6 +608,7 @@ int bringToStoredForms(sqlite3 *db)
             }
         }
     }
+    if (!datesInForm) statements << QStringLiteral("PRAGMA user_version = %1").arg(kDatesInForm);
     if (statements.isEmpty() && fixes.empty()) return SQLITE_OK;
     int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     for (const QString &sql : statements)

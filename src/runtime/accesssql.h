@@ -68,8 +68,8 @@ BoundColumn boundColumn(sqlite3_stmt *stmt, int index);
 QString canonicalDateLiterals(sqlite3 *db, const QString &sql);
 
 // Brings an opened database to the forms this layer keeps: the rounding triggers on every money
-// column, and every date column's texts in the stored form. Writes (and commits) only what is
-// missing. Returns an SQLite result code.
+// column, and (once per database, marked in its user_version) every date column's texts in the
+// stored form. Writes (and commits) only what is missing. Returns an SQLite result code.
 int bringToStoredForms(sqlite3 *db);
 
 // Registers the Access functions the system's statements use (year, month, day) and the
