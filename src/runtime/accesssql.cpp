@@ -340,7 +340,7 @@ QString columnAt(const std::vector<Token> &t, qsizetype k, const QStringList &ta
         && !(k + 3 < size && t[k + 3].kind == Token::Open))
         return name(k + 2);
     if (is(k - 1, u"between")) return name(k - 2);
-    if (is(k - 1, u"and") && k >= 4 && t[k - 2].kind == Token::Param && is(k - 3, u"between")) return name(k - 4);
+    if (is(k - 1, u"and") && k >= 4 && (t[k - 2].kind == Token::Param || t[k - 2].kind == Token::Literal) && is(k - 3, u"between")) return name(k - 4);
     // INSERT INTO t (c1, c2) VALUES (:a, :b): the parameter standing alone at position i.
     if (!t.empty() && t[0].kind == Token::Name && t[0].text == u"insert") {
         qsizetype open = -1;

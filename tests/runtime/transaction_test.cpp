@@ -530,6 +530,7 @@ TEST_F(TransactionTest, EveryDatetimeColumnHoldsOneForm)
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where shengri = '1980-2-29'")), 5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where shengri = #1980-2-29#")), 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where shengri between '1980-2-29' and '1980-2-29'")), 5);
     long n = -1;
     t->select_into(QStringLiteral("select count(*) from sell_user where valid = :d"),
                    {{"d", QDateTime(QDate(1899, 12, 31), QTime(0, 0))}}, {&n});
@@ -560,6 +561,7 @@ TEST(TransactionOpen, OlderDatabaseIsBroughtToTheStoredForms)
     EXPECT_EQ(support::committedValue(path, "select group_concat(rq, '|') from (select rq from lsz order by lsh)"),
               QStringLiteral("2012-06-23 09:05:00|2012-06-23 00:00:00|2012-06-23 10:00:00"));
     EXPECT_EQ(support::committedValue(path, "select note from lsz where lsh = 1"), QStringLiteral("2012-6-23"));
+    EXPECT_EQ(support::committedValue(path, "PRAGMA user_version"), QStringLiteral("1")) << "read once, marked as done";
     t.execute(QStringLiteral("update lsz set fse = 0.1 + 0.2, ye = 0.7 + 0.1 where lsh = 1"));
     ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
     long n = -1;
