@@ -161,7 +161,8 @@ public:
     };
     int columnCount() const;
     const ColumnInfo &columnInfo(int column) const;   // 1-based
-    int columnNumber(const QString &name) const;      // 0 when none
+    // By the column's name or the name of the object showing it; 0 when none.
+    int columnNumber(const QString &name) const;
     // The code table of a column as (stored code, shown text): its values, or the rows of its
     // drop-down DataWindow.
     const std::vector<std::pair<QString, QString>> &codeTable(int column) const;
@@ -174,7 +175,8 @@ public:
     // Objects of the definition (texts, columns, computed fields, lines, ...), in order.
     int objectCount() const;
     const dw::Item &object(int i) const;
-    int objectIndex(const QString &name) const;   // -1 when none
+    // By the object's name, or a column's name for the object showing it; -1 when none.
+    int objectIndex(const QString &name) const;
     // A property of an object for a row: the expression part evaluated when it has one.
     QString objectProperty(int object, const QString &prop, long row, const QString &dflt = {}) const;
     long bandHeight(const QString &band) const;
