@@ -192,11 +192,11 @@ void writeItem(QString &out, const Item &it, const QString &lineBreak)
     }
     // The object's own name comes first so that a reader finds it before any "x.name=", and a
     // group's level right after "group(" where readers look for "group(level=N". Readers take a
-    // group's definition up to the ")" after its by=(...), so its newpage follows at once; they
-    // take a value up to the next blank, so a column's row_in_detail follows its name and the
-    // line never ends on either.
+    // group's definition no further than the ")" after its by=(...), so its newpage comes before
+    // that list; they take a value up to the next blank, so a column's row_in_detail follows its
+    // name and the line never ends on either.
     QStringList leading = {QStringLiteral("level"), QStringLiteral("band"), QStringLiteral("id"), QStringLiteral("name")};
-    if (it.kind == QLatin1String("group")) leading << QStringLiteral("by") << QStringLiteral("newpage");
+    if (it.kind == QLatin1String("group")) leading << QStringLiteral("newpage") << QStringLiteral("by");
     if (it.kind == QLatin1String("column")) leading << QStringLiteral("row_in_detail");
     std::vector<const Attr *> order;
     for (const QString &key : leading)

@@ -118,6 +118,16 @@ TEST_F(DatabaseGridTest, UpdateRoundTripsInsertChangeAndDelete)
     dw.InsertRow(0);
     EXPECT_EQ(dw.Update(), 1);
     EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
+
+    // A date column of the grid is stored in the one datetime form, and its row found by it.
+    dw.SetItem(1, QStringLiteral("day"), Value(QDate(2012, 6, 23)));
+    ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
+    QString day;
+    t.select_into(QStringLiteral("SELECT day FROM t_item WHERE id = 1"), {}, {&day});
+    EXPECT_EQ(day, QStringLiteral("2012-06-23 00:00:00"));
+    long found = 0;
+    t.select_into(QStringLiteral("SELECT count(*) FROM t_item WHERE day = :d"), {{"d", QDate(2012, 6, 23)}}, {&found});
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)

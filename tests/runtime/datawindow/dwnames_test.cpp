@@ -145,6 +145,8 @@ TEST(DefinitionText, ReadersFindNewPageAndRowInDetail)
     const qsizetype groupEnd = syntax.indexOf(u')', byEnd + 1);
     ASSERT_GE(groupEnd, 0);
     EXPECT_TRUE(syntax.mid(g, groupEnd - g + 1).toLower().contains(QStringLiteral("newpage=y"))) << syntax.toStdString();
+    // Also when read only up to the first ")".
+    EXPECT_TRUE(syntax.mid(g, byEnd - g + 1).toLower().contains(QStringLiteral("newpage=y"))) << syntax.toStdString();
 
     // Each column line, as its reader takes it.
     QMap<QString, int> rowInDetail;
