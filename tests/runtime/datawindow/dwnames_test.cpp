@@ -3,7 +3,7 @@
 #include "dwtestutil.h"
 #include "runtime/datawindow/datawindow.h"
 
-#include <QRegularExpression>
+#include <QMap>
 #include <gtest/gtest.h>
 
 using rt::DataWindow;
