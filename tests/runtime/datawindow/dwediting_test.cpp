@@ -77,7 +77,7 @@ protected:
 
 // The delete dialog's flow: a click into row 2, the row above goes from the database, the timer
 // reads the rows again, and the next save must not write 王五 over 李四.
-TEST_F(OpenCellTest, RetrieveDropsTheOpenCell)
+TEST_F(OpenCellTest, RetrieveAndResetDropTheOpenCell)
 {
     typeInto(2, QString());
     t.execute(QStringLiteral("DELETE FROM t_item WHERE id = 1"));

@@ -87,10 +87,15 @@ TEST_F(CardListTest, ObjectAndColumnNamesBothReachTheColumn)
     }
     EXPECT_EQ(dw.SetItem(3, QStringLiteral("zjlx_1"), Value("护照")), 1);
     EXPECT_EQ(dw.GetItemString(3, QStringLiteral("zjlx")), QStringLiteral("护照"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("zjhm.x")), QStringLiteral("877"));
+}
+
+// The state column is shown through bz_1 with its code table.
+TEST_F(CardListTest, EvaluateOfLookUpDisplayGivesTheCodeTablesText)
+{
     EXPECT_EQ(dw.evaluate(QStringLiteral("LookUpDisplay(bz_1)"), 2).toString(), QStringLiteral("挂失"));
     EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(bz_1)', 2)")), QStringLiteral("挂失"));
     EXPECT_EQ(dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(bz)', 1)")), QStringLiteral("正常"));
-    EXPECT_EQ(dw.Describe(QStringLiteral("zjhm.x")), QStringLiteral("877"));
 }
 
 // Clicking 证件类型 sorts by it, and the next click elsewhere clears its mark.
