@@ -124,12 +124,19 @@ int main(int argc, char **argv)
 
     rt::Transaction &t = rt::sqlca();
     t.database = path;
+    // Opening checks the stored forms of every date and money column.
+    const auto connectStart = std::chrono::steady_clock::now();
     t.connect();
+    const double connectMs = msSince(connectStart);
     if (t.sqlcode != 0) { std::fprintf(stderr, "connect: %s\n", qPrintable(t.sqlerrtext)); return 1; }
     // The period filter of "本月交易" on 2012-06-23, every operator.
     const QString month = QStringLiteral(" rq >= '2012-06-01' and rq <= '2012-06-24'");
 
-    double firstRetrieveMs, retrieveMs, filterMs, sortMs, refreshMs;
+    // The system parameters, which the main window's open script writes before it refreshes.
+    t.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS xtcs (name char(50), current_data datetime, jdbz char(1), hkbz tinyint, cardlen integer)"));
+    t.commit();
+
+    double firstRetrieveMs, retrieveMs, filterMs, sortMs, refreshMs, refreshPendingMs, evaluateUs;
     long held = 0, retrieved = 0, monthRows = 0;
     size_t engineBytes = 0;
     {
@@ -173,7 +180,24 @@ int main(int argc, char **argv)
         dw.SetRedraw(true);
         refreshMs = msSince(t0);
         monthRows = dw.RowCount();
+
+        // The same refresh while another table holds an uncommitted write.
+        t.execute(QStringLiteral("insert into xtcs (name, current_data) values (:n, :d)"), {{QStringLiteral("n"), QStringLiteral("会员")}, {QStringLiteral("d"), QDate(2012, 6, 23)}});
+        t0 = std::chrono::steady_clock::now();
+        dw.SetRedraw(false);
+        dw.Retrieve();
+        dw.ScrollToRow(dw.RowCount());
+        dw.SetRedraw(true);
+        refreshPendingMs = msSince(t0);
+        t.rollback();
+
+        // The export asks Evaluate for every cell: one expression text over many rows.
+        const long calls = std::min<long>(100000, dw.RowCount());
+        t0 = std::chrono::steady_clock::now();
+        for (long r = 1; r <= calls; ++r) dw.Describe(QStringLiteral("evaluate('LookUpDisplay(tsncode)', %1)").arg(r));
+        evaluateUs = calls > 0 ? msSince(t0) * 1000.0 / double(calls) : 0.0;
     }
+    std::printf("connect_ms=%.0f\n", connectMs);
     std::printf("month_rows=%ld\n", monthRows);
     std::printf("first_retrieve_ms=%.0f\n", firstRetrieveMs);
     std::printf("engine_bytes_per_row=%.1f\n", retrieved > 0 ? double(engineBytes) / double(retrieved) : 0.0);
@@ -182,6 +206,8 @@ int main(int argc, char **argv)
     std::printf("filter_ms=%.0f\n", filterMs);
     std::printf("sort_ms=%.0f\n", sortMs);
     std::printf("refresh_ms=%.0f\n", refreshMs);
+    std::printf("refresh_pending_ms=%.0f\n", refreshPendingMs);
+    std::printf("evaluate_us=%.2f\n", evaluateUs);
     std::printf("bytes_per_row=%.1f\n", retrieved > 0 ? double(held) / double(retrieved) : 0.0);
     t.disconnect();
     return 0;

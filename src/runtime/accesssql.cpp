@@ -1,4 +1,5 @@
 #include "runtime/accesssql.h"
+#include "runtime/datetext.h"
 #include "runtime/decimal.h"
 
 #include <QDate>
@@ -185,20 +186,20 @@ QStringList moneyTriggerSql(const QString &table, const QString &column)
 
 DateText normaliseDateText(const QString &text, QString *out)
 {
-    static const Re re(QStringLiteral("^\\s*(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})"
-                                      "(?:(?:\\s+|T)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d+)?)?)?\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return DateText::NotADate;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid()) return DateText::Invalid;
-    if (m.captured(4).isEmpty()) {
-        if (out) *out = d.toString(u"yyyy-MM-dd");
-        return DateText::Normalised;
+    DateTextParts p;
+    switch (readDateText(text, &p)) {
+    case DateShape::NotADate: return DateText::NotADate;
+    case DateShape::Invalid: return DateText::Invalid;
+    case DateShape::Valid: break;
     }
-    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!t.isValid()) return DateText::Invalid;
-    if (out) *out = d.toString(u"yyyy-MM-dd") + u' ' + t.toString(u"HH:mm:ss");
+    if (out) *out = canonicalDateTime(p);
     return DateText::Normalised;
+}
+
+bool isDateType(const QString &declType)
+{
+    static const Re re(QStringLiteral("^\\s*(datetime|date|timestamp)\\b"), kCi);
+    return re.match(declType).hasMatch();
 }
 
 Mapped map(const QString &accessSql)
@@ -254,7 +255,9 @@ namespace {
 
 struct Token {
     enum Kind { Name, Param, Op, Open, Close, Comma, Literal, Other } kind;
-    QString text;   // names lower-case without quotes and qualifier; parameters as written
+    QString text;   // names lower-case without quotes and qualifier; parameters as written;
+                    // literals without their quotes
+    qsizetype at = 0, length = 0;   // where the token stands in the statement text
 };
 
 std::vector<Token> tokenize(const QString &sql)
@@ -269,7 +272,8 @@ std::vector<Token> tokenize(const QString &sql)
         if (c == u'\'') {
             qsizetype j = i + 1;
             while (j < n && !(sql[j] == u'\'' && (j + 1 >= n || sql[j + 1] != u'\''))) j += sql[j] == u'\'' ? 2 : 1;
-            out.push_back({Token::Literal, {}});
+            out.push_back({Token::Literal, sql.mid(i + 1, j - i - 1).replace(QStringLiteral("''"), QStringLiteral("'")), i,
+                           std::min(j + 1, n) - i});
             i = j + 1;
             continue;
         }
@@ -321,11 +325,12 @@ std::vector<Token> tokenize(const QString &sql)
 
 bool isComparison(const Token &t)
 {
-    return t.kind == Token::Op || (t.kind == Token::Name && t.text == u"like");
+    return t.kind == Token::Op || (t.kind == Token::Name && (t.text == u"like" || t.text == u"is"));
 }
 
-// The column the token at `k` (a parameter) is compared with or assigned to; empty if unknown.
-QString columnAt(const std::vector<Token> &t, qsizetype k)
+// The column the token at `k` (a parameter or literal) is compared with or assigned to; empty
+// if unknown. `tableColumns` are the columns of an INSERT that lists none, in table order.
+QString columnAt(const std::vector<Token> &t, qsizetype k, const QStringList &tableColumns = {})
 {
     const qsizetype size = qsizetype(t.size());
     auto name = [&](qsizetype i) { return i >= 0 && i < size && t[i].kind == Token::Name ? t[i].text : QString(); };
@@ -335,7 +340,7 @@ QString columnAt(const std::vector<Token> &t, qsizetype k)
         && !(k + 3 < size && t[k + 3].kind == Token::Open))
         return name(k + 2);
     if (is(k - 1, u"between")) return name(k - 2);
-    if (is(k - 1, u"and") && k >= 4 && t[k - 2].kind == Token::Param && is(k - 3, u"between")) return name(k - 4);
+    if (is(k - 1, u"and") && k >= 4 && (t[k - 2].kind == Token::Param || t[k - 2].kind == Token::Literal) && is(k - 3, u"between")) return name(k - 4);
     // INSERT INTO t (c1, c2) VALUES (:a, :b): the parameter standing alone at position i.
     if (!t.empty() && t[0].kind == Token::Name && t[0].text == u"insert") {
         qsizetype open = -1;
@@ -344,10 +349,10 @@ QString columnAt(const std::vector<Token> &t, qsizetype k)
         qsizetype values = -1;
         for (qsizetype i = 0; i < size; ++i)
             if (is(i, u"values")) { values = i; break; }
-        if (open < 0 || values < 0 || open > values || values + 1 >= size || t[values + 1].kind != Token::Open)
-            return {};
+        if (values < 0 || values + 1 >= size || t[values + 1].kind != Token::Open) return {};
         QStringList columns;
-        for (qsizetype i = open + 1; i < values && t[i].kind != Token::Close; ++i)
+        if (open < 0 || open > values) columns = tableColumns;
+        for (qsizetype i = open + 1; open >= 0 && i < values && t[i].kind != Token::Close; ++i)
             if (t[i].kind == Token::Name) columns << t[i].text;
         // Which value of the list the parameter is, and whether it stands alone.
         int depth = 0, position = 0;
@@ -387,8 +392,8 @@ ColumnKind kindOf(sqlite3 *db, const std::vector<Token> &tokens, const QString &
             const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(info, 0));
             const QString decl = QString::fromUtf8(type ? type : "").toLower();
             const ColumnKind k = decl.trimmed().isEmpty() ? ColumnKind::Unknown
-                                 : (decl.contains(u"date") || decl.contains(u"time")) ? ColumnKind::Date
-                                                                                       : ColumnKind::NotDate;
+                                 : isDateType(decl)        ? ColumnKind::Date
+                                                           : ColumnKind::NotDate;
             if (k == ColumnKind::Unknown || (kind != ColumnKind::Unknown && kind != k)) {
                 sqlite3_finalize(info);
                 return ColumnKind::Unknown;
@@ -398,6 +403,25 @@ ColumnKind kindOf(sqlite3 *db, const std::vector<Token> &tokens, const QString &
         sqlite3_finalize(info);
     }
     return kind;
+}
+
+// The columns, in table order, of "INSERT INTO t VALUES (...)", which lists none; empty for
+// any other statement.
+QStringList insertTableColumns(sqlite3 *db, const std::vector<Token> &t)
+{
+    if (t.size() < 5 || t[0].kind != Token::Name || t[0].text != u"insert" || t[1].text != u"into"
+        || t[2].kind != Token::Name || t[3].kind != Token::Name || t[3].text != u"values")
+        return {};
+    QStringList columns;
+    sqlite3_stmt *info = nullptr;
+    const QByteArray table = t[2].text.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT lower(name) FROM pragma_table_info(?) ORDER BY cid", -1, &info, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(info, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(info) == SQLITE_ROW)
+            columns << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
+    }
+    sqlite3_finalize(info);
+    return columns;
 }
 
 } // namespace
@@ -414,18 +438,18 @@ int schemaVersion(sqlite3 *db)
     return v;
 }
 
-bool findBoundToNonDateColumn(sqlite3_stmt *stmt, int index);
+BoundColumn findBoundColumn(sqlite3_stmt *stmt, int index);
 
 } // namespace
 
-bool boundToNonDateColumn(sqlite3_stmt *stmt, int index)
+BoundColumn boundColumn(sqlite3_stmt *stmt, int index)
 {
     // A grid saving many rows binds the same statement again and again: the answer holds until
     // the schema changes.
-    struct Cache { sqlite3 *db = nullptr; int version = -1; QHash<QString, bool> answers; };
+    struct Cache { sqlite3 *db = nullptr; int version = -1; QHash<QString, BoundColumn> answers; };
     thread_local Cache cache;   // grids may read on several threads
     const char *text = sqlite3_sql(stmt);
-    if (!text) return false;
+    if (!text) return BoundColumn::Unknown;
     sqlite3 *db = sqlite3_db_handle(stmt);
     const int version = schemaVersion(db);
     if (cache.db != db || cache.version != version) {
@@ -435,14 +459,14 @@ bool boundToNonDateColumn(sqlite3_stmt *stmt, int index)
     }
     const QString key = QString::number(index) + u'|' + QString::fromUtf8(text);
     if (const auto it = cache.answers.constFind(key); it != cache.answers.constEnd()) return *it;
-    const bool answer = findBoundToNonDateColumn(stmt, index);
+    const BoundColumn answer = findBoundColumn(stmt, index);
     cache.answers.insert(key, answer);
     return answer;
 }
 
 namespace {
 
-bool findBoundToNonDateColumn(sqlite3_stmt *stmt, int index)
+BoundColumn findBoundColumn(sqlite3_stmt *stmt, int index)
 {
     const char *text = sqlite3_sql(stmt);
     const std::vector<Token> tokens = tokenize(QString::fromUtf8(text));
@@ -459,16 +483,155 @@ bool findBoundToNonDateColumn(sqlite3_stmt *stmt, int index)
             places.push_back(i);
         }
     }
-    if (places.empty()) return false;
+    if (places.empty()) return BoundColumn::Unknown;
     sqlite3 *db = sqlite3_db_handle(stmt);
-    for (qsizetype k : places) {
-        const QString column = columnAt(tokens, k);
-        if (column.isEmpty() || kindOf(db, tokens, column) != ColumnKind::NotDate) return false;
+    const QStringList implicit = insertTableColumns(db, tokens);
+    ColumnKind all = ColumnKind::Unknown;
+    for (size_t p = 0; p < places.size(); ++p) {
+        const QString column = columnAt(tokens, places[p], implicit);
+        const ColumnKind k = column.isEmpty() ? ColumnKind::Unknown : kindOf(db, tokens, column);
+        if (k == ColumnKind::Unknown || (p > 0 && k != all)) return BoundColumn::Unknown;
+        all = k;
     }
-    return true;
+    return all == ColumnKind::Date ? BoundColumn::Date : BoundColumn::Other;
 }
 
 } // namespace
+
+QString canonicalDateLiterals(sqlite3 *db, const QString &sql)
+{
+    static const Re dateShaped(QStringLiteral("'\\s*\\d{4}[-/.]"));
+    if (!db || !dateShaped.match(sql).hasMatch()) return sql;
+    const std::vector<Token> tokens = tokenize(sql);
+    const QStringList implicit = insertTableColumns(db, tokens);
+    QString out = sql;
+    qsizetype shift = 0;
+    for (qsizetype k = 0; k < qsizetype(tokens.size()); ++k) {
+        const Token &tok = tokens[size_t(k)];
+        if (tok.kind != Token::Literal) continue;
+        DateTextParts p;
+        if (readDateText(tok.text, &p) != DateShape::Valid) continue;
+        const QString column = columnAt(tokens, k, implicit);
+        if (column.isEmpty() || kindOf(db, tokens, column) != ColumnKind::Date) continue;
+        const QString literal = u'\'' + canonicalDateTime(p) + u'\'';
+        out.replace(tok.at + shift, tok.length, literal);
+        shift += literal.size() - tok.length;
+    }
+    return out;
+}
+
+namespace {
+
+QStringList tableNames(sqlite3 *db)
+{
+    QStringList names;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+// (name, declared type) of each column of a table.
+std::vector<std::pair<QString, QString>> tableColumns(sqlite3 *db, const QString &table)
+{
+    std::vector<std::pair<QString, QString>> columns;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray t = table.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?)", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            columns.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))),
+                                 QString::fromUtf8(type ? type : ""));
+        }
+    }
+    sqlite3_finalize(st);
+    return columns;
+}
+
+bool triggerExists(sqlite3 *db, const QString &createSql)
+{
+    static const Re nameRe(QStringLiteral("EXISTS\\s+\"([^\"]+)\""));
+    const QByteArray name = nameRe.match(createSql).captured(1).toUtf8();
+    sqlite3_stmt *st = nullptr;
+    bool exists = false;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        exists = sqlite3_step(st) == SQLITE_ROW;
+    }
+    sqlite3_finalize(st);
+    return exists;
+}
+
+} // namespace
+
+int bringToStoredForms(sqlite3 *db)
+{
+    // A database whose dates were brought to the one form says so in its user_version, so the
+    // journal's million dates are not read at every start; this program stores no other form.
+    constexpr int kDatesInForm = 1;
+    int version = 0;
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    const bool datesInForm = version >= kDatesInForm;
+    // What is missing is found by reading first, so a database already in form is not written.
+    QStringList statements;
+    struct Fix { QString table, column; std::vector<std::pair<sqlite3_int64, QString>> rows; };
+    std::vector<Fix> fixes;
+    for (const QString &table : tableNames(db)) {
+        for (const auto &[column, type] : tableColumns(db, table)) {
+            if (isMoneyType(type)) {
+                for (const QString &trigger : moneyTriggerSql(table, column))
+                    if (!triggerExists(db, trigger)) statements << trigger;
+            } else if (!datesInForm && isDateType(type)) {
+                Fix fix{table, column, {}};
+                const QByteArray q = QStringLiteral("SELECT rowid, \"%2\" FROM \"%1\" WHERE typeof(\"%2\") = 'text' AND \"%2\" NOT GLOB "
+                                                    "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'")
+                                         .arg(table, column).toUtf8();
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+                    while (sqlite3_step(st) == SQLITE_ROW) {
+                        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                        const QString canonical = canonicalDateText(QString::fromUtf8(text));
+                        if (!canonical.isEmpty()) fix.rows.emplace_back(sqlite3_column_int64(st, 0), canonical);
+                    }
+                }
+                sqlite3_finalize(st);
+                if (!fix.rows.empty()) fixes.push_back(std::move(fix));
+            }
+        }
+    }
+    if (!datesInForm) statements << QStringLiteral("PRAGMA user_version = %1").arg(kDatesInForm);
+    if (statements.isEmpty() && fixes.empty()) return SQLITE_OK;
+    int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (const QString &sql : statements)
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    for (const Fix &fix : fixes) {
+        if (rc != SQLITE_OK) break;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray q = QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE rowid = ?").arg(fix.table, fix.column).toUtf8();
+        rc = sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr);
+        for (const auto &[rowid, text] : fix.rows) {
+            if (rc != SQLITE_OK) break;
+            const QByteArray u = text.toUtf8();
+            sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 2, rowid);
+            rc = sqlite3_step(st) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
 
 // ---------------------------------------------------------------------------------------
 // Functions registered on the connection.

@@ -1,7 +1,7 @@
 #pragma once
 // The one place where the system's SQL (written for an Access database) meets SQLite.
 //
-// - Statement texts: `#yyyy-m-d#` date literals become quoted normalised texts; a quoted
+// - Statement texts: `#yyyy-m-d#` date literals become quoted datetime texts; a quoted
 //   number compared with YEAR/MONTH/DAY is compared as a number (Access converts it); CREATE
 //   TABLE and ALTER TABLE ... ADD get SQLite column types; an ADD of several columns becomes
 //   one ADD per column; ALTER COLUMN becomes nothing (SQLite does not enforce widths).
@@ -13,9 +13,12 @@
 //   so a balance built from 0.1, 0.2 and -0.3 is exactly 0 both when read back and in SQL.
 //   Stored money values are always the nearest double of their four-decimal text, which
 //   compares equal to a literal such as 0 or 0.3 in SQL.
-// - Dates: texts such as "1980-2-29" or "2024-1-5 8:03:00" become "1980-02-29" and
-//   "2024-01-05 08:03:00"; a text that names no real day is refused. A bound text that goes
-//   into (or is compared with) a column known to hold no date stays as typed.
+// - Dates: a column declared datetime (or date) holds every value in one form,
+//   "yyyy-mm-dd hh:mm:ss", so SQL compares days correctly as text. A date text (read by
+//   runtime/datetext.h) bound to, or written as a literal against, such a column takes that form
+//   ("1980-2-29" becomes "1980-02-29 00:00:00"); one that names no real day is refused. A text
+//   whose column is not known to hold dates stays exactly as it was typed. Opening a database
+//   brings values stored in another form to it.
 #include <QString>
 #include <QStringList>
 
@@ -46,15 +49,28 @@ bool isMoneyType(const QString &declType);
 QStringList moneyTriggerSql(const QString &table, const QString &column);
 
 enum class DateText { NotADate, Normalised, Invalid };
-// Recognises "yyyy-m-d" and "yyyy-m-d h:m[:s]"; on success `out` holds "yyyy-mm-dd" or
-// "yyyy-mm-dd hh:mm:ss". Anything else that is not date-shaped is NotADate.
+// A date text in the stored form "yyyy-mm-dd hh:mm:ss" (see runtime/datetext.h for the forms
+// read). Anything else that is not date-shaped is NotADate.
 DateText normaliseDateText(const QString &text, QString *out);
 
-// True when every place of parameter `index` (1-based) of a prepared statement puts its value
-// into, or compares it with, a column whose declared type is known and holds no date: a text
-// there is stored as typed even when it looks like a date (a password "1980-5-17"). False when
-// any place is a date column or cannot be told, so the text is treated as a date.
-bool boundToNonDateColumn(sqlite3_stmt *stmt, int index);
+// True for the declared types whose values are moments: datetime, date, timestamp.
+bool isDateType(const QString &declType);
+
+// Where parameter `index` (1-based) of a prepared statement puts its value or what it compares
+// it with: a date column in every place, a column known to hold no date in every place (a
+// password "1980-5-17" is stored as typed), or anything else (an expression, a column without
+// declared type, places that disagree).
+enum class BoundColumn { Unknown, Date, Other };
+BoundColumn boundColumn(sqlite3_stmt *stmt, int index);
+
+// The statement text (already mapped) with its quoted date literals that go into, or are
+// compared with, a date column of `db` in the stored form.
+QString canonicalDateLiterals(sqlite3 *db, const QString &sql);
+
+// Brings an opened database to the forms this layer keeps: the rounding triggers on every money
+// column, and (once per database, marked in its user_version) every date column's texts in the
+// stored form. Writes (and commits) only what is missing. Returns an SQLite result code.
+int bringToStoredForms(sqlite3 *db);
 
 // Registers the Access functions the system's statements use (year, month, day) and the
 // exact money aggregates (sum, total, avg). Returns an SQLite result code.

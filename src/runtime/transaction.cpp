@@ -67,10 +67,11 @@ bool bindValue(sqlite3_stmt *stmt, int i, const Value &v, QString *error)
     case Value::Type::String: {
         const QString text = v.toString();
         QString norm;
-        // A date-shaped text is a date unless it plainly goes into (or is compared with) a
-        // column that holds no date: a typed password or address stays as it was typed.
+        // A date-shaped text is a date only where it goes into (or is compared with) a date
+        // column; anywhere else (a typed password, a comparison with an expression) it stays
+        // exactly as typed.
         const accesssql::DateText shape = accesssql::normaliseDateText(text, &norm);
-        if (shape != accesssql::DateText::NotADate && !accesssql::boundToNonDateColumn(stmt, i)) {
+        if (shape != accesssql::DateText::NotADate && accesssql::boundColumn(stmt, i) == accesssql::BoundColumn::Date) {
             if (shape == accesssql::DateText::Invalid) { *error = QStringLiteral("invalid date: ") + text.trimmed(); return false; }
             return bindText(stmt, i, norm) || (*error = QStringLiteral("bind failed"), false);
         }
@@ -78,7 +79,14 @@ bool bindValue(sqlite3_stmt *stmt, int i, const Value &v, QString *error)
         break;
     }
     case Value::Type::Date:
-    case Value::Type::DateTime:
+    case Value::Type::DateTime: {
+        // A moment is stored and compared in the one datetime form; only a column known to
+        // hold no date gets it as the script's text of it.
+        const bool asText = accesssql::boundColumn(stmt, i) == accesssql::BoundColumn::Other;
+        const QString text = asText ? v.toString() : v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss");
+        if (!bindText(stmt, i, text)) rc = SQLITE_NOMEM;
+        break;
+    }
     case Value::Type::Time:
         if (!bindText(stmt, i, v.toString())) rc = SQLITE_NOMEM;
         break;
@@ -131,6 +139,39 @@ struct Transaction::Impl {
     QString connectionName;
     sqlite3 *h = nullptr;
     std::set<Cursor *> cursors;
+    // Tables the open transaction's statements write (lower case), and whether one of them
+    // changes the schema: a second connection would not read these as this one does. Noted when
+    // a statement is prepared, forgotten when the transaction ends.
+    std::set<QByteArray> written;
+    bool schemaWritten = false;
+    std::set<QByteArray> *reading = nullptr;   // collects the tables a statement reads
+
+    static int authorize(void *self, int action, const char *a, const char *, const char *, const char *)
+    {
+        auto *impl = static_cast<Impl *>(self);
+        switch (action) {
+        case SQLITE_READ:
+            if (impl->reading && a) impl->reading->insert(QByteArray(a).toLower());
+            break;
+        case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE:
+            if (a) impl->written.insert(QByteArray(a).toLower());
+            break;
+        case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_TABLE: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_ALTER_TABLE: case SQLITE_CREATE_VIEW: case SQLITE_DROP_VIEW: case SQLITE_CREATE_TRIGGER:
+        case SQLITE_DROP_TRIGGER: case SQLITE_CREATE_INDEX: case SQLITE_DROP_INDEX:
+            impl->schemaWritten = true;
+            break;
+        default:
+            break;
+        }
+        return SQLITE_OK;
+    }
+    static void transactionEnded(void *self)
+    {
+        auto *impl = static_cast<Impl *>(self);
+        impl->written.clear();
+        impl->schemaWritten = false;
+    }
 
     // Runs `sql` as one SQLite statement text and finalizes it.
     int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
@@ -233,6 +274,13 @@ void Transaction::connect()
     sqlite3_finalize(probe);
     if (rc == SQLITE_OK) rc = accesssql::registerFunctions(d->h);
     if (rc == SQLITE_OK) {
+        // Money rounding and the one datetime form hold for whatever wrote the file before. A
+        // file that cannot be written now (read-only, another program's write) still opens.
+        accesssql::bringToStoredForms(d->h);
+        sqlite3_set_authorizer(d->h, &Impl::authorize, d.get());
+        sqlite3_rollback_hook(d->h, [](void *self) { Impl::transactionEnded(self); }, d.get());
+    }
+    if (rc == SQLITE_OK) {
         openTransactions().insert(this);
         if (QCoreApplication::instance() && !closeAtAppEndRegistered) {
             closeAtAppEndRegistered = true;
@@ -271,10 +319,22 @@ void Transaction::beginIfNeeded()
     if (sqlite3_get_autocommit(d->h)) d->exec("BEGIN");
 }
 
-sqlite3 *Transaction::handle()
+sqlite3 *Transaction::handle() { return d->h; }
+
+bool Transaction::pendingWritesTouch(sqlite3_stmt *stmt)
 {
-    beginIfNeeded();
-    return d->h;
+    if (!d->h || sqlite3_txn_state(d->h, nullptr) != SQLITE_TXN_WRITE) return false;
+    if (d->schemaWritten) return true;
+    std::set<QByteArray> read;
+    d->reading = &read;
+    sqlite3_stmt *again = nullptr;
+    const int rc = sqlite3_prepare_v2(d->h, sqlite3_sql(stmt), -1, &again, nullptr);
+    sqlite3_finalize(again);
+    d->reading = nullptr;
+    if (rc != SQLITE_OK) return true;
+    for (const QByteArray &table : read)
+        if (d->written.count(table)) return true;
+    return false;
 }
 
 QString Transaction::mapSql(const QString &accessSql) { return accesssql::map(accessSql).sql; }
@@ -286,6 +346,8 @@ void Transaction::endWork(const char *word)
         setDbError();
         return;
     }
+    // A COMMIT that failed (another reader) leaves the transaction and what it wrote.
+    Impl::transactionEnded(d.get());
     setSuccess();
 }
 
@@ -311,14 +373,16 @@ sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
     if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
-    beginIfNeeded();
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = m.sql.toUtf8();
+    const QByteArray utf8 = accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8();
     if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
         setDbError();
         sqlite3_finalize(stmt);
         return nullptr;
     }
+    // A read outside a transaction holds no lock once it is done: an idle window then keeps no
+    // other program from writing. Only a write opens the transaction that COMMIT ends.
+    if (!sqlite3_stmt_readonly(stmt)) beginIfNeeded();
     QString bindError;
     if (!bind(stmt, params, &bindError)) {
         sqlite3_finalize(stmt);
@@ -389,13 +453,15 @@ void Transaction::execute(const QString &sql, const Params &params)
 
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
-    beginIfNeeded();
     if (m.noop) { setSuccess(); return; }
 
     // A statement that the mapping split (one ADD per column) and its money triggers succeed
     // or fail as one, like the single statement the script sent.
     const bool guarded = !m.declaredTables.isEmpty();
-    if (guarded) d->exec("SAVEPOINT rt_statement");
+    if (guarded) {
+        beginIfNeeded();
+        d->exec("SAVEPOINT rt_statement");
+    }
     auto fail = [&](long code, const QString &text) {
         if (guarded) {
             d->exec("ROLLBACK TO rt_statement");
@@ -409,7 +475,7 @@ void Transaction::execute(const QString &sql, const Params &params)
     // own. sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so it is taken
     // only for a statement that changed something.
     long rows = 0;
-    const QByteArray utf8 = m.sql.toUtf8();
+    const QByteArray utf8 = accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
     while (tail < end) {
@@ -420,6 +486,7 @@ void Transaction::execute(const QString &sql, const Params &params)
         if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
+        if (!sqlite3_stmt_readonly(stmt)) beginIfNeeded();
         QString bindError;
         if (!bind(stmt, params, &bindError)) {
             sqlite3_finalize(stmt);

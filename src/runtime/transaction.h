@@ -1,8 +1,10 @@
 #pragma once
 // The transaction object `sqlca`: the one connection every window, grid and statement uses.
 //
-// - Autocommit is off: a deferred BEGIN runs before the first statement after each COMMIT or
-//   ROLLBACK, so every grid and statement sees the pending rows of the others.
+// - Autocommit is off: a BEGIN runs before the first writing statement after each COMMIT or
+//   ROLLBACK, so every grid and statement sees the pending rows of the others. A read outside
+//   such a transaction keeps no lock once it is done, so a window waiting for the operator
+//   never keeps another program from committing.
 // - sqlcode: 0 success (an UPDATE or DELETE that changes no row included; sqlnrows holds the
 //   count), 100 when a SELECT INTO or FETCH finds no row, -1 on an error with sqlerrtext and
 //   sqldbcode. A SELECT INTO that finds more than one row is -1.
@@ -105,11 +107,12 @@ public:
     void rollback();
 
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
-    // as texts act like commit() and rollback(). A bound text shaped like a date is stored in
-    // its normal form ("2024-1-5 8:03:00" as "2024-01-05 08:03:00"); one that names no real
-    // day fails the statement. A text bound to a column known to hold no date (a password, a
-    // name) is stored as typed (accesssql::boundToNonDateColumn). QDate and QDateTime bind as "yyyy-mm-dd" and
-    // "yyyy-mm-dd hh:mm:ss"; rt::Decimal binds exactly (see accesssql.h for money).
+    // as texts act like commit() and rollback(). A date text bound to (or compared with) a date
+    // column takes the one stored form ("2024-1-5 8:03" as "2024-01-05 08:03:00"); one that
+    // names no real day fails the statement. Any other text is stored as typed
+    // (accesssql::boundColumn). QDate and QDateTime bind as "yyyy-mm-dd hh:mm:ss", as the
+    // script's text of them into a column known to hold no date; rt::Decimal binds exactly
+    // (see accesssql.h for money).
     void execute(const QString &sql, const Params &params = {});
     // SELECT INTO: exactly one row expected; 100 for none, -1 for more than one. The host
     // variables change only when the statement succeeds with sqlcode 0.
@@ -133,10 +136,13 @@ public:
 
     std::unique_ptr<Cursor> declare(const QString &sql, const Params &params = {});
 
-    // For the DataWindow engine and other platform code: the raw connection, after making sure
-    // a transaction is open; the mapped text of a statement; error reporting in the same form.
+    // For the DataWindow engine and other platform code: the raw connection (a writer calls
+    // beginIfNeeded first); the mapped text of a statement; error reporting in the same form.
     sqlite3 *handle();
     void beginIfNeeded();
+    // True when the open transaction's writes may have changed a table `stmt` reads (or the
+    // schema): then only this connection reads what the statement would read here.
+    bool pendingWritesTouch(sqlite3_stmt *stmt);
     static QString mapSql(const QString &accessSql);
     void setError(long dbcode, const QString &text);
     void setSuccess(long rows = 0);

@@ -1,4 +1,5 @@
 #include "runtime/value.h"
+#include "runtime/datetext.h"
 
 namespace rt {
 
@@ -6,19 +7,12 @@ namespace {
 template <class... F> struct Overload : F... { using F::operator()...; };
 template <class... F> Overload(F...) -> Overload<F...>;
 
+// Date texts are read by the one reader every part of the runtime shares.
 QDateTime parseDateTime(const QString &s)
 {
-    const QString t = s.trimmed();
-    for (const char *fmt : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-M-d H:m:s", "yyyy-M-d H:m",
-                            "yyyy-MM-dd HH:mm:ss.zzz"}) {
-        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(fmt));
-        if (dt.isValid()) return dt;
-    }
-    for (const char *fmt : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(fmt));
-        if (d.isValid()) return QDateTime(d, QTime(0, 0));
-    }
-    return {};
+    DateTextParts p;
+    if (readDateText(s, &p) != DateShape::Valid) return {};
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 }
 

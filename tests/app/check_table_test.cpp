@@ -114,7 +114,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
         const QString where = QStringLiteral(" from sell_user where id = '%1'").arg(QString::fromLatin1(id));
         EXPECT_EQ(text_of("select zjlx" + where), "身份证");
         EXPECT_EQ(text_of("select srlx" + where), "公历");
-        EXPECT_EQ(text_of("select valid" + where).left(10), "1899-12-31");
+        EXPECT_EQ(text_of("select valid" + where), "1899-12-31 00:00:00");
         EXPECT_EQ(text_of("select zjhm" + where), "<null>");
         EXPECT_EQ(text_of("select changshengri" + where), "<null>");
         EXPECT_EQ(text_of("select dgy" + where), "<null>");

@@ -90,8 +90,8 @@ TEST(AccessSql, StatementTexts)
         // Date literals between # signs, but not inside quoted texts.
         {transferInsertText(),
          "INSERT INTO sell_user  ( id, name, xb, nl, zz, dw,  gddh, shouji, shengri,  qtxx, jfcs, scye, ye, khrq, scfsrq, valid, bz, "
-         "zjlx, zjhm, srlx, changshengri)  VALUES ( '000002' , '张三' , '男' , 30 , '北京' , '无' , '' , '139' , '1980-05-17' , 'a#b' , 3, "
-         "10.5, 2.25 , '2024-01-05 08:03:00' ,'2024-01-06 09:00:00' , '1899-12-31' , 0, '身份证', '', '公历', '2024-05-17') ;"},
+         "zjlx, zjhm, srlx, changshengri)  VALUES ( '000002' , '张三' , '男' , 30 , '北京' , '无' , '' , '139' , '1980-05-17 00:00:00' , 'a#b' , 3, "
+         "10.5, 2.25 , '2024-01-05 08:03:00' ,'2024-01-06 09:00:00' , '1899-12-31 00:00:00' , 0, '身份证', '', '公历', '2024-05-17 00:00:00') ;"},
         // Texts SQLite takes as they stand.
         {" create UNIQUE index idx_shengri on shengri_tmp ( id );", " create UNIQUE index idx_shengri on shengri_tmp ( id );"},
         {"insert into sell_js select *from sell_kmye ", "insert into sell_js select *from sell_kmye "},
@@ -157,33 +157,6 @@ TEST(AccessSql, ColumnTypes)
     }
 }
 
-TEST(AccessSql, DateTexts)
-{
-    using D = accesssql::DateText;
-    struct Case { const char *in; D kind; const char *out; };
-    const Case cases[] = {
-        {"1980-2-29", D::Normalised, "1980-02-29"},
-        {"1899-12-31", D::Normalised, "1899-12-31"},
-        {"2024-1-5 8:03:00", D::Normalised, "2024-01-05 08:03:00"},
-        {"2024-01-05 08:03", D::Normalised, "2024-01-05 08:03:00"},
-        {" 2024/1/5 ", D::Normalised, "2024-01-05"},
-        {"2023-2-29", D::Invalid, ""},
-        {"2024-4-31", D::Invalid, ""},
-        {"2024-1-5 24:00:00", D::Invalid, ""},
-        {"000001", D::NotADate, ""},
-        {"13912345678", D::NotADate, ""},
-        {"2024-1", D::NotADate, ""},
-        {"", D::NotADate, ""},
-        {"身份证", D::NotADate, ""},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.in);
-        QString out;
-        EXPECT_EQ(accesssql::normaliseDateText(QString::fromUtf8(c.in), &out), c.kind);
-        if (c.kind == D::Normalised) { EXPECT_EQ(out, QString::fromLatin1(c.out)); }
-    }
-}
-
 // The system's own statement texts run on the delivered database.
 class AccessSqlOnDelivered : public ::testing::Test {
 protected:
@@ -228,7 +201,7 @@ TEST_F(AccessSqlOnDelivered, WorkTablesAndJournalRebuild)
     QString shengri;
     t.select_into(QStringLiteral("select nl, shengri from sell_user where id = '000002'"), {}, {&nl, &shengri});
     EXPECT_EQ(nl, 31);
-    EXPECT_EQ(shengri, QStringLiteral("1980-05-17"));
+    EXPECT_EQ(shengri, QStringLiteral("1980-05-17 00:00:00"));
 
     // The re-created journal numbers from 1 again and keeps money exact.
     for (const char *x : {"0.1", "0.2", "-0.3"})

@@ -288,10 +288,10 @@ TEST_F(TransactionTest, DateTextsAreNormalisedAndImpossibleDaysRefused)
     run(QStringLiteral("create table t (k int, d datetime)"));
     struct Case { Value in; const char *stored; };
     const Case cases[] = {
-        {"1980-2-29", "1980-02-29"},
-        {"1899-12-31", "1899-12-31"},
+        {"1980-2-29", "1980-02-29 00:00:00"},
+        {"1899-12-31", "1899-12-31 00:00:00"},
         {"2024-1-5 8:03:00", "2024-01-05 08:03:00"},
-        {QDate(2024, 3, 7), "2024-03-07"},
+        {QDate(2024, 3, 7), "2024-03-07 00:00:00"},
         {QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)), "2024-03-07 09:05:01"},
     };
     int k = 0;
@@ -307,7 +307,7 @@ TEST_F(TransactionTest, DateTextsAreNormalisedAndImpossibleDaysRefused)
     run(QStringLiteral("insert into t (k, d) values (99, #2024-1-5#)"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from t where d = '2024-01-05'")), 1);
 
-    for (const char *bad : {"2023-2-29", "2024-13-1", "2024-1-5 25:00:00"}) {
+    for (const char *bad : {"2023-2-29", "2024-13-1", "2024-1-5 25:00:00", "2024-1-5 24:00:00"}) {
         SCOPED_TRACE(bad);
         t->execute(QStringLiteral("insert into t (k, d) values (0, :d)"), {{"d", bad}});
         EXPECT_EQ(t->sqlcode, -1);
@@ -329,9 +329,9 @@ TEST_F(TransactionTest, DateShapedTextInATextColumnStaysAsTyped)
         {"insert into oper (id, passwd) values ('2', :p)", "2023-2-29", 0, "2023-2-29"},
         {"insert into oper (id, passwd) values ('3', ?)", "2024-1-5 8:03", 0, "2024-1-5 8:03"},
         {"update oper set passwd = :p where id = '2'", "1999-9-9", 0, "1999-9-9"},
-        // A date column, or a place the statement does not tell, still takes dates only.
+        // A date column takes dates only; a column without a declared type takes the text.
         {"insert into oper (id, kkdate) values ('4', :p)", "2023-2-29", -1, nullptr},
-        {"insert into oper (id, note) values ('5', :p)", "2023-2-29", -1, nullptr},
+        {"insert into oper (id, note) values ('5', :p)", "2023-2-29", 0, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -344,10 +344,19 @@ TEST_F(TransactionTest, DateShapedTextInATextColumnStaysAsTyped)
     QString kkdate;
     t->select_into(QStringLiteral("select kkdate from oper where oper.passwd = :p"), {{"p", "1980-5-17"}}, {&kkdate});
     EXPECT_EQ(t->sqlcode, 0);
-    EXPECT_EQ(kkdate, QStringLiteral("2024-1-5")) << "a literal in the text is the script's own";
+    EXPECT_EQ(kkdate, QStringLiteral("2024-01-05 00:00:00")) << "a literal into a date column is a date";
     EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '2023-2-29'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '1999-9-9'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from oper where passwd = '2024-1-5 8:03'")), 1);
+    // Nor is a text compared with an expression, or put into an untyped column, read as a date.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from oper where note = '2023-2-29'")), 1);
+    long found = -1;
+    t->select_into(QStringLiteral("select count(*) from oper where trim(oper.passwd) = :p"), {{"p", "1999-9-9"}}, {&found});
+    EXPECT_EQ(t->sqlcode, 0) << t->sqlerrtext.toStdString();
+    EXPECT_EQ(found, 1);
+    t->select_into(QStringLiteral("select count(*) from oper where trim(oper.id) = :id"), {{"id", "2023-2-29"}}, {&found});
+    EXPECT_EQ(t->sqlcode, 0) << t->sqlerrtext.toStdString();
+    EXPECT_EQ(found, 0);
 
     // A date column compared with a date text still meets it in its normal form.
     run(QStringLiteral("update oper set kkdate = :d where id = '1'"), {{"d", "2024-3-7"}});
@@ -532,4 +541,115 @@ TEST_F(TransactionTest, AZeroCharacterEndsTheStatementText)
     EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 0);
     t->execute(QString::fromUtf8(QByteArray("\0\0\0\0\0\0\0\x08", 8)));
     EXPECT_EQ(t->sqlcode, 0);
+}
+
+// However a day arrives in a datetime column, it is stored in one form, so SQL's text
+// comparisons see one day: bound texts, dates and datetimes, literals with and without a column
+// list, and the schema upgrade's "set valid = '1899-12-31'".
+TEST_F(TransactionTest, EveryDatetimeColumnHoldsOneForm)
+{
+    run(QStringLiteral("create table sell_user (id varchar(6), shengri datetime, valid datetime)"));
+    run(QStringLiteral("insert into sell_user (id, shengri) values ('1', :d)"), {{"d", "1980-2-29"}});
+    run(QStringLiteral("insert into sell_user (id, shengri) values ('2', :d)"), {{"d", QDate(1980, 2, 29)}});
+    run(QStringLiteral("insert into sell_user (id, shengri) values ('3', :d)"), {{"d", QDateTime(QDate(1980, 2, 29), QTime(0, 0))}});
+    run(QStringLiteral("insert into sell_user (id, shengri) values ('4', '1980-2-29')"));
+    run(QStringLiteral("insert into sell_user values ('5', '1980/02/29', null)"));
+    run(QStringLiteral("update sell_user set valid ='1899-12-31' "));
+
+    const QString canonical = QStringLiteral("1980-02-29 00:00:00");
+    t->commit();
+    EXPECT_EQ(support::committedValue(path, "select group_concat(distinct shengri) from sell_user"), canonical);
+    EXPECT_EQ(support::committedValue(path, "select group_concat(distinct valid) from sell_user"), QStringLiteral("1899-12-31 00:00:00"));
+
+    const Value sameDay[] = {Value("1980-2-29"), Value("1980-02-29 00:00:00"), Value(QDate(1980, 2, 29)),
+                             Value(QDateTime(QDate(1980, 2, 29), QTime(0, 0)))};
+    for (const Value &d : sameDay) {
+        SCOPED_TRACE(d.toString().toStdString());
+        long n = -1;
+        t->select_into(QStringLiteral("select count(*) from sell_user where shengri = :d"), {{"d", d}}, {&n});
+        EXPECT_EQ(n, 5);
+        t->select_into(QStringLiteral("select count(*) from sell_user where shengri < :d"), {{"d", d}}, {&n});
+        EXPECT_EQ(n, 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where shengri = '1980-2-29'")), 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where shengri = #1980-2-29#")), 5);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sell_user where shengri between '1980-2-29' and '1980-2-29'")), 5);
+    long n = -1;
+    t->select_into(QStringLiteral("select count(*) from sell_user where valid = :d"),
+                   {{"d", QDateTime(QDate(1899, 12, 31), QTime(0, 0))}}, {&n});
+    EXPECT_EQ(n, 5);
+}
+
+// A database written before these rules (by another program, or an older version of this one)
+// is brought to them when it is opened: dates in the one form, every money column rounding.
+TEST(TransactionOpen, OlderDatabaseIsBroughtToTheStoredForms)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("points"));
+    support::createDatabase(path, {});
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE lsz (lsh integer primary key, rq datetime, fse currency, ye currency, note varchar(10));"
+                           "INSERT INTO lsz VALUES (1, '2012-6-23 9:05', 0, 0, '2012-6-23');"
+                           "INSERT INTO lsz VALUES (2, '2012-06-23', 0, 0, 'x');"
+                           "INSERT INTO lsz VALUES (3, '2012-06-23 10:00:00', 0, 0, 'x');",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    Transaction t;
+    t.database = path;
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    EXPECT_EQ(support::committedValue(path, "select group_concat(rq, '|') from (select rq from lsz order by lsh)"),
+              QStringLiteral("2012-06-23 09:05:00|2012-06-23 00:00:00|2012-06-23 10:00:00"));
+    EXPECT_EQ(support::committedValue(path, "select note from lsz where lsh = 1"), QStringLiteral("2012-6-23"));
+    EXPECT_EQ(support::committedValue(path, "PRAGMA user_version"), QStringLiteral("1")) << "read once, marked as done";
+    t.execute(QStringLiteral("update lsz set fse = 0.1 + 0.2, ye = 0.7 + 0.1 where lsh = 1"));
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    long n = -1;
+    t.select_into(QStringLiteral("select count(*) from lsz where fse = 0.3 and ye = 0.8"), {}, {&n});
+    EXPECT_EQ(n, 1);
+}
+
+// While the program only reads (a window waits for the operator), another program can commit;
+// once the program writes, it reads its own pending rows.
+TEST_F(TransactionTest, ReadingLeavesNoLockBehind)
+{
+    run(QStringLiteral("create table t (a int)"));
+    run(QStringLiteral("insert into t values (1)"));
+    t->commit();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 1);
+    auto cursor = t->declare(QStringLiteral("select a from t"));
+    cursor->open();
+    int a = 0;
+    cursor->fetch({&a});
+    cursor->close();
+
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN; INSERT INTO t VALUES (2); COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 2);
+    run(QStringLiteral("insert into t values (3)"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 3);
+    EXPECT_EQ(committedCount("select count(*) from t"), 2);
+    t->rollback();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from t")), 2);
+
+    // A cursor read outside a transaction may write as it goes, as the yearly job does.
+    cursor->open();
+    int rows = 0;
+    for (cursor->fetch({&a}); t->sqlcode == 0; cursor->fetch({&a})) {
+        ++rows;
+        run(QStringLiteral("update t set a = a * 10 where a = :a"), {{"a", a}});
+    }
+    cursor->close();
+    EXPECT_EQ(rows, 2);
+    t->commit();
+    EXPECT_EQ(t->sqlcode, 0) << t->sqlerrtext.toStdString();
+    EXPECT_EQ(committedCount("select sum(a) from t"), 30);
 }

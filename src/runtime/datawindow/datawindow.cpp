@@ -307,6 +307,14 @@ int DataWindow::columnNumber(const QString &name) const
     }
     for (int i = 0; i < int(d->cols.size()); ++i)
         if (d->cols[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0) return i + 1;
+    // A column shown through an object of another name (zjlx through zjlx_1) answers to both.
+    for (int i = 0; i < objectCount(); ++i) {
+        const Item &it = object(i);
+        if (it.kind == QLatin1String("column") && it.name().compare(name, Qt::CaseInsensitive) == 0) {
+            const int c = it.get(QStringLiteral("id")).toInt();
+            if (c >= 1 && c <= columnCount()) return c;
+        }
+    }
     return 0;
 }
 
@@ -327,6 +335,12 @@ int DataWindow::objectIndex(const QString &name) const
 {
     for (int i = 0; i < int(d->objects.size()); ++i)
         if (object(i).name().compare(name, Qt::CaseInsensitive) == 0) return i;
+    // A column's name finds the object that shows it under another name.
+    for (int c = 0; c < int(d->cols.size()); ++c) {
+        if (d->cols[size_t(c)].name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        for (int i = 0; i < int(d->objects.size()); ++i)
+            if (object(i).kind == QLatin1String("column") && object(i).get(QStringLiteral("id")).toInt() == c + 1) return i;
+    }
     return -1;
 }
 
@@ -520,6 +534,7 @@ long DataWindow::ModifiedCount() const
 
 int DataWindow::Reset()
 {
+    rowsReplaced();
     for (auto &c : d->store) c.clear();
     d->primary.clear();
     d->filtered.clear();
@@ -536,6 +551,8 @@ int DataWindow::Reset()
 
 long DataWindow::InsertRow(long before)
 {
+    // One past the last row appends, as 0 does.
+    if (before == rowCount() + 1) before = 0;
     if (before < 0 || before > rowCount()) return -1;
     const std::uint32_t r = d->newStoredRow();
     // Initial values of the definition.
@@ -706,6 +723,7 @@ int DataWindow::SetFilter(const QString &expression)
 
 int DataWindow::Filter()
 {
+    rowsMoving();
     const int r = applyFilter();
     notify();
     return r;
@@ -768,6 +786,7 @@ int DataWindow::SetSort(const QString &keys)
 
 int DataWindow::Sort()
 {
+    rowsMoving();
     const int r = applySort();
     notify();
     return r;
@@ -1041,12 +1060,21 @@ QString DataWindow::objectText(int object, long row) const
 // ---------------------------------------------------------------------------------------------
 // Describe, Modify, Evaluate
 
+std::shared_ptr<const Expression> DataWindow::Impl::evalExpression(const QString &text, const DataWindow &host) const
+{
+    if (const auto it = evalExprs.find(text); it != evalExprs.end()) return it->second;
+    if (evalExprs.size() >= 1024) evalExprs.clear();
+    auto e = std::make_shared<const Expression>(Expression::compile(text, host));
+    evalExprs.emplace(text, e);
+    return e;
+}
+
 Value DataWindow::evaluate(const QString &expression, long row) const
 {
     d->view = &d->primary;
-    const Expression e = Expression::compile(expression, *this);
-    if (!e.isValid()) return {};
-    return e.evaluate(*this, row).toValue();
+    const auto e = d->evalExpression(expression, *this);
+    if (!e->isValid()) return {};
+    return e->evaluate(*this, row).toValue();
 }
 
 namespace {
@@ -1097,9 +1125,9 @@ QString DataWindow::Describe(const QString &request) const
             expr = expr.mid(1, expr.size() - 2);
         const long row = req.mid(comma + 1, close - comma - 1).trimmed().toLong();
         d->view = &d->primary;
-        const Expression e = Expression::compile(expr, *this);
-        if (!e.isValid()) return QStringLiteral("!");
-        const EVal v = e.evaluate(*this, row);
+        const auto e = d->evalExpression(expr, *this);
+        if (!e->isValid()) return QStringLiteral("!");
+        const EVal v = e->evaluate(*this, row);
         if (v.t == EVal::Bool) return v.n ? QStringLiteral("true") : QStringLiteral("false");
         return v.toQString();
     }
@@ -1152,7 +1180,11 @@ QString DataWindow::Describe(const QString &request) const
         const int c = columnNumber(name);
         if (c == 0) return QStringLiteral("!");
         name = d->cols[size_t(c - 1)].name;
-        if (prop == QLatin1String("name")) return name;
+        // The name of the object showing the column, as its header "<name>_t" is named.
+        if (prop == QLatin1String("name")) {
+            const int shown = objectIndex(name);
+            return shown >= 0 && object(shown).kind == QLatin1String("column") ? object(shown).name() : name;
+        }
     }
     const int o = objectIndex(name);
     const int col = columnNumber(name);
@@ -1424,8 +1456,9 @@ Params retrieveParams(sqlite3_stmt *st, const std::vector<QString> &names, const
 // A plain SELECT over one driving table (joins and conditions allowed; no ORDER BY, grouping,
 // DISTINCT, aggregates, sub-selects or LIMIT) is read in rowid ranges of its first table, each
 // range on a read-only connection of its own, and the parts are joined in rowid order. It is
-// used only when the connection has no pending changes, so every row it reads is what the
-// connection itself would read; otherwise, and on any failure, the rows are read in one pass.
+// used only when the connection has no pending changes to the tables read, so every row it
+// reads is what the connection itself would read; otherwise, and on any failure, the rows are
+// read in one pass.
 
 namespace {
 
@@ -1483,8 +1516,8 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     // Without a transaction or a definition to read there is nothing to ask the database.
     if (!trans_ || columnCount() == 0 || GetSQLSelect().trimmed().isEmpty()) return -1;
     const QString access = GetSQLSelect();
-    const QString sql = Transaction::mapSql(access);
     sqlite3 *db = trans_->handle();
+    const QString sql = accesssql::canonicalDateLiterals(db, Transaction::mapSql(access));
     auto fail = [&](long code, const QString &text) {
         trans_->setError(code, text);
         reportDbError(code, text, access);
@@ -1492,7 +1525,6 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         return -1L;
     };
     if (!db) return fail(-1, trans_->sqlerrtext.isEmpty() ? QStringLiteral("没有连接到数据库") : trans_->sqlerrtext);
-    trans_->beginIfNeeded();
     sqlite3_stmt *st = nullptr;
     const QByteArray u = sql.toUtf8();
     if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
@@ -1504,13 +1536,15 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         return fail(Transaction::kBadValue, bindError);
     }
     // Everything held before goes, as with Reset.
+    rowsReplaced();
     for (auto &c : d->store) c.clear();
     d->primary.clear(); d->filtered.clear(); d->deleted.clear();
     d->status.clear(); d->selected.clear(); d->originals.clear(); d->modifiedItems.clear();
 
     int rc = SQLITE_DONE;
     std::uint32_t n = 0;
-    if (readParallel(db, sql, params, n)) {
+    // Other connections read what this one reads unless its pending writes touch these tables.
+    if (!trans_->pendingWritesTouch(st) && readParallel(db, sql, params, n)) {
         sqlite3_finalize(st);
         st = nullptr;
     } else {
@@ -1549,7 +1583,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
 
 bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &params, std::uint32_t &rows)
 {
-    if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE) return false;
+    const bool pendingWrite = sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE;
     const char *file = sqlite3_db_filename(db, "main");
     if (!file || !*file) return false;
     QString table;
@@ -1591,7 +1625,8 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &par
                 return;
             }
             accesssql::registerFunctions(conn);
-            sqlite3_busy_timeout(conn, 2000);
+            // While this connection holds a write, only it could release a lock that blocks.
+            sqlite3_busy_timeout(conn, pendingWrite ? 0 : 2000);
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(conn, sqlText.constData(), int(sqlText.size()), &st, nullptr) == SQLITE_OK) {
                 Params rangeParams = params;

@@ -66,7 +66,7 @@ public:
     void SetTransObject(Transaction &t);
     Transaction *transObject() const { return trans_; }
     // A plain SELECT of at least this many rows (200,000) is read in parallel parts when the
-    // connection holds no pending changes; tests lower it.
+    // connection holds no pending changes to the tables it reads; tests lower it.
     static void setParallelThreshold(long rows);
     // Retrieves every row; the arguments bind the definition's retrieve arguments in order, by
     // the transaction's rules (Transaction::bind: a date text normalised, one naming no real day
@@ -164,7 +164,8 @@ public:
     };
     int columnCount() const;
     const ColumnInfo &columnInfo(int column) const;   // 1-based
-    int columnNumber(const QString &name) const;      // 0 when none
+    // By the column's name or the name of the object showing it; 0 when none.
+    int columnNumber(const QString &name) const;
     // The code table of a column as (stored code, shown text): its values, or the rows of its
     // drop-down DataWindow.
     const std::vector<std::pair<QString, QString>> &codeTable(int column) const;
@@ -177,7 +178,8 @@ public:
     // Objects of the definition (texts, columns, computed fields, lines, ...), in order.
     int objectCount() const;
     const dw::Item &object(int i) const;
-    int objectIndex(const QString &name) const;   // -1 when none
+    // By the object's name, or a column's name for the object showing it; -1 when none.
+    int objectIndex(const QString &name) const;
     // A property of an object for a row: the expression part evaluated when it has one.
     QString objectProperty(int object, const QString &prop, long row, const QString &dflt = {}) const;
     long bandHeight(const QString &band) const;
@@ -223,6 +225,10 @@ protected:
     virtual void rowFocusChanged(long row) { (void)row; }
     // Rows the widget shows at once; ScrollToRow brings a row just into view.
     virtual long visibleRowCount() const { return 1; }
+    // The rows are about to be replaced (Retrieve, Reset) or moved (Sort, Filter): a cell being
+    // edited must not write into whatever row then stands in its place.
+    virtual void rowsReplaced() {}
+    virtual void rowsMoving() {}
 
 private:
     struct Impl;

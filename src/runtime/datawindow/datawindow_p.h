@@ -139,6 +139,9 @@ struct DataWindow::Impl {
 
     // Property expressions, compiled on first use: key is object index << 8 | property slot.
     mutable std::unordered_map<QString, std::shared_ptr<dw::Expression>> propExprs;
+    // Evaluate's expressions by their text, compiled once: an export evaluates one per cell.
+    mutable std::unordered_map<QString, std::shared_ptr<const dw::Expression>> evalExprs;
+    std::shared_ptr<const dw::Expression> evalExpression(const QString &text, const DataWindow &host) const;
 
     // Row numbers in expressions refer to this list (the primary buffer, or the candidates while
     // a filter runs).

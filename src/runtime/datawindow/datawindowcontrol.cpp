@@ -441,6 +441,15 @@ int DataWindowControl::applyEdit(long row, int column, const QString &data)
 
 int DataWindowControl::AcceptText() { return commitEditor(); }
 
+// The open cell's text belongs to its row: it is dropped with the rows it was typed for, and
+// written into its own row before the rows move (or dropped when the item checks refuse it).
+void DataWindowControl::rowsReplaced() { closeEditor(); }
+
+void DataWindowControl::rowsMoving()
+{
+    if (editor_ && commitEditor() != 1) closeEditor();
+}
+
 void DataWindowControl::moveToNextColumn()
 {
     // The next column by tab order, wrapping to the first.

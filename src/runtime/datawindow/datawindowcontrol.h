@@ -84,6 +84,8 @@ protected:
     void changed() override;
     void rowFocusChanged(long row) override;
     long visibleRowCount() const override { return visibleRows(); }
+    void rowsReplaced() override;
+    void rowsMoving() override;
 
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;

@@ -1,6 +1,7 @@
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/datawindow/dwformat.h"
 #include "runtime/datawindow/dwsyntax.h"
+#include "runtime/datetext.h"
 #include "runtime/runtimeerror.h"
 
 #include <algorithm>
@@ -65,45 +66,11 @@ std::int64_t fromQDateTime(const QDateTime &dt)
 
 bool parseDateText(std::string_view s, std::int64_t &jd, std::int64_t &msOfDay, bool &hasTime)
 {
-    size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
-    auto num = [&](int maxDigits, int &out) {
-        int k = 0; out = 0;
-        while (i < s.size() && k < maxDigits && s[i] >= '0' && s[i] <= '9') { out = out * 10 + (s[i] - '0'); ++i; ++k; }
-        return k > 0;
-    };
-    int y, m, d;
-    if (!num(4, y)) return false;
-    if (i >= s.size() || (s[i] != '-' && s[i] != '/' && s[i] != '.')) return false;
-    ++i;
-    if (!num(2, m)) return false;
-    if (i >= s.size() || (s[i] != '-' && s[i] != '/' && s[i] != '.')) return false;
-    ++i;
-    if (!num(2, d)) return false;
-    if (m < 1 || m > 12 || d < 1 || d > 31) return false;
-    if (!QDate(y, m, d).isValid()) return false;
-    jd = julianDay(y, m, d);
-    msOfDay = 0;
-    hasTime = false;
-    if (i < s.size() && (s[i] == ' ' || s[i] == 'T')) {
-        ++i;
-        int hh = 0, mi = 0, ss = 0;
-        if (num(2, hh) && i < s.size() && s[i] == ':') {
-            ++i;
-            if (num(2, mi)) {
-                if (i < s.size() && s[i] == ':') { ++i; num(2, ss); }
-                int frac = 0;
-                if (i < s.size() && s[i] == '.') {
-                    ++i; int k = 0; int f = 0;
-                    while (i < s.size() && s[i] >= '0' && s[i] <= '9') { if (k < 3) { f = f * 10 + (s[i] - '0'); ++k; } ++i; }
-                    while (k < 3) { f *= 10; ++k; }
-                    frac = f;
-                }
-                msOfDay = ((hh * 60 + mi) * 60 + ss) * 1000LL + frac;
-                hasTime = true;
-            }
-        }
-    }
+    DateTextParts p;
+    if (readDateText(s, &p) != DateShape::Valid) return false;
+    jd = julianDay(p.year, p.month, p.day);
+    msOfDay = ((p.hour * 60 + p.minute) * 60 + p.second) * 1000LL + p.msec;
+    hasTime = p.hasTime;
     return true;
 }
 

@@ -63,7 +63,8 @@ constexpr std::int64_t kMsPerDay = 86400000;
 QDate toQDate(std::int64_t jd);
 QDateTime toQDateTime(std::int64_t ms);
 std::int64_t fromQDateTime(const QDateTime &dt);
-// Parses "yyyy-mm-dd[ hh:mm[:ss]]" (also '/' and 'T'); false when it is not a date.
+// Reads a date text by the runtime's one reader (runtime/datetext.h); false when it is not a
+// valid date.
 bool parseDateText(std::string_view s, std::int64_t &jd, std::int64_t &msOfDay, bool &hasTime);
 
 // Escapes a text for use inside a quoted literal of a filter or expression: a quote, a

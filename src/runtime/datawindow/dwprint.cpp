@@ -61,18 +61,32 @@ std::unique_ptr<QPagedPaintDevice> openDevice(const QString &name)
 }
 
 // Draws every page of `dw` into the job, starting on a new page unless it is the first.
+// A definition that asks for landscape (print.orientation=1) gets landscape paper, and a list
+// still wider than the paper is drawn smaller to fit its width, so no column is cut off.
 bool printPages(Job &job, const DataWindow &dw)
 {
     QPagedPaintDevice &device = *job.device;
-    const double scale = device.logicalDpiY() / 96.0;
-    const QSizeF size(device.width(), device.height());
-    const int pages = dw.pageCount(size.height(), scale, nullptr);
-    for (int pg = 1; pg <= pages; ++pg) {
+    QPainter &p = *job.painter;
+    const bool landscape = dw.Describe(QStringLiteral("datawindow.print.orientation")).trimmed() == QLatin1String("1");
+    // The paper's orientation applies from the next page on: the first page opens the painter.
+    device.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!p.isActive() && !p.begin(&device)) return false;
+    double scale = device.logicalDpiY() / 96.0;
+    bool turned = false;
+    for (int pg = 1;; ++pg) {
         if (job.started && !device.newPage()) return false;
         job.started = true;
-        dw.paintPage(*job.painter, pg, size, scale);
+        if (!turned) {
+            // The page size is known once the page is open.
+            turned = true;
+            const double wide = double(dw.contentWidth()) * scale;
+            if (wide > device.width()) scale *= double(device.width()) / wide;
+        }
+        const QSizeF size(device.width(), device.height());
+        dw.paintPage(p, pg, size, scale);
         ++job.pages;
         if (standIn() && !standIn()->printPage(job.name, job.pages)) return false;
+        if (pg >= dw.pageCount(size.height(), scale, nullptr)) break;
     }
     return true;
 }
@@ -100,8 +114,8 @@ long PrintOpen(const QString &jobName)
         device = openDevice(jobName);
     }
     if (!device) return -1;
+    // The painter opens with the first page, whose orientation the first grid printed decides.
     job.painter = std::make_unique<QPainter>();
-    if (!job.painter->begin(device.get())) return -1;
     job.device = std::move(device);
     static long next = 0;
     const long id = ++next;
@@ -120,7 +134,7 @@ int PrintClose(long job)
 {
     auto it = jobs().find(job);
     if (it == jobs().end()) return -1;
-    const bool ok = it->second.painter->end();
+    const bool ok = !it->second.painter->isActive() || it->second.painter->end();
     if (standIn()) standIn()->closeJob(it->second.name);
     jobs().erase(it);
     return ok ? 1 : -1;

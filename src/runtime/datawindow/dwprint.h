@@ -9,7 +9,8 @@ class DataWindow;
 // Opens a print job on the default printer; returns its number, or -1 when there is no
 // printer (nothing is printed then, and the caller is told).
 long PrintOpen(const QString &jobName = {});
-// Prints every row of the DataWindow into the job, from a new page; 1 or -1.
+// Prints every row of the DataWindow into the job, from a new page, on landscape paper when its
+// definition asks for it and drawn smaller when it is wider than the paper; 1 or -1.
 int PrintDataWindow(long job, const DataWindow &dw);
 // Ends the job and sends it; 1 or -1.
 int PrintClose(long job);

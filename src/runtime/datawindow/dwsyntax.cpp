@@ -196,8 +196,13 @@ void writeItem(QString &out, const Item &it, const QString &lineBreak)
         if (!it.children.empty()) out += lineBreak + u' ';
     }
     // The object's own name comes first so that a reader finds it before any "x.name=", and a
-    // group's level right after "group(" where readers look for "group(level=N".
-    static const QStringList leading = {QStringLiteral("level"), QStringLiteral("band"), QStringLiteral("id"), QStringLiteral("name")};
+    // group's level right after "group(" where readers look for "group(level=N". Readers take a
+    // group's definition no further than the ")" after its by=(...), so its newpage comes before
+    // that list; they take a value up to the next blank, so a column's row_in_detail follows its
+    // name and the line never ends on either.
+    QStringList leading = {QStringLiteral("level"), QStringLiteral("band"), QStringLiteral("id"), QStringLiteral("name")};
+    if (it.kind == QLatin1String("group")) leading << QStringLiteral("newpage") << QStringLiteral("by");
+    if (it.kind == QLatin1String("column")) leading << QStringLiteral("row_in_detail");
     std::vector<const Attr *> order;
     for (const QString &key : leading)
         for (const auto &a : it.attrs) if (a.key.compare(key, Qt::CaseInsensitive) == 0) order.push_back(&a);
@@ -210,6 +215,9 @@ void writeItem(QString &out, const Item &it, const QString &lineBreak)
         const bool bareName = a->key.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0 && plainName.match(a->value).hasMatch();
         out += a->key + u'=' + (bareName ? a->value : valueText(*a));
     }
+    if (!order.empty() && (order.back()->key.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0
+                           || order.back()->key.compare(QLatin1String("row_in_detail"), Qt::CaseInsensitive) == 0))
+        out += u' ';
     out += u')';
 }
 

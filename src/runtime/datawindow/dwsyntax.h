@@ -16,7 +16,7 @@
 //
 // What the engine and the widget read:
 // - datawindow: processing=1 for a grid, style=tabular for a tabular one (freeform otherwise),
-//   rows_per_detail (also on detail).
+//   rows_per_detail (also on detail), print.orientation=1 for landscape paper.
 // - bands: height; group: level, by=("col" ...), newpage=yes, header.height, trailer.height.
 // - table columns: type (char(n), long, int, number, real, ulong, decimal(n), date, datetime,
 //   timestamp, time), name, dbname ("table.column"), key=yes, update=yes, values="shown~tcode/..."

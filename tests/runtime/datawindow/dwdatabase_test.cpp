@@ -9,7 +9,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using rt::DataWindow;
 using rt::Value;
@@ -116,6 +118,16 @@ TEST_F(DatabaseGridTest, UpdateRoundTripsInsertChangeAndDelete)
     dw.InsertRow(0);
     EXPECT_EQ(dw.Update(), 1);
     EXPECT_EQ(names(), QStringLiteral("1=pencil/3 3=pad/0.5 4=O'Brien/1.125"));
+
+    // A date column of the grid is stored in the one datetime form, and its row found by it.
+    dw.SetItem(1, QStringLiteral("day"), Value(QDate(2012, 6, 23)));
+    ASSERT_EQ(dw.Update(), 1) << t.sqlerrtext.toStdString();
+    QString day;
+    t.select_into(QStringLiteral("SELECT day FROM t_item WHERE id = 1"), {}, {&day});
+    EXPECT_EQ(day, QStringLiteral("2012-06-23 00:00:00"));
+    long found = 0;
+    t.select_into(QStringLiteral("SELECT count(*) FROM t_item WHERE day = :d"), {{"d", QDate(2012, 6, 23)}}, {&found});
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(DatabaseGridTest, FailingUpdateLeavesTheErrorInTheTransaction)
@@ -154,7 +166,7 @@ TEST_F(DatabaseGridTest, UpdateBindsTextsByTheTransactionsDateRules)
         "column(band=detail id=3 name=day x=627 y=4 width=300 height=60)\n");
     struct Case { const char *column; const char *typed; const char *stored; };
     const Case cases[] = {
-        {"day", "1980-2-29", "1980-02-29"},
+        {"day", "1980-2-29", "1980-02-29 00:00:00"},
         {"day", "2024-1-5 8:03:00", "2024-01-05 08:03:00"},
         {"day", "2023-2-29", nullptr},       // no such day: the update fails
         {"name", "1980-2-29", "1980-2-29"},  // not a date column: kept as typed
@@ -500,9 +512,32 @@ TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
     EXPECT_EQ(parts.Retrieve({Value("2012-6-20")}), later);
     EXPECT_EQ(dump(parts), dump(one));
 
-    // A row not yet committed is seen.
-    run("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES ('2012-07-01 00:00:00', 1, '000001', 'x', 1, 1, 0)");
-    EXPECT_EQ(parts.Retrieve({Value("2012-6-1")}), 2001);
+    // A row not yet committed is seen: the journal is read in one pass while it holds one. A
+    // pending write to a table the grid does not read leaves the parallel read in use (it asks
+    // for the journal's rowid range first).
+    run("CREATE TABLE xtcs (name char(50), current_data datetime)");
+    t.commit();
+    static int rangeReads;
+    sqlite3_trace_v2(t.handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "min(rowid)")) ++rangeReads;
+        return 0;
+    }, nullptr);
+    struct Case { const char *pending; long rows; int rangeReads; };
+    const Case cases[] = {
+        {nullptr, 2000, 1},
+        {"INSERT INTO xtcs (name, current_data) VALUES ('会员', '2012-6-23')", 2000, 1},
+        {"INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES ('2012-07-01 00:00:00', 1, '000001', 'x', 1, 1, 0)", 2001, 0},
+        {"UPDATE sell_user SET name = '张三丰' WHERE id = '000001'", 2000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pending ? c.pending : "nothing pending");
+        if (c.pending) run(c.pending);
+        rangeReads = 0;
+        EXPECT_EQ(parts.Retrieve({Value("2012-6-1")}), c.rows);
+        EXPECT_EQ(rangeReads, c.rangeReads);
+        t.rollback();
+    }
+    sqlite3_trace_v2(t.handle(), 0, nullptr, nullptr);
     DataWindow::setParallelThreshold(200000);
 }
 
