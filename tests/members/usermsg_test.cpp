@@ -1,0 +1,71 @@
+// The member detail window: what it shows, whom it refuses, and where its buttons lead.
+#include "app/globals.h"
+#include "members/w_updusermsg.h"
+#include "members/w_usermsg.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+#include "support/session.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemberDetail : public support::SessionTest {
+protected:
+    void SetUp() override { login_as("9999"); }
+};
+
+TEST_F(MemberDetail, ShowsTheMemberAndEmptiesTheHandedCardNumber)
+{
+    harness.set_today(QDate(2025, 3, 7));
+    support::member("000123")
+        .set("shengri", QDateTime(QDate(1980, 3, 7), QTime(0, 0))).set("srlx", "农历").set("jfcs", 4)
+        .set("scye", rt::Decimal::fromString("12.5")).set("valid", QDateTime(QDate(1899, 12, 31), QTime(0, 0)))
+        .set("dgy", "王五")
+        .insert();
+    vg_cardno = "000123";
+    auto &w = harness.open<w_usermsg>("000123");
+    EXPECT_EQ(w.sle_1.Text(), "000123");
+    EXPECT_EQ(w.sle_15.Text(), "3");
+    EXPECT_EQ(w.sle_14.Text(), "7");
+    EXPECT_TRUE(w.p_4.Visible());
+    EXPECT_TRUE(w.p_6.Visible());
+    EXPECT_TRUE(w.st_srlx.Visible());
+    EXPECT_EQ(w.sle_7.Text(), "4");
+    EXPECT_EQ(w.sle_10.Text(), "");
+    EXPECT_EQ(w.sle_17.Text(), "王五");
+    EXPECT_TRUE(w.cb_3.Enabled());
+    EXPECT_EQ(vg_cardno, "");
+}
+
+TEST_F(MemberDetail, RefusesAnUnknownNumberAndACardNotInUse)
+{
+    support::member("000124").set("bz", 3).insert();
+    struct Case { const char *parm, *box; };
+    for (const Case &c : {Case{"000999", "卡号不存在!"}, Case{"000124", "卡状态错!"}, Case{"", "卡号不存在!"}}) {
+        SCOPED_TRACE(c.parm);
+        vg_cardno = "777777";
+        harness.answer_next("提示", rt::Ok);
+        harness.open("w_usermsg", c.parm);
+        EXPECT_EQ(harness.boxes().back().text, c.box);
+        EXPECT_FALSE(harness.is_open("w_usermsg"));
+        EXPECT_EQ(vg_cardno, "777777");
+    }
+}
+
+// The editor button closes the detail window first and hands the editor the number.
+TEST_F(MemberDetail, TheEditButtonHandsTheMemberToTheEditor)
+{
+    support::member("000123").set("name", "王小明").insert();
+    QString edited;
+    harness.on_open<w_updusermsg>([&](w_updusermsg &e) {
+        edited = e.sle_2.Text();
+        rt::Close(&e);
+    });
+    auto &w = harness.open<w_usermsg>("000123");
+    w.cb_3.click();
+    EXPECT_FALSE(harness.is_open("w_usermsg"));
+    EXPECT_EQ(edited, "王小明");
+}
+
+} // namespace
