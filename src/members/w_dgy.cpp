@@ -5,6 +5,8 @@
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
+#include <algorithm>
+
 RT_REGISTER_WINDOW(w_dgy);
 RT_REGISTER_WINDOW(w_delyuangong);
 
@@ -16,7 +18,7 @@ w_dgy::w_dgy() : rt::Window(rt::WindowKind::Response)
     setSizeUnits(1400, 1300);
     const rt::Font tahoma9{QStringLiteral("Tahoma"), 9};
     create({
-        RT_CONTROL(dw_1).at(80, 80, 1240, 900).text(QStringLiteral("d_dgy")).vScroll().tab(10),
+        RT_CONTROL(dw_1).at(80, 80, 1240, 900).text(QStringLiteral("d_dgy")).tab(10),
         RT_CONTROL(cb_2).at(100, 1060, 260, 100).text(QStringLiteral("新增")).font(tahoma9).tab(30),
         RT_CONTROL(cb_4).at(410, 1060, 260, 100).text(QStringLiteral("删除")).font(tahoma9).tab(30),
         RT_CONTROL(cb_1).at(720, 1060, 260, 100).text(QStringLiteral("保存")).font(tahoma9).tab(20),

@@ -146,7 +146,7 @@ bool w_updusermsg::load(const QString &cardno)
     sle_zjhm.setText(m.zjhm);
     sle_zjlx.setText(m.zjlx);
     sle_10.setText(m.expiry_text());
-    if (m.srlx == QLatin1String("农历")) cbx_1.setChecked(true);
+    if (m.srlx.trimmed() == QStringLiteral("农历")) cbx_1.setChecked(true);
     if (!m.birth_month().isEmpty()) {
         sle_15.setText(m.birth_month());
         sle_14.setText(m.birth_day());
@@ -162,9 +162,13 @@ bool w_updusermsg::load(const QString &cardno)
     sle_5.setText(m.zz);
     sql_error();
     fill_staff_list(ddlb_6);
-    const int staff = ddlb_6.FindItem(m.dgy.trimmed());
-    if (staff > 0 && ddlb_6.Text(staff) == m.dgy.trimmed()) ddlb_6.SelectItem(staff);
-    else ddlb_6.SelectItem(0);
+    // The member's own staff member, by the whole name; none when the list lacks it.
+    ddlb_6.SelectItem(0);
+    for (int i = 1; i <= ddlb_6.TotalItems(); ++i)
+        if (ddlb_6.Text(i) == m.dgy.trimmed()) {
+            ddlb_6.SelectItem(i);
+            break;
+        }
 
     loaded_ = cardno;
     p_2.SetEnabled(true);

@@ -116,7 +116,7 @@ void w_usermsg::open()
     sle_zjhm.setText(m.zjhm);
     sle_zjlx.setText(m.zjlx);
     sle_10.setText(m.expiry_text());
-    if (m.srlx == QLatin1String("农历")) st_srlx.SetVisible(true);
+    if (m.srlx.trimmed() == QStringLiteral("农历")) st_srlx.SetVisible(true);
     if (!m.birth_month().isEmpty()) {
         sle_15.setText(m.birth_month());
         sle_14.setText(m.birth_day());

@@ -33,15 +33,18 @@ protected:
     {
         ASSERT_EQ(rt::SetProfileString(ini_file, "SHOW", key, value), 1);
     }
-    // Swipe mode with a reader of the first family on COM1 holding a blank card.
-    CardSim &swipe_reader()
+    // Swipe mode with a reader of `family` on COM1 holding a blank card.
+    CardSim &swipe_reader(int family = 1)
     {
         g_hkbz = "0";
+        for (const auto &[key, value] : {std::pair<const char *, const char *>{"SHOP_CODE", "0000001"},
+                                          {"BATCH_NO", "001"}, {"VAL_DATE", "3012"}})
+            rt::SetProfileString(ini_file, "CARD", key, value);
         rt::SetProfileString(ini_file, "CARD", "SERIAL", "COM1");
         rt::SetProfileString(ini_file, "CARD", "BAUDRATE", "9600");
         rt::SetProfileString(ini_file, "CARD", "TRACK", "2");
-        rt::SetProfileString(ini_file, "CARD", "TYPE", reader_family_1);
-        sim = std::make_unique<CardSim>(1);
+        rt::SetProfileString(ini_file, "CARD", "TYPE", family == 1 ? reader_family_1 : reader_family_2);
+        sim = std::make_unique<CardSim>(family);
         sim->present("blank card");
         qputenv("POINTS_COM1", sim->device().toLocal8Bit());
         sim->start();
@@ -64,7 +67,8 @@ protected:
         return committed(("select count(*) from " + table + " where " + where).toUtf8().constData());
     }
     // What a kill of the process now would leave: the database files as they are on disk,
-    // opened afresh (an unfinished transaction is rolled back by that opening).
+    // copied and opened afresh by a connection of the program's own (which rolls an unfinished
+    // transaction back, as a restart does). The count `sql` gives there.
     QString after_kill(const char *sql)
     {
         const QString dir = harness.path("killed");
@@ -73,7 +77,13 @@ protected:
             QFile::remove(dir + "/points" + suffix);
             if (QFile::exists(harness.database() + suffix)) QFile::copy(harness.database() + suffix, dir + "/points" + suffix);
         }
-        return support::committedValue(dir + "/points", sql);
+        rt::Transaction reopened;
+        reopened.database = dir + "/points";
+        reopened.connect();
+        if (reopened.sqlcode != 0) return "<cannot open>";
+        QString n;
+        reopened.select_into(QString::fromUtf8(sql), {}, {&n});
+        return reopened.sqlcode == 0 ? n : "<error>";
     }
 
     std::unique_ptr<CardSim> sim;

@@ -4,6 +4,7 @@
 
 #include "card/card_write.h"
 #include "cardissue/w_setvalid.h"
+#include "runtime/clock.h"
 #include "runtime/messagebox.h"
 
 using cardissue_test::SellCard;
@@ -304,7 +305,7 @@ TEST_F(SellCard, ASwipeModeIssueIsWrittenThenCommitted)
 
 TEST_F(SellCard, AFailedWriteIsRolledBackAndReportedOnce)
 {
-    CardSim &reader = swipe_reader();
+    CardSim &reader = swipe_reader(2);
     reader.fail_next_swipe();
     auto &w = harness.open<w_sellcard>();
     enter_card(w, "000456");
@@ -312,6 +313,7 @@ TEST_F(SellCard, AFailedWriteIsRolledBackAndReportedOnce)
     harness.answer_next("提示！", rt::Yes);
     harness.answer_next("错误!", rt::Ok);   // the card-write window's own box
     w.p_2.click();
+    EXPECT_EQ(harness.boxes().back().text, "错误返回值:6");
     EXPECT_NE(vg_w_flag, 1);
     harness.answer_next("错误!", rt::Ok);
     harness.tick();

@@ -1,5 +1,7 @@
 // The sales-staff window and its delete dialog.
+#include "app/sql_error.h"
 #include "members/w_dgy.h"
+#include "runtime/datawindow/datawindow.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -14,6 +16,8 @@ protected:
     void SetUp() override
     {
         login_as("9999");
+        // A grid's failed update is told as the program tells it.
+        rt::setDbErrorHandler([](long, const QString &, const QString &) { sql_error(); });
         rt::sqlca().execute("insert into dgy (id, dgy, frist) values (2, '王五', 0), (3, '赵六', 0)");
         rt::sqlca().commit();
     }
@@ -51,6 +55,7 @@ TEST_F(StaffWindow, ARepeatedNumberIsRefusedAndRolledBack)
     const long row = w.dw_1.RowCount();
     w.dw_1.SetItem(row, "id", rt::Value(3));
     w.dw_1.SetItem(row, "dgy", rt::Value("重号"));
+    harness.answer_next("数据库错误", rt::Ok);
     harness.answer_next("数据库出错", rt::Ok);
     w.cb_1.click();
     EXPECT_TRUE(harness.boxes().back().text.startsWith("错误号="));

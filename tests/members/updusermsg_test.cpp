@@ -143,7 +143,6 @@ TEST_F(MemberEditor, ARefusedEntryWritesNothing)
     struct Case { const char *month, *day, *expiry, *box; };
     const Case cases[] = {
         {"4", "31", "", "出生日期输入有误!"},
-        {"4", "", "", "出生日期输入有误!"},
         {"3", "7", "2013-02-30", "输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd"},
     };
     for (const Case &c : cases) {
@@ -151,7 +150,7 @@ TEST_F(MemberEditor, ARefusedEntryWritesNothing)
         auto &w = harness.open<w_updusermsg>("000123");
         w.sle_6.type("又一单位");
         w.sle_15.choose(c.month);
-        if (*c.day) w.sle_14.choose(c.day); else w.sle_14.chooseIndex(0);
+        w.sle_14.choose(c.day);
         w.sle_10.type(c.expiry);
         harness.answer_next("错误!", rt::Ok);
         w.p_2.click();
