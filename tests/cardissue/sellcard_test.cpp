@@ -397,3 +397,68 @@ TEST_F(SellCard, AKillAtAnyStepLeavesTheCardWholeOrAbsent)
     EXPECT_EQ(seen.back().second, "1/1");
     EXPECT_EQ(after_kill("select count(*) from sell_dw where dw = '单位三'"), "1");
 }
+
+// --- Keys -----------------------------------------------------------------------------------
+
+TEST_F(SellCard, EnterOrTheRightArrowMovesOnFromTheEntryFields)
+{
+    auto &w = harness.open<w_sellcard>();
+    struct Case { rt::Control *from, *to; int key; };
+    const Case cases[] = {
+        {&w.sle_12, &w.sle_13, 13},
+        {&w.sle_12, &w.sle_13, 39},
+        {&w.sle_4, &w.ddlb_4, 39},
+        {&w.ddlb_7, &w.sle_3, 13},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from->name().toStdString() + " " + std::to_string(c.key));
+        c.from->focus();
+        harness.press(c.key);
+        harness.settle();
+        EXPECT_TRUE(c.to->isFocused());
+    }
+    // The card number is left only once it has passed the check.
+    w.sle_1.focus();
+    harness.press(13);
+    harness.settle();
+    EXPECT_TRUE(w.sle_1.isFocused());
+}
+
+TEST_F(SellCard, EnterOnTheSavePictureSavesAndTheArrowsGoToTheExit)
+{
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000654");
+    w.p_2.focus();
+    harness.press(37);
+    harness.settle();
+    EXPECT_TRUE(w.p_1.isFocused());
+    w.p_2.focus();
+    harness.answer_next("提示!", rt::Ok);
+    harness.press(13);
+    EXPECT_EQ(harness.boxes().back().text, "磁卡发售成功!");
+    EXPECT_EQ(count("sell_user", "id = '000654'"), "1");
+}
+
+// The failure box of a card write comes after the outcome was cleared, so that nothing can
+// act on it a second time while the box is up.
+TEST_F(SellCard, TheFailedWritesOutcomeIsClearedBeforeItsBox)
+{
+    swipe_reader(2).fail_next_swipe();
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000456");
+    write_when_asked();
+    harness.answer_next("提示！", rt::Yes);
+    harness.answer_next("错误!", rt::Ok);
+    w.p_2.click();
+    int flag_at_box = -99;
+    auto previous = rt::setMessageBoxHandler(nullptr);
+    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+        flag_at_box = vg_w_flag;
+        return previous(t, x, i, b, d);
+    });
+    harness.answer_next("错误!", rt::Ok);
+    harness.tick();
+    rt::setMessageBoxHandler(previous);
+    EXPECT_EQ(harness.boxes().back().text, "磁卡发售失败!");
+    EXPECT_EQ(flag_at_box, 0);
+}

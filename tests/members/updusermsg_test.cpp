@@ -174,3 +174,28 @@ TEST_F(MemberEditor, EscapeClosesWithoutSaving)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MemberEditor, EnterMovesOnLikeTabAndTheExitPictureKeys)
+{
+    auto &w = harness.open<w_updusermsg>("000123");
+    w.sle_4.focus();
+    harness.press(13);
+    harness.settle();
+    EXPECT_TRUE(w.sle_6.isFocused());
+    w.p_1.focus();
+    harness.press(40);
+    harness.settle();
+    EXPECT_TRUE(w.p_2.isFocused());
+    // The save picture reacts to no key.
+    harness.press(13);
+    harness.settle();
+    EXPECT_TRUE(harness.is_open("w_updusermsg"));
+    EXPECT_TRUE(harness.boxes().empty());
+    w.p_1.focus();
+    harness.press(13);
+    EXPECT_FALSE(harness.is_open("w_updusermsg"));
+}
+
+} // namespace
