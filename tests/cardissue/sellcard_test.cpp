@@ -462,3 +462,39 @@ TEST_F(SellCard, TheFailedWritesOutcomeIsClearedBeforeItsBox)
     EXPECT_EQ(harness.boxes().back().text, "磁卡发售失败!");
     EXPECT_EQ(flag_at_box, 0);
 }
+
+TEST_F(SellCard, AnEmptiedNameIsRefusedAndBlanksPass)
+{
+    auto &w = harness.open<w_sellcard>();
+    harness.answer_next("错误!", rt::Ok);
+    w.sle_2.type("");
+    w.sle_2.leave();
+    EXPECT_EQ(harness.boxes().back().text, "必须输入姓名!");
+    EXPECT_TRUE(w.sle_2.isFocused());
+    const size_t boxes = harness.boxes().size();
+    w.sle_2.type("  ");
+    w.sle_2.leave();
+    EXPECT_EQ(harness.boxes().size(), boxes);
+}
+
+// The staff window's "SET_OK" reloads the staff list with the marked name chosen, and commits
+// an issue still pending with the reload.
+TEST_F(SellCard, TheStaffWindowsReturnReloadsTheStaffList)
+{
+    harness.on_open("w_dgy", [](rt::Window &d) {
+        rt::sqlca().execute("insert into dgy (id, dgy, frist) values (7, '孙七 ', 0)");
+        rt::CloseWithReturn(&d, "SET_OK");
+    });
+    swipe_reader();
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000456");
+    harness.answer_next("提示！", rt::No);
+    harness.answer_next("提示!", rt::Ok);
+    w.p_2.click();
+    w.p_5.click();
+    harness.tick();
+    EXPECT_NE(w.ddlb_6.FindItem("孙七"), -1);
+    EXPECT_EQ(w.ddlb_6.Text(), "无");
+    EXPECT_EQ(rt::message().StringParm, "");
+    EXPECT_EQ(count("dgy", "id = 7"), "1");
+}

@@ -199,3 +199,27 @@ TEST_F(MemberEditor, EnterMovesOnLikeTabAndTheExitPictureKeys)
 }
 
 } // namespace
+
+namespace {
+
+// A refused update is rolled back and told; the editor still closes with "sell_ok" for the
+// main window's journal, but g_message stays as it was.
+TEST_F(MemberEditor, ARefusedUpdateIsRolledBackAndTold)
+{
+    rt::sqlca().execute("create trigger no_update before update on sell_user begin select raise(abort, 'refused'); end");
+    rt::sqlca().commit();
+    g_message = "";
+    auto &w = harness.open<w_updusermsg>("000123");
+    w.sle_6.type("再一单位");
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("错误!", rt::Ok);
+    w.p_2.click();
+    EXPECT_EQ(harness.boxes().back().text, "客户信息修改失败!");
+    EXPECT_EQ(g_message, "");
+    EXPECT_EQ(rt::message().StringParm, "sell_ok");
+    EXPECT_FALSE(harness.is_open("w_updusermsg"));
+    rt::sqlca().commit();
+    EXPECT_EQ(committed("select count(*) from sell_dw where dw = '再一单位'"), "0");
+}
+
+} // namespace
