@@ -4,6 +4,7 @@
 // The pictures are committed; run this again only after changing a drawing.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QImageWriter>
@@ -133,6 +134,159 @@ bool save(const QImage &img, const QString &path, const char *format, int qualit
     return true;
 }
 
+
+// GIF: Qt reads it but writes none, so the pictures the windows name as .gif are written here.
+// Colours go to the 6x6x6 web cube; a pixel less than half opaque is transparent. Every code
+// is a literal and a clear code follows every 250, so the codes stay nine bits wide.
+QByteArray gif_bytes(const QImage &src)
+{
+    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    const int transparent = 216;
+    auto put16 = [](QByteArray &b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    QByteArray out("GIF89a");
+    put16(out, img.width());
+    put16(out, img.height());
+    out.append(char(0xF7)).append(char(0)).append(char(0));   // 256-colour global table
+    for (int i = 0; i < 256; ++i) {
+        const int r = i < 216 ? i / 36 * 51 : 0, g = i < 216 ? i / 6 % 6 * 51 : 0, b = i < 216 ? i % 6 * 51 : 0;
+        out.append(char(r)).append(char(g)).append(char(b));
+    }
+    out.append("\x21\xF9\x04\x01\x00\x00", 6).append(char(transparent)).append(char(0));
+    out.append(char(0x2C));
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, img.width());
+    put16(out, img.height());
+    out.append(char(0)).append(char(8));   // no local table; minimum code size 8
+
+    QByteArray data;
+    quint32 acc = 0;
+    int bits = 0;
+    auto code = [&](int c) {
+        acc |= quint32(c) << bits;
+        bits += 9;
+        while (bits >= 8) {
+            data.append(char(acc & 0xff));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    int run = 0;
+    code(256);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb px = img.pixel(x, y);
+            const int index = qAlpha(px) < 128 ? transparent
+                                               : (qRed(px) + 25) / 51 * 36 + (qGreen(px) + 25) / 51 * 6 + (qBlue(px) + 25) / 51;
+            if (run == 250) {
+                code(256);
+                run = 0;
+            }
+            code(index);
+            ++run;
+        }
+    code(257);
+    if (bits > 0) data.append(char(acc & 0xff));
+    for (int i = 0; i < data.size(); i += 255) {
+        const QByteArray block = data.mid(i, 255);
+        out.append(char(block.size())).append(block);
+    }
+    out.append(char(0)).append(char(0x3B));
+    return out;
+}
+
+bool save_gif(const QImage &img, const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(gif_bytes(img)) < 0) {
+        std::fprintf(stderr, "%s: cannot write\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QImage canvas(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+// Beside a remembered list: a small eraser that empties it.
+QImage clear_picture()
+{
+    QImage img = canvas(20, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(10, 10);
+    p.rotate(-40);
+    p.setPen(QPen(QColor(102, 51, 0), 1));
+    p.setBrush(QColor(255, 102, 102));
+    p.drawRoundedRect(QRectF(-8, -4, 9, 8), 1.5, 1.5);
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRoundedRect(QRectF(1, -4, 7, 8), 1.5, 1.5);
+    p.end();
+    return img;
+}
+
+// Beside the staff list: a gear that opens the staff settings.
+QImage setup_picture()
+{
+    QImage img = canvas(20, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(10, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(204, 204, 204));
+    for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-1.5, -9, 3, 5));
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), 6, 6);
+    p.setBrush(QColor(51, 102, 153));
+    p.drawEllipse(QPointF(0, 0), 2.5, 2.5);
+    p.end();
+    return img;
+}
+
+// On the member's birthday: a cake with three candles.
+QImage cake_picture()
+{
+    QImage img = canvas(48, 48);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 204, 153));
+    p.drawRoundedRect(QRectF(6, 24, 36, 18), 3, 3);
+    p.setBrush(QColor(255, 102, 153));
+    p.drawRect(QRectF(6, 24, 36, 5));
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = 13 + i * 10;
+        p.setBrush(QColor(102, 153, 255));
+        p.drawRect(QRectF(x, 14, 3, 10));
+        p.setBrush(QColor(255, 204, 0));
+        p.drawEllipse(QPointF(x + 1.5, 11), 2, 3);
+    }
+    p.end();
+    return img;
+}
+
+// On the member's birthday: the greeting banner.
+QImage birthday_banner()
+{
+    QImage img = canvas(200, 40);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 51, 102));
+    p.drawRoundedRect(QRectF(1, 4, 198, 32), 8, 8);
+    p.setPen(QColor(255, 255, 0));
+    p.setFont(font(20, true));
+    p.drawText(QRectF(0, 4, 200, 32), Qt::AlignCenter, QStringLiteral("生日快乐！"));
+    p.end();
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -144,5 +298,9 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     bool ok = save(login_background(), out + "/login.jpg", "jpg", 92);
     ok = save(logo(32), out + "/logo.ico", "ico") && ok;
+    ok = save_gif(clear_picture(), out + "/clear.gif") && ok;
+    ok = save_gif(setup_picture(), out + "/setup.gif") && ok;
+    ok = save_gif(cake_picture(), out + "/lcake.gif") && ok;
+    ok = save_gif(birthday_banner(), out + "/flashbr.gif") && ok;
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "runtime/transaction.h"
 #include "support/session.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +67,24 @@ TEST_F(MemberDetail, TheEditButtonHandsTheMemberToTheEditor)
     w.cb_3.click();
     EXPECT_FALSE(harness.is_open("w_usermsg"));
     EXPECT_EQ(edited, "王小明");
+}
+
+} // namespace
+
+namespace {
+
+// The pictures the member and card-issue windows name are delivered and readable.
+TEST_F(MemberDetail, ThePicturesTheWindowsNameCanBeRead)
+{
+    for (const char *name : {"lcake.gif", "flashbr.gif", "clear.gif", "setup.gif"}) {
+        SCOPED_TRACE(name);
+        const QImage img(harness.path(QString("image/") + name));
+        ASSERT_FALSE(img.isNull());
+        EXPECT_GT(img.width(), 10);
+        // The corner is transparent, the middle drawn.
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(img.pixel(img.width() / 2, img.height() / 2)), 255);
+    }
 }
 
 } // namespace
