@@ -498,3 +498,14 @@ TEST_F(SellCard, TheStaffWindowsReturnReloadsTheStaffList)
     EXPECT_EQ(rt::message().StringParm, "");
     EXPECT_EQ(count("dgy", "id = 7"), "1");
 }
+
+TEST_F(SellCard, EnterOnTheDatePickerMovesOn)
+{
+    set_show("Valid", "1");
+    auto &w = harness.open<w_sellcard>();
+    w.mle_1.focus();
+    w.dp_1.focus();
+    harness.press(13);
+    harness.settle();
+    EXPECT_FALSE(w.dp_1.isFocused());
+}

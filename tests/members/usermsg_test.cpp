@@ -88,3 +88,49 @@ TEST_F(MemberDetail, ThePicturesTheWindowsNameCanBeRead)
 }
 
 } // namespace
+
+namespace {
+
+// The buttons follow the permission string at positions 4, 1 and 2 (change data, add points,
+// use points); an operator of level 1 may use none of them.
+TEST_F(MemberDetail, TheButtonsFollowTheOperatorsPermissions)
+{
+    support::member("000123").insert();
+    struct Case { const char *lev, *prems; bool edit, add, use; };
+    const Case cases[] = {
+        {"8", "10010000", true, true, false},
+        {"8", "01100000", false, false, true},
+        {"1", "11111111", false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.lev) + " " + c.prems);
+        rt::sqlca().execute("update oper set lev = :lev, prems = :prems where id = '9999'",
+                            {{"lev", c.lev}, {"prems", c.prems}});
+        rt::sqlca().commit();
+        auto &w = harness.open<w_usermsg>("000123");
+        EXPECT_EQ(w.cb_3.Enabled(), c.edit);
+        EXPECT_EQ(w.cb_2.Enabled(), c.add);
+        EXPECT_EQ(w.cb_1.Enabled(), c.use);
+        rt::Close(&w);
+    }
+}
+
+// A failed member read shows the database's text, then its own box, and closes the window.
+TEST_F(MemberDetail, AFailedReadIsToldTwiceAndClosesBothMemberWindows)
+{
+    support::member("000123").insert();
+    rt::sqlca().execute("alter table sell_user rename column zjhm to zjhm_old");
+    rt::sqlca().commit();
+    for (const char *window : {"w_usermsg", "w_updusermsg"}) {
+        SCOPED_TRACE(window);
+        harness.clear_boxes();
+        harness.answer_next("数据库错误", rt::Ok);
+        harness.answer_next("错误", rt::Ok);
+        harness.open(window, "000123");
+        ASSERT_EQ(harness.boxes().size(), 2u);
+        EXPECT_EQ(harness.boxes().back().text, "数据库操作错!");
+        EXPECT_FALSE(harness.is_open(window));
+    }
+}
+
+} // namespace
