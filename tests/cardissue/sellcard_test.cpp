@@ -185,6 +185,9 @@ TEST_F(SellCard, ATypedEntryIssueIsCommittedBeforeItsSuccessBox)
     EXPECT_EQ(journal_at_box, "1");
     EXPECT_EQ(count("sell_dw", "dw = '新单位'"), "1");
     EXPECT_EQ(committed("select valid from sell_user where id = '000321'"), "<null>");
+    EXPECT_EQ(committed("select user_name || '/' || user_dw || '/' || fse || '/' || ye || '/' || bz || '/' || dgy "
+                        "from lsz where user_id = '000321'"),
+              "李四/新单位/0/0/0/无");
     EXPECT_EQ(g_message, "sell_ok");
     // Ready for the next card.
     EXPECT_EQ(w.sle_1.Text(), "");
