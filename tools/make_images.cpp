@@ -521,6 +521,81 @@ QImage statistics_icon(int size)
 
 } // namespace
 
+// Beside a remembered list: a small eraser that empties it.
+QImage clear_picture()
+{
+    QImage img = canvas(20, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(10, 10);
+    p.rotate(-40);
+    p.setPen(QPen(QColor(102, 51, 0), 1));
+    p.setBrush(QColor(255, 102, 102));
+    p.drawRoundedRect(QRectF(-8, -4, 9, 8), 1.5, 1.5);
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRoundedRect(QRectF(1, -4, 7, 8), 1.5, 1.5);
+    p.end();
+    return img;
+}
+
+// Beside the staff list: a gear that opens the staff settings.
+QImage setup_picture()
+{
+    QImage img = canvas(20, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(10, 10);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(204, 204, 204));
+    for (int i = 0; i < 8; ++i) {
+        p.drawRect(QRectF(-1.5, -9, 3, 5));
+        p.rotate(45);
+    }
+    p.drawEllipse(QPointF(0, 0), 6, 6);
+    p.setBrush(QColor(51, 102, 153));
+    p.drawEllipse(QPointF(0, 0), 2.5, 2.5);
+    p.end();
+    return img;
+}
+
+// On the member's birthday: a cake with three candles.
+QImage cake_picture()
+{
+    QImage img = canvas(48, 48);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 204, 153));
+    p.drawRoundedRect(QRectF(6, 24, 36, 18), 3, 3);
+    p.setBrush(QColor(255, 102, 153));
+    p.drawRect(QRectF(6, 24, 36, 5));
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = 13 + i * 10;
+        p.setBrush(QColor(102, 153, 255));
+        p.drawRect(QRectF(x, 14, 3, 10));
+        p.setBrush(QColor(255, 204, 0));
+        p.drawEllipse(QPointF(x + 1.5, 11), 2, 3);
+    }
+    p.end();
+    return img;
+}
+
+// On the member's birthday: the greeting banner.
+QImage birthday_banner()
+{
+    QImage img = canvas(200, 40);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 51, 102));
+    p.drawRoundedRect(QRectF(1, 4, 198, 32), 8, 8);
+    p.setPen(QColor(255, 255, 0));
+    p.setFont(font(20, true));
+    p.drawText(QRectF(0, 4, 200, 32), Qt::AlignCenter, QStringLiteral("生日快乐！"));
+    p.end();
+    return img;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -554,5 +629,9 @@ int main(int argc, char **argv)
     ok = save_gif(cake(true), out + "/dcake.gif") && ok;
     ok = save_gif(calendar_icon(), out + "/ew_calendar.gif") && ok;
     ok = save(statistics_icon(32), out + "/tongji.ico", "ico") && ok;
+    ok = save_gif(clear_picture(), out + "/clear.gif") && ok;
+    ok = save_gif(setup_picture(), out + "/setup.gif") && ok;
+    ok = save_gif(cake_picture(), out + "/lcake.gif") && ok;
+    ok = save_gif(birthday_banner(), out + "/flashbr.gif") && ok;
     return ok ? 0 : 1;
 }

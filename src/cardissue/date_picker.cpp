@@ -1,0 +1,14 @@
+#include "cardissue/date_picker.h"
+
+DatePicker::DatePicker()
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setMinimumDate(QDate(1900, 1, 1));
+}
+
+void DatePicker::pick(const QDate &d)
+{
+    focus();
+    setDate(d);
+}

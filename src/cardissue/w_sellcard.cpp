@@ -1,0 +1,389 @@
+#include "cardissue/w_sellcard.h"
+
+#include "app/globals.h"
+#include "app/sql_error.h"
+#include "card/card_number.h"
+#include "members/birthday_entry.h"
+#include "members/member_lists.h"
+#include "runtime/clock.h"
+#include "runtime/keyboard.h"
+#include "runtime/layout.h"
+#include "runtime/message.h"
+#include "runtime/messagebox.h"
+#include "runtime/profile.h"
+#include "runtime/transaction.h"
+#include "runtime/value.h"
+
+RT_REGISTER_WINDOW(w_sellcard);
+
+namespace {
+const QString kShow = QStringLiteral("SHOW");
+enum { kEnter = 13, kTab = 9, kLeft = 37, kRight = 39 };
+}
+
+w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
+{
+    setTitle(QStringLiteral(" ::: 积分卡发售 :::"));
+    setIconPicture(QStringLiteral("Form!"));
+    setBackColor(rt::colorFromLong(14981961));
+    setSizeUnits(2162, 1640);
+    const long yellow = 65535, white = 16777215, back = 14981961;
+    const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
+        arial9{QStringLiteral("Arial"), 9};
+    // Rows of the group box 130 units apart; captions left of their fields.
+    const auto y = [](int row) { return 90 + row * 130; };
+    const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text, const rt::Font &f) {
+        return std::move(line).at(x, y(row), w, 80).text(QString::fromUtf8(text)).font(f).textColor(yellow)
+            .backColor(back);
+    };
+    const auto field = [&](rt::ControlDef &&line, int x, int row, int w) {
+        return std::move(line).at(x, y(row) - 8, w, 88).font(arial10);
+    };
+    create({
+        caption(RT_CONTROL(st_1), 60, 0, 300, "请输入卡号", arial10), field(RT_CONTROL(sle_1), 370, 0, 600).tab(10),
+        caption(RT_CONTROL(st_2), 1020, 0, 300, "请输入姓名", arial10), field(RT_CONTROL(sle_2), 1330, 0, 700)
+            .text(QStringLiteral("无")).tab(20),
+        caption(RT_CONTROL(st_5), 60, 1, 300, "请输入性别", arial10), field(RT_CONTROL(ddlb_3), 370, 1, 200)
+            .tab(30),
+        caption(RT_CONTROL(st_6), 600, 1, 130, "年龄", arial10), field(RT_CONTROL(sle_4), 740, 1, 160).tab(40),
+        caption(RT_CONTROL(st_16), 940, 1, 130, "生日", arial12),
+        field(RT_CONTROL(ddlb_4), 1080, 1, 160).unsorted().vScroll().tab(50),
+        caption(RT_CONTROL(st_8), 1250, 1, 70, "月", arial12),
+        field(RT_CONTROL(ddlb_5), 1330, 1, 160).unsorted().vScroll().tab(60),
+        caption(RT_CONTROL(st_9), 1500, 1, 70, "日", arial12),
+        RT_CONTROL(cbx_1).at(1600, y(1), 250, 80).text(QStringLiteral("农历")).font(arial9).textColor(white)
+            .backColor(back),
+        caption(RT_CONTROL(st_10), 60, 2, 300, "证件类型", arial10),
+        field(RT_CONTROL(ddlb_7), 370, 2, 400).unsorted().vScroll().tab(70),
+        caption(RT_CONTROL(st_12), 1020, 2, 300, "证件号码", arial10), field(RT_CONTROL(sle_3), 1330, 2, 700).tab(80),
+        caption(RT_CONTROL(st_3), 60, 3, 300, "请输入单位", arial10),
+        field(RT_CONTROL(ddlb_1), 370, 3, 1500).allowEdit().vScroll().tab(90),
+        RT_CONTROL(p_3).at(1890, y(3) - 8, 80, 80).picture(QStringLiteral("image\\clear.gif")),
+        caption(RT_CONTROL(st_4), 60, 4, 300, "请输入住址", arial10),
+        field(RT_CONTROL(ddlb_2), 370, 4, 1500).allowEdit().vScroll().border(rt::Border::None).tab(100),
+        RT_CONTROL(p_4).at(1890, y(4) - 8, 80, 80).picture(QStringLiteral("image\\clear.gif")),
+        caption(RT_CONTROL(st_11), 60, 5, 300, "固定电话", arial12), field(RT_CONTROL(sle_12), 370, 5, 600).tab(110),
+        caption(RT_CONTROL(st_14), 1020, 5, 300, "手机", arial12), field(RT_CONTROL(sle_13), 1330, 5, 700).tab(120),
+        caption(RT_CONTROL(st_7), 60, 6, 450, "选择或输入导购员", arial12),
+        field(RT_CONTROL(ddlb_6), 520, 6, 700).font(arial12).vScroll().tab(130),
+        RT_CONTROL(p_5).at(1240, y(6) - 8, 80, 80).picture(QStringLiteral("image\\setup.gif")),
+        caption(RT_CONTROL(st_15), 60, 7, 300, "其他信息", arial12),
+        RT_CONTROL(mle_1).at(370, y(7), 1000, 330).font(arial9).vScroll().tab(140),
+        RT_CONTROL(cbx_2).at(1420, y(7), 450, 80).text(QStringLiteral(" 选择有效期")).font(arial9).textColor(white)
+            .backColor(back),
+        RT_CONTROL(dp_1).at(1420, y(8), 500, 88).font(arial10),
+        RT_CONTROL(p_2).at(1100, 1420, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(150),
+        RT_CONTROL(p_1).at(1450, 1420, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
+        RT_CONTROL(gb_1).at(30, 20, 2080, 1370).text(QStringLiteral(" 输入信息栏 ")).font(arial9).textColor(white)
+            .backColor(back),
+    });
+    for (const char *sex : {"女", "男"}) ddlb_3.AddItem(QString::fromUtf8(sex));
+    for (int m = 1; m <= 12; ++m) ddlb_4.AddItem(QString::number(m));
+    for (int d = 1; d <= 31; ++d) ddlb_5.AddItem(QString::number(d));
+    for (const char *kind : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
+        ddlb_7.AddItem(QString::fromUtf8(kind));
+    // The save picture saves on Enter through its own key script, like its click.
+    p_2.setEnterActsAsClick(false);
+    p_1.setEnterActsAsClick(false);
+
+    bind(sle_1.onModified, &w_sellcard::sle_1_modified);
+    bind(sle_1.onKey, &w_sellcard::sle_1_uo_enterdown);
+    bind(sle_2.onModified, &w_sellcard::sle_2_modified);
+    bind(sle_2.onGetFocus, &w_sellcard::sle_2_getfocus);
+    bind(sle_4.onGetFocus, &w_sellcard::sle_4_getfocus);
+    for (rt::Control *c : std::initializer_list<rt::Control *>{&sle_2, &sle_3, &sle_4, &sle_12, &sle_13, &mle_1})
+        c->onKey = [this, c](int) { enter_as_tab(*c); };
+    bind(ddlb_6.onSelectionChanged, &w_sellcard::ddlb_6_modified);
+    bind(cbx_2.onClicked, &w_sellcard::cbx_2_clicked);
+    bind(p_3.onClicked, &w_sellcard::p_3_clicked);
+    bind(p_4.onClicked, &w_sellcard::p_4_clicked);
+    bind(p_5.onClicked, &w_sellcard::p_5_clicked);
+    bind(p_2.onClicked, &w_sellcard::p_2_clicked);
+    bind(p_2.onKey, &w_sellcard::p_2_on_keydown);
+    bind(p_1.onClicked, &w_sellcard::p_1_clicked);
+    bind(p_1.onKey, &w_sellcard::p_1_on_keydown);
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+void w_sellcard::open()
+{
+    rt::Transaction &t = rt::sqlca();
+    ddlb_3.setText(QStringLiteral("女"));
+    // The placeholder "无" stands in both remembered lists.
+    QString found;
+    t.select_into(QStringLiteral("select dw from sell_dw where dw ='无' "), {}, {&found});
+    if (t.sqlcode == 100) t.execute(QStringLiteral("INSERT INTO sell_dw ( dw ) VALUES ( '无' ) "));
+    t.select_into(QStringLiteral("select jtzz from sell_zz where jtzz ='无' "), {}, {&found});
+    if (t.sqlcode == 100) t.execute(QStringLiteral("INSERT INTO sell_zz ( jtzz ) VALUES ( '无' ) "));
+    sql_error();
+
+    fill_unit_list(ddlb_1);
+    ddlb_1.setText(QStringLiteral("无"));
+    sql_error();
+    fill_address_list(ddlb_2);
+    ddlb_2.setText(QStringLiteral("无"));
+    sql_error();
+    reload_staff();
+
+    const bool valid = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid"), QString()) == QLatin1String("1");
+    cbx_2.setChecked(valid);
+    dp_1.SetEnabled(valid);
+    set_default_expiry();
+    Timer(0.5);
+}
+
+void w_sellcard::set_default_expiry()
+{
+    const int years = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid_Year"), QString()).toInt();
+    const int months = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid_Month"), QString()).toInt();
+    dp_1.SetValue(rt::today().addDays(years * 365 + months * 30));
+}
+
+void w_sellcard::reload_staff()
+{
+    ddlb_6.Reset();
+    fill_staff_list(ddlb_6);
+    const QString marked = marked_staff();
+    if (!marked.isEmpty()) ddlb_6.setText(marked);
+}
+
+// Enter on a drop-down list or the date picker moves on as Tab does.
+void w_sellcard::key(int)
+{
+    rt::Control *c = focusedControl();
+    if (!c || !rt::KeyDown(kEnter)) return;
+    if (c->kind() == rt::ControlKind::DropDownListBox || c == &dp_1) rt::PostKeyDown(c->widget(), kTab);
+}
+
+// ---- Field entry --------------------------------------------------------------------------
+
+void w_sellcard::sle_1_modified()
+{
+    flag_cardno = 0;
+    sle_1.setText(chg_cardno(sle_1.Text()));
+    const QString cardno = sle_1.Text();
+    if (cardno.length() != g_cardlen) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
+        sle_1.SelectText(1, 10);
+        p_1.SetFocus();
+        return;
+    }
+    QString id;
+    rt::sqlca().select_into(QStringLiteral("select id from sell_user where id = :id"), {{QStringLiteral("id"), cardno}},
+                            {&id});
+    if (rt::sqlca().sqlcode == 0) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("该卡号已使用!"), rt::Icon::StopSign);
+        sle_1.SelectText(1, 10);
+        sle_1.SetFocus();
+        return;
+    }
+    flag_cardno = 1;
+    // The Enter that confirmed the number moves on to the name, now that it has passed.
+    if (rt::KeyDown(kEnter)) sle_2.SetFocus();
+}
+
+// The card number is left by Enter or the Right arrow only once it has passed the check.
+void w_sellcard::sle_1_uo_enterdown()
+{
+    if ((rt::KeyDown(kEnter) || rt::KeyDown(kRight)) && flag_cardno == 1) sle_2.SetFocus();
+    else sle_1.SetFocus();
+}
+
+void w_sellcard::sle_2_modified()
+{
+    if (sle_2.Text().isEmpty()) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("必须输入姓名!"), rt::Icon::StopSign);
+        sle_2.SetFocus();
+    }
+}
+
+void w_sellcard::sle_2_getfocus() { sle_2.SelectText(1, sle_2.Text().length()); }
+void w_sellcard::sle_4_getfocus() { sle_4.SelectText(1, sle_4.Text().length()); }
+
+void w_sellcard::enter_as_tab(rt::Control &c)
+{
+    if (rt::KeyDown(kEnter) || rt::KeyDown(kRight)) rt::PostKeyDown(c.widget(), kTab);
+}
+
+// The chosen staff member is the one pre-selected next time.
+void w_sellcard::ddlb_6_modified()
+{
+    rt::Transaction &t = rt::sqlca();
+    t.execute(QStringLiteral("update dgy set frist =0 where 1 =1"));
+    sql_error();
+    t.execute(QStringLiteral("update dgy set frist =1 where dgy = :dgy"), {{QStringLiteral("dgy"), ddlb_6.Text()}});
+}
+
+void w_sellcard::cbx_2_clicked()
+{
+    if (cbx_2.Checked()) {
+        rt::SetProfileString(ini_file, kShow, QStringLiteral("Valid"), QStringLiteral("1"));
+        rt::Open(QStringLiteral("w_setvalid"), this);
+        dp_1.SetEnabled(true);
+    } else {
+        rt::SetProfileString(ini_file, kShow, QStringLiteral("Valid"), QStringLiteral("0"));
+        dp_1.SetEnabled(false);
+    }
+}
+
+// After a clear the list holds only "无", as the table does; after Cancel it keeps its entries.
+void w_sellcard::p_3_clicked()
+{
+    if (!clear_dw()) return;
+    ddlb_1.Reset();
+    ddlb_1.AddItem(QStringLiteral("无"));
+    ddlb_1.setText(QStringLiteral("无"));
+}
+
+void w_sellcard::p_4_clicked()
+{
+    if (!clear_zz()) return;
+    ddlb_2.Reset();
+    ddlb_2.AddItem(QStringLiteral("无"));
+    ddlb_2.setText(QStringLiteral("无"));
+}
+
+void w_sellcard::p_5_clicked() { rt::Open(QStringLiteral("w_dgy"), this); }
+
+void w_sellcard::p_2_clicked() { save(); }
+
+void w_sellcard::p_2_on_keydown()
+{
+    if (rt::KeyDown(kEnter)) save();
+    else if (rt::KeyDown(kLeft) || rt::KeyDown(kRight)) p_1.SetFocus();
+}
+
+void w_sellcard::p_1_clicked() { rt::Close(this); }
+
+void w_sellcard::p_1_on_keydown()
+{
+    if (rt::KeyDown(kEnter)) rt::CloseWithReturn(this, QStringLiteral("insert_ok"));
+    else if (rt::KeyDown(kLeft) || rt::KeyDown(kRight)) p_2.SetFocus();
+}
+
+// ---- Posting ------------------------------------------------------------------------------
+
+void w_sellcard::refuse_save(const QString &text)
+{
+    rt::sqlca().rollback();
+    rt::messagebox(QStringLiteral("错误!"), text, rt::Icon::StopSign);
+    p_1.SetFocus();
+}
+
+void w_sellcard::save()
+{
+    rt::Transaction &t = rt::sqlca();
+    const QString cardno = sle_1.Text();
+    if (cardno.length() != g_cardlen) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
+        return;
+    }
+    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (sle_4.Text().isEmpty()) sle_4.setText(QStringLiteral("0"));
+    const BirthdayEntry bday = birthday_entry(ddlb_4.Text(), ddlb_5.Text(), cbx_1.Checked(), rt::today());
+    if (!bday.valid) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("出生日期输入有误!"), rt::Icon::StopSign);
+        ddlb_4.SetFocus();
+        return;
+    }
+    // From here every row of the issue stands or falls together: the remembered unit and
+    // address, the member and the opening journal row.
+    remember_unit(ddlb_1.Text());
+    remember_address(ddlb_2.Text());
+    rt::Value dt;
+    if (rt::ProfileString(ini_file, kShow, QStringLiteral("Valid"), QString()) == QLatin1String("1"))
+        dt = rt::Value(QDateTime(dp_1.Value(), QTime(0, 0)));
+    t.execute(QStringLiteral("INSERT INTO sell_user ( id , name , xb , nl , zz , dw , gddh , shouji , shengri , qtxx , "
+                             "jfcs , scye , ye , khrq , scfsrq , valid , bz , zjlx , zjhm , srlx , changshengri , dgy ) "
+                             "VALUES ( :id , :name , :xb , :nl , :zz , :dw , :gddh , :shouji , :shengri , :qtxx , "
+                             "0.00 , 0.00 , 0.00 , :khrq , :scfsrq , :valid , 0 , :zjlx , :zjhm , :srlx , "
+                             ":changshengri , :dgy )"),
+              {{QStringLiteral("id"), cardno}, {QStringLiteral("name"), sle_2.Text()},
+               {QStringLiteral("xb"), ddlb_3.Text()}, {QStringLiteral("nl"), sle_4.Text()},
+               {QStringLiteral("zz"), ddlb_2.Text()}, {QStringLiteral("dw"), ddlb_1.Text()},
+               {QStringLiteral("gddh"), sle_12.Text()}, {QStringLiteral("shouji"), sle_13.Text()},
+               {QStringLiteral("shengri"), bday.shengri}, {QStringLiteral("qtxx"), mle_1.Text()},
+               {QStringLiteral("khrq"), v_xt_date}, {QStringLiteral("scfsrq"), v_xt_date},
+               {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
+               {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
+               {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
+    if (t.sqlcode != 0) {
+        refuse_save(QStringLiteral("输入信息不全或格式有误!"));
+        return;
+    }
+    if (card_sell() == -1) {
+        refuse_save(QStringLiteral("磁卡发售错误!"));
+        return;
+    }
+    if (g_hkbz == QLatin1String("0")) {
+        const int write_flag = rt::messagebox(QStringLiteral("提示！"), QStringLiteral("是否写卡信息？"),
+                                              rt::Icon::Exclamation, rt::Buttons::YesNo, 1);
+        if (write_flag == rt::Yes) {
+            // The timer settles this issue on the outcome of this write and of no other.
+            vg_w_flag = 0;
+            awaiting_write_ = true;
+            rt::OpenWithParm(QStringLiteral("w_writecard"), cardno, this);
+            return;
+        }
+    }
+    // No stripe write: the issue is complete now, and is committed before it is called so.
+    t.commit();
+    if (t.sqlcode != 0) {
+        sql_error();
+        refuse_save(QStringLiteral("磁卡发售错误!"));
+        return;
+    }
+    rt::messagebox(QStringLiteral("提示!"), QStringLiteral("磁卡发售成功!"));
+    if (g_hkbz != QLatin1String("0")) {
+        sle_1.setText(QString());
+        sle_2.setText(QStringLiteral("无"));
+        ddlb_4.SelectItem(0);
+        ddlb_5.SelectItem(0);
+        flag_cardno = 0;
+    }
+    g_message = QStringLiteral("sell_ok");
+    sle_1.SetFocus();
+}
+
+int w_sellcard::card_sell()
+{
+    rt::Transaction &t = rt::sqlca();
+    t.execute(QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , "
+                             "beiyong1 ) values ( :rq , :user_id , '6' , :user_name , :user_dw , '0.00' , '0.00' , 0 , "
+                             ":dgy , :beiyong1 )"),
+              {{QStringLiteral("rq"), rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+               {QStringLiteral("user_id"), sle_1.Text()}, {QStringLiteral("user_name"), sle_2.Text()},
+               {QStringLiteral("user_dw"), ddlb_1.Text()}, {QStringLiteral("dgy"), ddlb_6.Text()},
+               {QStringLiteral("beiyong1"), g_name}});
+    return t.sqlcode == 0 ? 0 : -1;
+}
+
+// ---- Completion ---------------------------------------------------------------------------
+
+void w_sellcard::timer()
+{
+    rt::Message &msg = rt::message();
+    if (awaiting_write_ && vg_w_flag != 0) {
+        awaiting_write_ = false;
+        if (vg_w_flag == 1) {
+            vg_w_flag = 0;
+            rt::sqlca().commit();
+            rt::messagebox(QStringLiteral("写卡信息"), QStringLiteral("磁卡发售成功!"));
+            rt::CloseWithReturn(this, QStringLiteral("reflash"));
+            return;
+        }
+        // Cleared before the box, so that the outcome is acted on once.
+        vg_w_flag = 0;
+        rt::sqlca().rollback();
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("磁卡发售失败!"), rt::Icon::StopSign);
+    }
+    if (msg.StringParm == QLatin1String("setvalid_ok")) {
+        set_default_expiry();
+        msg.StringParm.clear();
+    }
+    if (msg.StringParm == QLatin1String("SET_OK")) {
+        reload_staff();
+        msg.StringParm.clear();
+    }
+}

@@ -1,0 +1,111 @@
+#include "members/member_lists.h"
+
+#include "app/sql_error.h"
+#include "runtime/controls.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+
+namespace {
+
+// The one shape of the three clearing functions: confirm, delete, put the placeholder back.
+// `reportInsert`: whether a refused placeholder insert is reported too.
+bool clear_list(const QString &question, const QString &deleteSql, const QString &insertSql, bool reportInsert)
+{
+    if (rt::messagebox(QStringLiteral("提示"), question, rt::Icon::Exclamation, rt::Buttons::OkCancel, 1) != rt::Ok)
+        return false;
+    rt::Transaction &t = rt::sqlca();
+    t.execute(deleteSql);
+    sql_error();
+    t.execute(insertSql);
+    if (reportInsert) sql_error();
+    return true;
+}
+
+bool remember(const QString &selectSql, const QString &insertSql, const QString &text)
+{
+    rt::Transaction &t = rt::sqlca();
+    QString found;
+    t.select_into(selectSql, {{QStringLiteral("v"), text}}, {&found});
+    sql_error();
+    if (t.sqlcode != 100) return true;
+    t.execute(insertSql, {{QStringLiteral("v"), text}});
+    return t.sqlcode == 0;
+}
+
+// Reads every row of `sql` (its text in column `column`) into `list`, trimmed when asked,
+// reporting a failed open or first fetch; then commits.
+void fill_list(rt::DropDownListBox &list, const QString &sql, int column, bool trim)
+{
+    rt::Transaction &t = rt::sqlca();
+    auto cur = t.declare(sql);
+    cur->open();
+    sql_error();
+    QString text;
+    long id = 0;
+    auto fetch = [&] {
+        if (column == 0) cur->fetch({&text});
+        else cur->fetch({&id, &text});
+    };
+    fetch();
+    sql_error();
+    while (t.sqlcode == 0) {
+        list.AddItem(trim ? text.trimmed() : text);
+        fetch();
+    }
+    cur->close();
+    t.commit();
+}
+
+} // namespace
+
+bool clear_zz()
+{
+    return clear_list(QStringLiteral("即将清理零时住址信息，请确认？"), QStringLiteral("delete from sell_zz where 1 =1"),
+               QStringLiteral("insert into sell_zz ( jtzz ) values ( '无' )"), false);
+}
+
+bool clear_dw()
+{
+    return clear_list(QStringLiteral("即将清理零时单位信息，请确认？"), QStringLiteral("delete from sell_dw where 1 =1"),
+               QStringLiteral("insert into sell_dw ( dw ) values ( '无' )"), false);
+}
+
+bool clear_dgy()
+{
+    return clear_list(QStringLiteral("即将清理零时导购员信息，请确认？"), QStringLiteral("delete from dgy where 1 =1"),
+               QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"), true);
+}
+
+bool remember_unit(const QString &text)
+{
+    return remember(QStringLiteral("select dw from sell_dw where dw = :v"),
+                    QStringLiteral("insert into sell_dw ( dw ) values ( :v )"), text);
+}
+
+bool remember_address(const QString &text)
+{
+    return remember(QStringLiteral("select jtzz from sell_zz where jtzz = :v"),
+                    QStringLiteral("insert into sell_zz ( jtzz ) values ( :v )"), text);
+}
+
+void fill_unit_list(rt::DropDownListBox &list)
+{
+    fill_list(list, QStringLiteral("SELECT dw FROM sell_dw"), 0, false);
+}
+
+void fill_address_list(rt::DropDownListBox &list)
+{
+    fill_list(list, QStringLiteral("SELECT jtzz FROM sell_zz"), 0, false);
+}
+
+void fill_staff_list(rt::DropDownListBox &list)
+{
+    fill_list(list, QStringLiteral("SELECT id , dgy FROM dgy order by id DESC"), 1, true);
+}
+
+QString marked_staff()
+{
+    QString name;
+    rt::sqlca().select_into(QStringLiteral("select dgy.dgy from dgy where frist =1"), {}, {&name});
+    return rt::sqlca().sqlcode == 0 ? name : QString();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The remembered address and unit lists (sell_zz, sell_dw) and the sales-staff list (dgy):
+// clearing them after a confirmation, remembering a typed text once, and filling a window's
+// pick list from them. Every statement runs on sqlca; nothing here commits or rolls back
+// except the pick-list fills, which end the work they read in, as the windows expect.
+#include <QString>
+
+namespace rt {
+class DropDownListBox;
+}
+
+// Empty sell_zz / sell_dw / dgy after the operator confirms, leaving the placeholder "无" (in
+// dgy marked as pre-selected). Cancel sends no statement. The statements stay pending.
+// Returns whether the operator confirmed, so that a window showing the list knows whether it
+// still holds its entries.
+bool clear_zz();
+bool clear_dw();
+bool clear_dgy();
+
+// Remembers `text` in a one-column list (sell_dw.dw or sell_zz.jtzz): looks it up and inserts
+// it only when the look-up finds no row. The look-up's failure shows the database-error box.
+// Returns false when the insert was refused (the caller decides whether that ends its save).
+bool remember_unit(const QString &text);
+bool remember_address(const QString &text);
+
+// Fills `list` with every row of the remembered units / addresses as stored, then commits.
+void fill_unit_list(rt::DropDownListBox &list);
+void fill_address_list(rt::DropDownListBox &list);
+// Fills `list` with the staff names, trimmed, highest number first, then commits.
+void fill_staff_list(rt::DropDownListBox &list);
+// The name marked as pre-selected in dgy, as stored; empty when no single row is marked.
+QString marked_staff();

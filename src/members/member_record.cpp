@@ -1,0 +1,41 @@
+#include "members/member_record.h"
+
+#include "app/sql_error.h"
+#include "runtime/transaction.h"
+
+QString date_text(const QDateTime &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString MemberRecord::expiry_text() const
+{
+    const QString t = date_text(valid);
+    return t == QLatin1String("1899-12-31") ? QString() : t;
+}
+
+QString MemberRecord::birth_month() const
+{
+    return shengri.isValid() && shengri.date().year() != 1899 ? QString::number(shengri.date().month()) : QString();
+}
+
+QString MemberRecord::birth_day() const
+{
+    return shengri.isValid() && shengri.date().year() != 1899 ? QString::number(shengri.date().day()) : QString();
+}
+
+long read_member(const QString &id, MemberRecord &m)
+{
+    rt::Transaction &t = rt::sqlca();
+    t.select_into(QStringLiteral(
+                      "SELECT sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.dw , "
+                      "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.qtxx , sell_user.jfcs , "
+                      "sell_user.scye , sell_user.ye , sell_user.khrq , sell_user.scfsrq , sell_user.valid , "
+                      "sell_user.bz , sell_user.zjlx , sell_user.zjhm , sell_user.srlx , sell_user.dgy "
+                      "FROM sell_user WHERE sell_user.id = :id"),
+                  {{QStringLiteral("id"), id}},
+                  {&m.name, &m.xb, &m.nl, &m.zz, &m.dw, &m.gddh, &m.shouji, &m.shengri, &m.qtxx, &m.jfcs, &m.scye,
+                   &m.ye, &m.khrq, &m.scfsrq, &m.valid, &m.bz, &m.zjlx, &m.zjhm, &m.srlx, &m.dgy});
+    sql_error();
+    return t.sqlcode;
+}

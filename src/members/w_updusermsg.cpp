@@ -1,0 +1,257 @@
+#include "members/w_updusermsg.h"
+
+#include "app/globals.h"
+#include "app/sql_error.h"
+#include "card/card_number.h"
+#include "members/birthday_entry.h"
+#include "members/member_lists.h"
+#include "members/member_record.h"
+#include "runtime/clock.h"
+#include "runtime/keyboard.h"
+#include "runtime/layout.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+
+RT_REGISTER_WINDOW(w_updusermsg);
+
+namespace {
+enum { kEnter = 13, kTab = 9, kEscape = 27, kLeft = 37, kDown = 40 };
+}
+
+w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
+{
+    setTitle(QStringLiteral("修改客户信息"));
+    setIconPicture(QStringLiteral("Form!"));
+    setBackColor(rt::rgb(73, 155, 228));
+    setSizeUnits(2094, 1916);
+    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::rgb(73, 155, 228);
+    const rt::Font arial12{QStringLiteral("Arial"), 12}, arial9{QStringLiteral("Arial"), 9};
+    const auto y = [](int row) { return 100 + row * 140; };
+    const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text) {
+        return std::move(line).at(x, y(row), w, 88).text(QString::fromUtf8(text)).font(arial12).textColor(yellow)
+            .backColor(back);
+    };
+    const auto field = [&](rt::ControlDef &&line, int x, int row, int w) {
+        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).backColor(white);
+    };
+    const auto shown = [&](rt::ControlDef &&line, int x, int row, int w) {
+        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly();
+    };
+    create({
+        caption(RT_CONTROL(st_1), 60, 0, 280, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, 650),
+        caption(RT_CONTROL(st_5), 1050, 0, 300, "累计积分"), shown(RT_CONTROL(sle_8), 1360, 0, 650),
+        caption(RT_CONTROL(st_2), 60, 1, 280, "姓名"), field(RT_CONTROL(sle_2), 350, 1, 650),
+        caption(RT_CONTROL(st_6), 1050, 1, 300, "总  积  分"), shown(RT_CONTROL(sle_9), 1360, 1, 650),
+        caption(RT_CONTROL(st_4), 60, 2, 280, "性别"), field(RT_CONTROL(sle_3), 350, 2, 220).tab(10),
+        caption(RT_CONTROL(st_12), 600, 2, 160, "年龄"), field(RT_CONTROL(sle_4), 770, 2, 230).tab(20),
+        caption(RT_CONTROL(st_7), 1050, 2, 300, "上次日期"), shown(RT_CONTROL(sle_11), 1360, 2, 650),
+        caption(RT_CONTROL(st_3), 60, 3, 280, "单位"), field(RT_CONTROL(sle_6), 350, 3, 650).allowEdit().vScroll().tab(30),
+        caption(RT_CONTROL(st_8), 1050, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), 1360, 3, 650),
+        caption(RT_CONTROL(st_9), 60, 4, 280, "证件类型"),
+        field(RT_CONTROL(sle_zjlx), 350, 4, 650).unsorted().vScroll().tab(40),
+        caption(RT_CONTROL(st_19), 1050, 4, 300, "证件号码"), field(RT_CONTROL(sle_zjhm), 1360, 4, 650).tab(50),
+        caption(RT_CONTROL(st_13), 60, 5, 280, "家庭住址"), field(RT_CONTROL(sle_5), 350, 5, 1660).allowEdit().vScroll().tab(60),
+        caption(RT_CONTROL(st_11), 60, 6, 280, "固定电话"), field(RT_CONTROL(sle_12), 350, 6, 650).tab(70),
+        caption(RT_CONTROL(st_14), 1050, 6, 300, " 手机"), field(RT_CONTROL(sle_13), 1360, 6, 650).tab(80),
+        caption(RT_CONTROL(st_16), 60, 7, 280, "出生日期"), field(RT_CONTROL(sle_15), 350, 7, 200).unsorted().vScroll().tab(90),
+        caption(RT_CONTROL(st_17), 560, 7, 70, "月"), field(RT_CONTROL(sle_14), 640, 7, 200).unsorted().vScroll().tab(100),
+        caption(RT_CONTROL(st_18), 850, 7, 70, "日"),
+        RT_CONTROL(cbx_1).at(1050, y(7), 400, 88).text(QStringLiteral("农历生日")).font(arial9).textColor(white)
+            .backColor(back),
+        caption(RT_CONTROL(st_21), 60, 8, 280, "开卡日期"), shown(RT_CONTROL(sle_16), 350, 8, 650),
+        caption(RT_CONTROL(st_20), 1050, 8, 300, "卡有效期"), field(RT_CONTROL(sle_10), 1360, 8, 650).tab(110),
+        caption(RT_CONTROL(st_22), 60, 9, 280, "导  购  员"), field(RT_CONTROL(ddlb_6), 350, 9, 650).vScroll().tab(120),
+        caption(RT_CONTROL(st_15), 60, 10, 280, "其他信息"),
+        RT_CONTROL(mle_1).at(350, y(10), 1660, 260).font(arial9).vScroll().border(rt::Border::None).backColor(white),
+        RT_CONTROL(p_2).at(700, 1720, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(130),
+        RT_CONTROL(p_1).at(1100, 1720, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).tab(140),
+        RT_CONTROL(gb_1).at(30, 20, 2030, 1660).text(QStringLiteral(" 客户信息 ")).font(arial9).textColor(white)
+            .backColor(back),
+    });
+    for (const char *sex : {"男", "女"}) sle_3.AddItem(QString::fromUtf8(sex));
+    for (const char *kind : {"身份证", "户口簿", "驾驶证", "学生证", "军官证", "警官证", "其他证"})
+        sle_zjlx.AddItem(QString::fromUtf8(kind));
+    for (int m = 1; m <= 12; ++m) sle_15.AddItem(QString::number(m));
+    for (int d = 1; d <= 31; ++d) sle_14.AddItem(QString::number(d));
+    p_2.setEnterActsAsClick(false);
+    p_1.setEnterActsAsClick(false);
+    // Nothing to save before a member has been loaded.
+    p_2.SetEnabled(false);
+
+    bind(sle_1.onModified, &w_updusermsg::sle_1_modified);
+    bind(sle_4.onGetFocus, &w_updusermsg::sle_4_getfocus);
+    bind(p_2.onClicked, &w_updusermsg::p_2_clicked);
+    bind(p_1.onKey, &w_updusermsg::p_1_on_keydown);
+    bind(p_1.onClicked, &w_updusermsg::p_1_clicked);
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+void w_updusermsg::open()
+{
+    const QString cardno = parm();
+    if (cardno.length() != g_cardlen) {
+        // The operator names the member by typing the number.
+        sle_1.setDisplayOnly(false);
+        sle_1.SetBackColor(16777215);
+        return;
+    }
+    load(cardno);
+}
+
+void w_updusermsg::sle_1_modified()
+{
+    if (!loaded_.isEmpty()) return;
+    sle_1.setText(chg_cardno(sle_1.Text()));
+    if (sle_1.Text().length() != g_cardlen) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
+        sle_1.SetFocus();
+        return;
+    }
+    if (load(sle_1.Text())) sle_1.setDisplayOnly(true);
+}
+
+bool w_updusermsg::load(const QString &cardno)
+{
+    MemberRecord m;
+    const long code = read_member(cardno, m);
+    if (code == 100) {
+        rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡号不存在!"));
+        sle_1.SetFocus();
+        return false;
+    }
+    if (code != 0) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("数据库操作错!"));
+        rt::Close(this);
+        return false;
+    }
+    if (!m.normal()) {
+        rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡状态错!"));
+        p_1.SetFocus();
+        return false;
+    }
+    sle_1.setText(cardno);
+    sle_2.setText(m.name);
+    sle_3.setText(m.xb);
+    sle_4.setText(m.nl);
+    sle_5.setText(m.zz);
+    sle_6.setText(m.dw);
+    sle_7.setText(QString::number(m.jfcs));
+    sle_8.setText(m.scye.toString());
+    sle_9.setText(m.ye.toString());
+    sle_11.setText(date_text(m.scfsrq));
+    sle_12.setText(m.gddh);
+    sle_13.setText(m.shouji);
+    sle_16.setText(date_text(m.khrq));
+    sle_zjhm.setText(m.zjhm);
+    sle_zjlx.setText(m.zjlx);
+    sle_10.setText(m.expiry_text());
+    if (m.srlx.trimmed() == QStringLiteral("农历")) cbx_1.setChecked(true);
+    if (!m.birth_month().isEmpty()) {
+        sle_15.setText(m.birth_month());
+        sle_14.setText(m.birth_day());
+    }
+    mle_1.setText(m.qtxx);
+
+    remember_unit(m.dw);
+    remember_address(m.zz);
+    fill_unit_list(sle_6);
+    sle_6.setText(m.dw);
+    sql_error();
+    fill_address_list(sle_5);
+    sle_5.setText(m.zz);
+    sql_error();
+    fill_staff_list(ddlb_6);
+    // The member's own staff member, by the whole name; none when the list lacks it.
+    ddlb_6.SelectItem(0);
+    for (int i = 1; i <= ddlb_6.TotalItems(); ++i)
+        if (ddlb_6.Text(i) == m.dgy.trimmed()) {
+            ddlb_6.SelectItem(i);
+            break;
+        }
+
+    loaded_ = cardno;
+    p_2.SetEnabled(true);
+    return true;
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+void w_updusermsg::key(int)
+{
+    rt::Control *c = focusedControl();
+    if (c && rt::KeyDown(kEnter)
+        && (c->kind() == rt::ControlKind::SingleLineEdit || c->kind() == rt::ControlKind::DropDownListBox))
+        rt::PostKeyDown(c->widget(), kTab);
+    if (rt::KeyDown(kEscape)) rt::Close(this);
+}
+
+void w_updusermsg::sle_4_getfocus() { sle_4.SelectText(1, sle_4.Text().length()); }
+
+void w_updusermsg::p_1_on_keydown()
+{
+    if (rt::KeyDown(kEnter)) rt::Close(this);
+    else if (rt::KeyDown(kLeft) || rt::KeyDown(kDown)) p_2.SetFocus();
+}
+
+void w_updusermsg::p_1_clicked() { rt::Close(this); }
+
+// ---- Saving -------------------------------------------------------------------------------
+
+void w_updusermsg::p_2_clicked()
+{
+    if (loaded_.isEmpty()) return;
+    rt::Transaction &t = rt::sqlca();
+    const BirthdayEntry bday = birthday_entry(sle_15.Text(), sle_14.Text(), cbx_1.Checked(), rt::today());
+    if (sle_4.Text().isEmpty()) sle_4.setText(QStringLiteral("0"));
+    if (!bday.valid) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("出生日期输入有误!"), rt::Icon::StopSign);
+        sle_15.SetFocus();
+        return;
+    }
+    // The expiry: the two no-date texts and an empty field keep the stored date.
+    const QString typed = sle_10.Text();
+    const QDate expiry = QDate::fromString(typed, QStringLiteral("yyyy-M-d"));
+    bool setExpiry = false;
+    if (expiry.isValid()) {
+        setExpiry = typed != QLatin1String("1899-12-31") && typed != QLatin1String("1900-01-01");
+    } else if (!typed.trimmed().isEmpty()) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd"),
+                       rt::Icon::StopSign);
+        return;
+    }
+    remember_unit(sle_6.Text());
+    remember_address(sle_5.Text());
+    rt::Params values{{QStringLiteral("name"), sle_2.Text()},      {QStringLiteral("xb"), sle_3.Text()},
+                      {QStringLiteral("nl"), sle_4.Text()},        {QStringLiteral("zz"), sle_5.Text()},
+                      {QStringLiteral("dw"), sle_6.Text()},        {QStringLiteral("shengri"), bday.shengri},
+                      {QStringLiteral("gddh"), sle_12.Text()},     {QStringLiteral("shouji"), sle_13.Text()},
+                      {QStringLiteral("qtxx"), mle_1.Text()},      {QStringLiteral("zjlx"), sle_zjlx.Text()},
+                      {QStringLiteral("zjhm"), sle_zjhm.Text()},   {QStringLiteral("srlx"), bday.srlx},
+                      {QStringLiteral("changshengri"), bday.changshengri},
+                      {QStringLiteral("dgy"), ddlb_6.Text()},      {QStringLiteral("id"), loaded_}};
+    QString sql = QStringLiteral("UPDATE sell_user SET name = :name , xb = :xb , nl = :nl , zz = :zz , dw = :dw , "
+                                 "shengri = :shengri , gddh = :gddh , shouji = :shouji , qtxx = :qtxx , "
+                                 "zjlx = :zjlx , zjhm = :zjhm , srlx = :srlx , changshengri = :changshengri , ");
+    if (setExpiry) {
+        sql += QStringLiteral("valid = :valid , ");
+        values.emplace_back(QStringLiteral("valid"), QDateTime(expiry, QTime(0, 0)));
+    }
+    sql += QStringLiteral("dgy = :dgy WHERE id = :id");
+    t.execute(sql, values);
+    sql_error();
+    bool saved = t.sqlcode == 0 && t.sqlnrows > 0;
+    if (saved) {
+        t.commit();
+        saved = t.sqlcode == 0;
+        sql_error();
+    }
+    if (saved) {
+        rt::messagebox(QStringLiteral("提示!"), QStringLiteral("客户信息修改成功!"));
+        g_message = QStringLiteral("sell_ok");
+    } else {
+        t.rollback();
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("客户信息修改失败!"), rt::Icon::StopSign);
+    }
+    rt::CloseWithReturn(this, QStringLiteral("sell_ok"));
+}

@@ -1,0 +1,152 @@
+#include "members/w_usermsg.h"
+
+#include "app/globals.h"
+#include "members/member_record.h"
+#include "operators/oper.h"
+#include "runtime/clock.h"
+#include "runtime/keyboard.h"
+#include "runtime/layout.h"
+#include "runtime/messagebox.h"
+
+RT_REGISTER_WINDOW(w_usermsg);
+
+namespace {
+enum { kEnter = 13, kTab = 9, kEscape = 27 };
+} // namespace
+
+w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
+{
+    setTitle(QStringLiteral("客户详细资料"));
+    setIconPicture(QStringLiteral("Form!"));
+    setBackColor(rt::rgb(73, 155, 228));
+    setSizeUnits(2094, 1972);
+    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::rgb(73, 155, 228);
+    const rt::Font arial12{QStringLiteral("Arial"), 12}, arial10{QStringLiteral("Arial"), 10},
+        arial9{QStringLiteral("Arial"), 9}, tahoma10{QStringLiteral("Tahoma"), 10};
+    const auto y = [](int row) { return 100 + row * 140; };
+    const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text) {
+        return std::move(line).at(x, y(row), w, 88).text(QString::fromUtf8(text)).font(arial12).textColor(yellow)
+            .backColor(back);
+    };
+    const auto shown = [&](rt::ControlDef &&line, int x, int row, int w) {
+        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly();
+    };
+    create({
+        caption(RT_CONTROL(st_1), 60, 0, 280, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, 650),
+        caption(RT_CONTROL(st_5), 1050, 0, 300, "累计积分"), shown(RT_CONTROL(sle_8), 1360, 0, 650),
+        caption(RT_CONTROL(st_2), 60, 1, 280, "姓名"), shown(RT_CONTROL(sle_2), 350, 1, 650),
+        caption(RT_CONTROL(st_6), 1050, 1, 300, "总  积  分"), shown(RT_CONTROL(sle_9), 1360, 1, 650),
+        caption(RT_CONTROL(st_4), 60, 2, 280, "性别"), shown(RT_CONTROL(sle_3), 350, 2, 220),
+        caption(RT_CONTROL(st_12), 600, 2, 160, "年龄"), shown(RT_CONTROL(sle_4), 770, 2, 230),
+        caption(RT_CONTROL(st_7), 1050, 2, 300, "上次日期"), shown(RT_CONTROL(sle_11), 1360, 2, 650),
+        caption(RT_CONTROL(st_3), 60, 3, 280, "单位"), shown(RT_CONTROL(sle_6), 350, 3, 650),
+        caption(RT_CONTROL(st_8), 1050, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), 1360, 3, 650),
+        caption(RT_CONTROL(st_9), 60, 4, 280, "证件类型"), shown(RT_CONTROL(sle_zjlx), 350, 4, 650).tab(20),
+        caption(RT_CONTROL(st_19), 1050, 4, 300, "证件号码"), shown(RT_CONTROL(sle_zjhm), 1360, 4, 650).tab(10),
+        caption(RT_CONTROL(st_13), 60, 5, 280, "家庭住址"), shown(RT_CONTROL(sle_5), 350, 5, 1660),
+        caption(RT_CONTROL(st_11), 60, 6, 280, "固定电话"), shown(RT_CONTROL(sle_12), 350, 6, 650),
+        caption(RT_CONTROL(st_14), 1050, 6, 300, " 手机"), shown(RT_CONTROL(sle_13), 1360, 6, 650),
+        caption(RT_CONTROL(st_16), 60, 7, 280, "出生日期"), shown(RT_CONTROL(sle_15), 350, 7, 200),
+        caption(RT_CONTROL(st_17), 560, 7, 70, "月"), shown(RT_CONTROL(sle_14), 640, 7, 200),
+        caption(RT_CONTROL(st_18), 850, 7, 70, "日"),
+        RT_CONTROL(st_srlx).at(1050, y(7), 500, 88).text(QStringLiteral("（农历生日）")).font(arial12)
+            .textColor(white).backColor(back).hidden(),
+        caption(RT_CONTROL(st_21), 60, 8, 280, "开卡日期"), shown(RT_CONTROL(sle_16), 350, 8, 650),
+        RT_CONTROL(p_4).at(1100, y(8) - 20, 150, 130).picture(QStringLiteral("image\\lcake.gif")),
+        RT_CONTROL(p_6).at(1280, y(8) - 20, 700, 130).picture(QStringLiteral("image\\flashbr.gif")),
+        caption(RT_CONTROL(st_22), 60, 9, 280, "导  购  员"), shown(RT_CONTROL(sle_17), 350, 9, 650).tab(30),
+        caption(RT_CONTROL(st_15), 60, 10, 280, "其他信息"),
+        RT_CONTROL(mle_1).at(350, y(10), 1000, 300).font(arial9).vScroll().border(rt::Border::None).displayOnly(),
+        RT_CONTROL(sle_10).at(1400, y(10), 600, 88).font(arial10).displayOnly().tab(30),
+        RT_CONTROL(st_20).at(1400, y(11), 600, 80).text(QStringLiteral("(卡有效期)")).font(arial12).textColor(white)
+            .backColor(back),
+        RT_CONTROL(cb_3).at(300, 1780, 330, 110).text(QStringLiteral("修改信息")).font(tahoma10).tab(60),
+        RT_CONTROL(cb_1).at(700, 1780, 330, 110).text(QStringLiteral("使用积分")).font(tahoma10).tab(50),
+        RT_CONTROL(cb_2).at(1100, 1780, 330, 110).text(QStringLiteral("添加积分")).font(tahoma10).tab(60),
+        RT_CONTROL(p_1).at(1500, 1780, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).tab(50),
+        RT_CONTROL(st_10).at(40, 1950, 100, 12).text(QStringLiteral("none")).backColor(back),
+        RT_CONTROL(gb_1).at(30, 20, 2030, 1720).text(QStringLiteral(" 客户信息 ")).font(arial9).textColor(white)
+            .backColor(back),
+    });
+    bind(cb_3.onClicked, &w_usermsg::cb_3_clicked);
+    bind(cb_2.onClicked, &w_usermsg::cb_2_clicked);
+    bind(cb_1.onClicked, &w_usermsg::cb_1_clicked);
+    bind(p_1.onClicked, &w_usermsg::p_1_clicked);
+}
+
+void w_usermsg::open()
+{
+    cb_3.SetEnabled(check_prems(Prem::ChangeCard) == 1);
+    cb_2.SetEnabled(check_prems(Prem::AddPoints) == 1);
+    cb_1.SetEnabled(check_prems(Prem::UsePoints) == 1);
+    p_4.SetVisible(false);
+    p_6.SetVisible(false);
+    const QString v_userid = parm();
+    MemberRecord m;
+    const long code = read_member(v_userid, m);
+    if (code == 100) {
+        rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡号不存在!"));
+        rt::Close(this);
+        return;
+    }
+    if (code != 0) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("数据库操作错!"));
+        rt::Close(this);
+        return;
+    }
+    if (!m.normal()) {
+        rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡状态错!"));
+        rt::Close(this);
+        return;
+    }
+    sle_1.setText(v_userid);
+    sle_2.setText(m.name);
+    sle_3.setText(m.xb);
+    sle_4.setText(m.nl);
+    sle_5.setText(m.zz);
+    sle_6.setText(m.dw);
+    sle_7.setText(QString::number(m.jfcs));
+    sle_8.setText(m.scye.toString());
+    sle_9.setText(m.ye.toString());
+    sle_11.setText(date_text(m.scfsrq));
+    sle_12.setText(m.gddh);
+    sle_13.setText(m.shouji);
+    sle_16.setText(date_text(m.khrq));
+    sle_17.setText(m.dgy);
+    sle_zjhm.setText(m.zjhm);
+    sle_zjlx.setText(m.zjlx);
+    sle_10.setText(m.expiry_text());
+    if (m.srlx.trimmed() == QStringLiteral("农历")) st_srlx.SetVisible(true);
+    if (!m.birth_month().isEmpty()) {
+        sle_15.setText(m.birth_month());
+        sle_14.setText(m.birth_day());
+        const QDate today = rt::today();
+        if (m.shengri.date().month() == today.month() && m.shengri.date().day() == today.day()) {
+            p_4.SetVisible(true);
+            p_6.SetVisible(true);
+        }
+    }
+    mle_1.setText(m.qtxx);
+    vg_cardno = QString();
+}
+
+void w_usermsg::key(int)
+{
+    rt::Control *c = focusedControl();
+    if (c && rt::KeyDown(kEnter)
+        && (c->kind() == rt::ControlKind::SingleLineEdit || c->kind() == rt::ControlKind::DropDownListBox))
+        rt::PostKeyDown(c->widget(), kTab);
+    if (rt::KeyDown(kEscape)) rt::Close(this);
+}
+
+void w_usermsg::hand_on(const QString &target)
+{
+    const QString v_parm = sle_1.Text();
+    rt::Close(this);
+    rt::OpenWithParm(target, v_parm);
+}
+
+void w_usermsg::cb_3_clicked() { hand_on(QStringLiteral("w_updusermsg")); }
+void w_usermsg::cb_2_clicked() { hand_on(QStringLiteral("w_addvalue")); }
+void w_usermsg::cb_1_clicked() { hand_on(QStringLiteral("w_usepoint")); }
+void w_usermsg::p_1_clicked() { rt::Close(this); }

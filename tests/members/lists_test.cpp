@@ -1,0 +1,100 @@
+// Clearing the remembered lists and the staff list, and the birthday as the member windows
+// store it.
+#include "members/birthday_entry.h"
+#include "members/member_lists.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+#include "support/session.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemberLists : public support::SessionTest {
+protected:
+    void SetUp() override
+    {
+        login_as("9999");
+        rt::sqlca().execute("insert into sell_zz (jtzz) values ('北京路1号'), ('上海路2号')");
+        rt::sqlca().execute("insert into sell_dw (dw) values ('百货公司')");
+        rt::sqlca().execute("insert into dgy (id, dgy, frist) values (5, '王五', 0)");
+        rt::sqlca().commit();
+    }
+};
+
+TEST_F(MemberLists, EachClearAsksLeavesOnlyThePlaceholderAndCommitsNothing)
+{
+    struct Case { bool (*clear)(); const char *question, *table, *rows; };
+    const Case cases[] = {
+        {clear_zz, "即将清理零时住址信息，请确认？", "sell_zz", "select group_concat(jtzz) from sell_zz"},
+        {clear_dw, "即将清理零时单位信息，请确认？", "sell_dw", "select group_concat(dw) from sell_dw"},
+        {clear_dgy, "即将清理零时导购员信息，请确认？", "dgy", "select group_concat(dgy || frist) from dgy"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString before = committed(c.rows);
+        harness.answer_next("提示", rt::Cancel);
+        EXPECT_FALSE(c.clear());
+        rt::sqlca().commit();
+        EXPECT_EQ(committed(c.rows), before);
+
+        harness.answer_next("提示", rt::Ok);
+        EXPECT_TRUE(c.clear());
+        const support::Box &box = harness.boxes().back();
+        EXPECT_EQ(box.text, c.question);
+        EXPECT_EQ(box.icon, rt::Icon::Exclamation);
+        EXPECT_EQ(box.buttons, rt::Buttons::OkCancel);
+        EXPECT_EQ(committed(c.rows), before);   // pending until a commit
+        rt::sqlca().commit();
+        EXPECT_EQ(committed(c.rows), QString(c.table) == "dgy" ? "无1" : "无");
+    }
+}
+
+TEST_F(MemberLists, ARollbackBringsTheClearedRowsBack)
+{
+    harness.answer_next("提示", rt::Ok);
+    clear_zz();
+    rt::sqlca().rollback();
+    EXPECT_EQ(committed("select count(*) from sell_zz"), "3");
+}
+
+TEST_F(MemberLists, ATextIsRememberedOnce)
+{
+    EXPECT_TRUE(remember_unit("百货公司"));
+    EXPECT_TRUE(remember_unit("新单位"));
+    EXPECT_TRUE(remember_unit("新单位"));
+    EXPECT_TRUE(remember_address(""));
+    rt::sqlca().commit();
+    EXPECT_EQ(committed("select count(*) from sell_dw where dw = '百货公司'"), "1");
+    EXPECT_EQ(committed("select count(*) from sell_dw where dw = '新单位'"), "1");
+    EXPECT_EQ(committed("select count(*) from sell_zz where jtzz = ''"), "1");
+}
+
+TEST(BirthdayEntry, TheStoredDatesOfABirthday)
+{
+    struct Case { const char *month, *day; bool lunar; QDate today; bool valid; const char *shengri, *chang; };
+    const Case cases[] = {
+        {"", "", false, QDate(2012, 1, 1), true, "1899-12-31", "1899-12-31"},
+        {"5", "3", false, QDate(2012, 1, 1), true, "1980-5-3", "2012-05-03"},
+        {"2", "29", false, QDate(2012, 1, 1), true, "1980-2-29", "2012-02-29"},
+        {"2", "29", false, QDate(2013, 1, 1), true, "1980-2-29", "2013-02-28"},
+        {"8", "15", true, QDate(2012, 1, 1), true, "1980-8-15", "2012-09-30"},
+        {"1", "30", true, QDate(2012, 1, 1), true, "1980-1-30", nullptr},
+        {"3", "31", true, QDate(2012, 1, 1), false, nullptr, nullptr},
+        {"2", "30", true, QDate(2012, 1, 1), false, nullptr, nullptr},
+        {"4", "31", false, QDate(2012, 1, 1), false, nullptr, nullptr},
+        {"4", "", false, QDate(2012, 1, 1), false, nullptr, nullptr},
+        {"", "9", false, QDate(2012, 1, 1), false, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.month) + "-" + c.day + (c.lunar ? " lunar" : ""));
+        const BirthdayEntry e = birthday_entry(c.month, c.day, c.lunar, c.today);
+        EXPECT_EQ(e.valid, c.valid);
+        EXPECT_EQ(e.srlx, c.lunar ? "农历" : "公历");
+        if (c.shengri) EXPECT_EQ(e.shengri, c.shengri);
+        if (c.chang) EXPECT_EQ(e.changshengri, c.chang);
+        if (c.valid && !c.chang) EXPECT_TRUE(QDate::fromString(e.changshengri, "yyyy-MM-dd").isValid());
+    }
+}
+
+} // namespace
