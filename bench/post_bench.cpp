@@ -49,7 +49,8 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const QString &stmt : readSchema().split(u'\n', Qt::SkipEmptyParts))
-        if (stmt.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)) must(sqlca, stmt);
+        // Tables only: creating a table with money columns adds their rounding triggers.
+        if (stmt.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) must(sqlca, stmt);
     must(sqlca, QStringLiteral("insert into sell_user (id, name, dw, jfcs, scye, ye, bz) values ('000001', '张三', '百货公司', 0, 0, 0, 0)"));
     must(sqlca, QStringLiteral("insert into sell_user (id, name, dw, jfcs, scye, ye, bz) values ('000002', '李四', '百货公司', 0, 0, 0, 0)"));
     must(sqlca, QStringLiteral(

@@ -122,6 +122,111 @@ QImage logo(int size)
     return img;
 }
 
+// The add-points window's pictures. Qt writes no GIF, so the ".gif" pictures hold PNG data;
+// pictures are read by their content.
+QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(fill);
+    return img;
+}
+
+// A pen held at a slant: the marker beside a field that takes a typed lookup.
+QImage pen()
+{
+    QImage img = canvas(18, 18, QColor(73, 155, 228));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(9, 9);
+    p.rotate(45);
+    p.setPen(QPen(QColor(40, 40, 40), 1));
+    p.setBrush(QColor(250, 200, 40));
+    p.drawRect(QRectF(-2.5, -8, 5, 12));
+    p.setBrush(QColor(240, 220, 180));
+    QPolygonF tip;
+    tip << QPointF(-2.5, 4) << QPointF(2.5, 4) << QPointF(0, 8.5);
+    p.drawPolygon(tip);
+    return img;
+}
+
+// A spanner: the settings of a pick list.
+QImage tools()
+{
+    QImage img = canvas(21, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 100), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 16), QPointF(14, 7));
+    p.setPen(QPen(QColor(90, 90, 100), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(12, 2, 7, 7), 200 * 16, 280 * 16);
+    return img;
+}
+
+// A broom: clears the goods list.
+QImage broom()
+{
+    QImage img = canvas(21, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(130, 80, 30), 2));
+    p.drawLine(QPointF(16, 2), QPointF(9, 11));
+    p.setPen(QPen(QColor(210, 170, 60), 1));
+    for (int i = 0; i < 7; ++i) p.drawLine(QPointF(9, 11), QPointF(2 + i * 1.6, 19));
+    return img;
+}
+
+// A birthday cake with three candles.
+QImage cake()
+{
+    QImage img = canvas(34, 34);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(150, 60, 60), 1));
+    p.setBrush(QColor(250, 230, 200));
+    p.drawRoundedRect(QRectF(4, 16, 26, 15), 3, 3);
+    p.setBrush(QColor(240, 120, 150));
+    p.drawRect(QRectF(4, 16, 26, 4));
+    for (int i = 0; i < 3; ++i) {
+        const qreal x = 10 + i * 7;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(80, 140, 230));
+        p.drawRect(QRectF(x - 1, 8, 2, 8));
+        p.setBrush(QColor(255, 180, 0));
+        p.drawEllipse(QPointF(x, 5.5), 1.6, 2.6);
+    }
+    return img;
+}
+
+// The birthday banner: yellow words on the window's blue.
+QImage banner()
+{
+    QImage img = canvas(150, 34, QColor(73, 155, 228));
+    QPainter p(&img);
+    p.setPen(QColor(255, 255, 0));
+    p.setFont(font(22, true));
+    p.drawText(img.rect(), Qt::AlignCenter, QString::fromUtf8("生日快乐！"));
+    return img;
+}
+
+// A light button with its word; the focused form draws the word in a darker blue.
+QImage button(const char *word, bool focused)
+{
+    QImage img = canvas(65, 23, QColor(73, 155, 228));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 23);
+    g.setColorAt(0, QColor(250, 252, 255));
+    g.setColorAt(1, QColor(200, 220, 245));
+    p.setPen(QPen(QColor(90, 120, 170), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 64, 22), 4, 4);
+    p.setPen(focused ? QColor(0, 30, 120) : QColor(60, 110, 200));
+    p.setFont(font(13, true));
+    p.drawText(img.rect(), Qt::AlignCenter, QString::fromUtf8(word));
+    return img;
+}
+
 bool save(const QImage &img, const QString &path, const char *format, int quality = -1)
 {
     QImageWriter w(path, format);
@@ -144,5 +249,14 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     bool ok = save(login_background(), out + "/login.jpg", "jpg", 92);
     ok = save(logo(32), out + "/logo.ico", "ico") && ok;
+    ok = save(pen(), out + "/writer.jpg", "jpg", 95) && ok;
+    ok = save(tools(), out + "/setup.gif", "png") && ok;
+    ok = save(broom(), out + "/clear.gif", "png") && ok;
+    ok = save(cake(), out + "/lcake.gif", "png") && ok;
+    ok = save(banner(), out + "/flashbr.gif", "png") && ok;
+    ok = save(button("确定", false), out + "/lt_button.gif", "png") && ok;
+    ok = save(button("确定", true), out + "/lt_button1.gif", "png") && ok;
+    ok = save(button("退出", false), out + "/lt_exit.gif", "png") && ok;
+    ok = save(button("退出", true), out + "/lt_exit1.gif", "png") && ok;
     return ok ? 0 : 1;
 }
