@@ -232,6 +232,22 @@ TEST_F(Opening, TheTimerReloadsAListOnItsWordOnly)
     EXPECT_EQ(w.ddlb_3.TotalItems(), 1);
 }
 
+// Tab visits the entry controls in their order, skips the hidden receipt grid and wraps;
+// no member field, lookup field, check box or small picture is reached.
+TEST_F(Opening, TabVisitsTheEntryControlsInOrderAndWraps)
+{
+    support::member("000001").insert();
+    set_ini("SHOW", "AutoPoints", "1");
+    auto &w = open_on("000001");
+    ASSERT_TRUE(w.sle_10.isFocused());
+    const std::vector<rt::Control *> order = {&w.ddlb_3, &w.ddlb_2, &w.ddlb_1, &w.p_2, &w.p_1, &w.sle_10};
+    for (rt::Control *next : order) {
+        harness.press(rt::KeyTab);
+        harness.settle();
+        EXPECT_TRUE(next->isFocused()) << next->name().toStdString();
+    }
+}
+
 TEST_F(Opening, EscapeClosesWithoutAResultWordAndEnterInAListMovesOn)
 {
     support::member("000001").insert();
