@@ -269,10 +269,10 @@ bool save_gif(const QImage &source, const QString &path)
 // ---- The main window's pictures.
 const QColor kBand(49, 117, 206);
 
-QImage canvas(int w, int h)
+QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
 {
     QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
+    img.fill(fill);
     return img;
 }
 
@@ -596,6 +596,42 @@ QImage birthday_banner()
     return img;
 }
 
+// A pen held at a slant: the marker beside a field that takes a typed lookup.
+QImage pen()
+{
+    QImage img = canvas(18, 18, QColor(73, 155, 228));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(9, 9);
+    p.rotate(45);
+    p.setPen(QPen(QColor(40, 40, 40), 1));
+    p.setBrush(QColor(250, 200, 40));
+    p.drawRect(QRectF(-2.5, -8, 5, 12));
+    p.setBrush(QColor(240, 220, 180));
+    QPolygonF tip;
+    tip << QPointF(-2.5, 4) << QPointF(2.5, 4) << QPointF(0, 8.5);
+    p.drawPolygon(tip);
+    return img;
+}
+
+// A light button with its word; the focused form draws the word in a darker blue.
+QImage button(const char *word, bool focused)
+{
+    QImage img = canvas(65, 23, QColor(73, 155, 228));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 23);
+    g.setColorAt(0, QColor(250, 252, 255));
+    g.setColorAt(1, QColor(200, 220, 245));
+    p.setPen(QPen(QColor(90, 120, 170), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 64, 22), 4, 4);
+    p.setPen(focused ? QColor(0, 30, 120) : QColor(60, 110, 200));
+    p.setFont(font(13, true));
+    p.drawText(img.rect(), Qt::AlignCenter, QString::fromUtf8(word));
+    return img;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -633,5 +669,10 @@ int main(int argc, char **argv)
     ok = save_gif(setup_picture(), out + "/setup.gif") && ok;
     ok = save_gif(cake_picture(), out + "/lcake.gif") && ok;
     ok = save_gif(birthday_banner(), out + "/flashbr.gif") && ok;
+    ok = save(pen(), out + "/writer.jpg", "jpg", 95) && ok;
+    ok = save_gif(button("确定", false), out + "/lt_button.gif") && ok;
+    ok = save_gif(button("确定", true), out + "/lt_button1.gif") && ok;
+    ok = save_gif(button("退出", false), out + "/lt_exit.gif") && ok;
+    ok = save_gif(button("退出", true), out + "/lt_exit1.gif") && ok;
     return ok ? 0 : 1;
 }

@@ -177,6 +177,9 @@ void Window::place(const ControlDef &d)
     c->setName(d.name);
     w->setGeometry(unitsToPixels(d.x, d.y, d.width, d.height));
     if (d.font_.isSet()) w->setFont(d.font_.apply(w->font()));
+    // A drop-down list's height includes its dropped-down list: the closed box is only as high
+    // as one line, so it covers nothing below it.
+    if (dynamic_cast<DropDownListBox *>(c)) w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
     if (d.textColor_ >= 0) c->SetTextColor(d.textColor_);
     if (d.backColor_ >= 0) c->SetBackColor(d.backColor_);
     if (d.has_.border) c->SetBorder(d.border_);

@@ -106,6 +106,19 @@ TEST_F(ControlTable, EachLineSetsWhatItNames)
     EXPECT_EQ(w.cb_1.widget()->geometry(), rt::unitsToPixels(10, 1100, 300, 90));
 }
 
+// The height a drop-down list is given includes its dropped-down list: the closed box is one
+// line high, so it covers none of the controls below it.
+TEST_F(ControlTable, ADropDownListsClosedBoxIsOneLineHigh)
+{
+    auto &w = harness.open<w_settings>();
+    const QRect given = rt::unitsToPixels(900, 500, 400, 300);
+    const QRect box = w.ddlb_2.widget()->geometry();
+    EXPECT_EQ(box.topLeft(), given.topLeft());
+    EXPECT_EQ(box.width(), given.width());
+    EXPECT_LT(box.height(), given.height());
+    EXPECT_EQ(box.height(), w.ddlb_2.widget()->sizeHint().height());
+}
+
 TEST_F(ControlTable, ASettingTheKindCannotTakeIsRefusedNamingTheControl)
 {
     struct w_bad : rt::Window {

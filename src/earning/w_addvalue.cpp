@@ -1,0 +1,611 @@
+#include "earning/w_addvalue.h"
+
+#include "app/globals.h"
+#include "app/sql_error.h"
+#include "card/card_number.h"
+#include "earning/add_points.h"
+#include "earning/autopoints.h"
+#include "earning/clear_jfsp.h"
+#include "earning/receipt.h"
+#include "operators/oper.h"
+#include "runtime/clock.h"
+#include "runtime/keyboard.h"
+#include "runtime/message.h"
+#include "runtime/messagebox.h"
+#include "runtime/profile.h"
+#include "runtime/transaction.h"
+
+RT_REGISTER_WINDOW(w_addvalue);
+
+namespace {
+
+const long kBack = 14981961, kYellow = 65535, kWhite = 16777215, kLight3d = 134217750, kWindowText = 33554432;
+
+QString iniValue(const char *section, const char *key)
+{
+    return rt::ProfileString(ini_file, QString::fromLatin1(section), QString::fromLatin1(key), QString());
+}
+
+// Whether the number has at most four significant decimals, as the balance column keeps.
+bool keepsFourDecimals(const QString &number)
+{
+    const QString t = number.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot < 0) return true;
+    QString decimals = t.mid(dot + 1);
+    while (decimals.endsWith(u'0')) decimals.chop(1);
+    return decimals.size() <= rt::Decimal::kScale;
+}
+
+} // namespace
+
+w_addvalue::w_addvalue() : rt::Window(rt::WindowKind::Response)
+{
+    setTitle(QStringLiteral("为VIP客户添加积分"));
+    setIconPicture(QStringLiteral("Form!"));
+    setBackColor(rt::colorFromLong(kBack));
+    setSizeUnits(2235, 2232);
+    const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
+    const rt::Font arial12{arial, 12}, arial9{arial, 9}, arial10{arial, 10}, arial11{arial, 11},
+        arial12bold{arial, 12, 700}, tahoma9{tahoma, 9};
+    const QString writer = QStringLiteral("image\\writer.jpg"), setup = QStringLiteral("image\\setup.gif");
+    // A caption: yellow on the window's blue.
+    const auto caption = [&](rt::ControlDef &&line, int x, int y, int w, int h, const char *text) {
+        return std::move(line).at(x, y, w, h).text(QString::fromUtf8(text)).font(arial12).textColor(kYellow)
+            .backColor(kBack);
+    };
+    // A member field shows the loaded member: it can be copied but not changed.
+    const auto field = [&](rt::ControlDef &&line, int x, int y, int w, int h) {
+        return std::move(line).at(x, y, w, h).font(arial12).backColor(kLight3d).displayOnly();
+    };
+    // A lookup field looks like a member field but takes typing.
+    const auto lookup = [&](rt::ControlDef &&line, int x, int y, int w, int h) {
+        return std::move(line).at(x, y, w, h).font(arial12).backColor(kLight3d);
+    };
+    create({
+        RT_CONTROL(p_12).at(2075, 920, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_11).at(2075, 796, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_10).at(1065, 264, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_9).at(1065, 132, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_8).at(2025, 1656, 96, 80).picture(setup),
+        RT_CONTROL(ddlb_3).at(1417, 1648, 585, 428).font(tahoma9).textColor(kWindowText).vScroll().tab(20),
+        field(RT_CONTROL(sle_17), 1669, 1304, 402, 92).font(arial10),
+        caption(RT_CONTROL(st_24), 1701, 1416, 366, 76, "(卡有效期)").font(arial11).textColor(kWhite),
+        lookup(RT_CONTROL(sle_zjhm), 1330, 780, 736, 100),
+        field(RT_CONTROL(sle_zjlx), 521, 776, 343, 100),
+        caption(RT_CONTROL(st_23), 1015, 792, 306, 100, "证件号码"),
+        caption(RT_CONTROL(st_22), 128, 788, 306, 108, "证件类型"),
+        caption(RT_CONTROL(st_srlx), 1184, 1060, 480, 60, "（农历生日）").font(arial10).textColor(kWhite).hidden(),
+        RT_CONTROL(p_7).at(1879, 1648, 96, 80).picture(setup).hidden(),
+        caption(RT_CONTROL(st_unit), 969, 1648, 119, 108, "分"),
+        RT_CONTROL(cbx_2).at(1106, 1644, 293, 84).text(QStringLiteral("自动换算")).font(tahoma9).textColor(kWhite)
+            .backColor(kBack),
+        RT_CONTROL(dw_1).at(1719, 1032, 210, 88).text(QStringLiteral("d_printlsz")).hidden().tab(60),
+        RT_CONTROL(cb_1).at(1801, 1980, 343, 88).text(QStringLiteral("重打上笔")).font(tahoma9),
+        RT_CONTROL(cbx_1).at(96, 1972, 457, 96).text(QStringLiteral("打印交易结果")).font(tahoma9).textColor(kWhite)
+            .backColor(kBack),
+        field(RT_CONTROL(sle_16), 521, 1164, 571, 100),
+        caption(RT_CONTROL(st_21), 123, 1172, 306, 108, "开卡日期"),
+        RT_CONTROL(p_6).at(1330, 1152, 686, 136).picture(QStringLiteral("image\\flashbr.gif")).naturalSize(),
+        RT_CONTROL(p_4).at(1179, 1140, 155, 136).picture(QStringLiteral("image\\lcake.gif")).naturalSize(),
+        RT_CONTROL(p_3).at(974, 1776, 96, 80).picture(QStringLiteral("image\\clear.gif")),
+        RT_CONTROL(p_5).at(2025, 1772, 96, 80).picture(setup),
+        RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).font(arial9).textColor(kWindowText).allowEdit().vScroll().tab(30),
+        RT_CONTROL(ddlb_1).at(1417, 1768, 585, 452).font(arial9).textColor(kWindowText).vScroll().tab(40),
+        caption(RT_CONTROL(st_20), 114, 1776, 306, 100, "积分商品"),
+        caption(RT_CONTROL(st_19), 1179, 1776, 233, 100, "导购员"),
+        caption(RT_CONTROL(st_17), 727, 1052, 119, 108, "月"),
+        caption(RT_CONTROL(st_18), 1070, 1048, 119, 108, "日"),
+        field(RT_CONTROL(sle_14), 855, 1036, 174, 100),
+        RT_CONTROL(mle_1).at(526, 1304, 1088, 188).font(arial9).backColor(kLight3d).displayOnly()
+            .border(rt::Border::None).vScroll(),
+        field(RT_CONTROL(sle_15), 521, 1036, 174, 100),
+        caption(RT_CONTROL(st_16), 123, 1044, 306, 108, "出生日期"),
+        caption(RT_CONTROL(st_15), 123, 1340, 306, 108, "其他信息"),
+        lookup(RT_CONTROL(sle_13), 1330, 904, 736, 100),
+        caption(RT_CONTROL(st_14), 1143, 920, 160, 108, "手机"),
+        field(RT_CONTROL(sle_12), 521, 904, 571, 100),
+        caption(RT_CONTROL(st_11), 123, 916, 306, 108, "固定电话"),
+        field(RT_CONTROL(sle_5), 521, 648, 1545, 100),
+        caption(RT_CONTROL(st_13), 123, 656, 306, 108, "家庭住址"),
+        field(RT_CONTROL(sle_4), 891, 376, 174, 100),
+        caption(RT_CONTROL(st_12), 677, 388, 165, 108, "年龄"),
+        field(RT_CONTROL(sle_3), 361, 380, 174, 100),
+        caption(RT_CONTROL(st_4), 123, 384, 165, 108, "性别"),
+        RT_CONTROL(p_2).at(786, 1984, 297, 92).picture(QStringLiteral("image\\lt_button.gif"))
+            .focusPicture(QStringLiteral("image\\lt_button1.gif")).tab(50),
+        RT_CONTROL(p_1).at(1170, 1984, 297, 92).picture(QStringLiteral("image\\lt_exit.gif"))
+            .focusPicture(QStringLiteral("image\\lt_exit1.gif")).tab(70),
+        caption(RT_CONTROL(st_10), 1061, 980, 155, 12, "none").textColor(kWindowText),
+        RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(kWindowText).tab(10),
+        field(RT_CONTROL(sle_7), 1609, 512, 457, 100),
+        field(RT_CONTROL(sle_11), 1609, 372, 457, 100),
+        field(RT_CONTROL(sle_9), 1609, 248, 457, 100),
+        field(RT_CONTROL(sle_8), 1609, 116, 457, 100),
+        field(RT_CONTROL(sle_6), 361, 512, 709, 100),
+        lookup(RT_CONTROL(sle_2), 366, 248, 695, 100),
+        lookup(RT_CONTROL(sle_1), 361, 116, 695, 100),
+        caption(RT_CONTROL(st_9), 114, 1648, 306, 100, "本次积分"),
+        caption(RT_CONTROL(st_8), 1262, 520, 329, 108, "积分次数"),
+        caption(RT_CONTROL(st_7), 1262, 388, 329, 108, "上次日期"),
+        caption(RT_CONTROL(st_6), 1262, 252, 329, 108, "总  积  分"),
+        caption(RT_CONTROL(st_5), 1262, 136, 329, 108, "累计积分"),
+        caption(RT_CONTROL(st_3), 123, 524, 256, 108, "单位"),
+        caption(RT_CONTROL(st_2), 123, 256, 256, 108, "姓名"),
+        caption(RT_CONTROL(st_1), 123, 120, 256, 108, "卡号"),
+        RT_CONTROL(gb_1).at(50, 20, 2130, 1512).text(QStringLiteral(" 客户信息 ")).font(arial9).textColor(kWhite)
+            .backColor(kBack),
+        RT_CONTROL(gb_2).at(50, 1548, 2121, 360).text(QStringLiteral(" 数据录入 ")).font(arial9).textColor(kWhite)
+            .backColor(kBack),
+    });
+    // The confirm and exit pictures handle Enter in their own key scripts.
+    p_2.setEnterActsAsClick(false);
+    p_1.setEnterActsAsClick(false);
+
+    bind(p_2.onClicked, &w_addvalue::p_2_clicked);
+    bind(p_2.onKey, &w_addvalue::p_2_on_keydown);
+    bind(p_1.onClicked, &w_addvalue::p_1_clicked);
+    bind(p_1.onKey, &w_addvalue::p_1_on_keydown);
+    bind(sle_1.onModified, &w_addvalue::sle_1_modified);
+    bind(sle_2.onModified, &w_addvalue::sle_2_modified);
+    bind(sle_10.onModified, &w_addvalue::sle_10_modified);
+    bind(sle_zjhm.onModified, &w_addvalue::sle_zjhm_modified);
+    bind(sle_13.onModified, &w_addvalue::sle_13_modified);
+    bind(ddlb_3.onSelectionChanged, &w_addvalue::ddlb_3_selectionchanged);
+    bind(cbx_2.onClicked, &w_addvalue::cbx_2_clicked);
+    bind(cbx_1.onClicked, &w_addvalue::cbx_1_clicked);
+    // A choice from a list changes its text at once; a typed goods name when the list is left.
+    bind(ddlb_2.onModified, &w_addvalue::ddlb_2_modified);
+    bind(ddlb_2.onSelectionChanged, &w_addvalue::ddlb_2_modified);
+    bind(ddlb_1.onModified, &w_addvalue::ddlb_1_modified);
+    bind(ddlb_1.onSelectionChanged, &w_addvalue::ddlb_1_modified);
+    bind(p_3.onClicked, &w_addvalue::p_3_clicked);
+    bind(cb_1.onClicked, &w_addvalue::cb_1_clicked);
+    bind(p_8.onClicked, &w_addvalue::p_8_clicked);
+    bind(p_5.onClicked, &w_addvalue::p_5_clicked);
+}
+
+// ---- Opening, keys and timer -----------------------------------------------------------------
+
+void w_addvalue::open()
+{
+    if (check_prems(Prem::AddPoints) != 1) {
+        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该用户没有添加积分卡的权限！"));
+        rt::Close(this);
+        return;
+    }
+    // No member may take points before a load has succeeded.
+    set_entry_enabled(false);
+    for (rt::Picture *pen : {&p_9, &p_10, &p_11, &p_12}) pen->SetVisible(false);
+
+    const bool print = iniValue("PRINT", "PRINT_FLAG") == QLatin1String("1");
+    cbx_1.setChecked(print);
+    cb_1.SetVisible(print);
+    const bool convert = iniValue("SHOW", "AutoPoints") == QLatin1String("1");
+    cbx_2.setChecked(convert);
+    ddlb_3.SetEnabled(convert);
+    if (convert) {
+        st_9.setText(QStringLiteral("交易金额"));
+        st_unit.setText(QStringLiteral("元"));
+    }
+    fill_schemes(iniValue("SHOW", "AutoPointsID"));
+
+    const QString parm = this->parm();
+    const bool handedOver = parm.size() == g_cardlen;
+    if (handedOver) vg_cardno = parm;
+    p_4.SetVisible(false);
+    p_6.SetVisible(false);
+    if (g_hkbz == QLatin1String("0") || handedOver) {
+        load_member(Refusal::Close);
+        if (!isOpen()) return;
+    } else {
+        for (rt::Picture *pen : {&p_9, &p_10, &p_11, &p_12}) pen->SetVisible(true);
+        for (rt::SingleLineEdit *f : {&sle_1, &sle_13, &sle_2, &sle_zjhm}) f->SetBackColor(kWhite);
+        sle_1.SetFocus();
+    }
+    Timer(0.5);
+}
+
+void w_addvalue::key(int)
+{
+    rt::Control *focused = focusedControl();
+    if (focused && (focused == &ddlb_1 || focused == &ddlb_2 || focused == &ddlb_3) && rt::KeyDown(rt::KeyEnter))
+        rt::PostKeyDown(focused->widget(), rt::KeyTab);
+    if (rt::KeyDown(rt::KeyEscape)) rt::Close(this);
+}
+
+void w_addvalue::timer()
+{
+    rt::Message &message = rt::message();
+    if (message.StringParm == QLatin1String("SET_OK")) {
+        ddlb_1.Reset();
+        rt::Transaction &sqlca = rt::sqlca();
+        sql_error();
+        auto cur = sqlca.declare(QStringLiteral("SELECT id , dgy FROM dgy order by id DESC"));
+        cur->open();
+        sql_error();
+        long id = 0;
+        QString name;
+        cur->fetch({&id, &name});
+        sql_error();
+        while (sqlca.sqlcode == 0) {
+            ddlb_1.AddItem(name.trimmed());
+            cur->fetch({&id, &name});
+        }
+        cur->close();
+        sqlca.commit();
+        QString preferred;
+        sqlca.select_into(QStringLiteral("select dgy.dgy from dgy where frist =1"), {}, {&preferred});
+        ddlb_1.SelectItem(preferred, 1);
+        message.StringParm.clear();
+    }
+    if (message.StringParm == QLatin1String("CHG_AUTOPOINTS")) {
+        ddlb_3.Reset();
+        fill_schemes(iniValue("SHOW", "AutoPointsID"));
+        message.StringParm.clear();
+    }
+}
+
+void w_addvalue::fill_schemes(QString search)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sql_error();
+    auto cur = sqlca.declare(QStringLiteral("SELECT id , class , org , chang FROM autopoints order by id"));
+    cur->open();
+    sql_error();
+    QString id;
+    long cls = 0;
+    rt::Decimal org, chang;
+    bool clsNull = false, orgNull = false, changNull = false;
+    cur->fetch({&id, {&cls, &clsNull}, {&org, &orgNull}, {&chang, &changNull}});
+    sql_error();
+    const std::optional<rt::Decimal> wanted = rt::Decimal::parse(search);
+    while (sqlca.sqlcode == 0) {
+        const QString item = scheme_item(id, clsNull ? 0 : cls, orgNull ? 0 : whole(org), changNull ? rt::Decimal() : chang);
+        if (wanted && rt::Decimal::parse(id) == wanted) search = item;
+        ddlb_3.AddItem(item);
+        clsNull = orgNull = changNull = false;
+        cur->fetch({&id, {&cls, &clsNull}, {&org, &orgNull}, {&chang, &changNull}});
+    }
+    cur->close();
+    sqlca.commit();
+    ddlb_3.SelectItem(search, 1);
+}
+
+void w_addvalue::fill_list(rt::DropDownListBox &list, const QString &cursor_sql, const QString &preferred_sql)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sql_error();
+    // Every load shows each row once, however often the member is looked up.
+    list.Reset();
+    auto cur = sqlca.declare(cursor_sql);
+    cur->open();
+    sql_error();
+    QString name;
+    cur->fetch({&name});
+    sql_error();
+    while (sqlca.sqlcode == 0) {
+        list.AddItem(name);
+        cur->fetch({&name});
+    }
+    cur->close();
+    sqlca.commit();
+    QString preferred;
+    sqlca.select_into(preferred_sql, {}, {&preferred});
+    list.SelectItem(preferred, 1);
+}
+
+// ---- Loading the member ----------------------------------------------------------------------
+
+void w_addvalue::set_entry_enabled(bool on)
+{
+    for (rt::Control *c : std::initializer_list<rt::Control *>{&sle_10, &ddlb_1, &ddlb_2, &p_2}) c->SetEnabled(on);
+}
+
+void w_addvalue::load_member(Refusal refusal)
+{
+    const auto refuse = [&](const char *title, const char *text, rt::Icon icon, bool close) {
+        loaded_.clear();
+        set_entry_enabled(false);
+        rt::messagebox(QString::fromUtf8(title), QString::fromUtf8(text), icon);
+        if (close) rt::Close(this);
+    };
+    if (refusal == Refusal::Close && vg_cardno == QLatin1String("FFFFFF")) {
+        refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
+        return;
+    }
+    QString name, xb, nl, zz, dw, gddh, shouji, qtxx, bz, zjlx, zjhm, srlx;
+    QDateTime shengri, khrq, scfsrq, valid;
+    bool shengriNull = false, khrqNull = false, scfsrqNull = false, validNull = false, jfcsNull = false,
+         scyeNull = false, yeNull = false;
+    long jfcs = 0;
+    rt::Decimal scye, ye;
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.select_into(
+        QStringLiteral("select sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.dw , "
+                       "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.qtxx , sell_user.jfcs , "
+                       "sell_user.scye , sell_user.ye , sell_user.khrq , sell_user.scfsrq , sell_user.valid , "
+                       "sell_user.bz , sell_user.zjlx , sell_user.zjhm , sell_user.srlx from sell_user "
+                       "where sell_user.id = :id"),
+        {{QStringLiteral("id"), vg_cardno}},
+        {&name, &xb, &nl, &zz, &dw, &gddh, &shouji, {&shengri, &shengriNull}, &qtxx, {&jfcs, &jfcsNull},
+         {&scye, &scyeNull}, {&ye, &yeNull}, {&khrq, &khrqNull}, {&scfsrq, &scfsrqNull}, {&valid, &validNull}, &bz,
+         &zjlx, &zjhm, &srlx});
+    sql_error();
+    if (sqlca.sqlcode == 100) {
+        refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
+        if (refusal == Refusal::Stay) sle_1.SetFocus();
+        return;
+    }
+    if (sqlca.sqlcode != 0) {
+        refuse("错误", "数据库操作错!", rt::Icon::Information, true);
+        return;
+    }
+    // A card that expires today is still valid; 1899-12-31 means it never expires.
+    const bool expired = !validNull && valid.isValid() && valid.date() < rt::today()
+                         && valid.toString(QStringLiteral("yyyy-MM-dd")) != QLatin1String("1899-12-31");
+    if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
+
+    fill_list(ddlb_1, QStringLiteral("SELECT dgy FROM dgy order by id DESC"),
+              QStringLiteral("select dgy.dgy from dgy where frist =1"));
+    fill_list(ddlb_2, QStringLiteral("SELECT jfsp FROM jfsp order by id DESC"),
+              QStringLiteral("select jfsp.jfsp from jfsp where frist =1"));
+
+    if (bz.trimmed() != QLatin1String("0")) {
+        refuse("提示", "卡状态错!", rt::Icon::Information, refusal == Refusal::Close);
+        if (refusal == Refusal::Stay) p_1.SetFocus();
+        return;
+    }
+    const QString cardno = vg_cardno;
+    sle_1.setText(cardno);
+    sle_2.setText(name);
+    sle_3.setText(xb);
+    sle_4.setText(nl);
+    sle_5.setText(zz);
+    sle_6.setText(dw);
+    sle_7.setText(jfcsNull ? QString() : QString::number(jfcs));
+    sle_8.setText(scyeNull ? QString() : scye.toString());
+    sle_9.setText(yeNull ? QStringLiteral("0") : ye.toString());
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    sle_11.setText(scfsrqNull ? QString() : scfsrq.toString(day));
+    sle_12.setText(gddh);
+    sle_13.setText(shouji);
+    sle_16.setText(khrqNull ? QString() : khrq.toString(day));
+    sle_zjhm.setText(zjhm);
+    sle_zjlx.setText(zjlx);
+    const QString validText = validNull ? QString() : valid.toString(day);
+    sle_17.setText(validText == QLatin1String("1899-12-31") ? QString() : validText);
+    st_srlx.SetVisible(srlx.trimmed() == QStringLiteral("农历"));
+    p_4.SetVisible(false);
+    p_6.SetVisible(false);
+    if (!shengriNull && shengri.isValid() && shengri.date().year() != 1899) {
+        const QDate b = shengri.date(), today = rt::today();
+        sle_15.setText(QString::number(b.month()));
+        sle_14.setText(QString::number(b.day()));
+        const bool birthday = b.month() == today.month() && b.day() == today.day();
+        p_4.SetVisible(birthday);
+        p_6.SetVisible(birthday);
+    } else {
+        sle_15.setText(QString());
+        sle_14.setText(QString());
+    }
+    mle_1.setText(qtxx);
+    vg_cardno.clear();
+    if (!expired) {
+        loaded_ = cardno;
+        set_entry_enabled(true);
+    }
+    sle_10.SetFocus();
+}
+
+void w_addvalue::sle_1_modified()
+{
+    p_4.SetVisible(false);
+    p_6.SetVisible(false);
+    if (sle_1.Text().trimmed().isEmpty()) return;
+    sle_1.setText(chg_cardno(sle_1.Text()));
+    vg_cardno = sle_1.Text();
+    load_member(Refusal::Stay);
+}
+
+void w_addvalue::search_member(rt::SingleLineEdit &field, const char *column, const QString &none,
+                               const QString &several)
+{
+    const QString text = field.Text();
+    if (text.trimmed().isEmpty()) return;
+    rt::Transaction &sqlca = rt::sqlca();
+    const QString where = QStringLiteral(" from sell_user where ") + QString::fromLatin1(column)
+                          + QStringLiteral(" = :v and bz <> 3");
+    long count = 0;
+    sqlca.select_into(QStringLiteral("select count ( * )") + where, {{QStringLiteral("v"), text}}, {&count});
+    sql_error();
+    sqlca.commit();
+    if (count != 1) {
+        rt::messagebox(QStringLiteral("提示！"), count == 0 ? none : several);
+        field.setText(QString());
+        return;
+    }
+    QString cardno;
+    sqlca.select_into(QStringLiteral("select id") + where, {{QStringLiteral("v"), text}}, {&cardno});
+    sql_error();
+    sqlca.commit();
+    sle_1.setText(cardno);
+    sle_1_modified();
+}
+
+void w_addvalue::sle_2_modified()
+{
+    search_member(sle_2, "name", QStringLiteral("系统中未找到该姓名的客户！"),
+                  QStringLiteral("输入的姓名在系统中存在重复，请用其他信息查询！"));
+}
+
+void w_addvalue::sle_zjhm_modified()
+{
+    search_member(sle_zjhm, "zjhm", QStringLiteral("系统中无该证件号码的客户！"),
+                  QStringLiteral("该证件号码在系统中存在重复值，请用其他信息查询！"));
+}
+
+void w_addvalue::sle_13_modified()
+{
+    search_member(sle_13, "shouji", QStringLiteral("系统中未找到该手机号码的客户！"),
+                  QStringLiteral("系统中存在相同该手机号码的客户，请用其他信息查询！"));
+}
+
+// ---- Amount conversion -----------------------------------------------------------------------
+
+void w_addvalue::sle_10_modified()
+{
+    if (iniValue("SHOW", "AutoPoints") != QLatin1String("1")) return;
+    cbx_2.setChecked(true);
+    const QString v_autopointsid = iniValue("SHOW", "AutoPointsID");
+    if (v_autopointsid.isEmpty()) {
+        rt::messagebox(QStringLiteral("错误！"), QStringLiteral("请选择换算方案"));
+        return;
+    }
+    const long v_id = long(rt::Decimal::fromString(v_autopointsid).toInt64());
+    Scheme s;
+    s.id = v_id;
+    long cls = 0;
+    rt::Decimal org, chang;
+    QString weishu;
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.select_into(QStringLiteral("select class , org , chang , weishu from autopoints where id = :id"),
+                      {{QStringLiteral("id"), v_id}}, {&cls, &org, &chang, &weishu});
+    sql_error();
+    if (v_id <= 0) return;
+    if (sqlca.sqlcode == 0) {
+        s.cls = cls;
+        s.org = whole(org);
+        s.chang = chang;
+        s.weishu = long(rt::Decimal::fromString(weishu).toInt64());
+    }
+    const std::optional<QString> points = convert_amount(sle_10.Text(), s);
+    if (!points) {
+        // A unit amount of 0 cannot divide: the amount stays for the operator to see.
+        rt::messagebox(QStringLiteral("错误！"), QStringLiteral("换算方案的交易金额为0，无法换算"));
+        return;
+    }
+    sle_10.setText(*points);
+    st_9.setText(QStringLiteral("本次积分"));
+    st_unit.setText(QStringLiteral("分"));
+}
+
+// ---- Posting ---------------------------------------------------------------------------------
+
+void w_addvalue::post()
+{
+    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString entry = sle_10.Text();
+    const std::optional<rt::Decimal> v_cz_ye = rt::Decimal::parse(entry);
+    if (entry.isEmpty() || !v_cz_ye) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("输入必须是数字!"), rt::Icon::StopSign);
+        return;
+    }
+    if (rt::messagebox(QStringLiteral("提示"), QStringLiteral("请再次确认积分充值额:[") + entry + QStringLiteral("]分?"),
+                       rt::Icon::Exclamation, rt::Buttons::OkCancel, 1)
+        != rt::Ok)
+        return;
+    AddPoints p;
+    p.cardno = loaded_;
+    p.points = *v_cz_ye;
+    p.shown_balance = rt::Decimal::fromString(sle_9.Text());
+    p.name = sle_2.Text();
+    p.unit = sle_6.Text();
+    p.goods = ddlb_2.Text();
+    p.staff = ddlb_1.Text();
+    p.operator_name = g_name;
+    p.when = v_xt_date;
+    // Points with more decimals than the balance keeps could never be stored as entered, and
+    // only the member of the last successful load takes points.
+    if (loaded_.isEmpty() || !keepsFourDecimals(entry) || !post_added_points(p)) {
+        rt::messagebox(QStringLiteral("错误"), QStringLiteral("积分充值失败!"), rt::Icon::StopSign);
+        return;
+    }
+    if (cbx_1.Checked()) print_receipt(dw_1);
+    rt::CloseWithReturn(this, QStringLiteral("insert_ok"));
+}
+
+void w_addvalue::p_2_clicked() { post(); }
+
+void w_addvalue::p_2_on_keydown()
+{
+    if (rt::KeyDown(rt::KeyEnter)) post();
+    else if (rt::KeyDown(rt::KeyRightArrow) || rt::KeyDown(rt::KeyUpArrow)) p_1.SetFocus();
+}
+
+void w_addvalue::p_1_clicked() { rt::Close(this); }
+
+void w_addvalue::p_1_on_keydown()
+{
+    if (rt::KeyDown(rt::KeyEnter)) rt::Close(this);
+    else if (rt::KeyDown(rt::KeyUpArrow) || rt::KeyDown(rt::KeyDownArrow) || rt::KeyDown(rt::KeyRightArrow)
+             || rt::KeyDown(rt::KeyLeftArrow))
+        p_2.SetFocus();
+}
+
+// ---- Scheme choice, switches, pick lists, reprint ----------------------------------------------
+
+void w_addvalue::ddlb_3_selectionchanged(int index)
+{
+    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("AutoPointsID"),
+                         scheme_id_of_item(ddlb_3.Text(index)));
+}
+
+void w_addvalue::cbx_2_clicked()
+{
+    const bool on = cbx_2.Checked();
+    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("AutoPoints"),
+                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    st_9.setText(on ? QStringLiteral("交易金额") : QStringLiteral("本次积分"));
+    st_unit.setText(on ? QStringLiteral("元") : QStringLiteral("分"));
+    ddlb_3.SetEnabled(on);
+    sle_10.setText(QString());
+    sle_10.SetFocus();
+}
+
+void w_addvalue::cbx_1_clicked()
+{
+    const bool on = cbx_1.Checked();
+    rt::SetProfileString(ini_file, QStringLiteral("PRINT"), QStringLiteral("PRINT_FLAG"),
+                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    cb_1.SetVisible(on);
+}
+
+void w_addvalue::ddlb_2_modified()
+{
+    const QString name = ddlb_2.Text();
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("update jfsp set frist =0 where 1 =1"));
+    sql_error();
+    QString found;
+    sqlca.select_into(QStringLiteral("select jfsp from jfsp where jfsp = :name"), {{QStringLiteral("name"), name}},
+                      {&found});
+    sql_error();
+    if (sqlca.sqlcode == 100)
+        sqlca.execute(QStringLiteral("insert into jfsp ( jfsp , frist ) values ( :name , '1' )"),
+                      {{QStringLiteral("name"), name}});
+    else
+        sqlca.execute(QStringLiteral("update jfsp set frist =1 where jfsp = :name"), {{QStringLiteral("name"), name}});
+}
+
+void w_addvalue::ddlb_1_modified()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("update dgy set frist =0 where 1 =1"));
+    sql_error();
+    sqlca.execute(QStringLiteral("update dgy set frist =1 where dgy = :name"), {{QStringLiteral("name"), ddlb_1.Text()}});
+}
+
+void w_addvalue::p_3_clicked()
+{
+    clear_jfsp();
+    ddlb_2.Reset();
+    ddlb_2.AddItem(QStringLiteral("无"));
+    ddlb_2.SelectItem(1);
+}
+
+void w_addvalue::cb_1_clicked() { print_receipt(dw_1); }
+
+void w_addvalue::p_8_clicked() { rt::Open(QStringLiteral("w_setautopoints")); }
+
+void w_addvalue::p_5_clicked() { rt::Open(QStringLiteral("w_dgy")); }
