@@ -152,21 +152,16 @@ TEST_F(Posting, ACommitThatFailsIsReportedAndNothingIsPrintedOrReported)
 {
     set_ini("PRINT", "PRINT_FLAG", "1");
     auto &w = open_on("000001");
-    // Another reader holds the file, so the commit cannot write it.
-    rt::Transaction reader;
-    reader.database = harness.database();
-    reader.connect();
-    ASSERT_EQ(reader.sqlcode, 0);
-    long n = 0;
-    reader.select_into("select count(*) from oper", {}, {&n});
-    ASSERT_EQ(reader.sqlcode, 0);
-    harness.answer_next("错误", rt::Ok);
-    post(w, "10");
-    EXPECT_EQ(last_box(), "错误 / 积分充值失败!");
-    EXPECT_TRUE(harness.is_open("w_addvalue"));
-    EXPECT_TRUE(harness.printer().jobs().empty());
-    reader.rollback();
-    reader.disconnect();
+    {
+        // Another program reads the file, so the commit cannot write it.
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        harness.answer_next("错误", rt::Ok);
+        post(w, "10");
+        EXPECT_EQ(last_box(), "错误 / 积分充值失败!");
+        EXPECT_TRUE(harness.is_open("w_addvalue"));
+        EXPECT_TRUE(harness.printer().jobs().empty());
+    }
     EXPECT_EQ(member("ye"), "25");
     EXPECT_EQ(journal_rows(), "0");
 }

@@ -112,6 +112,18 @@ QString committedValue(const QString &file, const char *sql)
     return out;
 }
 
+HeldReadLock::HeldReadLock(const QString &file)
+{
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db_) != SQLITE_OK) return;
+    held_ = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+HeldReadLock::~HeldReadLock()
+{
+    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+}
+
 int PrinterDouble::pages() const
 {
     int n = 0;

@@ -48,6 +48,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3;
+
 namespace support {
 
 // The one QApplication of the test program (offscreen unless a platform is set).
@@ -211,5 +213,20 @@ void createDatabase(const QString &file, const QStringList &sqlScripts);
 // what has been committed: the text of the first column of the first row, "<null>" for NULL,
 // "<none>" when no row comes and "<error>" when the statement cannot run.
 QString committedValue(const QString &file, const char *sql);
+
+// Another program reading the database file: while it lives it holds a read transaction, so
+// a commit of the program cannot write the file (and, with no wait set, fails at once).
+class HeldReadLock {
+public:
+    explicit HeldReadLock(const QString &file);
+    ~HeldReadLock();
+    HeldReadLock(const HeldReadLock &) = delete;
+    HeldReadLock &operator=(const HeldReadLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    ::sqlite3 *db_ = nullptr;
+    bool held_ = false;
+};
 
 } // namespace support
