@@ -1,33 +1,33 @@
 // Pictures: a 24-bit Windows bitmap anchored to cells, as an OBJ record and an IMDATA record.
-#include "export/biff8/n_xls_worksheet_v97.h"
+#include "export/xlsbase/n_xls_worksheet_common.h"
 
-#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/worksheet_record.h"
 
 #include <QFile>
 #include <cmath>
 
-using biff8ws::get16;
-using biff8ws::get32;
-using biff8ws::Record;
-using biff8ws::refuse;
+using xlsws::get16;
+using xlsws::get32;
+using xlsws::Record;
+using xlsws::refuse;
 
 namespace {
 constexpr int kFileHeader = 14;   // BITMAPFILEHEADER
 constexpr int kInfoHeader = 40;   // BITMAPINFOHEADER, the only layout taken
 } // namespace
 
-int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename)
+int n_xls_worksheet_common::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename)
 {
     return of_insert_bitmap(ai_row, ai_col, as_bitmap_filename, 0, 0, 1.0, 1.0);
 }
 
-int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
+int n_xls_worksheet_common::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                           quint16 ai_x, quint16 ai_y)
 {
     return of_insert_bitmap(ai_row, ai_col, as_bitmap_filename, ai_x, ai_y, 1.0, 1.0);
 }
 
-int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
+int n_xls_worksheet_common::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                           quint16 ai_x, quint16 ai_y, double ad_scale_width,
                                           double ad_scale_height)
 {
@@ -55,7 +55,7 @@ int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QS
 // Reads and checks the file. The picture's size comes from the bytes actually read and its
 // pixels from the offset the file header names; only the common 40-byte info header with
 // bottom-up rows is taken, anything else is refused with its own message.
-int n_xls_worksheet_v97::of_process_bitmap(const QString &as_bitmap_filename, qint32 &al_width,
+int n_xls_worksheet_common::of_process_bitmap(const QString &as_bitmap_filename, qint32 &al_width,
                                            qint32 &al_height, qint32 &al_size, QByteArray &ab_data)
 {
     const QString &name = as_bitmap_filename;
@@ -131,18 +131,18 @@ int n_xls_worksheet_v97::of_process_bitmap(const QString &as_bitmap_filename, qi
     ab_data = QByteArray();
     ab_data.reserve(12 + pixels.size());
     char header[12];
-    biff8ws::put32(header, 12);
-    biff8ws::put16(header + 4, quint32(al_width));
-    biff8ws::put16(header + 6, quint32(al_height));
-    biff8ws::put16(header + 8, 1);
-    biff8ws::put16(header + 10, 24);
+    xlsws::put32(header, 12);
+    xlsws::put16(header + 4, quint32(al_width));
+    xlsws::put16(header + 6, quint32(al_height));
+    xlsws::put16(header + 8, 1);
+    xlsws::put16(header + 10, 24);
     ab_data.append(header, 12);
     ab_data.append(pixels);
     al_size = qint32(ab_data.size());
     return 1;
 }
 
-int n_xls_worksheet_v97::of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1,
+int n_xls_worksheet_common::of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1,
                                            quint16 ai_y1, quint16 ai_width, quint16 ai_height)
 {
     if (ai_x1 >= of_size_col(ai_col_start))
@@ -175,7 +175,7 @@ int n_xls_worksheet_v97::of_position_image(quint16 ai_col_start, quint16 ai_row_
                                 quint16(x2), quint16(rowEnd), quint16(y2));
 }
 
-int n_xls_worksheet_v97::of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,
+int n_xls_worksheet_common::of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,
                                               quint16 ai_y1, quint16 ai_col_end, quint16 ai_x2,
                                               quint16 ai_row_end, quint16 ai_y2)
 {

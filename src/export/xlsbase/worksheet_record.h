@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace biff8ws {
+namespace xlsws {
 
 using xls::put16;
 using xls::put32;
@@ -42,4 +42,4 @@ inline quint32 get32(const QByteArray &b, int at)
     return get16(b, at) | (get16(b, at + 2) << 16);
 }
 
-} // namespace biff8ws
+} // namespace xlsws
