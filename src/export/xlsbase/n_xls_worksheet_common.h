@@ -168,7 +168,7 @@ public:
     int of_store_defcol();
     int of_store_selection(const n_xls_selection &anvo_selection);
     int of_store_externcount(quint16 ai_count);
-    int of_store_externsheet(const QString &as_sheetname);
+    virtual int of_store_externsheet(const QString &as_sheetname);
     int of_store_panes(const n_xls_panes &anvo_panes);
     int of_store_setup();
     virtual int of_store_header() = 0;

@@ -1,0 +1,69 @@
+#pragma once
+// The BIFF5 workbook: the root of one .xls export in the older file version. It opens the
+// compound file, owns the sheets and formats, and on close has every sheet assemble its
+// records, builds the workbook-globals records and writes the stream "Book".
+//
+// Every text of a BIFF5 file is 8-bit, in the one code page the CODEPAGE record declares. The
+// workbook starts in 1252; the first text that 1252 cannot hold switches it to 936 as long as
+// no text outside ASCII was written yet (ASCII is the same in both), so Chinese texts arrive
+// intact and the declared code page always matches the bytes written. Counts are of bytes.
+//
+// Sheet positions count from 1 inside the writer (ii_index, ii_activesheet, ii_firstsheet);
+// every record that holds a sheet position counts from 0.
+#include "export/biff5/n_xls_format_v5.h"
+#include "export/xlsbase/n_xls_workbook_file.h"
+
+#include <QByteArray>
+#include <QString>
+
+class n_xls_worksheet_v5;
+
+class n_xls_workbook_v5 : public n_xls_workbook_file {
+public:
+    n_xls_workbook_v5();
+
+    using n_xls_workbook::of_add_worksheet;
+    using n_xls_workbook_file::of_append;
+
+    // A new sheet, or nullptr after a message box when the name is refused (longer than 31
+    // characters, holding one of : * ? / \ [ ], or already used). An empty or all-blank name
+    // becomes "Sheet" + the sheet's number.
+    n_xls_worksheet *of_add_worksheet() override;
+    n_xls_worksheet *of_add_worksheet(const QString &as_worksheetname) override;
+
+    // Writes the whole file once: 1 when it stands complete on disk, -1 when it could not be
+    // written (the file that was at the target stays as it was); 1 and nothing written when
+    // no file was ever opened.
+    int of_close() override;
+    // Registers the default and hyperlink formats, then opens the file: 1, or -1 after a box.
+    int of_create(const QString &as_filename) override;
+    // A new, unregistered BIFF5 format, owned by the workbook.
+    n_xls_format *of_add_format() override;
+
+    // The bytes of a text in the workbook's code page (see the class comment), at most
+    // `max_bytes` of them, cut between two characters.
+    QByteArray of_text_bytes(const QString &as_text, qsizetype max_bytes);
+
+    int of_store_workbook();
+    int of_calc_sheet_offsets();
+    int of_store_ole_file();
+    int of_store_bof(int ai_type);
+    int of_store_codepage();
+    int of_store_all_num_formats();
+    // FORMAT with the text in the code page; a text of more than 255 bytes is refused (-1,
+    // nothing written) and the cells of its formats show the general format.
+    int of_store_num_format(const QString &as_format, quint16 ai_index);
+    int of_store_externs();
+    int of_store_externcount(int ai_cxals);
+    int of_store_externsheet(const QString &as_sheetname);
+    int of_store_boundsheet(const QString &as_sheetname, quint32 al_offset);
+    int of_store_names();
+    int of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                            int ai_colmin, int ai_colmax);
+    int of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                           int ai_colmin, int ai_colmax);
+
+    n_xls_worksheet_v5 *of_get_worksheet(qint64 i) const;
+
+    bool ib_codepage_used = false;   // a text outside ASCII was written in iui_codepage
+};
