@@ -112,15 +112,19 @@ int n_xls_workbook_v5::of_create(const QString &as_filename)
 {
     int result = 1;
 
-    auto tmp = std::make_unique<n_xls_format_v5>();
-    invo_tmp_format = tmp.get();
-    of_keep_format(std::move(tmp));
-    of_reg_format(invo_tmp_format);
+    // The default and hyperlink formats are made once: a refused second call must not put
+    // fresh, unregistered formats in their place under sheets that already hold them.
+    if (!invo_tmp_format) {
+        auto tmp = std::make_unique<n_xls_format_v5>();
+        invo_tmp_format = tmp.get();
+        of_keep_format(std::move(tmp));
+        of_reg_format(invo_tmp_format);
 
-    invo_url_format = static_cast<n_xls_format_v5 *>(of_add_format());
-    invo_url_format->of_set_color(QStringLiteral("blue"));
-    invo_url_format->of_set_underline(1);
-    of_reg_format(invo_url_format);
+        invo_url_format = static_cast<n_xls_format_v5 *>(of_add_format());
+        invo_url_format->of_set_color(QStringLiteral("blue"));
+        invo_url_format->of_set_underline(1);
+        of_reg_format(invo_url_format);
+    }
 
     if (as_filename.isEmpty()) {
         refuse(QStringLiteral("没有指定文件名称!"));
