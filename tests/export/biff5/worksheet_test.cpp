@@ -1,0 +1,191 @@
+// The BIFF5 sheet's own records and its limits: 16,384 rows, 256 columns, texts in the
+// workbook's code page counted in bytes.
+#include "biff5_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using biff5test::hex;
+using biff5test::id_of;
+using biff5test::SheetTest;
+
+namespace {
+using Biff5Sheet = SheetTest;
+} // namespace
+
+TEST_F(Biff5Sheet, EmptySheetRecordsInOrder)
+{
+    QList<quint16> ids;
+    for (const QByteArray &r : closeSheet())
+        ids << id_of(r);
+    // BOF, EXTERNCOUNT, EXTERNSHEET, PRINTHEADERS, PRINTGRIDLINES, GRIDSET, WSBOOL, SETUP,
+    // DIMENSIONS, the margins, VCENTER, HCENTER, FOOTER, HEADER, WINDOW2, SELECTION, EOF.
+    EXPECT_EQ(ids, QList<quint16>({0x0809, 0x0016, 0x0017, 0x002A, 0x002B, 0x0082, 0x0081, 0x00A1,
+                                   0x0000, 0x0029, 0x0028, 0x0027, 0x0026, 0x0084, 0x0083, 0x0015,
+                                   0x0014, 0x023E, 0x001D, 0x000A}));
+}
+
+TEST_F(Biff5Sheet, FrameRecords)
+{
+    EXPECT_EQ(one(0x0809), "09 08 08 00 00 05 10 00 6C 09 C9 07");
+    EXPECT_EQ(one(0x0000), "00 00 0A 00 00 00 00 00 00 00 00 01 00 00");
+    EXPECT_EQ(one(0x0016), "16 00 02 00 01 00");
+    EXPECT_EQ(one(0x0017), "17 00 02 00 01 02");
+    EXPECT_EQ(one(0x023E), "3E 02 0A 00 B6 04 00 00 00 00 00 00 00 00");
+    EXPECT_EQ(one(0x0014), "14 00 01 00 00");
+    EXPECT_EQ(one(0x0015), "15 00 01 00 00");
+}
+
+// The last row of a BIFF5 sheet, 16383, still fits DIMENSIONS' "row after the last".
+TEST_F(Biff5Sheet, DimensionsOfTheLastCellNeverWrap)
+{
+    ASSERT_EQ(sheet->of_write(16383, 255, 1.0), 1);
+    ASSERT_EQ(sheet->of_write(2, 7, 1.0), 1);
+    EXPECT_EQ(one(0x0000), "00 00 0A 00 02 00 00 40 07 00 00 01 00 00");
+}
+
+TEST_F(Biff5Sheet, CellRecords)
+{
+    struct Case {
+        const char *name;
+        std::function<int(n_xls_worksheet_v5 &)> write;
+        quint16 id;
+        const char *bytes;
+    } const cases[] = {
+        {"number", [](n_xls_worksheet_v5 &s) { return s.of_write(1, 2, 1.5); }, 0x0203,
+         "03 02 0E 00 01 00 02 00 0F 00 00 00 00 00 00 00 F8 3F"},
+        {"blank", [](n_xls_worksheet_v5 &s) { return s.of_write(1, 2); }, 0x0201,
+         "01 02 06 00 01 00 02 00 0F 00"},
+        {"Chinese text in bytes", [](n_xls_worksheet_v5 &s) { return s.of_write(1, 2, QStringLiteral("张三")); },
+         0x0204, "04 02 0C 00 01 00 02 00 0F 00 04 00 D5 C5 C8 FD"},
+        {"line breaks become line feeds", [](n_xls_worksheet_v5 &s) { return s.of_write(0, 0, QStringLiteral("a\r\nb")); },
+         0x0204, "04 02 0B 00 00 00 00 00 0F 00 03 00 61 0A 62"},
+        {"date", [](n_xls_worksheet_v5 &s) { return s.of_write(0, 0, QDate(1900, 1, 1)); }, 0x0203,
+         "03 02 0E 00 00 00 00 00 0F 00 00 00 00 00 00 00 00 40"},
+    };
+    for (const Case &c : cases) {
+        n_xls_workbook_v5 wb;
+        auto *s = static_cast<n_xls_worksheet_v5 *>(wb.of_add_worksheet());
+        ASSERT_EQ(c.write(*s), 1) << c.name;
+        s->of_close();
+        xlstest::MemoryStream stream;
+        s->of_write_data(stream);
+        QString found;
+        for (const QByteArray &r : biff5test::split(stream.all()))
+            if (id_of(r) == c.id)
+                found = QString::fromStdString(hex(r));
+        EXPECT_EQ(found.toStdString(), c.bytes) << c.name;
+    }
+}
+
+// A text longer than a LABEL holds is cut to 255 bytes between two characters: a Chinese
+// character never loses its second byte.
+TEST_F(Biff5Sheet, LongTextsAreCutAtWholeCharacters)
+{
+    sheet->of_write(0, 0, QString(200, QChar(u'张')));
+    sheet->of_write(1, 0, QString(300, QChar(u'a')));
+    const QList<QByteArray> labels = records(0x0204);
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(xlstest::u16(labels[0], 10), 254);
+    EXPECT_EQ(labels[0].size(), 12 + 254);
+    EXPECT_EQ(xlstest::u16(labels[1], 10), 255);
+}
+
+TEST_F(Biff5Sheet, MergedCells)
+{
+    ASSERT_EQ(sheet->of_merge_write(2, 1, 3, 2, QStringLiteral("合计"), nullptr), 1);
+    EXPECT_EQ(one(0x00E5), "E5 00 0A 00 01 00 02 00 03 00 01 00 02 00");
+    EXPECT_EQ(records(0x0201).size(), 3);
+}
+
+// Rows and columns beyond a BIFF5 sheet are refused, never cut onto another row.
+TEST_F(Biff5Sheet, RowsAndColumnsBeyondTheSheetAreRefused)
+{
+    EXPECT_EQ(sheet->of_write(16384, 0, 1.0), -2);
+    EXPECT_EQ(sheet->of_write(16384, 0, QStringLiteral("x")), -2);
+    EXPECT_EQ(sheet->of_write(0, 256, 1.0), -2);
+    EXPECT_EQ(sheet->of_write(-1, 0), -2);
+    EXPECT_EQ(sheet->of_merge_write(16383, 0, 16384, 1, 1.0, nullptr), -2);
+    EXPECT_EQ(sheet->of_set_row_height(16384, 20), -2);
+    EXPECT_EQ(sheet->of_set_row_height(16384, 20.0), -2);
+    EXPECT_EQ(sheet->of_set_column_width(256, 10), -2);
+    EXPECT_EQ(sheet->of_set_row_height(16383, 20), 1);
+    EXPECT_EQ(records(0x0203).size(), 0u);
+    EXPECT_EQ(records(0x0204).size(), 0u);
+    EXPECT_EQ(records(0x0208).size(), 1u);
+    EXPECT_EQ(one(0x0000), "00 00 0A 00 00 00 00 00 00 00 00 01 00 00");
+}
+
+// Widths and heights beyond the 16-bit field are written as its largest value.
+TEST_F(Biff5Sheet, WidthAndHeightConversionsClamp)
+{
+    EXPECT_EQ(sheet->of_get_excel_width(8.43), 2342);
+    EXPECT_EQ(sheet->of_get_excel_width(300.0), 65535);
+    EXPECT_EQ(sheet->of_get_excel_height(15.0), 300);
+    EXPECT_EQ(sheet->of_get_excel_height(4000.0), 65535);
+}
+
+TEST_F(Biff5Sheet, HeaderAndFooterInTheCodePage)
+{
+    book.of_text_bytes(QStringLiteral("页"), 255);   // the workbook is in 936 now
+    sheet->of_set_header(QStringLiteral("页眉"), 0.5);
+    sheet->of_set_footer(QStringLiteral("&P"), 0.5);
+    EXPECT_EQ(one(0x0014), "14 00 05 00 04 D2 B3 C3 BC");
+    EXPECT_EQ(one(0x0015), "15 00 03 00 02 26 50");
+}
+
+// A sheet of a workbook of two lists both, itself in the short form.
+TEST_F(Biff5Sheet, ExternSheetsOfAllSheets)
+{
+    book.of_add_worksheet(QStringLiteral("Other"));
+    EXPECT_EQ(one(0x0016), "16 00 02 00 02 00");
+    const QList<QByteArray> ext = records(0x0017);
+    ASSERT_EQ(ext.size(), 2);
+    EXPECT_EQ(hex(ext[0]), "17 00 02 00 01 02");
+    EXPECT_EQ(hex(ext[1]), "17 00 07 00 05 03 4F 74 68 65 72");
+}
+
+TEST_F(Biff5Sheet, WindowOfASelectedSheetWithoutGridlines)
+{
+    sheet->of_hide_gridlines(2);
+    sheet->of_select();
+    EXPECT_EQ(one(0x023E), "3E 02 0A 00 B4 06 00 00 00 00 00 00 00 00");
+}
+
+// Pictures: sizes come from the bytes read; bitmaps that cannot be placed are refused with
+// a box, anchors beyond the sheet are refused.
+TEST_F(Biff5Sheet, BitmapsThatCannotBePlacedAreRefused)
+{
+    QTemporaryDir dir;
+    const auto bmp = [&](const char *name, qint32 width, qint32 height) {
+        QByteArray b(54, '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        const auto put32 = [&](int at, quint32 v) { for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i)); };
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, quint32(width));
+        put32(22, quint32(height));
+        b[26] = 1;
+        b[28] = 24;
+        b.append(QByteArray(64, '\x7F'));
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(b);
+        return path;
+    };
+    struct Case {
+        const char *name;
+        qint32 width, height;
+    } const refused[] = {{"zero.bmp", 0, 1}, {"negative.bmp", -2, 1}, {"topdown.bmp", 2, -2}, {"wide.bmp", 70000, 1}};
+    for (const Case &c : refused) {
+        boxes.clear();
+        EXPECT_EQ(sheet->of_insert_bitmap(0, 0, bmp(c.name, c.width, c.height)), -1) << c.name;
+        ASSERT_FALSE(boxes.boxes().isEmpty()) << c.name;
+        EXPECT_EQ(boxes.boxes().last().title, "错误") << c.name;
+    }
+    EXPECT_EQ(sheet->of_insert_bitmap(16384, 0, bmp("ok.bmp", 2, 2)), -2);
+    EXPECT_EQ(sheet->of_insert_bitmap(0, 0, bmp("ok.bmp", 2, 2)), 1);
+    EXPECT_EQ(records(0x007F).size(), 1u);
+}
