@@ -11,7 +11,7 @@ using xls::Record;
 
 namespace {
 
-// The 56 colours of the default BIFF8 palette, palette indexes 8 to 63, as 0xRRGGBB.
+// The 56 colours of the default palette (both versions), palette indexes 8 to 63, as 0xRRGGBB.
 constexpr std::array<quint32, 56> default_palette{
     0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
     0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,

@@ -40,7 +40,9 @@ protected:
         if (!lo.waitForStarted(30000))
             return {};
         EXPECT_TRUE(lo.waitForFinished(300000));
-        return QString::fromUtf8(support::readFile(QDir(dir.filePath("lo")).filePath(QFileInfo(file).completeBaseName() + ".csv")));
+        const QString csv = QDir(dir.filePath("lo")).filePath(QFileInfo(file).completeBaseName() + ".csv");
+        EXPECT_TRUE(QFileInfo::exists(csv)) << "LibreOffice did not convert the file";
+        return QString::fromUtf8(support::readFile(csv));
     }
 
     xlstest::BoxRecorder boxes;

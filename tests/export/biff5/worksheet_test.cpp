@@ -187,5 +187,18 @@ TEST_F(Biff5Sheet, BitmapsThatCannotBePlacedAreRefused)
     }
     EXPECT_EQ(sheet->of_insert_bitmap(16384, 0, bmp("ok.bmp", 2, 2)), -2);
     EXPECT_EQ(sheet->of_insert_bitmap(0, 0, bmp("ok.bmp", 2, 2)), 1);
-    EXPECT_EQ(records(0x007F).size(), 1u);
+    // A picture longer than a BIFF5 record goes on in CONTINUE records of at most 2,080 bytes.
+    const QString big = bmp("big.bmp", 40, 20);
+    {
+        QFile f(big);
+        f.open(QIODevice::Append);
+        f.write(QByteArray(40 * 3 * 20, '\x10'));
+    }
+    EXPECT_EQ(sheet->of_insert_bitmap(3, 3, big), 1);
+    const QList<QByteArray> pictures = records(0x007F);
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(xlstest::u16(pictures[1], 2), 2076);
+    for (const QByteArray &r : records(0x003C))
+        EXPECT_LE(r.size(), 4 + 2080);
+    EXPECT_FALSE(records(0x003C).isEmpty());
 }
