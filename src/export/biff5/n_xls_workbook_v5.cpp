@@ -27,7 +27,7 @@ bool isAscii(const QString &text)
 
 } // namespace
 
-n_xls_workbook_v5::n_xls_workbook_v5() : n_xls_workbook_file(0x0500, 2080) {}
+n_xls_workbook_v5::n_xls_workbook_v5() : n_xls_workbook_file(0x0500, 2080, 16383) {}
 
 n_xls_worksheet_v5 *n_xls_workbook_v5::of_get_worksheet(qint64 i) const
 {
@@ -296,36 +296,6 @@ int n_xls_workbook_v5::of_store_boundsheet(const QString &as_sheetname, quint32 
 // ---------------------------------------------------------------------------------------
 // Defined names: print areas and print titles
 
-int n_xls_workbook_v5::of_store_names()
-{
-    // An unset bound next to a set one takes the set one's value, so the range is that line.
-    const auto bound = [](const auto &v, const auto &partner) -> quint32 {
-        return v ? quint32(*v) : (partner ? quint32(*partner) : 0);
-    };
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        const n_xls_worksheet_v5 *sh = of_get_worksheet(i);
-        if (sh->ii_print_rowmin)
-            of_store_name_short(quint16(i - 1), 6, *sh->ii_print_rowmin,
-                                quint16(bound(sh->ii_print_rowmax, sh->ii_print_rowmin)),
-                                int(bound(sh->ii_print_colmin, sh->ii_print_colmax)),
-                                int(bound(sh->ii_print_colmax, sh->ii_print_colmin)));
-    }
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        const n_xls_worksheet_v5 *sh = of_get_worksheet(i);
-        const quint16 p = quint16(i - 1);
-        const quint32 rowmin = bound(sh->ii_title_rowmin, sh->ii_title_rowmax);
-        const quint32 rowmax = bound(sh->ii_title_rowmax, sh->ii_title_rowmin);
-        const quint32 colmin = bound(sh->ii_title_colmin, sh->ii_title_colmax);
-        const quint32 colmax = bound(sh->ii_title_colmax, sh->ii_title_colmin);
-        if (sh->ii_title_rowmin && sh->ii_title_colmin)
-            of_store_name_long(p, 7, quint16(rowmin), quint16(rowmax), int(colmin), int(colmax));
-        else if (sh->ii_title_rowmin)
-            of_store_name_short(p, 7, quint16(rowmin), quint16(rowmax), 0, 255);
-        else if (sh->ii_title_colmin)
-            of_store_name_short(p, 7, 0, 16383, int(colmin), int(colmax));
-    }
-    return 1;
-}
 
 namespace {
 

@@ -57,11 +57,10 @@ public:
     int of_store_externcount(int ai_cxals);
     int of_store_externsheet(const QString &as_sheetname);
     int of_store_boundsheet(const QString &as_sheetname, quint32 al_offset);
-    int of_store_names();
     int of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                            int ai_colmin, int ai_colmax);
+                            int ai_colmin, int ai_colmax) override;
     int of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                           int ai_colmin, int ai_colmax);
+                           int ai_colmin, int ai_colmax) override;
 
     n_xls_worksheet_v5 *of_get_worksheet(qint64 i) const;
 

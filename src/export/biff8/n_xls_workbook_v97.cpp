@@ -18,18 +18,9 @@ bool is_set(const std::optional<T> &v)
     return v.has_value();
 }
 
-// An unset bound next to a set one takes the set one's value, so the range is that one line.
-template <class T, class U>
-quint32 bound(const std::optional<T> &v, const std::optional<U> &partner)
-{
-    if (v)
-        return quint32(*v);
-    return partner ? quint32(*partner) : 0;
-}
-
 } // namespace
 
-n_xls_workbook_v97::n_xls_workbook_v97() : n_xls_workbook_file(0x0600, 8224)
+n_xls_workbook_v97::n_xls_workbook_v97() : n_xls_workbook_file(0x0600, 8224, 65535)
 {
     invo_sst = std::make_unique<n_cst_sst>();
 }
@@ -370,32 +361,6 @@ int n_xls_workbook_v97::of_get_externs_size() const
 // ---------------------------------------------------------------------------------------
 // Defined names
 
-int n_xls_workbook_v97::of_store_names()
-{
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
-        if (is_set(sh->ii_print_rowmin))
-            of_store_name_short(quint16(i - 1), 6, quint16(*sh->ii_print_rowmin),
-                                quint16(bound(sh->ii_print_rowmax, sh->ii_print_rowmin)),
-                                int(bound(sh->ii_print_colmin, sh->ii_print_colmax)),
-                                int(bound(sh->ii_print_colmax, sh->ii_print_colmin)));
-    }
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
-        const quint16 p = quint16(i - 1);
-        const quint32 rowmin = bound(sh->ii_title_rowmin, sh->ii_title_rowmax);
-        const quint32 rowmax = bound(sh->ii_title_rowmax, sh->ii_title_rowmin);
-        const quint32 colmin = bound(sh->ii_title_colmin, sh->ii_title_colmax);
-        const quint32 colmax = bound(sh->ii_title_colmax, sh->ii_title_colmin);
-        if (is_set(sh->ii_title_rowmin) && is_set(sh->ii_title_colmin))
-            of_store_name_long(p, 7, quint16(rowmin), quint16(rowmax), quint16(colmin), quint16(colmax));
-        else if (is_set(sh->ii_title_rowmin))
-            of_store_name_short(p, 7, quint16(rowmin), quint16(rowmax), 0, 255);
-        else if (is_set(sh->ii_title_colmin))
-            of_store_name_short(p, 7, 0, 65535, int(colmin), int(colmax));
-    }
-    return 1;
-}
 
 namespace {
 
@@ -426,13 +391,13 @@ int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, int ai_type, quint
 }
 
 int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin,
-                                           quint16 ai_rowmax, quint16 ai_colmin, quint16 ai_colmax)
+                                           quint16 ai_rowmax, int ai_colmin, int ai_colmax)
 {
     const quint32 e = quint32(ib_sheetnames.upperBound() - 1 - ai_index);
     Record r = name_head(42, 26, ai_index, ai_type);
     // The title columns over all rows, then the title rows over all columns, joined.
     r.C(0x29).v(23);
-    area3d(r, e, 0, 0xFFFF, ai_colmin, ai_colmax);
+    area3d(r, e, 0, 0xFFFF, quint32(ai_colmin), quint32(ai_colmax));
     area3d(r, e, ai_rowmin, ai_rowmax, 0, 0x00FF);
     r.C(0x10);
     return of_append(r);

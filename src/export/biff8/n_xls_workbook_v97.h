@@ -73,11 +73,10 @@ public:
     int of_get_externs_size() const;
 
     // Defined names: print areas and print titles.
-    int of_store_names();
     int of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                            int ai_colmin, int ai_colmax);
+                            int ai_colmin, int ai_colmax) override;
     int of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                           quint16 ai_colmin, quint16 ai_colmax);
+                           int ai_colmin, int ai_colmax) override;
     int of_get_names_size() const;
 
     // The sheet at 1-based position i, as the BIFF8 sheet it is.

@@ -35,7 +35,8 @@ bool all_digits(QStringView s)
 
 } // namespace
 
-n_xls_workbook_file::n_xls_workbook_file(quint16 version, quint16 limit) : iui_limit(limit)
+n_xls_workbook_file::n_xls_workbook_file(quint16 version, quint16 limit, quint32 lastRow)
+    : iui_limit(limit), il_last_row(lastRow)
 {
     ii_biff_version = version;
 }
@@ -261,4 +262,37 @@ int n_xls_workbook_file::of_set_custom_color(int ai_index, int ai_red, int ai_gr
     ii_palette[2][k] = qint16(ai_blue);
     ii_palette[3][k] = 0;
     return ai_index;
+}
+
+// All print areas first, in sheet order, then all print titles: a sheet has at most one of
+// each. Title columns alone repeat over every row of the sheet.
+int n_xls_workbook_file::of_store_names()
+{
+    // An unset bound next to a set one takes the set one's value, so the range is that line.
+    const auto bound = [](const auto &v, const auto &partner) -> quint32 {
+        return v ? quint32(*v) : (partner ? quint32(*partner) : 0);
+    };
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        const n_xls_worksheet_common *sh = of_get_worksheet(i);
+        if (sh->ii_print_rowmin)
+            of_store_name_short(quint16(i - 1), 6, *sh->ii_print_rowmin,
+                                quint16(bound(sh->ii_print_rowmax, sh->ii_print_rowmin)),
+                                int(bound(sh->ii_print_colmin, sh->ii_print_colmax)),
+                                int(bound(sh->ii_print_colmax, sh->ii_print_colmin)));
+    }
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        const n_xls_worksheet_common *sh = of_get_worksheet(i);
+        const quint16 p = quint16(i - 1);
+        const quint32 rowmin = bound(sh->ii_title_rowmin, sh->ii_title_rowmax);
+        const quint32 rowmax = bound(sh->ii_title_rowmax, sh->ii_title_rowmin);
+        const quint32 colmin = bound(sh->ii_title_colmin, sh->ii_title_colmax);
+        const quint32 colmax = bound(sh->ii_title_colmax, sh->ii_title_colmin);
+        if (sh->ii_title_rowmin && sh->ii_title_colmin)
+            of_store_name_long(p, 7, quint16(rowmin), quint16(rowmax), int(colmin), int(colmax));
+        else if (sh->ii_title_rowmin)
+            of_store_name_short(p, 7, quint16(rowmin), quint16(rowmax), 0, 255);
+        else if (sh->ii_title_colmin)
+            of_store_name_short(p, 7, 0, quint16(il_last_row), int(colmin), int(colmax));
+    }
+    return 1;
 }

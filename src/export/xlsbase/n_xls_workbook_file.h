@@ -20,7 +20,8 @@ class n_xls_worksheet_common;
 class n_xls_workbook_file : public n_xls_workbook {
 public:
     // `version`: the BOF version word; `limit`: the longest globals record before CONTINUE.
-    n_xls_workbook_file(quint16 version, quint16 limit);
+    // `lastRow`: the version's last row, the end of the rows title columns repeat over.
+    n_xls_workbook_file(quint16 version, quint16 limit, quint32 lastRow);
 
     // Stored in iui_codepage. Returns 1.
     int of_set_codepage(quint16 aui_codepage) override;
@@ -52,6 +53,13 @@ public:
     static bool of_is_number(const QString &as_str);
     static bool of_is_zero_started_number(const QString &as_str);
 
+    // Defined names: the print area (built-in name 6) and print titles (7) of every sheet.
+    int of_store_names();
+    virtual int of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                                    int ai_colmin, int ai_colmax) = 0;
+    virtual int of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
+                                   int ai_colmin, int ai_colmax) = 0;
+
     // Writes the globals and every sheet into the stream `as_stream` and closes the file:
     // 1 when it stands complete on disk, -1 otherwise (the old file at the target stays).
     int of_store_ole_file(const QString &as_stream);
@@ -68,6 +76,7 @@ public:
     quint16 iui_codepage = 1252;
     quint32 il_datasize = 0;              // bytes of globals appended so far
     const quint16 iui_limit;              // longest record written without CONTINUE
+    const quint32 il_last_row;
     bool ib_1904 = false;
     n_xls_format_cell *invo_tmp_format = nullptr;  // the default format, XF 15
     n_xls_format_cell *invo_url_format = nullptr;  // the hyperlink format, XF 16

@@ -98,6 +98,22 @@ TEST_F(Biff5Book, NameRecords)
               "3B FF FF 00 00 00 00 87 10 08 80 00 00 00 00 00 00 01 00 00 FF 10");
 }
 
+// Title columns alone repeat over every row of a BIFF5 sheet, 0 to 16383; the print area of
+// the second sheet comes before the titles of the first.
+TEST_F(Biff5Book, NamesOfPrintAreasThenTitles)
+{
+    wb.of_add_worksheet()->of_repeat_columns(0, 0);
+    wb.of_add_worksheet()->of_print_area(1, 0, 9, 3);
+    const QList<QByteArray> names = split(appended_by(wb, [&] { wb.of_store_names(); }));
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(hex(names[0]),
+              "18 00 24 00 20 00 00 01 15 00 02 00 02 00 00 00 00 00 06 3B FE FF 00 00 00 00 87 10 05 80 "
+              "01 00 01 00 01 00 09 00 00 03");
+    EXPECT_EQ(hex(names[1]),
+              "18 00 24 00 20 00 00 01 15 00 01 00 01 00 00 00 00 00 07 3B FF FF 00 00 00 00 87 10 05 80 "
+              "00 00 00 00 00 00 FF 3F 00 00");
+}
+
 // A text in a code page that 1252 lacks switches the workbook to 936 before anything beyond
 // ASCII was written, and CODEPAGE says so.
 TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
@@ -147,9 +163,12 @@ TEST_F(Biff5Book, ActiveAndFirstSheetAreWrittenFromZero)
     second->of_activate();
     second->of_set_first_sheet();
     ASSERT_EQ(wb.of_close(), 1);
+    QList<QByteArray> window;
     for (const QByteArray &r : split(wb.stream))
         if (id_of(r) == 0x003D)
-            EXPECT_EQ(hex(r), "3D 00 12 00 00 00 00 00 BC 25 72 15 38 00 01 00 01 00 01 00 58 02");
+            window << r;
+    ASSERT_EQ(window.size(), 1);
+    EXPECT_EQ(hex(window[0]), "3D 00 12 00 00 00 00 00 BC 25 72 15 38 00 01 00 01 00 01 00 58 02");
 }
 
 // Every BOUNDSHEET points at its sheet's BOF, Chinese names counted in bytes.
