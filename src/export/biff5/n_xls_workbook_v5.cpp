@@ -98,55 +98,12 @@ n_xls_format *n_xls_workbook_v5::of_add_format()
     return of_keep_format(std::make_unique<n_xls_format_v5>());
 }
 
-int n_xls_workbook_v5::of_close()
-{
-    if (ib_fileclosed)
-        return 1;
-    // Stored already, or given up after a failed store: nothing more goes into the file.
-    if (!istg_doc || !istg_doc->isOpen())
-        return -1;
-    return of_store_workbook();
-}
+
 
 int n_xls_workbook_v5::of_create(const QString &as_filename)
 {
-    int result = 1;
-
-    // The default and hyperlink formats are made once: a refused second call must not put
-    // fresh, unregistered formats in their place under sheets that already hold them.
-    if (!invo_tmp_format) {
-        auto tmp = std::make_unique<n_xls_format_v5>();
-        invo_tmp_format = tmp.get();
-        of_keep_format(std::move(tmp));
-        of_reg_format(invo_tmp_format);
-
-        invo_url_format = static_cast<n_xls_format_v5 *>(of_add_format());
-        invo_url_format->of_set_color(QStringLiteral("blue"));
-        invo_url_format->of_set_underline(1);
-        of_reg_format(invo_url_format);
-    }
-
-    if (as_filename.isEmpty()) {
-        refuse(QStringLiteral("没有指定文件名称!"));
-        result = -1;
-    }
-    if (result == 1 && !ib_fileclosed) {
-        refuse(QStringLiteral("当前WorkBook没有关闭"));
-        result = -1;
-    }
-    if (result == 1) {
-        istg_doc = std::make_unique<rt::OleStorage>();
-        if (istg_doc->open(as_filename) < 0) {
-            refuse(QStringLiteral("文件不能共享\r\n") + QStringLiteral("打开文件失败!"));
-            istg_doc.reset();
-            result = -1;
-        } else {
-            ib_fileclosed = false;
-        }
-    }
-    if (result == 1)
-        result = of_set_palette_xl97();
-    return result;
+    return of_create_file(as_filename, {QStringLiteral("没有指定文件名称!"), QStringLiteral("当前WorkBook没有关闭"),
+                                        QStringLiteral("错误"), QStringLiteral("打开文件失败!")});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -31,10 +31,6 @@ public:
     n_xls_worksheet *of_add_worksheet() override;
     n_xls_worksheet *of_add_worksheet(const QString &as_worksheetname) override;
 
-    // Writes the whole file once: 1 when it stands complete on disk, -1 when it could not be
-    // written (the file that was at the target stays as it was); 1 and nothing written when
-    // no file was ever opened.
-    int of_close() override;
     // Registers the default and hyperlink formats, then opens the file: 1, or -1 after a box.
     int of_create(const QString &as_filename) override;
     // A new, unregistered BIFF5 format, owned by the workbook.
@@ -44,7 +40,7 @@ public:
     // `max_bytes` of them, cut between two characters.
     QByteArray of_text_bytes(const QString &as_text, qsizetype max_bytes);
 
-    int of_store_workbook();
+    int of_store_workbook() override;
     int of_calc_sheet_offsets();
     int of_store_ole_file();
     int of_store_bof(int ai_type);

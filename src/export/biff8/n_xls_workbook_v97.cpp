@@ -104,63 +104,18 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_works
     return sheet;
 }
 
+int n_xls_workbook_v97::of_create(const QString &as_filename)
+{
+    return of_create_file(as_filename, {QStringLiteral("没有指定文件名称"), QStringLiteral("当前WorkBook不能关闭"),
+                                        QStringLiteral("错误97"), QStringLiteral("不能打开文件")});
+}
+
 n_xls_worksheet_v97 *n_xls_workbook_v97::of_get_worksheet(qint64 i) const
 {
     return static_cast<n_xls_worksheet_v97 *>(invo_worksheets.value(i));
 }
 
-int n_xls_workbook_v97::of_close()
-{
-    if (ib_fileclosed)
-        return 1;
-    // Stored already, or the storage was given up after a failed store: nothing may be
-    // written into the file any more.
-    if (!istg_doc || !istg_doc->isOpen())
-        return -1;
-    return of_store_workbook();
-}
 
-int n_xls_workbook_v97::of_create(const QString &as_filename)
-{
-    int result = 1;
-
-    auto tmp = std::make_unique<n_xls_format_v97>();
-    invo_tmp_format = tmp.get();
-    of_keep_format(std::move(tmp));
-    of_reg_format(invo_tmp_format);
-
-    invo_url_format = static_cast<n_xls_format_v97 *>(of_add_format());
-    invo_url_format->of_set_color(QStringLiteral("blue"));
-    invo_url_format->of_set_underline(1);
-    of_reg_format(invo_url_format);
-
-    if (as_filename.isEmpty()) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"),
-                       rt::Icon::StopSign);
-        result = -1;
-    }
-    if (result == 1 && !ib_fileclosed) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"),
-                       rt::Icon::StopSign);
-        result = -1;
-    }
-    if (result == 1) {
-        istg_doc = std::make_unique<rt::OleStorage>();
-        if (istg_doc->open(as_filename) < 0) {
-            rt::messagebox(QStringLiteral("错误97"),
-                           QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"),
-                           rt::Icon::StopSign);
-            istg_doc.reset();
-            result = -1;
-        } else {
-            ib_fileclosed = false;
-            result = 1;
-        }
-    }
-    if (result == 1)
-        result = of_set_palette_xl97();
-    return result;
-}
 
 
 

@@ -39,17 +39,13 @@ public:
     n_xls_worksheet *of_add_worksheet(const QByteArray &ab_worksheetname) override;
     n_xls_worksheet *of_add_worksheet(const QString &as_worksheetname) override;
 
-    // Writes the whole file once: 1 when it stands complete on disk; -1 when the stream could
-    // not be opened, written or closed, or the file could not be saved (the file that was at
-    // the target before stays as it was); 1 and nothing written when no file was ever opened.
-    int of_close() override;
     // Registers the default and hyperlink formats, then opens the file: 1, or -1 after a box.
     int of_create(const QString &as_filename) override;
     // A new, unregistered BIFF8 format, owned by the workbook.
     n_xls_format *of_add_format() override;
 
     // Stream assembly and framing.
-    int of_store_workbook();
+    int of_store_workbook() override;
     int of_calc_sheet_offsets();
     // Writes the stream "Workbook" and closes the file (see n_xls_workbook_file).
     int of_store_ole_file();

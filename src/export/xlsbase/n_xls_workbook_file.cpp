@@ -35,6 +35,15 @@ bool all_digits(QStringView s)
 
 } // namespace
 
+namespace {
+
+void refuse(const QString &title, const QString &text)
+{
+    rt::messagebox(title, text, rt::Icon::StopSign, rt::Buttons::Ok);
+}
+
+} // namespace
+
 n_xls_workbook_file::n_xls_workbook_file(quint16 version, quint16 limit, quint32 lastRow)
     : iui_limit(limit), il_last_row(lastRow)
 {
@@ -295,4 +304,53 @@ int n_xls_workbook_file::of_store_names()
             of_store_name_short(p, 7, 0, quint16(il_last_row), int(colmin), int(colmax));
     }
     return 1;
+}
+
+int n_xls_workbook_file::of_close()
+{
+    if (ib_fileclosed)
+        return 1;
+    // Stored already, or given up after a failed store: nothing more goes into the file.
+    if (!istg_doc || !istg_doc->isOpen())
+        return -1;
+    return of_store_workbook();
+}
+
+int n_xls_workbook_file::of_create_file(const QString &as_filename, const create_texts &texts)
+{
+    int result = 1;
+
+    // The default and hyperlink formats are made once: a refused second call must not put
+    // fresh, unregistered formats in their place under sheets that already hold them.
+    if (!invo_tmp_format) {
+        invo_tmp_format = static_cast<n_xls_format_cell *>(of_add_format());
+        of_reg_format(invo_tmp_format);
+
+        invo_url_format = static_cast<n_xls_format_cell *>(of_add_format());
+        invo_url_format->of_set_color(QStringLiteral("blue"));
+        invo_url_format->of_set_underline(1);
+        of_reg_format(invo_url_format);
+    }
+
+    if (as_filename.isEmpty()) {
+        refuse(QStringLiteral("错误"), texts.no_name);
+        result = -1;
+    }
+    if (result == 1 && !ib_fileclosed) {
+        refuse(QStringLiteral("错误"), texts.still_open);
+        result = -1;
+    }
+    if (result == 1) {
+        istg_doc = std::make_unique<rt::OleStorage>();
+        if (istg_doc->open(as_filename) < 0) {
+            refuse(texts.open_title, QStringLiteral("文件不能共享\r\n") + texts.open_failed);
+            istg_doc.reset();
+            result = -1;
+        } else {
+            ib_fileclosed = false;
+        }
+    }
+    if (result == 1)
+        result = of_set_palette_xl97();
+    return result;
 }

@@ -23,6 +23,20 @@ public:
     // `lastRow`: the version's last row, the end of the rows title columns repeat over.
     n_xls_workbook_file(quint16 version, quint16 limit, quint32 lastRow);
 
+    // Writes the whole file once: 1 when it stands complete on disk, -1 when it could not be
+    // written (the file that was at the target stays as it was); 1 and nothing written when
+    // no file was ever opened.
+    int of_close() override;
+    virtual int of_store_workbook() = 0;
+
+    // The boxes of a refused of_create, in the version's words.
+    struct create_texts {
+        QString no_name, still_open, open_title, open_failed;
+    };
+    // Registers the default and hyperlink formats (once, XF 15 and 16), then opens the file
+    // and loads the default palette: 1, or -1 after a box.
+    int of_create_file(const QString &as_filename, const create_texts &texts);
+
     // Stored in iui_codepage. Returns 1.
     int of_set_codepage(quint16 aui_codepage) override;
     // Sets palette colour 8-63 (the custom colours; 0-7 are fixed): the index when stored,
