@@ -1,21 +1,14 @@
 #include "export/biff5/n_xls_workbook_v5.h"
 
 #include "export/biff5/n_xls_worksheet_v5.h"
-#include "export/xlsbase/text_trim.h"
 #include "export/xlsbase/xls_codepage_text.h"
 #include "runtime/codepage.h"
-#include "runtime/messagebox.h"
 
 #include <QList>
 
 using xls::Record;
 
 namespace {
-
-void refuse(const QString &text)
-{
-    rt::messagebox(QStringLiteral("错误"), text, rt::Icon::StopSign, rt::Buttons::Ok);
-}
 
 bool isAscii(const QString &text)
 {
@@ -56,26 +49,9 @@ n_xls_worksheet *n_xls_workbook_v5::of_add_worksheet()
 n_xls_worksheet *n_xls_workbook_v5::of_add_worksheet(const QString &as_worksheetname)
 {
     QString name = as_worksheetname;
-    if (name.size() > 31) {
-        refuse(QStringLiteral("Worksheet名称必须少于31个字符!"));
+    if (!of_accept_sheet_name(name, {QStringLiteral("Worksheet名称必须少于31个字符!"),
+                                     QStringLiteral("非法的Worksheet名称"), QStringLiteral("重复的WorkSheet名称")}))
         return nullptr;
-    }
-    // The characters the spreadsheet application forbids in a sheet name, brackets included.
-    static const QString forbidden = QStringLiteral(":*?/\\[]");
-    for (QChar c : name) {
-        if (forbidden.contains(c)) {
-            refuse(QStringLiteral("非法的Worksheet名称"));
-            return nullptr;
-        }
-    }
-    if (xls_trim_blanks(name).isEmpty())
-        name = is_sheetname + QString::number(il_worksheetindex + 1);
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        if (of_get_worksheet(i)->is_worksheetname == name) {
-            refuse(QStringLiteral("重复的WorkSheet名称"));
-            return nullptr;
-        }
-    }
     // The name takes part in the choice of the code page before any cell is written.
     of_text_bytes(name, 255);
 

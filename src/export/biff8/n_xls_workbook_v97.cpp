@@ -3,6 +3,7 @@
 #include "export/biff8/n_xls_worksheet_v97.h"
 #include "export/xlsbase/text_trim.h"
 #include "export/xlsbase/worksheet_record.h"
+#include "runtime/codepage.h"
 #include "runtime/messagebox.h"
 
 #include <optional>
@@ -55,33 +56,12 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_works
     // Whole UTF-16 units only: a stray last byte would stand in the directory uncounted and
     // shift the stream position of every sheet after it.
     QByteArray name = ab_worksheetname.left(ab_worksheetname.size() & ~qsizetype(1));
-    QString ls_name = invo_sub->to_ansi(name, 0, '_');
-
-    if (name.size() / 2 > 31) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("Worksheet名称长度必须少于31个字符!"),
-                       rt::Icon::StopSign);
+    QString ls_name = rt::fromUtf16le(name);
+    if (!of_accept_sheet_name(ls_name, {QStringLiteral("Worksheet名称长度必须少于31个字符!"),
+                                        QStringLiteral("非法的WorkSheet名称!"), QStringLiteral("WorkSheet名称重复")}))
         return nullptr;
-    }
-    // The characters the spreadsheet application forbids in a sheet name, brackets included.
-    static const QString forbidden = QStringLiteral(":*?/\\[]");
-    for (QChar c : ls_name) {
-        if (forbidden.contains(c)) {
-            rt::messagebox(QStringLiteral("错误"), QStringLiteral("非法的WorkSheet名称!"),
-                           rt::Icon::StopSign);
-            return nullptr;
-        }
-    }
-    if (xls_trim_blanks(ls_name).isEmpty()) {
-        name = invo_sub->to_unicode(is_sheetname + QString::number(il_worksheetindex + 1));
-        ls_name = invo_sub->to_ansi(name, 0, '_');
-    }
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        if (of_get_worksheet(i)->ib_worksheetname == name) {
-            rt::messagebox(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"),
-                           rt::Icon::StopSign);
-            return nullptr;
-        }
-    }
+    name = rt::toUtf16le(ls_name);
+    ls_name = invo_sub->to_ansi(name, 0, '_');
     if (il_worksheetindex >= max_worksheets) {
         rt::messagebox(QStringLiteral("错误"),
                        QStringLiteral("Worksheet数量不能超过%1个!").arg(max_worksheets),

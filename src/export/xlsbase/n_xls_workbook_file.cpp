@@ -5,6 +5,7 @@
 #include "export/xlsbase/n_xls_worksheet_common.h"
 #include "export/xlsbase/text_trim.h"
 #include "export/xlsbase/worksheet_record.h"
+#include "runtime/codepage.h"
 #include "runtime/messagebox.h"
 
 using xls::Record;
@@ -353,4 +354,30 @@ int n_xls_workbook_file::of_create_file(const QString &as_filename, const create
     if (result == 1)
         result = of_set_palette_xl97();
     return result;
+}
+
+bool n_xls_workbook_file::of_accept_sheet_name(QString &name, const name_texts &texts)
+{
+    if (name.size() > 31) {
+        refuse(QStringLiteral("错误"), texts.too_long);
+        return false;
+    }
+    // The characters the spreadsheet application forbids in a sheet name, brackets included.
+    static const QString forbidden = QStringLiteral(":*?/\\[]");
+    for (QChar c : name) {
+        if (forbidden.contains(c)) {
+            refuse(QStringLiteral("错误"), texts.forbidden);
+            return false;
+        }
+    }
+    if (xls_trim_blanks(name).isEmpty())
+        name = is_sheetname + QString::number(il_worksheetindex + 1);
+    const QByteArray utf16 = rt::toUtf16le(name);
+    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
+        if (of_get_worksheet(i)->ib_worksheetname == utf16) {
+            refuse(QStringLiteral("错误"), texts.duplicate);
+            return false;
+        }
+    }
+    return true;
 }

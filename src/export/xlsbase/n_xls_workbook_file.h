@@ -37,6 +37,16 @@ public:
     // and loads the default palette: 1, or -1 after a box.
     int of_create_file(const QString &as_filename, const create_texts &texts);
 
+    // The boxes of a refused sheet name, in the version's words.
+    struct name_texts {
+        QString too_long, forbidden, duplicate;
+    };
+    // The sheet-name rules both versions keep, in this order: at most 31 characters; none of
+    // : * ? / \ [ ]; an empty or all-blank name becomes is_sheetname + the sheet's number;
+    // no two sheets with the same name (case counts). False after the refusal's box; true
+    // with `name` as the sheet will carry it.
+    bool of_accept_sheet_name(QString &name, const name_texts &texts);
+
     // Stored in iui_codepage. Returns 1.
     int of_set_codepage(quint16 aui_codepage) override;
     // Sets palette colour 8-63 (the custom colours; 0-7 are fixed): the index when stored,
