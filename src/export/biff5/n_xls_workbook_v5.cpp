@@ -30,10 +30,20 @@ n_xls_worksheet_v5 *n_xls_workbook_v5::of_get_worksheet(qint64 i) const
 QByteArray n_xls_workbook_v5::of_text_bytes(const QString &as_text, qsizetype max_bytes)
 {
     if (!isAscii(as_text)) {
-        if (!ib_codepage_used && iui_codepage == 1252) {
-            bool lacking = false;
-            rt::toCodePage(as_text, 1252, '?', &lacking);
-            if (lacking)
+        if (!ib_codepage_used) {
+            // The first text beyond ASCII fixes the code page: the system's own (936) when it
+            // holds the text, which also keeps the accented letters of pinyin; else 1252 when
+            // that one does.
+            const auto holds = [&](int codepage) {
+                bool lacking = false;
+                rt::toCodePage(as_text, codepage, '?', &lacking);
+                return !lacking;
+            };
+            if (holds(rt::AnsiCodePage))
+                iui_codepage = quint16(rt::AnsiCodePage);
+            else if (holds(1252))
+                iui_codepage = 1252;
+            else
                 iui_codepage = quint16(rt::AnsiCodePage);
         }
         ib_codepage_used = true;

@@ -4,9 +4,10 @@
 // records, builds the workbook-globals records and writes the stream "Book".
 //
 // Every text of a BIFF5 file is 8-bit, in the one code page the CODEPAGE record declares. The
-// workbook starts in 1252; the first text that 1252 cannot hold switches it to 936 as long as
-// no text outside ASCII was written yet (ASCII is the same in both), so Chinese texts arrive
-// intact and the declared code page always matches the bytes written. Counts are of bytes.
+// workbook starts in 1252 and keeps it for files of ASCII texts only; the first text beyond
+// ASCII fixes the code page for the file: 936 when it holds that text, else 1252 when that one
+// does (ASCII, written before, is the same in both). So Chinese texts arrive intact and the
+// declared code page always matches the bytes written. Counts are of bytes.
 //
 // Sheet positions count from 1 inside the writer (ii_index, ii_activesheet, ii_firstsheet);
 // every record that holds a sheet position counts from 0.
@@ -60,5 +61,5 @@ public:
 
     n_xls_worksheet_v5 *of_get_worksheet(qint64 i) const;
 
-    bool ib_codepage_used = false;   // a text outside ASCII was written in iui_codepage
+    bool ib_codepage_used = false;   // a text beyond ASCII fixed iui_codepage
 };

@@ -114,8 +114,7 @@ TEST_F(Biff5Book, NamesOfPrintAreasThenTitles)
               "00 00 00 00 00 00 FF 3F 00 00");
 }
 
-// A text in a code page that 1252 lacks switches the workbook to 936 before anything beyond
-// ASCII was written, and CODEPAGE says so.
+// The first text beyond ASCII fixes the code page, and CODEPAGE says which.
 TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
 {
     open();
@@ -126,10 +125,19 @@ TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
     EXPECT_EQ(hex(appended_by(wb, [&] { wb.of_store_externsheet(QStringLiteral("积分")); })),
               "17 00 06 00 04 03 BB FD B7 D6");
 
+    // Pinyin letters fit 936 as well, so a Chinese text after them still arrives whole.
+    Book pinyin;
+    EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("é"), 255)), "A8 A6");
+    EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("张"), 255)), "D5 C5");
+    EXPECT_EQ(pinyin.iui_codepage, 936);
+    // A text only 1252 holds fixes 1252.
     Book latin;
-    latin.of_text_bytes(QStringLiteral("café"), 255);
-    latin.of_text_bytes(QStringLiteral("张三"), 255);
-    EXPECT_EQ(latin.iui_codepage, 1252);   // the é is already written in 1252
+    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("ÿ"), 255)), "FF");
+    EXPECT_EQ(latin.iui_codepage, 1252);
+    // ASCII texts leave the workbook in 1252.
+    Book ascii;
+    ascii.of_text_bytes(QStringLiteral("Sheet1"), 255);
+    EXPECT_EQ(ascii.iui_codepage, 1252);
 }
 
 // A number format text beyond 255 bytes is refused: no FORMAT record, and the cells of its
