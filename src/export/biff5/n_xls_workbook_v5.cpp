@@ -173,39 +173,18 @@ int n_xls_workbook_v5::of_store_codepage()
 // ---------------------------------------------------------------------------------------
 // Number formats
 
-int n_xls_workbook_v5::of_store_all_num_formats()
+
+QByteArray n_xls_workbook_v5::of_num_format_text(const n_xls_format_cell &anvo_format)
 {
-    QList<QString> texts;
-    QList<n_xls_format_cell *> formats;
-    for (qint64 i = 1; i <= il_formatindex; ++i) {
-        auto *format = dynamic_cast<n_xls_format_cell *>(invo_formats.value(i));
-        if (!format || format->is_num_format.isEmpty())
-            continue;
-        qsizetype p = texts.indexOf(format->is_num_format) + 1;
-        if (p == 0) {
-            texts.append(format->is_num_format);
-            p = texts.size();
-        }
-        format->ii_num_format = qint16(163 + p);
-        formats.append(format);
-    }
-    for (qsizetype p = 1; p <= texts.size(); ++p) {
-        if (of_store_num_format(texts.at(p - 1), quint16(163 + p)) == 1)
-            continue;
-        // No record carries the index: its formats fall back to the general format.
-        for (n_xls_format_cell *format : formats)
-            if (format->ii_num_format == 163 + p)
-                format->ii_num_format = 0;
-    }
-    return 1;
+    // One byte more than a record holds is enough to tell a text that does not fit.
+    return of_text_bytes(anvo_format.is_num_format, 256);
 }
 
-int n_xls_workbook_v5::of_store_num_format(const QString &as_format, quint16 ai_index)
+int n_xls_workbook_v5::of_store_num_format(const QByteArray &ab_format, quint16 ai_index)
 {
-    const QByteArray text = of_text_bytes(as_format, 256);
-    if (text.size() > 255)
+    if (ab_format.size() > 255)
         return -1;
-    return of_append(Record(0x041E, quint16(3 + text.size())).v(ai_index).C(quint32(text.size())).bytes(text));
+    return of_append(Record(0x041E, quint16(3 + ab_format.size())).v(ai_index).C(quint32(ab_format.size())).bytes(ab_format));
 }
 
 // ---------------------------------------------------------------------------------------

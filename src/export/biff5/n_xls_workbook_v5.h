@@ -46,10 +46,10 @@ public:
     int of_store_ole_file();
     int of_store_bof(int ai_type);
     int of_store_codepage();
-    int of_store_all_num_formats();
-    // FORMAT with the text in the code page; a text of more than 255 bytes is refused (-1,
-    // nothing written) and the cells of its formats show the general format.
-    int of_store_num_format(const QString &as_format, quint16 ai_index);
+    // The text in the code page; FORMAT refuses a text of more than 255 bytes (-1, nothing
+    // written) and the cells of its formats show the general format.
+    QByteArray of_num_format_text(const n_xls_format_cell &anvo_format) override;
+    int of_store_num_format(const QByteArray &ab_format, quint16 ai_index) override;
     int of_store_externs();
     int of_store_externcount(int ai_cxals);
     int of_store_externsheet(const QString &as_sheetname);

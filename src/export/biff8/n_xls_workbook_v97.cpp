@@ -95,11 +95,6 @@ n_xls_worksheet_v97 *n_xls_workbook_v97::of_get_worksheet(qint64 i) const
     return static_cast<n_xls_worksheet_v97 *>(invo_worksheets.value(i));
 }
 
-
-
-
-
-
 n_xls_format *n_xls_workbook_v97::of_add_format()
 {
     return of_keep_format(std::make_unique<n_xls_format_v97>());
@@ -143,11 +138,6 @@ int n_xls_workbook_v97::of_store_workbook()
     return of_store_ole_file();
 }
 
-
-
-
-
-
 int n_xls_workbook_v97::of_calc_sheet_offsets()
 {
     quint32 offset = il_datasize;
@@ -163,9 +153,6 @@ int n_xls_workbook_v97::of_calc_sheet_offsets()
     }
     return 1;
 }
-
-
-
 
 // ---------------------------------------------------------------------------------------
 // Header records
@@ -186,29 +173,12 @@ int n_xls_workbook_v97::of_store_codepage()
     return of_append(Record(0x0042, 2).v(1200));
 }
 
-
-
 // ---------------------------------------------------------------------------------------
 // Fonts, number formats, XFs, styles, palette
 
-
-int n_xls_workbook_v97::of_store_all_num_formats()
+QByteArray n_xls_workbook_v97::of_num_format_text(const n_xls_format_cell &anvo_format)
 {
-    QList<QByteArray> texts;
-    for (qint64 i = 1; i <= il_formatindex; ++i) {
-        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
-        if (format->ib_num_format.isEmpty())
-            continue;
-        qsizetype p = texts.indexOf(format->ib_num_format) + 1;
-        if (p == 0) {
-            texts.append(format->ib_num_format);
-            p = texts.size();
-        }
-        format->ii_num_format = qint16(163 + p);
-    }
-    for (qsizetype p = 1; p <= texts.size(); ++p)
-        of_store_num_format(texts.at(p - 1), quint16(163 + p));
-    return 1;
+    return anvo_format.ib_num_format;
 }
 
 int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16 ai_index)
@@ -225,13 +195,6 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16
     invo_data.of_append(records);
     return 1;
 }
-
-
-
-
-
-
-
 
 // ---------------------------------------------------------------------------------------
 // Shared strings, sheet directory, external references
@@ -295,7 +258,6 @@ int n_xls_workbook_v97::of_get_externs_size() const
 
 // ---------------------------------------------------------------------------------------
 // Defined names
-
 
 namespace {
 

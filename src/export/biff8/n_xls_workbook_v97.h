@@ -55,8 +55,8 @@ public:
     int of_store_codepage();
 
     // Fonts, number formats, XFs, styles and palette.
-    int of_store_all_num_formats();
-    int of_store_num_format(const QByteArray &ab_format, quint16 ai_index);
+    QByteArray of_num_format_text(const n_xls_format_cell &anvo_format) override;
+    int of_store_num_format(const QByteArray &ab_format, quint16 ai_index) override;
 
     // Sheet directory, shared strings and external references.
     int of_store_sst(quint32 al_offset);

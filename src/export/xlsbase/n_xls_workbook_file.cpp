@@ -381,3 +381,31 @@ bool n_xls_workbook_file::of_accept_sheet_name(QString &name, const name_texts &
     }
     return true;
 }
+
+int n_xls_workbook_file::of_store_all_num_formats()
+{
+    QList<QByteArray> texts;
+    QList<n_xls_format_cell *> formats;
+    for (qint64 i = 1; i <= il_formatindex; ++i) {
+        auto *format = static_cast<n_xls_format_cell *>(invo_formats.value(i));
+        const QByteArray text = of_num_format_text(*format);
+        if (text.isEmpty())
+            continue;
+        qsizetype p = texts.indexOf(text) + 1;
+        if (p == 0) {
+            texts.append(text);
+            p = texts.size();
+        }
+        format->ii_num_format = qint16(163 + p);
+        formats.append(format);
+    }
+    for (qsizetype p = 1; p <= texts.size(); ++p) {
+        if (of_store_num_format(texts.at(p - 1), quint16(163 + p)) == 1)
+            continue;
+        // No record carries the index: its formats fall back to the general format.
+        for (n_xls_format_cell *format : formats)
+            if (format->ii_num_format == 163 + p)
+                format->ii_num_format = 0;
+    }
+    return 1;
+}

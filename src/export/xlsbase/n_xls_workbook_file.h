@@ -70,6 +70,14 @@ public:
     int of_store_all_fonts();
     // Fifteen style XFs of the default format, then one cell XF per registered format.
     int of_store_all_xfs();
+    // One FORMAT per distinct number-format text, numbered from 164 in order of first use;
+    // every format with a text learns its index. A text the version refuses leaves its
+    // formats on the general format (0).
+    int of_store_all_num_formats();
+    // The number-format text of a format as the version writes it; empty for none.
+    virtual QByteArray of_num_format_text(const n_xls_format_cell &anvo_format) = 0;
+    // One FORMAT record: 1, or -1 when the version refuses the text.
+    virtual int of_store_num_format(const QByteArray &ab_format, quint16 ai_index) = 0;
     int of_store_all_styles();
     int of_store_style();
     int of_store_palette();

@@ -81,7 +81,7 @@ TEST_F(Biff5Book, FrameRecords)
               "17 00 08 00 06 03 53 68 65 65 74 31");
     EXPECT_EQ(hex(appended_by(wb, [&] { wb.of_store_boundsheet(QStringLiteral("Sheet1"), 0x01020304); })),
               "85 00 0D 00 04 03 02 01 00 00 06 53 68 65 65 74 31");
-    EXPECT_EQ(hex(appended_by(wb, [&] { wb.of_store_num_format(QStringLiteral("yyyy-mm-dd"), 164); })),
+    EXPECT_EQ(hex(appended_by(wb, [&] { wb.of_store_num_format(QByteArray("yyyy-mm-dd"), 164); })),
               "1E 04 0D 00 A4 00 0A 79 79 79 79 2D 6D 6D 2D 64 64");
 }
 
