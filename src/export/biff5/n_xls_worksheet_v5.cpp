@@ -68,6 +68,17 @@ int n_xls_worksheet_v5::of_store_footer()
     return storeHeaderOrFooter(0x0015, ib_footer);
 }
 
+int n_xls_worksheet_v5::of_store_breaks(quint16 ai_id, const std::vector<quint16> &ai_breaks, quint16)
+{
+    const quint16 n = quint16(ai_breaks.size());
+    Record r(ai_id, quint16(2 + 2 * n));
+    r.v(n);
+    for (quint16 at : ai_breaks)
+        r.v(at);
+    of_append_header(r);
+    return 1;
+}
+
 int n_xls_worksheet_v5::of_store_externs()
 {
     const auto *book = dynamic_cast<n_xls_workbook_v5 *>(invo_workbook);

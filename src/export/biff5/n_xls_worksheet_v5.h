@@ -16,6 +16,8 @@ public:
     int of_store_header() override;
     int of_store_footer() override;
     int of_store_externs() override;
+    // A BIFF5 break is its row or column alone, with no span.
+    int of_store_breaks(quint16 ai_id, const std::vector<quint16> &ai_breaks, quint16 ai_span_end) override;
     // The sheet itself in the short form; another sheet by its name in the code page.
     int of_store_externsheet(const QString &as_sheetname) override;
     int of_write_text(qint64 ai_row, qint64 ai_col, const QByteArray &ab_text,

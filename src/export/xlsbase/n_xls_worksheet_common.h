@@ -181,6 +181,9 @@ public:
     int of_store_gridset();
     int of_store_wsbool();
     int of_store_hbreak();
+    // One page-break record (HORIZONTALPAGEBREAKS 0x001B or VERTICALPAGEBREAKS 0x001A) of
+    // the sorted, distinct, non-zero breaks.
+    virtual int of_store_breaks(quint16 ai_id, const std::vector<quint16> &ai_breaks, quint16 ai_span_end);
     int of_store_protect();
     int of_store_password();
     int of_size_col(quint16 ai_col) const;

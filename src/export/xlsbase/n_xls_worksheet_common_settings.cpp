@@ -526,28 +526,25 @@ int n_xls_worksheet_common::of_store_hbreak()
 {
     std::vector<quint16> breaks = ii_hbreaks;
     of_sort_pagebreaks(breaks);
-    const quint16 n = quint16(breaks.size());
-    if (n == 0)
-        return 1;
-    Record r(0x001B, quint16(2 + 6 * n));
-    r.v(n);
-    for (quint16 row : breaks)
-        r.v(row).v(0).v(0x00FF);
-    of_append_header(r);
-    return 1;
+    return breaks.empty() ? 1 : of_store_breaks(0x001B, breaks, 0x00FF);
 }
 
 int n_xls_worksheet_common::of_store_vbreak()
 {
     std::vector<quint16> breaks = ii_vbreaks;
     of_sort_pagebreaks(breaks);
-    const quint16 n = quint16(breaks.size());
-    if (n == 0)
-        return 1;
-    Record r(0x001A, quint16(2 + 6 * n));
+    return breaks.empty() ? 1 : of_store_breaks(0x001A, breaks, 0xFFFF);
+}
+
+// Each break with the span it cuts across: from the first row or column to `span_end`.
+int n_xls_worksheet_common::of_store_breaks(quint16 ai_id, const std::vector<quint16> &ai_breaks,
+                                            quint16 ai_span_end)
+{
+    const quint16 n = quint16(ai_breaks.size());
+    Record r(ai_id, quint16(2 + 6 * n));
     r.v(n);
-    for (quint16 col : breaks)
-        r.v(col).v(0).v(0xFFFF);
+    for (quint16 at : ai_breaks)
+        r.v(at).v(0).v(ai_span_end);
     of_append_header(r);
     return 1;
 }

@@ -202,3 +202,52 @@ TEST_F(Biff5Sheet, BitmapsThatCannotBePlacedAreRefused)
         EXPECT_LE(r.size(), 4 + 2080);
     EXPECT_FALSE(records(0x003C).isEmpty());
 }
+
+// The records a BIFF5 sheet shares with the BIFF8 sheet, as a BIFF5 sheet writes them.
+TEST(Biff5SheetRecords, SettingsReachTheirRecords)
+{
+    struct Case {
+        const char *name;
+        std::function<void(n_xls_worksheet_v5 &)> set;
+        quint16 id;
+        const char *bytes;
+    } const cases[] = {
+        {"row height", [](n_xls_worksheet_v5 &s) { s.of_set_row_height(3, 20.0); }, 0x0208,
+         "08 02 10 00 03 00 00 00 00 00 90 01 00 00 00 00 40 01 0F 00"},
+        {"column width", [](n_xls_worksheet_v5 &s) { s.of_set_column(1, 2, 12.0, nullptr, false); }, 0x007D,
+         "7D 00 0B 00 01 00 02 00 B8 0C 0F 00 00 00 00"},
+        {"default column width", [](n_xls_worksheet_v5 &s) { s.of_set_column_width(1, 12); }, 0x0055,
+         "55 00 02 00 08 00"},
+        {"selection", [](n_xls_worksheet_v5 &s) { s.of_set_selection(2, 1, 4, 3); }, 0x001D,
+         "1D 00 0F 00 03 02 00 01 00 00 00 01 00 02 00 04 00 01 03"},
+        {"frozen panes", [](n_xls_worksheet_v5 &s) { s.of_freeze_panes(1, 0, 1, 0); }, 0x0041,
+         "41 00 0A 00 00 00 01 00 01 00 00 00 02 00"},
+        {"landscape A4", [](n_xls_worksheet_v5 &s) { s.of_set_landscape(); s.of_set_paper(9); }, 0x00A1,
+         "A1 00 22 00 09 00 64 00 01 00 00 00 00 00 00 00 58 02 58 02 00 00 00 00 00 00 E0 3F "
+         "00 00 00 00 00 00 E0 3F 01 00"},
+        {"horizontal breaks, rows alone", [](n_xls_worksheet_v5 &s) {
+             s.of_add_h_pagebreak(20); s.of_add_h_pagebreak(5); s.of_add_h_pagebreak(20); s.of_add_h_pagebreak(0); },
+         0x001B, "1B 00 06 00 02 00 05 00 14 00"},
+        {"vertical breaks, columns alone", [](n_xls_worksheet_v5 &s) { s.of_add_v_pagebreak(3); }, 0x001A,
+         "1A 00 04 00 01 00 03 00"},
+        {"protection", [](n_xls_worksheet_v5 &s) { s.of_protect(QStringLiteral("abc")); }, 0x0013,
+         "13 00 02 00 1A CC"},
+        {"centred across", [](n_xls_worksheet_v5 &s) { s.of_center_horizontally(); }, 0x0083,
+         "83 00 02 00 01 00"},
+        {"left margin", [](n_xls_worksheet_v5 &s) { s.of_set_margin_left(0.5); }, 0x0026,
+         "26 00 08 00 00 00 00 00 00 00 E0 3F"},
+    };
+    for (const Case &c : cases) {
+        n_xls_workbook_v5 wb;
+        auto *s = static_cast<n_xls_worksheet_v5 *>(wb.of_add_worksheet());
+        c.set(*s);
+        s->of_close();
+        xlstest::MemoryStream stream;
+        s->of_write_data(stream);
+        QStringList found;
+        for (const QByteArray &r : biff5test::split(stream.all()))
+            if (id_of(r) == c.id)
+                found << QString::fromStdString(hex(r));
+        EXPECT_EQ(found.join(u'|').toStdString(), c.bytes) << c.name;
+    }
+}
