@@ -9,7 +9,11 @@
 
 using xlsws::Record;
 
-n_xls_worksheet_v5::n_xls_worksheet_v5() : n_xls_worksheet_common(16384, 2080) {}
+n_xls_worksheet_v5::n_xls_worksheet_v5() : n_xls_worksheet_common(16384, 2080)
+{
+    is_header_refusal = QStringLiteral("头注字符必须少于255个字符");
+    is_footer_refusal = QStringLiteral("脚注字符少于255个字符!");
+}
 
 QByteArray n_xls_worksheet_v5::of_text_bytes(const QString &as_text, qsizetype max_bytes) const
 {

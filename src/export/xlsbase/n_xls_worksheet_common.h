@@ -272,6 +272,9 @@ public:
     bool ib_print_gridlines = true;
 
     QByteArray ib_header, ib_footer;
+    // The boxes that refuse a header or footer of 255 characters or more, in the version's words.
+    QString is_header_refusal = QStringLiteral("头注区必须少于255个字符!");
+    QString is_footer_refusal = QStringLiteral("脚注区必须少于255个字符!");
     double id_margin_head = 0.5;
     double id_margin_foot = 0.5;
     double id_margin_left = 0.75;

@@ -416,25 +416,25 @@ int n_xls_worksheet_common::setHeaderOrFooter(const QByteArray &text, std::optio
 int n_xls_worksheet_common::of_set_header(const QByteArray &ab_header, double ad_margin_head)
 {
     return setHeaderOrFooter(ab_header, ad_margin_head, ib_header, id_margin_head,
-                             QStringLiteral("头注区必须少于255个字符!"));
+                             is_header_refusal);
 }
 
 int n_xls_worksheet_common::of_set_footer(const QByteArray &ab_footer, double ad_margin_foot)
 {
     return setHeaderOrFooter(ab_footer, ad_margin_foot, ib_footer, id_margin_foot,
-                             QStringLiteral("脚注区必须少于255个字符!"));
+                             is_footer_refusal);
 }
 
 int n_xls_worksheet_common::of_set_header(const QByteArray &ab_header)
 {
     return setHeaderOrFooter(ab_header, std::nullopt, ib_header, id_margin_head,
-                             QStringLiteral("头注区必须少于255个字符!"));
+                             is_header_refusal);
 }
 
 int n_xls_worksheet_common::of_set_footer(const QByteArray &ab_footer)
 {
     return setHeaderOrFooter(ab_footer, std::nullopt, ib_footer, id_margin_foot,
-                             QStringLiteral("脚注区必须少于255个字符!"));
+                             is_footer_refusal);
 }
 
 int n_xls_worksheet_common::of_set_header(const QString &as_header, double ad_margin_head)

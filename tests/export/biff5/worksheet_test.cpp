@@ -130,8 +130,24 @@ TEST_F(Biff5Sheet, HeaderAndFooterInTheCodePage)
     book.of_text_bytes(QStringLiteral("页"), 255);   // the workbook is in 936 now
     sheet->of_set_header(QStringLiteral("页眉"), 0.5);
     sheet->of_set_footer(QStringLiteral("&P"), 0.5);
+    EXPECT_EQ(sheet->of_set_header(QString(255, QChar(u'a')), 0.5), -1);
+    EXPECT_EQ(boxes.boxes().last().text, "头注字符必须少于255个字符");
+    EXPECT_EQ(sheet->of_set_footer(QString(255, QChar(u'a')), 0.5), -1);
+    EXPECT_EQ(boxes.boxes().last().text, "脚注字符少于255个字符!");
     EXPECT_EQ(one(0x0014), "14 00 05 00 04 D2 B3 C3 BC");
     EXPECT_EQ(one(0x0015), "15 00 03 00 02 26 50");
+}
+
+// A header of 200 Chinese characters is accepted (fewer than 255 characters) and written as
+// the 255 bytes that hold whole characters: 127 of them.
+TEST_F(Biff5Sheet, LongHeaderIsCutAtWholeCharacters)
+{
+    book.of_text_bytes(QStringLiteral("页"), 255);
+    ASSERT_EQ(sheet->of_set_header(QString(200, QChar(u'页')), 0.5), 1);
+    const QList<QByteArray> header = records(0x0014);
+    ASSERT_EQ(header.size(), 1);
+    EXPECT_EQ(quint8(header[0][4]), 254);
+    EXPECT_EQ(header[0].size(), 5 + 254);
 }
 
 // A sheet of a workbook of two lists both, itself in the short form.
