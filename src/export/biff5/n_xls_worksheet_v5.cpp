@@ -11,8 +11,20 @@ using xlsws::Record;
 
 n_xls_worksheet_v5::n_xls_worksheet_v5() : n_xls_worksheet_common(16384, 2080)
 {
-    is_header_refusal = QStringLiteral("头注字符必须少于255个字符");
-    is_footer_refusal = QStringLiteral("脚注字符少于255个字符!");
+    is_texts.header = QStringLiteral("头注字符必须少于255个字符");
+    is_texts.footer = QStringLiteral("脚注字符少于255个字符!");
+    is_texts.zoom = QStringLiteral("缩放比例范围是从 : 10-400");
+    is_texts.print_scale = QStringLiteral("打印缩放比例是从 : 10-400");
+    is_texts.incomplete = QStringLiteral(" 不包含完整信息");
+    is_texts.not_a_bitmap = QStringLiteral(" 不能显示一个非法位图!");
+    // A bitmap this sheet cannot place for other reasons is refused as not a bitmap it shows.
+    is_texts.header_not_40 = is_texts.not_a_bitmap;
+    is_texts.top_down = is_texts.not_a_bitmap;
+    is_texts.too_wide = QStringLiteral(":最大图像宽度是65535");
+    is_texts.too_high = QStringLiteral(":最大图像高度是65535");
+    is_texts.not_24bit = QStringLiteral(" 不是24bit真彩位图BITMAP");
+    is_texts.not_planar = QStringLiteral(": 仅仅提供平面位图");
+    is_texts.compressed = QStringLiteral(": 不提供压缩的位图");
 }
 
 QByteArray n_xls_worksheet_v5::of_text_bytes(const QString &as_text, qsizetype max_bytes) const

@@ -272,9 +272,24 @@ public:
     bool ib_print_gridlines = true;
 
     QByteArray ib_header, ib_footer;
-    // The boxes that refuse a header or footer of 255 characters or more, in the version's words.
-    QString is_header_refusal = QStringLiteral("头注区必须少于255个字符!");
-    QString is_footer_refusal = QStringLiteral("脚注区必须少于255个字符!");
+    // The texts of the sheet's refusal boxes, in the version's words (a bitmap's texts follow
+    // its file name, but for cannot_open, which comes before it).
+    struct refusal_texts {
+        QString header = QStringLiteral("头注区必须少于255个字符!");
+        QString footer = QStringLiteral("脚注区必须少于255个字符!");
+        QString zoom = QStringLiteral("缩放比例范围是: 10-400");
+        QString print_scale = QStringLiteral("打印缩放比例范围:10-400");
+        QString cannot_open = QStringLiteral("不能打开文件");
+        QString incomplete = QStringLiteral(" 不包含完整的数据!");
+        QString not_a_bitmap = QStringLiteral(" 是不合法的位图");
+        QString header_not_40 = QStringLiteral(" 的位图信息头不是40字节，不能被处理");
+        QString too_wide = QStringLiteral(": 最大图像宽度是65535");
+        QString too_high = QStringLiteral(": 最大图像高度是65535");
+        QString not_24bit = QStringLiteral(" 不是24bit的真彩位图");
+        QString not_planar = QStringLiteral(":仅仅提供平面位图");
+        QString compressed = QStringLiteral(": 是压缩位图，不能被处理");
+        QString top_down = QStringLiteral(" 是自上而下存放的位图，不能被处理");
+    } is_texts;
     double id_margin_head = 0.5;
     double id_margin_foot = 0.5;
     double id_margin_left = 0.75;

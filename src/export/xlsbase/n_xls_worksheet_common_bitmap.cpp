@@ -61,7 +61,7 @@ int n_xls_worksheet_common::of_process_bitmap(const QString &as_bitmap_filename,
     const QString &name = as_bitmap_filename;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("不能打开文件") + name);
+        refuse(is_texts.cannot_open + name);
         return -1;
     }
     QByteArray bytes;
@@ -75,56 +75,56 @@ int n_xls_worksheet_common::of_process_bitmap(const QString &as_bitmap_filename,
     if (bytes.isEmpty())
         return -1;
     if (bytes.size() <= kFileHeader + kInfoHeader) {
-        refuse(name + QStringLiteral(" 不包含完整的数据!"));
+        refuse(name + is_texts.incomplete);
         return -1;
     }
     if (bytes[0] != 'B' || bytes[1] != 'M') {
-        refuse(name + QStringLiteral(" 是不合法的位图"));
+        refuse(name + is_texts.not_a_bitmap);
         return -1;
     }
     const quint32 pixelOffset = get32(bytes, 10);
     const quint32 headerSize = get32(bytes, 14);
     if (headerSize != kInfoHeader) {
-        refuse(name + QStringLiteral(" 的位图信息头不是40字节，不能被处理"));
+        refuse(name + is_texts.header_not_40);
         return -1;
     }
     al_width = qint32(get32(bytes, 18));
     al_height = qint32(get32(bytes, 22));
     if (al_width > 65535) {
-        refuse(name + QStringLiteral(": 最大图像宽度是65535"));
+        refuse(name + is_texts.too_wide);
         return -1;
     }
     if (al_height > 65535) {
-        refuse(name + QStringLiteral(": 最大图像高度是65535"));
+        refuse(name + is_texts.too_high);
         return -1;
     }
     const quint32 planes = get16(bytes, 26);
     const quint32 bitsPerPixel = get16(bytes, 28);
     if (bitsPerPixel != 24) {
-        refuse(name + QStringLiteral(" 不是24bit的真彩位图"));
+        refuse(name + is_texts.not_24bit);
         return -1;
     }
     if (planes != 1) {
-        refuse(name + QStringLiteral(":仅仅提供平面位图"));
+        refuse(name + is_texts.not_planar);
         return -1;
     }
     if (get32(bytes, 30) != 0) {
-        refuse(name + QStringLiteral(": 是压缩位图，不能被处理"));
+        refuse(name + is_texts.compressed);
         return -1;
     }
     if (al_height < 0) {
-        refuse(name + QStringLiteral(" 是自上而下存放的位图，不能被处理"));
+        refuse(name + is_texts.top_down);
         return -1;
     }
     if (al_width <= 0 || al_height == 0) {
-        refuse(name + QStringLiteral(" 是不合法的位图"));
+        refuse(name + is_texts.not_a_bitmap);
         return -1;
     }
     // The pixel rows, each padded to 4 bytes, must all be there behind the named offset.
     const qint64 rowBytes = (qint64(al_width) * 3 + 3) / 4 * 4;
     if (pixelOffset < quint32(kFileHeader + kInfoHeader) || pixelOffset >= quint32(bytes.size())
         || qint64(bytes.size()) - pixelOffset < rowBytes * al_height) {
-        refuse(name + QStringLiteral(" 不包含完整的数据!"));
+        refuse(name + is_texts.incomplete);
         return -1;
     }
     const QByteArray pixels = bytes.mid(int(pixelOffset));

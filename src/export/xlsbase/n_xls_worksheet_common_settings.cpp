@@ -48,7 +48,7 @@ int n_xls_worksheet_common::of_hide_gridlines(qint64 ai_option)
 int n_xls_worksheet_common::of_set_zoom(qint64 ai_scale)
 {
     if (ai_scale < 10 || ai_scale > 400) {
-        refuse(QStringLiteral("缩放比例范围是: 10-400"));
+        refuse(is_texts.zoom);
         return -1;
     }
     ii_zoom = qint16(ai_scale);
@@ -234,7 +234,7 @@ int n_xls_worksheet_common::of_fit_to_pages(qint64 ai_width, qint64 ai_height)
 int n_xls_worksheet_common::of_set_print_scale(qint64 ai_scale)
 {
     if (ai_scale < 10 || ai_scale > 400) {
-        refuse(QStringLiteral("打印缩放比例范围:10-400"));
+        refuse(is_texts.print_scale);
         return -1;
     }
     ib_fit_page = false;
@@ -416,25 +416,25 @@ int n_xls_worksheet_common::setHeaderOrFooter(const QByteArray &text, std::optio
 int n_xls_worksheet_common::of_set_header(const QByteArray &ab_header, double ad_margin_head)
 {
     return setHeaderOrFooter(ab_header, ad_margin_head, ib_header, id_margin_head,
-                             is_header_refusal);
+                             is_texts.header);
 }
 
 int n_xls_worksheet_common::of_set_footer(const QByteArray &ab_footer, double ad_margin_foot)
 {
     return setHeaderOrFooter(ab_footer, ad_margin_foot, ib_footer, id_margin_foot,
-                             is_footer_refusal);
+                             is_texts.footer);
 }
 
 int n_xls_worksheet_common::of_set_header(const QByteArray &ab_header)
 {
     return setHeaderOrFooter(ab_header, std::nullopt, ib_header, id_margin_head,
-                             is_header_refusal);
+                             is_texts.header);
 }
 
 int n_xls_worksheet_common::of_set_footer(const QByteArray &ab_footer)
 {
     return setHeaderOrFooter(ab_footer, std::nullopt, ib_footer, id_margin_foot,
-                             is_footer_refusal);
+                             is_texts.footer);
 }
 
 int n_xls_worksheet_common::of_set_header(const QString &as_header, double ad_margin_head)

@@ -134,6 +134,10 @@ TEST_F(Biff5Sheet, HeaderAndFooterInTheCodePage)
     EXPECT_EQ(boxes.boxes().last().text, "头注字符必须少于255个字符");
     EXPECT_EQ(sheet->of_set_footer(QString(255, QChar(u'a')), 0.5), -1);
     EXPECT_EQ(boxes.boxes().last().text, "脚注字符少于255个字符!");
+    EXPECT_EQ(sheet->of_set_zoom(401), -1);
+    EXPECT_EQ(boxes.boxes().last().text, "缩放比例范围是从 : 10-400");
+    EXPECT_EQ(sheet->of_set_print_scale(9), -1);
+    EXPECT_EQ(boxes.boxes().last().text, "打印缩放比例是从 : 10-400");
     EXPECT_EQ(one(0x0014), "14 00 05 00 04 D2 B3 C3 BC");
     EXPECT_EQ(one(0x0015), "15 00 03 00 02 26 50");
 }
@@ -194,12 +198,19 @@ TEST_F(Biff5Sheet, BitmapsThatCannotBePlacedAreRefused)
     struct Case {
         const char *name;
         qint32 width, height;
-    } const refused[] = {{"zero.bmp", 0, 1}, {"negative.bmp", -2, 1}, {"topdown.bmp", 2, -2}, {"wide.bmp", 70000, 1}};
+        const char *box;
+    } const refused[] = {{"zero.bmp", 0, 1, " 不能显示一个非法位图!"},
+                         {"negative.bmp", -2, 1, " 不能显示一个非法位图!"},
+                         {"topdown.bmp", 2, -2, " 不能显示一个非法位图!"},
+                         {"wide.bmp", 70000, 1, ":最大图像宽度是65535"},
+                         {"high.bmp", 1, 70000, ":最大图像高度是65535"}};
     for (const Case &c : refused) {
         boxes.clear();
-        EXPECT_EQ(sheet->of_insert_bitmap(0, 0, bmp(c.name, c.width, c.height)), -1) << c.name;
+        const QString path = bmp(c.name, c.width, c.height);
+        EXPECT_EQ(sheet->of_insert_bitmap(0, 0, path), -1) << c.name;
         ASSERT_FALSE(boxes.boxes().isEmpty()) << c.name;
         EXPECT_EQ(boxes.boxes().last().title, "错误") << c.name;
+        EXPECT_EQ(boxes.boxes().last().text, path + QString::fromUtf8(c.box)) << c.name;
     }
     EXPECT_EQ(sheet->of_insert_bitmap(16384, 0, bmp("ok.bmp", 2, 2)), -2);
     EXPECT_EQ(sheet->of_insert_bitmap(0, 0, bmp("ok.bmp", 2, 2)), 1);
