@@ -213,6 +213,15 @@ TEST_F(Biff5Sheet, BitmapsThatCannotBePlacedAreRefused)
         EXPECT_EQ(boxes.boxes().last().text, path + QString::fromUtf8(c.box)) << c.name;
     }
     EXPECT_EQ(sheet->of_insert_bitmap(16384, 0, bmp("ok.bmp", 2, 2)), -2);
+    // A picture whose lower edge would pass the sheet's last row (16383) is refused.
+    const QString tall = bmp("tall.bmp", 2, 40);
+    {
+        QFile f(tall);
+        f.open(QIODevice::Append);
+        f.write(QByteArray(8 * 40, '\x10'));
+    }
+    EXPECT_EQ(sheet->of_insert_bitmap(16383, 0, tall), -1);
+    EXPECT_EQ(sheet->of_insert_bitmap(16380, 0, tall), 1);
     EXPECT_EQ(sheet->of_insert_bitmap(0, 0, bmp("ok.bmp", 2, 2)), 1);
     // A picture longer than a BIFF5 record goes on in CONTINUE records of at most 2,080 bytes.
     const QString big = bmp("big.bmp", 40, 20);
@@ -223,8 +232,8 @@ TEST_F(Biff5Sheet, BitmapsThatCannotBePlacedAreRefused)
     }
     EXPECT_EQ(sheet->of_insert_bitmap(3, 3, big), 1);
     const QList<QByteArray> pictures = records(0x007F);
-    ASSERT_EQ(pictures.size(), 2);
-    EXPECT_EQ(xlstest::u16(pictures[1], 2), 2076);
+    ASSERT_EQ(pictures.size(), 3);
+    EXPECT_EQ(xlstest::u16(pictures[2], 2), 2076);
     for (const QByteArray &r : records(0x003C))
         EXPECT_LE(r.size(), 4 + 2080);
     EXPECT_FALSE(records(0x003C).isEmpty());
