@@ -1,8 +1,9 @@
 #include "export/biff8/n_xls_workbook_v97.h"
 
 #include "export/biff8/n_xls_worksheet_v97.h"
-#include "export/biff8/text_trim.h"
-#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/text_trim.h"
+#include "export/xlsbase/worksheet_record.h"
+#include "runtime/codepage.h"
 #include "runtime/messagebox.h"
 
 #include <optional>
@@ -11,16 +12,6 @@ using xls::Record;
 
 namespace {
 
-// The 56 colours of the default BIFF8 palette, palette indexes 8 to 63, as 0xRRGGBB.
-constexpr std::array<quint32, 56> default_palette{
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
-
 // A print range bound is either unset or a row or column number.
 template <class T>
 bool is_set(const std::optional<T> &v)
@@ -28,20 +19,10 @@ bool is_set(const std::optional<T> &v)
     return v.has_value();
 }
 
-// An unset bound next to a set one takes the set one's value, so the range is that one line.
-template <class T, class U>
-quint32 bound(const std::optional<T> &v, const std::optional<U> &partner)
-{
-    if (v)
-        return quint32(*v);
-    return partner ? quint32(*partner) : 0;
-}
-
 } // namespace
 
-n_xls_workbook_v97::n_xls_workbook_v97()
+n_xls_workbook_v97::n_xls_workbook_v97() : n_xls_workbook_file(0x0600, 8224, 65535)
 {
-    ii_biff_version = 0x0600;
     invo_sst = std::make_unique<n_cst_sst>();
 }
 
@@ -75,33 +56,12 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_works
     // Whole UTF-16 units only: a stray last byte would stand in the directory uncounted and
     // shift the stream position of every sheet after it.
     QByteArray name = ab_worksheetname.left(ab_worksheetname.size() & ~qsizetype(1));
-    QString ls_name = invo_sub->to_ansi(name, 0, '_');
-
-    if (name.size() / 2 > 31) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("Worksheet名称长度必须少于31个字符!"),
-                       rt::Icon::StopSign);
+    QString ls_name = rt::fromUtf16le(name);
+    if (!of_accept_sheet_name(ls_name, {QStringLiteral("Worksheet名称长度必须少于31个字符!"),
+                                        QStringLiteral("非法的WorkSheet名称!"), QStringLiteral("WorkSheet名称重复")}))
         return nullptr;
-    }
-    // The characters the spreadsheet application forbids in a sheet name, brackets included.
-    static const QString forbidden = QStringLiteral(":*?/\\[]");
-    for (QChar c : ls_name) {
-        if (forbidden.contains(c)) {
-            rt::messagebox(QStringLiteral("错误"), QStringLiteral("非法的WorkSheet名称!"),
-                           rt::Icon::StopSign);
-            return nullptr;
-        }
-    }
-    if (xls_trim_blanks(ls_name).isEmpty()) {
-        name = invo_sub->to_unicode(is_sheetname + QString::number(il_worksheetindex + 1));
-        ls_name = invo_sub->to_ansi(name, 0, '_');
-    }
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        if (of_get_worksheet(i)->ib_worksheetname == name) {
-            rt::messagebox(QStringLiteral("错误"), QStringLiteral("WorkSheet名称重复"),
-                           rt::Icon::StopSign);
-            return nullptr;
-        }
-    }
+    name = rt::toUtf16le(ls_name);
+    ls_name = invo_sub->to_ansi(name, 0, '_');
     if (il_worksheetindex >= max_worksheets) {
         rt::messagebox(QStringLiteral("错误"),
                        QStringLiteral("Worksheet数量不能超过%1个!").arg(max_worksheets),
@@ -124,101 +84,15 @@ n_xls_worksheet *n_xls_workbook_v97::of_add_worksheet(const QByteArray &ab_works
     return sheet;
 }
 
+int n_xls_workbook_v97::of_create(const QString &as_filename)
+{
+    return of_create_file(as_filename, {QStringLiteral("没有指定文件名称"), QStringLiteral("当前WorkBook不能关闭"),
+                                        QStringLiteral("错误97"), QStringLiteral("不能打开文件")});
+}
+
 n_xls_worksheet_v97 *n_xls_workbook_v97::of_get_worksheet(qint64 i) const
 {
     return static_cast<n_xls_worksheet_v97 *>(invo_worksheets.value(i));
-}
-
-int n_xls_workbook_v97::of_close()
-{
-    if (ib_fileclosed)
-        return 1;
-    // Stored already, or the storage was given up after a failed store: nothing may be
-    // written into the file any more.
-    if (!istg_doc || !istg_doc->isOpen())
-        return -1;
-    return of_store_workbook();
-}
-
-int n_xls_workbook_v97::of_create(const QString &as_filename)
-{
-    int result = 1;
-
-    auto tmp = std::make_unique<n_xls_format_v97>();
-    invo_tmp_format = tmp.get();
-    of_keep_format(std::move(tmp));
-    of_reg_format(invo_tmp_format);
-
-    invo_url_format = static_cast<n_xls_format_v97 *>(of_add_format());
-    invo_url_format->of_set_color(QStringLiteral("blue"));
-    invo_url_format->of_set_underline(1);
-    of_reg_format(invo_url_format);
-
-    if (as_filename.isEmpty()) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("没有指定文件名称"),
-                       rt::Icon::StopSign);
-        result = -1;
-    }
-    if (result == 1 && !ib_fileclosed) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("当前WorkBook不能关闭"),
-                       rt::Icon::StopSign);
-        result = -1;
-    }
-    if (result == 1) {
-        istg_doc = std::make_unique<rt::OleStorage>();
-        if (istg_doc->open(as_filename) < 0) {
-            rt::messagebox(QStringLiteral("错误97"),
-                           QStringLiteral("文件不能共享\r\n") + QStringLiteral("不能打开文件"),
-                           rt::Icon::StopSign);
-            istg_doc.reset();
-            result = -1;
-        } else {
-            ib_fileclosed = false;
-            result = 1;
-        }
-    }
-    if (result == 1)
-        result = of_set_palette_xl97();
-    return result;
-}
-
-int n_xls_workbook_v97::of_set_codepage(quint16 aui_codepage)
-{
-    iui_codepage = aui_codepage;
-    return 1;
-}
-
-int n_xls_workbook_v97::of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue)
-{
-    if (ai_index < 8 || ai_index > 63) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("颜色 index") + QString::number(ai_index)
-                                                  + QStringLiteral(" 超出范围 : 8 <= index <= 63"));
-        return -1;
-    }
-    for (int c : {ai_red, ai_green, ai_blue}) {
-        if (c < 0 || c > 255) {
-            rt::messagebox(QStringLiteral("错误"),
-                           QStringLiteral("颜色组成超出范围: 0 <= color <= 255"));
-            return -1;
-        }
-    }
-    const int k = ai_index - 8;
-    ii_palette[0][k] = qint16(ai_red);
-    ii_palette[1][k] = qint16(ai_green);
-    ii_palette[2][k] = qint16(ai_blue);
-    ii_palette[3][k] = 0;
-    return ai_index;
-}
-
-int n_xls_workbook_v97::of_set_palette_xl97()
-{
-    for (int k = 0; k < 56; ++k) {
-        ii_palette[0][k] = qint16((default_palette[k] >> 16) & 0xFF);
-        ii_palette[1][k] = qint16((default_palette[k] >> 8) & 0xFF);
-        ii_palette[2][k] = qint16(default_palette[k] & 0xFF);
-        ii_palette[3][k] = 0;
-    }
-    return 1;
 }
 
 n_xls_format *n_xls_workbook_v97::of_add_format()
@@ -264,37 +138,6 @@ int n_xls_workbook_v97::of_store_workbook()
     return of_store_ole_file();
 }
 
-int n_xls_workbook_v97::of_append(const xls::Record &record)
-{
-    return of_append(record.data());
-}
-
-int n_xls_workbook_v97::of_append(const QByteArray &ablb_data)
-{
-    QByteArray data = ablb_data;
-    if (quint32(data.size()) > iui_limit)
-        data = of_add_continue(data);
-    il_datasize += quint32(data.size());
-    invo_data.of_append(data);
-    return 1;
-}
-
-int n_xls_workbook_v97::of_append(const QByteArray &ablb_header, const QByteArray &ablb_data)
-{
-    return of_append(ablb_header + ablb_data);
-}
-
-int n_xls_workbook_v97::of_append(const QByteArray &ablb_header, const QByteArray &ablb_data,
-                                  const QByteArray &ablb_add_data)
-{
-    return of_append(ablb_header + ablb_data + ablb_add_data);
-}
-
-QByteArray n_xls_workbook_v97::of_add_continue(const QByteArray &ablb_data)
-{
-    return xls::withContinues(ablb_data, iui_limit);
-}
-
 int n_xls_workbook_v97::of_calc_sheet_offsets()
 {
     quint32 offset = il_datasize;
@@ -311,78 +154,17 @@ int n_xls_workbook_v97::of_calc_sheet_offsets()
     return 1;
 }
 
-int n_xls_workbook_v97::of_store_eof()
-{
-    return of_append(Record(0x000A, 0));
-}
-
-std::unique_ptr<rt::OleStream> n_xls_workbook_v97::of_new_stream()
-{
-    return std::make_unique<rt::OleStream>();
-}
-
-namespace {
-
-// Passes writes on to the workbook stream and notes any write that did not arrive whole, so
-// that a file with a hole is never reported as written.
-class CountingStream : public rt::OleStream {
-public:
-    explicit CountingStream(rt::OleStream &target) : target_(target) {}
-    qint64 write(const QByteArray &data) override
-    {
-        const qint64 n = target_.write(data);
-        if (n != data.size())
-            failed = true;
-        else
-            written += quint64(n);
-        return n;
-    }
-    bool failed = false;
-    quint64 written = 0;
-
-private:
-    rt::OleStream &target_;
-};
-
-} // namespace
-
-int n_xls_workbook_v97::of_store_ole_file()
-{
-    std::unique_ptr<rt::OleStream> lstr_book = of_new_stream();
-    if (!istg_doc || lstr_book->open(*istg_doc, QStringLiteral("Workbook")) < 0) {
-        // Nothing reaches the target: giving up the storage leaves the old file as it was.
-        istg_doc.reset();
-        return -1;
-    }
-
-    CountingStream out(*lstr_book);
-    quint64 expected = il_datasize;
-    bool ok = invo_data.of_write(out) >= 0;
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        n_xls_worksheet_v97 *sheet = of_get_worksheet(i);
-        expected += sheet->il_datasize;
-        if (sheet->of_write_data(out) < 0)
-            ok = false;
-    }
-    // A stream shorter or longer than its directory says would point every sheet at the
-    // wrong place.
-    ok = ok && !out.failed && out.written == expected;
-    ok = lstr_book->close() >= 0 && ok;
-    if (!ok) {
-        istg_doc.reset();
-        return -1;
-    }
-    const int closed = istg_doc->close();
-    istg_doc.reset();
-    return closed < 0 ? -1 : 1;
-}
-
 // ---------------------------------------------------------------------------------------
 // Header records
 
+int n_xls_workbook_v97::of_store_ole_file()
+{
+    return n_xls_workbook_file::of_store_ole_file(QStringLiteral("Workbook"));
+}
+
 int n_xls_workbook_v97::of_store_bof(int ai_type)
 {
-    return of_append(biff8ws::bof(ii_biff_version, quint32(ai_type)));
+    return of_append(xlsws::bof(ii_biff_version, quint32(ai_type)));
 }
 
 int n_xls_workbook_v97::of_store_codepage()
@@ -391,61 +173,12 @@ int n_xls_workbook_v97::of_store_codepage()
     return of_append(Record(0x0042, 2).v(1200));
 }
 
-int n_xls_workbook_v97::of_store_window1()
-{
-    const quint32 active = ii_activesheet > 0 ? ii_activesheet - 1 : 0;
-    const quint32 first = ii_firstsheet > 0 ? ii_firstsheet - 1 : 0;
-    return of_append(Record(0x003D, 18).v(0).v(0).v(0x25BC).v(0x1572).v(0x0038).v(active).v(first)
-                         .v(quint32(ii_selected)).v(600));
-}
-
-int n_xls_workbook_v97::of_store_1904()
-{
-    return of_append(Record(0x0022, 2).v(ib_1904 ? 1 : 0));
-}
-
 // ---------------------------------------------------------------------------------------
 // Fonts, number formats, XFs, styles, palette
 
-int n_xls_workbook_v97::of_store_all_fonts()
+QByteArray n_xls_workbook_v97::of_num_format_text(const n_xls_format_cell &anvo_format)
 {
-    const QByteArray default_font = invo_tmp_format->of_get_font();
-    for (int i = 0; i < 5; ++i)
-        of_append(default_font);
-
-    QList<QString> keys{invo_tmp_format->of_get_font_key()};
-    for (qint64 i = 1; i <= il_formatindex; ++i) {
-        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
-        const QString key = format->of_get_font_key();
-        qsizetype p = keys.indexOf(key) + 1;
-        if (p == 0) {
-            keys.append(key);
-            p = keys.size();
-            of_append(format->of_get_font());
-        }
-        // Font index 4 does not exist in the file format: the further fonts begin at 6.
-        format->ii_font_index = p == 1 ? 0 : quint16(p + 4);
-    }
-    return 1;
-}
-
-int n_xls_workbook_v97::of_store_all_num_formats()
-{
-    QList<QByteArray> texts;
-    for (qint64 i = 1; i <= il_formatindex; ++i) {
-        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
-        if (format->ib_num_format.isEmpty())
-            continue;
-        qsizetype p = texts.indexOf(format->ib_num_format) + 1;
-        if (p == 0) {
-            texts.append(format->ib_num_format);
-            p = texts.size();
-        }
-        format->ii_num_format = qint16(163 + p);
-    }
-    for (qsizetype p = 1; p <= texts.size(); ++p)
-        of_store_num_format(texts.at(p - 1), quint16(163 + p));
-    return 1;
+    return anvo_format.ib_num_format;
 }
 
 int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16 ai_index)
@@ -461,64 +194,6 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16
     il_datasize += quint32(records.size());
     invo_data.of_append(records);
     return 1;
-}
-
-int n_xls_workbook_v97::of_store_all_xfs()
-{
-    const QByteArray style = invo_tmp_format->of_get_xf(QStringLiteral("style"));
-    for (int i = 0; i < 15; ++i)
-        of_append(style);
-    for (qint64 i = 1; i <= il_formatindex; ++i) {
-        auto *format = static_cast<n_xls_format_v97 *>(invo_formats.value(i));
-        of_append(format->of_get_xf(QStringLiteral("cell")));
-    }
-    return 1;
-}
-
-int n_xls_workbook_v97::of_store_all_styles()
-{
-    return of_store_style();
-}
-
-int n_xls_workbook_v97::of_store_style()
-{
-    return of_append(Record(0x0293, 4).v(0x8000).C(0).C(0xFF));
-}
-
-int n_xls_workbook_v97::of_store_palette()
-{
-    Record r(0x0092, 2 + 56 * 4);
-    r.v(56);
-    for (int k = 0; k < 56; ++k)
-        for (int c = 0; c < 4; ++c)
-            r.C(quint32(ii_palette[size_t(c)][size_t(k)]));
-    return of_append(r);
-}
-
-namespace {
-
-bool all_digits(QStringView s)
-{
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
-} // namespace
-
-bool n_xls_workbook_v97::of_is_number(const QString &as_str)
-{
-    const QString s = xls_trim_blanks(as_str);
-    return !s.isEmpty() && all_digits(s);
-}
-
-bool n_xls_workbook_v97::of_is_zero_started_number(const QString &as_str)
-{
-    const QString s = xls_trim_blanks(as_str);
-    if (s.size() < 2 || s.at(0) != QLatin1Char('0'))
-        return false;
-    return all_digits(QStringView(s).mid(1));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -584,33 +259,6 @@ int n_xls_workbook_v97::of_get_externs_size() const
 // ---------------------------------------------------------------------------------------
 // Defined names
 
-int n_xls_workbook_v97::of_store_names()
-{
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
-        if (is_set(sh->ii_print_rowmin))
-            of_store_name_short(quint16(i - 1), 6, quint16(*sh->ii_print_rowmin),
-                                quint16(bound(sh->ii_print_rowmax, sh->ii_print_rowmin)),
-                                int(bound(sh->ii_print_colmin, sh->ii_print_colmax)),
-                                int(bound(sh->ii_print_colmax, sh->ii_print_colmin)));
-    }
-    for (qint64 i = 1; i <= il_worksheetindex; ++i) {
-        const n_xls_worksheet_v97 *sh = of_get_worksheet(i);
-        const quint16 p = quint16(i - 1);
-        const quint32 rowmin = bound(sh->ii_title_rowmin, sh->ii_title_rowmax);
-        const quint32 rowmax = bound(sh->ii_title_rowmax, sh->ii_title_rowmin);
-        const quint32 colmin = bound(sh->ii_title_colmin, sh->ii_title_colmax);
-        const quint32 colmax = bound(sh->ii_title_colmax, sh->ii_title_colmin);
-        if (is_set(sh->ii_title_rowmin) && is_set(sh->ii_title_colmin))
-            of_store_name_long(p, 7, quint16(rowmin), quint16(rowmax), quint16(colmin), quint16(colmax));
-        else if (is_set(sh->ii_title_rowmin))
-            of_store_name_short(p, 7, quint16(rowmin), quint16(rowmax), 0, 255);
-        else if (is_set(sh->ii_title_colmin))
-            of_store_name_short(p, 7, 0, 65535, int(colmin), int(colmax));
-    }
-    return 1;
-}
-
 namespace {
 
 // A NAME record for built-in name `type`, local to sheet `index`, up to its formula, which
@@ -640,13 +288,13 @@ int n_xls_workbook_v97::of_store_name_short(quint16 ai_index, int ai_type, quint
 }
 
 int n_xls_workbook_v97::of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin,
-                                           quint16 ai_rowmax, quint16 ai_colmin, quint16 ai_colmax)
+                                           quint16 ai_rowmax, int ai_colmin, int ai_colmax)
 {
     const quint32 e = quint32(ib_sheetnames.upperBound() - 1 - ai_index);
     Record r = name_head(42, 26, ai_index, ai_type);
     // The title columns over all rows, then the title rows over all columns, joined.
     r.C(0x29).v(23);
-    area3d(r, e, 0, 0xFFFF, ai_colmin, ai_colmax);
+    area3d(r, e, 0, 0xFFFF, quint32(ai_colmin), quint32(ai_colmax));
     area3d(r, e, ai_rowmin, ai_rowmax, 0, 0x00FF);
     r.C(0x10);
     return of_append(r);

@@ -8,7 +8,7 @@
 #include "export/biff8/n_xls_format_v97.h"
 #include "export/xlsbase/n_cst_sst.h"
 #include "export/xlsbase/n_xls_data.h"
-#include "export/xlsbase/n_xls_workbook.h"
+#include "export/xlsbase/n_xls_workbook_file.h"
 #include "export/xlsbase/xls_record.h"
 #include "runtime/compoundfile.h"
 
@@ -20,12 +20,13 @@
 
 class n_xls_worksheet_v97;
 
-class n_xls_workbook_v97 : public n_xls_workbook {
+class n_xls_workbook_v97 : public n_xls_workbook_file {
 public:
     n_xls_workbook_v97();
     ~n_xls_workbook_v97() override;
 
     using n_xls_workbook::of_add_worksheet;
+    using n_xls_workbook_file::of_append;
 
     // Shared strings: the 0-based index of the text in the shared string table.
     quint32 ue_add_string(const QString &as_value) override;
@@ -38,49 +39,24 @@ public:
     n_xls_worksheet *of_add_worksheet(const QByteArray &ab_worksheetname) override;
     n_xls_worksheet *of_add_worksheet(const QString &as_worksheetname) override;
 
-    // Writes the whole file once: 1 when it stands complete on disk; -1 when the stream could
-    // not be opened, written or closed, or the file could not be saved (the file that was at
-    // the target before stays as it was); 1 and nothing written when no file was ever opened.
-    int of_close() override;
     // Registers the default and hyperlink formats, then opens the file: 1, or -1 after a box.
     int of_create(const QString &as_filename) override;
-    // Stored, but no record uses it: the CODEPAGE record always says UTF-16.
-    int of_set_codepage(quint16 aui_codepage) override;
-    // Sets palette colour 8-63: the index when stored, -1 after a box when refused.
-    int of_set_custom_color(int ai_index, int ai_red, int ai_green, int ai_blue) override;
-    // Resets the 56 palette colours to the default palette. Returns 1.
-    int of_set_palette_xl97() override;
     // A new, unregistered BIFF8 format, owned by the workbook.
     n_xls_format *of_add_format() override;
 
     // Stream assembly and framing.
-    int of_store_workbook();
-    int of_append(const QByteArray &ablb_data);
-    int of_append(const xls::Record &record);
-    int of_append(const QByteArray &ablb_header, const QByteArray &ablb_data);
-    int of_append(const QByteArray &ablb_header, const QByteArray &ablb_data,
-                  const QByteArray &ablb_add_data);
-    QByteArray of_add_continue(const QByteArray &ablb_data);
+    int of_store_workbook() override;
     int of_calc_sheet_offsets();
-    int of_store_eof();
+    // Writes the stream "Workbook" and closes the file (see n_xls_workbook_file).
     int of_store_ole_file();
 
     // Header records.
     int of_store_bof(int ai_type);
     int of_store_codepage();
-    int of_store_window1();
-    int of_store_1904();
 
     // Fonts, number formats, XFs, styles and palette.
-    int of_store_all_fonts();
-    int of_store_all_num_formats();
-    int of_store_num_format(const QByteArray &ab_format, quint16 ai_index);
-    int of_store_all_xfs();
-    int of_store_all_styles();
-    int of_store_style();
-    int of_store_palette();
-    static bool of_is_number(const QString &as_str);
-    static bool of_is_zero_started_number(const QString &as_str);
+    QByteArray of_num_format_text(const n_xls_format_cell &anvo_format) override;
+    int of_store_num_format(const QByteArray &ab_format, quint16 ai_index) override;
 
     // Sheet directory, shared strings and external references.
     int of_store_sst(quint32 al_offset);
@@ -93,11 +69,10 @@ public:
     int of_get_externs_size() const;
 
     // Defined names: print areas and print titles.
-    int of_store_names();
     int of_store_name_short(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                            int ai_colmin, int ai_colmax);
+                            int ai_colmin, int ai_colmax) override;
     int of_store_name_long(quint16 ai_index, int ai_type, quint16 ai_rowmin, quint16 ai_rowmax,
-                           quint16 ai_colmin, quint16 ai_colmax);
+                           int ai_colmin, int ai_colmax) override;
     int of_get_names_size() const;
 
     // The sheet at 1-based position i, as the BIFF8 sheet it is.
@@ -107,23 +82,6 @@ public:
     // record, and the sheets' stream positions are counted on that.
     static constexpr int max_worksheets = 1369;
 
-    std::unique_ptr<rt::OleStorage> istg_doc;
-    bool ib_fileclosed = true;            // true until an of_create opened a file
     xls_array<QByteArray> ib_sheetnames;  // UTF-16LE name of sheet i
-    QString is_sheetname = QStringLiteral("Sheet");
-    qint16 ii_selected = 0;
-    // Colour k (1-56, palette index k + 7): ii_palette[0..3][k - 1] = red, green, blue, 0.
-    std::array<std::array<qint16, 56>, 4> ii_palette{};
-    quint16 iui_codepage = 1252;
-    quint32 il_datasize = 0;              // bytes of globals appended so far
-    const quint16 iui_limit = 8224;       // longest record written without CONTINUE
-    bool ib_1904 = false;
-    n_xls_format_v97 *invo_tmp_format = nullptr;  // the default format, XF 15
-    n_xls_format_v97 *invo_url_format = nullptr;  // the hyperlink format, XF 16
-    n_xls_data invo_data;
     std::unique_ptr<n_cst_sst> invo_sst;
-
-protected:
-    // The stream the workbook is written into; a test can hand in one that fails.
-    virtual std::unique_ptr<rt::OleStream> of_new_stream();
 };

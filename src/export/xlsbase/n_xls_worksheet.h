@@ -1,9 +1,9 @@
 #pragma once
 // The abstract sheet. The BIFF8 (n_xls_worksheet_v97) and BIFF5 (n_xls_worksheet_v5) sheets
-// derive from it. Positions count from 0 (rows 0..65535, columns 0..255); a null format
-// pointer means the cell gets no format of its own. Cell, merge and picture positions are
-// wide integers, so that a row or column beyond the sheet reaches the sheet whole and is
-// refused there instead of wrapping round onto the top of the sheet.
+// derive from it. Positions count from 0 (rows 0..65535 in BIFF8, 0..16383 in BIFF5, columns
+// 0..255); a null format pointer means the cell gets no format of its own. Cell, merge and
+// picture positions are wide integers, so that a row or column beyond the sheet reaches the
+// sheet whole and is refused there instead of wrapping round onto the top of the sheet.
 //
 // The base does real work only where a text comes as UTF-16LE bytes: those forms convert with
 // to_ansi and call the text form of the same operation (the merged write included), and

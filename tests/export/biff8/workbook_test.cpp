@@ -59,7 +59,7 @@ TEST_F(Biff8Workbook, CreateWithoutANameIsRefusedButTheFormatsStand)
     EXPECT_EQ(wb.of_create(path(QStringLiteral("a.xls"))), 1);
     EXPECT_EQ(wb.il_formatindex, 2);
     EXPECT_EQ(wb.ii_xf_index, 16);
-    EXPECT_EQ(wb.invo_tmp_format->ii_xf_index, 0);   // its key was registered by the first call
+    EXPECT_EQ(wb.invo_tmp_format->ii_xf_index, 15);   // the formats of the first call stand
 }
 
 TEST_F(Biff8Workbook, SecondCreateIsRefusedAndTheFirstFileIsWritten)

@@ -1,6 +1,7 @@
 #pragma once
-// The BIFF8 writer's helpers: the record builder every writer shares, the BOF record that
-// opens the globals and every sheet, the refusal box and the readers of little-endian fields.
+// The sheet writers' helpers: the record builder every writer shares, the BIFF8 BOF record
+// that opens its globals and every sheet, the refusal box and the readers of little-endian
+// fields.
 // A record is always built whole, its 4-byte header (id, body length) first, before it goes
 // to one of the sheet's buffers.
 #include "export/xlsbase/xls_record.h"
@@ -9,7 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace biff8ws {
+namespace xlsws {
 
 using xls::put16;
 using xls::put32;
@@ -42,4 +43,4 @@ inline quint32 get32(const QByteArray &b, int at)
     return get16(b, at) | (get16(b, at + 2) << 16);
 }
 
-} // namespace biff8ws
+} // namespace xlsws

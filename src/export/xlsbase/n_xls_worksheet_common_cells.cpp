@@ -1,11 +1,11 @@
 // Cell writers (NUMBER, LABELSST, BLANK) and merged ranges (MERGEDCELLS).
-#include "export/biff8/n_xls_worksheet_v97.h"
+#include "export/xlsbase/n_xls_worksheet_common.h"
 
-#include "export/biff8/n_xls_format_v97.h"
-#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/n_xls_format_cell.h"
+#include "export/xlsbase/worksheet_record.h"
 #include "export/xlsbase/n_xls_workbook.h"
 
-using biff8ws::Record;
+using xlsws::Record;
 
 namespace {
 const QDate kDayZero(1899, 12, 30);
@@ -26,7 +26,7 @@ double serialTime(const QTime &time)
 
 // ---- choosing the XF -------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_xf(quint16 ai_row, quint16 ai_col, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_xf(quint16 ai_row, quint16 ai_col, n_xls_format *anvo_format)
 {
     n_xls_format *format = anvo_format;
     if (!format && m_rowFormats > 0) {
@@ -47,13 +47,13 @@ int n_xls_worksheet_v97::of_xf(quint16 ai_row, quint16 ai_col, n_xls_format *anv
 
 // ---- record writers --------------------------------------------------------------------------
 
-bool n_xls_worksheet_v97::inSheet(qint64 row, qint64 col)
+bool n_xls_worksheet_common::inSheet(qint64 row, qint64 col) const
 {
     return row >= 0 && row < qint64(il_xls_rowmax) && col >= 0 && col < qint64(il_xls_colmax);
 }
 
 // A refused cell still registers a format seen for the first time, as a written one would.
-void n_xls_worksheet_v97::registerOnly(n_xls_format *format)
+void n_xls_worksheet_common::registerOnly(n_xls_format *format)
 {
     if (format && invo_workbook && format->ii_xf_index <= 0)
         invo_workbook->of_reg_format(format);
@@ -62,7 +62,7 @@ void n_xls_worksheet_v97::registerOnly(n_xls_format *format)
 // The XF index of a cell at (row, col), after the cell has been placed in the sheet's used
 // range: 1, or -2 for a position outside the sheet. A new format is registered even for a
 // refused cell. Positions are refused, never wrapped.
-int n_xls_worksheet_v97::placeCell(qint64 row, qint64 col, n_xls_format *format, quint32 &xf)
+int n_xls_worksheet_common::placeCell(qint64 row, qint64 col, n_xls_format *format, quint32 &xf)
 {
     if (!inSheet(row, col)) {
         registerOnly(format);
@@ -74,13 +74,13 @@ int n_xls_worksheet_v97::placeCell(qint64 row, qint64 col, n_xls_format *format,
 }
 
 // A cell record never reaches the record limit: it goes to the data buffer as it stands.
-void n_xls_worksheet_v97::appendCell(const Record &rec)
+void n_xls_worksheet_common::appendCell(const Record &rec)
 {
     il_datasize += quint32(rec.size());
     invo_data->of_append(rec.constData(), rec.size());
 }
 
-int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls_format *format)
+int n_xls_worksheet_common::writeNumber(qint64 row, qint64 col, double value, n_xls_format *format)
 {
     quint32 xf;
     if (placeCell(row, col, format, xf) != 1)
@@ -89,7 +89,7 @@ int n_xls_worksheet_v97::writeNumber(qint64 row, qint64 col, double value, n_xls
     return 1;
 }
 
-int n_xls_worksheet_v97::writeBlank(qint64 row, qint64 col, n_xls_format *format)
+int n_xls_worksheet_common::writeBlank(qint64 row, qint64 col, n_xls_format *format)
 {
     quint32 xf;
     if (placeCell(row, col, format, xf) != 1)
@@ -98,86 +98,76 @@ int n_xls_worksheet_v97::writeBlank(qint64 row, qint64 col, n_xls_format *format
     return 1;
 }
 
-int n_xls_worksheet_v97::writeUnicode(qint64 row, qint64 col, const QByteArray &text, n_xls_format *format)
-{
-    quint32 xf;
-    if (placeCell(row, col, format, xf) != 1)
-        return -2;
-    // A null text is the empty text.
-    const quint32 sst = invo_workbook ? invo_workbook->ue_add_unicode(text.isNull() ? QByteArray("") : text) : 0;
-    appendCell(Record(0x00FD, 10).v(quint32(row)).v(quint32(col)).v(xf).V(sst));
-    return 1;
-}
 
 // Line breaks become single line feeds; most texts have none and pass as they are.
-QString n_xls_worksheet_v97::lineFeeds(const QString &text) const
+QString n_xls_worksheet_common::lineFeeds(const QString &text) const
 {
     return text.contains(QLatin1Char('\r')) ? invo_sub->of_str2xls(text) : text;
 }
 
 // ---- of_write --------------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, double adb_num)
 {
     return of_write(ai_row, ai_col, adb_num, nullptr);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str)
 {
     return of_write(ai_row, ai_col, as_str, nullptr);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str)
 {
     return of_write(ai_row, ai_col, ab_unicode_str, nullptr);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time)
 {
     return of_write(ai_row, ai_col, at_time, nullptr);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime)
 {
     return of_write(ai_row, ai_col, adt_datetime, nullptr);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date)
 {
     return of_write(ai_row, ai_col, ad_date, nullptr);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col)
 {
     return of_write(ai_row, ai_col, static_cast<n_xls_format *>(nullptr));
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, double adb_num, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, double adb_num, n_xls_format *anvo_format)
 {
     return writeNumber(ai_row, ai_col, adb_num, anvo_format);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
 {
     // The lossless UTF-16 copy, into a buffer kept for the next text cell.
     n_cst_unicode::to_utf16le(lineFeeds(as_str), m_text);
-    return writeUnicode(ai_row, ai_col, m_text, anvo_format);
+    return of_write_text(ai_row, ai_col, m_text, anvo_format);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str,
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QByteArray &ab_unicode_str,
                                   n_xls_format *anvo_format)
 {
-    return writeUnicode(ai_row, ai_col, ab_unicode_str, anvo_format);
+    return of_write_text(ai_row, ai_col, ab_unicode_str, anvo_format);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QTime &at_time, n_xls_format *anvo_format)
 {
     if (!at_time.isValid())
         return writeBlank(ai_row, ai_col, anvo_format);
     return writeNumber(ai_row, ai_col, serialTime(at_time), anvo_format);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime,
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QDateTime &adt_datetime,
                                   n_xls_format *anvo_format)
 {
     if (!adt_datetime.isValid())
@@ -186,21 +176,21 @@ int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDateTime 
                        anvo_format);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QDate &ad_date, n_xls_format *anvo_format)
 {
     if (!ad_date.isValid())
         return writeBlank(ai_row, ai_col, anvo_format);
     return writeNumber(ai_row, ai_col, serialDate(ad_date), anvo_format);
 }
 
-int n_xls_worksheet_v97::of_write(qint64 ai_row, qint64 ai_col, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, n_xls_format *anvo_format)
 {
     return writeBlank(ai_row, ai_col, anvo_format);
 }
 
 // ---- merged ranges ---------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_merge_cells(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_cells(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col)
 {
     if (ai_first_row == ai_last_row && ai_first_col == ai_last_col)
@@ -219,11 +209,11 @@ int n_xls_worksheet_v97::of_merge_cells(qint64 ai_first_row, qint64 ai_first_col
     return 1;
 }
 
-int n_xls_worksheet_v97::mergeWith(qint64 r1, qint64 c1, qint64 r2, qint64 c2, n_xls_format *format,
+int n_xls_worksheet_common::mergeWith(qint64 r1, qint64 c1, qint64 r2, qint64 c2, n_xls_format *format,
                                    const std::function<void(quint16, quint16)> &writeFirst)
 {
     if (r1 == r2 && c1 == c2) {
-        biff8ws::refuse(QStringLiteral("不能合并单元格!"));
+        xlsws::refuse(QStringLiteral("不能合并单元格!"));
         return -1;
     }
     if (r1 > r2)
@@ -235,8 +225,8 @@ int n_xls_worksheet_v97::mergeWith(qint64 r1, qint64 c1, qint64 r2, qint64 c2, n
     if (r1 < 0 || r2 >= qint64(il_xls_rowmax) || c1 < 0 || c2 >= qint64(il_xls_colmax))
         return -2;
     if (format) {
-        if (auto *v97 = dynamic_cast<n_xls_format_v97 *>(format))
-            v97->of_set_merge_range();
+        if (auto *cell = dynamic_cast<n_xls_format_cell *>(format))
+            cell->of_set_merge_range();
     }
     writeFirst(quint16(r1), quint16(c1));
     for (qint64 row = r1; row <= r2; ++row) {
@@ -250,29 +240,29 @@ int n_xls_worksheet_v97::mergeWith(qint64 r1, qint64 c1, qint64 r2, qint64 c2, n
     return 1;
 }
 
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, double adb_num, n_xls_format *anvo_format)
 {
     return mergeWith(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format,
                      [&](quint16 row, quint16 col) { writeNumber(row, col, adb_num, anvo_format); });
 }
 
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, const QByteArray &ab_unicode_str,
                                         n_xls_format *anvo_format)
 {
     return mergeWith(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format,
-                     [&](quint16 row, quint16 col) { writeUnicode(row, col, ab_unicode_str, anvo_format); });
+                     [&](quint16 row, quint16 col) { of_write_text(row, col, ab_unicode_str, anvo_format); });
 }
 
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, n_xls_format *anvo_format)
 {
     return mergeWith(ai_first_row, ai_first_col, ai_last_row, ai_last_col, anvo_format,
                      [&](quint16 row, quint16 col) { writeBlank(row, col, anvo_format); });
 }
 
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, const QString &as_str, n_xls_format *anvo_format)
 {
     return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col,
@@ -280,7 +270,7 @@ int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col
 }
 
 // Null dates and times merge as blank cells with the format, like the single cells.
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, const QTime &at_time, n_xls_format *anvo_format)
 {
     if (!at_time.isValid())
@@ -288,7 +278,7 @@ int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col
     return of_merge_write(ai_first_row, ai_first_col, ai_last_row, ai_last_col, serialTime(at_time), anvo_format);
 }
 
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, const QDateTime &adt_datetime,
                                         n_xls_format *anvo_format)
 {
@@ -298,7 +288,7 @@ int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col
                           serialDate(adt_datetime.date()) + serialTime(adt_datetime.time()), anvo_format);
 }
 
-int n_xls_worksheet_v97::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_merge_write(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                         qint64 ai_last_col, const QDate &ad_date, n_xls_format *anvo_format)
 {
     if (!ad_date.isValid())

@@ -1,14 +1,14 @@
 // Row and column settings: ROW records at once, COLINFO records at assembly, and the
 // per-row and per-column memory the cell writers and pictures consult.
-#include "export/biff8/n_xls_worksheet_v97.h"
+#include "export/xlsbase/n_xls_worksheet_common.h"
 
 #include "export/xlsbase/n_xls_format.h"
-#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/worksheet_record.h"
 #include "export/xlsbase/n_xls_workbook.h"
 
 #include <cmath>
 
-using biff8ws::Record;
+using xlsws::Record;
 
 namespace {
 // Widths and heights converted to a record's 16-bit field keep their low 16 bits.
@@ -19,25 +19,27 @@ quint16 low16(double value)
 
 bool columnInSheet(qint64 col)
 {
-    return col >= 0 && col < qint64(n_xls_worksheet_v97::il_xls_colmax);
+    return col >= 0 && col < qint64(n_xls_worksheet_common::il_xls_colmax);
 }
 
-bool rowInSheet(qint64 row)
+// A width or height beyond what the record's 16-bit field holds is written as the largest
+// it holds, never as its low bits (a wide column must not come out narrow).
+quint16 clamp16(double value)
 {
-    return row >= 0 && row < qint64(n_xls_worksheet_v97::il_xls_rowmax);
+    return value >= 65535.0 ? quint16(65535) : low16(value);
 }
 } // namespace
 
 // ---- columns ---------------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, double ad_width,
+int n_xls_worksheet_common::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, double ad_width,
                                        n_xls_format *anvo_format, bool ab_hidden)
 {
     return of_set_column(ai_firstcol, ai_lastcol, std::optional<double>(ad_width), anvo_format,
                          std::optional<bool>(ab_hidden));
 }
 
-int n_xls_worksheet_v97::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, std::optional<double> ad_width,
+int n_xls_worksheet_common::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, std::optional<double> ad_width,
                                        n_xls_format *anvo_format, std::optional<bool> ab_hidden)
 {
     // A range reaching beyond column 255 would be written with columns the sheet lacks, and
@@ -75,7 +77,7 @@ int n_xls_worksheet_v97::of_set_column(qint64 ai_firstcol, qint64 ai_lastcol, st
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_column_width(qint32 al_col, double ad_width)
+int n_xls_worksheet_common::of_set_column_width(qint32 al_col, double ad_width)
 {
     if (!columnInSheet(al_col))
         return -2;
@@ -85,14 +87,14 @@ int n_xls_worksheet_v97::of_set_column_width(qint32 al_col, double ad_width)
     return of_set_column(quint16(al_col), quint16(al_col), std::optional<double>(ad_width), format, hidden);
 }
 
-int n_xls_worksheet_v97::of_set_column_width(qint32 al_col, qint32 al_width)
+int n_xls_worksheet_common::of_set_column_width(qint32 al_col, qint32 al_width)
 {
     return of_set_column_width(al_col, double(al_width));
 }
 
 // The hidden and format setters carry the column's remembered width along as a whole number of
 // characters (its low 16 bits): a fractional width set earlier comes back as its whole part.
-int n_xls_worksheet_v97::of_set_column_hidden(qint32 al_col, bool ab_hidden)
+int n_xls_worksheet_common::of_set_column_hidden(qint32 al_col, bool ab_hidden)
 {
     if (!columnInSheet(al_col))
         return -2;
@@ -107,7 +109,7 @@ int n_xls_worksheet_v97::of_set_column_hidden(qint32 al_col, bool ab_hidden)
     return of_set_column(quint16(al_col), quint16(al_col), width, format, std::optional<bool>(ab_hidden));
 }
 
-int n_xls_worksheet_v97::of_set_column_format(qint32 al_col, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_set_column_format(qint32 al_col, n_xls_format *anvo_format)
 {
     if (!columnInSheet(al_col))
         return -2;
@@ -122,7 +124,7 @@ int n_xls_worksheet_v97::of_set_column_format(qint32 al_col, n_xls_format *anvo_
     return of_set_column(quint16(al_col), quint16(al_col), width, anvo_format, hidden);
 }
 
-quint16 n_xls_worksheet_v97::of_get_excel_width(double ad_value) const
+quint16 n_xls_worksheet_common::of_get_excel_width(double ad_value) const
 {
     const quint16 whole = low16(ad_value);
     const double fraction = ad_value - whole;
@@ -134,10 +136,10 @@ quint16 n_xls_worksheet_v97::of_get_excel_width(double ad_value) const
     } else {
         result = fraction * 256 * 1.8;
     }
-    return low16(result);
+    return clamp16(result);
 }
 
-int n_xls_worksheet_v97::of_size_col(quint16 ai_col) const
+int n_xls_worksheet_common::of_size_col(quint16 ai_col) const
 {
     const ColSetting *it = m_cols.find(ai_col);
     // An untouched column, or one whose width was left unsaid, has the default width.
@@ -153,7 +155,7 @@ int n_xls_worksheet_v97::of_size_col(quint16 ai_col) const
 // setting its calls left it: readers take one record per column, and a column set twice
 // would be read visible by some and hidden by others. The columns of the latest call come
 // first, those of the call before next, and so on.
-std::vector<n_xls_colinfo> n_xls_worksheet_v97::columnSettings() const
+std::vector<n_xls_colinfo> n_xls_worksheet_common::columnSettings() const
 {
     struct Column {
         n_xls_format *format = nullptr;   // the copy of the latest call that gave one
@@ -192,13 +194,13 @@ std::vector<n_xls_colinfo> n_xls_worksheet_v97::columnSettings() const
     return out;
 }
 
-int n_xls_worksheet_v97::of_store_defcol()
+int n_xls_worksheet_common::of_store_defcol()
 {
     of_append_header(Record(0x0055, 2).v(8));
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_colinfo(const n_xls_colinfo &anvo_colinfo)
+int n_xls_worksheet_common::of_store_colinfo(const n_xls_colinfo &anvo_colinfo)
 {
     quint32 xf = 15;
     if (anvo_colinfo.invo_format && invo_workbook)
@@ -212,17 +214,17 @@ int n_xls_worksheet_v97::of_store_colinfo(const n_xls_colinfo &anvo_colinfo)
 
 // ---- rows ------------------------------------------------------------------------------------
 
-quint16 n_xls_worksheet_v97::of_get_excel_height(double ad_value) const
+quint16 n_xls_worksheet_common::of_get_excel_height(double ad_value) const
 {
     const quint16 whole = low16(ad_value);
     const double fraction = ad_value - whole;
     // Quarter points, halves rounded up as decimal arithmetic rounds them: the product is
     // first cut to nine decimals so that 0.125 * 4 counts as the half it stands for.
     const double quarters = std::floor(std::round(fraction * 4 * 1e9) / 1e9 + 0.5);
-    return low16((whole + quarters / 4) * 20);
+    return clamp16((whole + quarters / 4) * 20);
 }
 
-int n_xls_worksheet_v97::of_size_row(quint16 ai_row) const
+int n_xls_worksheet_common::of_size_row(quint16 ai_row) const
 {
     const RowSetting *it = m_rows.find(ai_row);
     if (!it || !it->height)
@@ -233,11 +235,11 @@ int n_xls_worksheet_v97::of_size_row(quint16 ai_row) const
     return int(qint64(std::trunc(height * 4 / 3)));
 }
 
-int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_height, n_xls_format *anvo_format,
+int n_xls_worksheet_common::of_set_row(qint64 ai_row, std::optional<double> ad_height, n_xls_format *anvo_format,
                                     std::optional<bool> ab_hidden)
 {
     // A row beyond the sheet is refused; it would otherwise land on a row near the top.
-    if (!rowInSheet(ai_row))
+    if (!of_is_row(ai_row))
         return -2;
     const quint32 row = quint32(ai_row);
     const RowSetting *remembered = m_rows.find(row);
@@ -252,7 +254,7 @@ int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_heig
     if (ad_height)
         height = of_get_excel_height(*ad_height);
     else if (remembered && remembered->height)
-        height = low16(*remembered->height * 20);
+        height = clamp16(*remembered->height * 20);
     const std::optional<bool> hidden = ab_hidden ? ab_hidden : (remembered ? remembered->hidden : std::nullopt);
     if (hidden && *hidden)
         flags += 0x0020;
@@ -274,22 +276,22 @@ int n_xls_worksheet_v97::of_set_row(qint64 ai_row, std::optional<double> ad_heig
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_row_height(qint32 al_row, double ad_height)
+int n_xls_worksheet_common::of_set_row_height(qint32 al_row, double ad_height)
 {
     return of_set_row(al_row, ad_height, nullptr, std::nullopt);
 }
 
-int n_xls_worksheet_v97::of_set_row_height(qint32 al_row, qint32 al_height)
+int n_xls_worksheet_common::of_set_row_height(qint32 al_row, qint32 al_height)
 {
     return of_set_row(al_row, double(al_height), nullptr, std::nullopt);
 }
 
-int n_xls_worksheet_v97::of_set_row_format(qint32 al_row, n_xls_format *anvo_format)
+int n_xls_worksheet_common::of_set_row_format(qint32 al_row, n_xls_format *anvo_format)
 {
     return of_set_row(al_row, std::nullopt, anvo_format, std::nullopt);
 }
 
-int n_xls_worksheet_v97::of_set_row_hidden(qint32 al_row, bool ab_hidden)
+int n_xls_worksheet_common::of_set_row_hidden(qint32 al_row, bool ab_hidden)
 {
     return of_set_row(al_row, std::nullopt, nullptr, ab_hidden);
 }

@@ -1,33 +1,33 @@
 // Pictures: a 24-bit Windows bitmap anchored to cells, as an OBJ record and an IMDATA record.
-#include "export/biff8/n_xls_worksheet_v97.h"
+#include "export/xlsbase/n_xls_worksheet_common.h"
 
-#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/worksheet_record.h"
 
 #include <QFile>
 #include <cmath>
 
-using biff8ws::get16;
-using biff8ws::get32;
-using biff8ws::Record;
-using biff8ws::refuse;
+using xlsws::get16;
+using xlsws::get32;
+using xlsws::Record;
+using xlsws::refuse;
 
 namespace {
 constexpr int kFileHeader = 14;   // BITMAPFILEHEADER
 constexpr int kInfoHeader = 40;   // BITMAPINFOHEADER, the only layout taken
 } // namespace
 
-int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename)
+int n_xls_worksheet_common::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename)
 {
     return of_insert_bitmap(ai_row, ai_col, as_bitmap_filename, 0, 0, 1.0, 1.0);
 }
 
-int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
+int n_xls_worksheet_common::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                           quint16 ai_x, quint16 ai_y)
 {
     return of_insert_bitmap(ai_row, ai_col, as_bitmap_filename, ai_x, ai_y, 1.0, 1.0);
 }
 
-int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
+int n_xls_worksheet_common::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QString &as_bitmap_filename,
                                           quint16 ai_x, quint16 ai_y, double ad_scale_width,
                                           double ad_scale_height)
 {
@@ -55,13 +55,13 @@ int n_xls_worksheet_v97::of_insert_bitmap(qint64 ai_row, qint64 ai_col, const QS
 // Reads and checks the file. The picture's size comes from the bytes actually read and its
 // pixels from the offset the file header names; only the common 40-byte info header with
 // bottom-up rows is taken, anything else is refused with its own message.
-int n_xls_worksheet_v97::of_process_bitmap(const QString &as_bitmap_filename, qint32 &al_width,
+int n_xls_worksheet_common::of_process_bitmap(const QString &as_bitmap_filename, qint32 &al_width,
                                            qint32 &al_height, qint32 &al_size, QByteArray &ab_data)
 {
     const QString &name = as_bitmap_filename;
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(QStringLiteral("不能打开文件") + name);
+        refuse(is_texts.cannot_open + name);
         return -1;
     }
     QByteArray bytes;
@@ -75,74 +75,74 @@ int n_xls_worksheet_v97::of_process_bitmap(const QString &as_bitmap_filename, qi
     if (bytes.isEmpty())
         return -1;
     if (bytes.size() <= kFileHeader + kInfoHeader) {
-        refuse(name + QStringLiteral(" 不包含完整的数据!"));
+        refuse(name + is_texts.incomplete);
         return -1;
     }
     if (bytes[0] != 'B' || bytes[1] != 'M') {
-        refuse(name + QStringLiteral(" 是不合法的位图"));
+        refuse(name + is_texts.not_a_bitmap);
         return -1;
     }
     const quint32 pixelOffset = get32(bytes, 10);
     const quint32 headerSize = get32(bytes, 14);
     if (headerSize != kInfoHeader) {
-        refuse(name + QStringLiteral(" 的位图信息头不是40字节，不能被处理"));
+        refuse(name + is_texts.header_not_40);
         return -1;
     }
     al_width = qint32(get32(bytes, 18));
     al_height = qint32(get32(bytes, 22));
     if (al_width > 65535) {
-        refuse(name + QStringLiteral(": 最大图像宽度是65535"));
+        refuse(name + is_texts.too_wide);
         return -1;
     }
     if (al_height > 65535) {
-        refuse(name + QStringLiteral(": 最大图像高度是65535"));
+        refuse(name + is_texts.too_high);
         return -1;
     }
     const quint32 planes = get16(bytes, 26);
     const quint32 bitsPerPixel = get16(bytes, 28);
     if (bitsPerPixel != 24) {
-        refuse(name + QStringLiteral(" 不是24bit的真彩位图"));
+        refuse(name + is_texts.not_24bit);
         return -1;
     }
     if (planes != 1) {
-        refuse(name + QStringLiteral(":仅仅提供平面位图"));
+        refuse(name + is_texts.not_planar);
         return -1;
     }
     if (get32(bytes, 30) != 0) {
-        refuse(name + QStringLiteral(": 是压缩位图，不能被处理"));
+        refuse(name + is_texts.compressed);
         return -1;
     }
     if (al_height < 0) {
-        refuse(name + QStringLiteral(" 是自上而下存放的位图，不能被处理"));
+        refuse(name + is_texts.top_down);
         return -1;
     }
     if (al_width <= 0 || al_height == 0) {
-        refuse(name + QStringLiteral(" 是不合法的位图"));
+        refuse(name + is_texts.not_a_bitmap);
         return -1;
     }
     // The pixel rows, each padded to 4 bytes, must all be there behind the named offset.
     const qint64 rowBytes = (qint64(al_width) * 3 + 3) / 4 * 4;
     if (pixelOffset < quint32(kFileHeader + kInfoHeader) || pixelOffset >= quint32(bytes.size())
         || qint64(bytes.size()) - pixelOffset < rowBytes * al_height) {
-        refuse(name + QStringLiteral(" 不包含完整的数据!"));
+        refuse(name + is_texts.incomplete);
         return -1;
     }
     const QByteArray pixels = bytes.mid(int(pixelOffset));
     ab_data = QByteArray();
     ab_data.reserve(12 + pixels.size());
     char header[12];
-    biff8ws::put32(header, 12);
-    biff8ws::put16(header + 4, quint32(al_width));
-    biff8ws::put16(header + 6, quint32(al_height));
-    biff8ws::put16(header + 8, 1);
-    biff8ws::put16(header + 10, 24);
+    xlsws::put32(header, 12);
+    xlsws::put16(header + 4, quint32(al_width));
+    xlsws::put16(header + 6, quint32(al_height));
+    xlsws::put16(header + 8, 1);
+    xlsws::put16(header + 10, 24);
     ab_data.append(header, 12);
     ab_data.append(pixels);
     al_size = qint32(ab_data.size());
     return 1;
 }
 
-int n_xls_worksheet_v97::of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1,
+int n_xls_worksheet_common::of_position_image(quint16 ai_col_start, quint16 ai_row_start, quint16 ai_x1,
                                            quint16 ai_y1, quint16 ai_width, quint16 ai_height)
 {
     if (ai_x1 >= of_size_col(ai_col_start))
@@ -175,7 +175,7 @@ int n_xls_worksheet_v97::of_position_image(quint16 ai_col_start, quint16 ai_row_
                                 quint16(x2), quint16(rowEnd), quint16(y2));
 }
 
-int n_xls_worksheet_v97::of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,
+int n_xls_worksheet_common::of_store_obj_picture(quint16 ai_col_start, quint16 ai_x1, quint16 ai_row_start,
                                               quint16 ai_y1, quint16 ai_col_end, quint16 ai_x2,
                                               quint16 ai_row_end, quint16 ai_y2)
 {

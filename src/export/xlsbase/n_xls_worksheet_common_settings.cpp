@@ -1,28 +1,23 @@
 // Sheet-level settings and their records: window, panes and selection; page setup and print
 // options; margins, header and footer; page breaks; protection.
-#include "export/biff8/n_xls_worksheet_v97.h"
+#include "export/xlsbase/n_xls_worksheet_common.h"
 
-#include "export/biff8/worksheet_record.h"
+#include "export/xlsbase/worksheet_record.h"
 #include "export/xlsbase/n_associated_ulong_srv.h"
 #include "export/xlsbase/n_xls_workbook.h"
 #include "export/xlsbase/uf_bit.h"
 
 #include <cmath>
 
-using biff8ws::Record;
-using biff8ws::refuse;
+using xlsws::Record;
+using xlsws::refuse;
 
 namespace {
 // Rows and columns are taken wide and refused (-2) beyond the sheet, as the cells are: cut to
 // 16 bits at the call they would land on a row or column near the top of the sheet.
-bool isRow(qint64 row)
-{
-    return row >= 0 && row < qint64(n_xls_worksheet_v97::il_xls_rowmax);
-}
-
 bool isColumn(qint64 col)
 {
-    return col >= 0 && col < qint64(n_xls_worksheet_v97::il_xls_colmax);
+    return col >= 0 && col < qint64(n_xls_worksheet_common::il_xls_colmax);
 }
 
 // A value of one of the records' 16-bit fields (paper size, pages to fit).
@@ -34,7 +29,7 @@ bool is16(qint64 value)
 
 // ---- window, panes and selection -------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_hide_gridlines(qint64 ai_option)
+int n_xls_worksheet_common::of_hide_gridlines(qint64 ai_option)
 {
     // 0 shows every grid line, 1 hides the printed ones, any other value hides both.
     if (ai_option == 0) {
@@ -50,17 +45,17 @@ int n_xls_worksheet_v97::of_hide_gridlines(qint64 ai_option)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_zoom(qint64 ai_scale)
+int n_xls_worksheet_common::of_set_zoom(qint64 ai_scale)
 {
     if (ai_scale < 10 || ai_scale > 400) {
-        refuse(QStringLiteral("缩放比例范围是: 10-400"));
+        refuse(is_texts.zoom);
         return -1;
     }
     ii_zoom = qint16(ai_scale);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_select()
+int n_xls_worksheet_common::of_select()
 {
     ib_selected = true;
     return 1;
@@ -68,7 +63,7 @@ int n_xls_worksheet_v97::of_select()
 
 // The workbook counts its sheets from 1 (0 meaning none) and converts when it writes WINDOW1,
 // so the sheet hands over its own position unchanged.
-int n_xls_worksheet_v97::of_activate()
+int n_xls_worksheet_common::of_activate()
 {
     const int result = of_select();
     if (result == 1 && invo_workbook)
@@ -76,22 +71,22 @@ int n_xls_worksheet_v97::of_activate()
     return result;
 }
 
-int n_xls_worksheet_v97::of_set_first_sheet()
+int n_xls_worksheet_common::of_set_first_sheet()
 {
     if (invo_workbook)
         invo_workbook->ii_firstsheet = qint16(ii_index);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_selection(qint64 ai_row, qint64 ai_col)
+int n_xls_worksheet_common::of_set_selection(qint64 ai_row, qint64 ai_col)
 {
     return of_set_selection(ai_row, ai_col, ai_row, ai_col);
 }
 
-int n_xls_worksheet_v97::of_set_selection(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_set_selection(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                           qint64 ai_last_col)
 {
-    if (!isRow(ai_first_row) || !isRow(ai_last_row) || !isColumn(ai_first_col) || !isColumn(ai_last_col))
+    if (!of_is_row(ai_first_row) || !of_is_row(ai_last_row) || !isColumn(ai_first_col) || !isColumn(ai_last_col))
         return -2;
     invo_selection->ii_first_row = ai_first_row;
     invo_selection->ii_first_col = qint16(ai_first_col);
@@ -100,20 +95,20 @@ int n_xls_worksheet_v97::of_set_selection(qint64 ai_first_row, qint64 ai_first_c
     return 1;
 }
 
-int n_xls_worksheet_v97::of_freeze_panes(qint64 ai_row, qint64 ai_col, qint64 ai_rowtop, qint64 ai_colleft)
+int n_xls_worksheet_common::of_freeze_panes(qint64 ai_row, qint64 ai_col, qint64 ai_rowtop, qint64 ai_colleft)
 {
     return of_freeze_panes(ai_row, ai_col, std::optional<quint16>(ai_rowtop), std::optional<quint16>(ai_colleft));
 }
 
-int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, qint64 ai_rowtop, qint64 ai_colleft)
+int n_xls_worksheet_common::of_thaw_panes(double ad_y, double ad_x, qint64 ai_rowtop, qint64 ai_colleft)
 {
     return of_thaw_panes(ad_y, ad_x, std::optional<quint16>(ai_rowtop), std::optional<quint16>(ai_colleft));
 }
 
-int n_xls_worksheet_v97::of_freeze_panes(qint64 ai_row, qint64 ai_col, std::optional<qint64> ai_rowtop,
+int n_xls_worksheet_common::of_freeze_panes(qint64 ai_row, qint64 ai_col, std::optional<qint64> ai_rowtop,
                                          std::optional<qint64> ai_colleft)
 {
-    if (!isRow(ai_row) || !isColumn(ai_col) || (ai_rowtop && !isRow(*ai_rowtop))
+    if (!of_is_row(ai_row) || !isColumn(ai_col) || (ai_rowtop && !of_is_row(*ai_rowtop))
         || (ai_colleft && !isColumn(*ai_colleft)))
         return -2;
     if (!invo_panes)
@@ -128,10 +123,10 @@ int n_xls_worksheet_v97::of_freeze_panes(qint64 ai_row, qint64 ai_col, std::opti
     return 1;
 }
 
-int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, std::optional<qint64> ai_rowtop,
+int n_xls_worksheet_common::of_thaw_panes(double ad_y, double ad_x, std::optional<qint64> ai_rowtop,
                                        std::optional<qint64> ai_colleft)
 {
-    if ((ai_rowtop && !isRow(*ai_rowtop)) || (ai_colleft && !isColumn(*ai_colleft)))
+    if ((ai_rowtop && !of_is_row(*ai_rowtop)) || (ai_colleft && !isColumn(*ai_colleft)))
         return -2;
     if (!invo_panes)
         invo_panes = std::make_unique<n_xls_panes>();
@@ -145,22 +140,8 @@ int n_xls_worksheet_v97::of_thaw_panes(double ad_y, double ad_x, std::optional<q
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_window2()
-{
-    quint32 flags = 0x04B4;   // headings, zeros, automatic grid colour, outline symbols, paged
-    if (ib_screen_gridlines)
-        flags |= 0x0002;
-    if (ib_frozen)
-        flags |= 0x0008;
-    if (ib_selected)
-        flags |= 0x0200;
-    Record r(0x023E, 18);
-    r.v(flags).v(0).v(0).v(0x0040).v(0).v(0).v(0).V(0);
-    of_append_data(r);
-    return 1;
-}
 
-int n_xls_worksheet_v97::of_store_zoom()
+int n_xls_worksheet_common::of_store_zoom()
 {
     if (ii_zoom == 100)
         return 1;
@@ -168,7 +149,7 @@ int n_xls_worksheet_v97::of_store_zoom()
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_panes(const n_xls_panes &anvo_panes)
+int n_xls_worksheet_common::of_store_panes(const n_xls_panes &anvo_panes)
 {
     quint32 x, y, rowtop, colleft;
     if (ib_frozen) {
@@ -198,7 +179,7 @@ int n_xls_worksheet_v97::of_store_panes(const n_xls_panes &anvo_panes)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_selection(const n_xls_selection &anvo_selection)
+int n_xls_worksheet_common::of_store_selection(const n_xls_selection &anvo_selection)
 {
     quint16 rowFirst = anvo_selection.ii_first_row, rowLast = anvo_selection.ii_last_row;
     qint16 colFirst = anvo_selection.ii_first_col, colLast = anvo_selection.ii_last_col;
@@ -215,19 +196,19 @@ int n_xls_worksheet_v97::of_store_selection(const n_xls_selection &anvo_selectio
 
 // ---- page setup and print options ------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_set_portrait()
+int n_xls_worksheet_common::of_set_portrait()
 {
     ii_orientation = 1;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_landscape()
+int n_xls_worksheet_common::of_set_landscape()
 {
     ii_orientation = 0;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_paper(qint64 ai_paper_size)
+int n_xls_worksheet_common::of_set_paper(qint64 ai_paper_size)
 {
     if (!is16(ai_paper_size))
         return -2;
@@ -235,12 +216,12 @@ int n_xls_worksheet_v97::of_set_paper(qint64 ai_paper_size)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_paper()
+int n_xls_worksheet_common::of_set_paper()
 {
     return of_set_paper(qint64(0));
 }
 
-int n_xls_worksheet_v97::of_fit_to_pages(qint64 ai_width, qint64 ai_height)
+int n_xls_worksheet_common::of_fit_to_pages(qint64 ai_width, qint64 ai_height)
 {
     if (!is16(ai_width) || !is16(ai_height))
         return -2;
@@ -250,10 +231,10 @@ int n_xls_worksheet_v97::of_fit_to_pages(qint64 ai_width, qint64 ai_height)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_print_scale(qint64 ai_scale)
+int n_xls_worksheet_common::of_set_print_scale(qint64 ai_scale)
 {
     if (ai_scale < 10 || ai_scale > 400) {
-        refuse(QStringLiteral("打印缩放比例范围:10-400"));
+        refuse(is_texts.print_scale);
         return -1;
     }
     ib_fit_page = false;
@@ -261,44 +242,44 @@ int n_xls_worksheet_v97::of_set_print_scale(qint64 ai_scale)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_center_horizontally(bool ab_option)
+int n_xls_worksheet_common::of_center_horizontally(bool ab_option)
 {
     ii_hcenter = ab_option ? 1 : 0;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_center_horizontally()
+int n_xls_worksheet_common::of_center_horizontally()
 {
     return of_center_horizontally(true);
 }
 
-int n_xls_worksheet_v97::of_center_vertically(bool ab_option)
+int n_xls_worksheet_common::of_center_vertically(bool ab_option)
 {
     ii_vcenter = ab_option ? 1 : 0;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_center_vertically()
+int n_xls_worksheet_common::of_center_vertically()
 {
     return of_center_vertically(true);
 }
 
-int n_xls_worksheet_v97::of_print_row_col_headers(bool ab_print_headers)
+int n_xls_worksheet_common::of_print_row_col_headers(bool ab_print_headers)
 {
     ib_print_headers = ab_print_headers;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_repeat_rows(qint64 ai_first_row, qint64 ai_last_row)
+int n_xls_worksheet_common::of_repeat_rows(qint64 ai_first_row, qint64 ai_last_row)
 {
-    if (!isRow(ai_first_row) || !isRow(ai_last_row))
+    if (!of_is_row(ai_first_row) || !of_is_row(ai_last_row))
         return -2;
     ii_title_rowmin = quint16(ai_first_row);
     ii_title_rowmax = quint16(ai_last_row);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_repeat_columns(qint64 ai_first_col, qint64 ai_last_col)
+int n_xls_worksheet_common::of_repeat_columns(qint64 ai_first_col, qint64 ai_last_col)
 {
     if (!isColumn(ai_first_col) || !isColumn(ai_last_col))
         return -2;
@@ -307,10 +288,10 @@ int n_xls_worksheet_v97::of_repeat_columns(qint64 ai_first_col, qint64 ai_last_c
     return 1;
 }
 
-int n_xls_worksheet_v97::of_print_area(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
+int n_xls_worksheet_common::of_print_area(qint64 ai_first_row, qint64 ai_first_col, qint64 ai_last_row,
                                        qint64 ai_last_col)
 {
-    if (!isRow(ai_first_row) || !isRow(ai_last_row) || !isColumn(ai_first_col) || !isColumn(ai_last_col))
+    if (!of_is_row(ai_first_row) || !of_is_row(ai_last_row) || !isColumn(ai_first_col) || !isColumn(ai_last_col))
         return -2;
     ii_print_rowmin = quint16(ai_first_row);
     ii_print_colmin = qint16(ai_first_col);
@@ -319,7 +300,7 @@ int n_xls_worksheet_v97::of_print_area(qint64 ai_first_row, qint64 ai_first_col,
     return 1;
 }
 
-int n_xls_worksheet_v97::storeShort(quint16 id, quint16 value, bool toHeader)
+int n_xls_worksheet_common::storeShort(quint16 id, quint16 value, bool toHeader)
 {
     Record record(id, 2);
     record.v(value);
@@ -330,37 +311,37 @@ int n_xls_worksheet_v97::storeShort(quint16 id, quint16 value, bool toHeader)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_print_headers()
+int n_xls_worksheet_common::of_store_print_headers()
 {
     return storeShort(0x002A, ib_print_headers ? 1 : 0, true);
 }
 
-int n_xls_worksheet_v97::of_store_print_gridlines()
+int n_xls_worksheet_common::of_store_print_gridlines()
 {
     return storeShort(0x002B, ib_print_gridlines ? 1 : 0, true);
 }
 
-int n_xls_worksheet_v97::of_store_gridset()
+int n_xls_worksheet_common::of_store_gridset()
 {
     return storeShort(0x0082, ib_print_gridlines ? 0 : 1, true);
 }
 
-int n_xls_worksheet_v97::of_store_wsbool()
+int n_xls_worksheet_common::of_store_wsbool()
 {
     return storeShort(0x0081, ib_fit_page ? 0x05C1 : 0x04C1, true);
 }
 
-int n_xls_worksheet_v97::of_store_hcenter()
+int n_xls_worksheet_common::of_store_hcenter()
 {
     return storeShort(0x0083, ii_hcenter, false);
 }
 
-int n_xls_worksheet_v97::of_store_vcenter()
+int n_xls_worksheet_common::of_store_vcenter()
 {
     return storeShort(0x0084, ii_vcenter, false);
 }
 
-int n_xls_worksheet_v97::of_store_setup()
+int n_xls_worksheet_common::of_store_setup()
 {
     Record r(0x00A1, 34);
     r.v(ii_paper_size).v(quint32(quint16(ii_print_scale))).v(1).v(ii_fit_width).v(ii_fit_height);
@@ -371,31 +352,31 @@ int n_xls_worksheet_v97::of_store_setup()
 
 // ---- margins, header and footer --------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_set_margin_left(double ad_margin)
+int n_xls_worksheet_common::of_set_margin_left(double ad_margin)
 {
     id_margin_left = ad_margin;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_margin_right(double ad_margin)
+int n_xls_worksheet_common::of_set_margin_right(double ad_margin)
 {
     id_margin_right = ad_margin;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_margin_top(double ad_margin)
+int n_xls_worksheet_common::of_set_margin_top(double ad_margin)
 {
     id_margin_top = ad_margin;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_margin_bottom(double ad_margin)
+int n_xls_worksheet_common::of_set_margin_bottom(double ad_margin)
 {
     id_margin_bottom = ad_margin;
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_margins(double ad_margin)
+int n_xls_worksheet_common::of_set_margins(double ad_margin)
 {
     of_set_margin_left(ad_margin);
     of_set_margin_right(ad_margin);
@@ -404,14 +385,14 @@ int n_xls_worksheet_v97::of_set_margins(double ad_margin)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_margins_lr(double ad_margin)
+int n_xls_worksheet_common::of_set_margins_lr(double ad_margin)
 {
     of_set_margin_left(ad_margin);
     of_set_margin_right(ad_margin);
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_margins_tb(double ad_margin)
+int n_xls_worksheet_common::of_set_margins_tb(double ad_margin)
 {
     of_set_margin_top(ad_margin);
     of_set_margin_bottom(ad_margin);
@@ -420,7 +401,7 @@ int n_xls_worksheet_v97::of_set_margins_tb(double ad_margin)
 
 // A header or footer is whole UTF-16 units, fewer than 255 of them. Bytes of odd length would
 // leave the record's count one byte short of the text behind it, so they are refused too.
-int n_xls_worksheet_v97::setHeaderOrFooter(const QByteArray &text, std::optional<double> margin,
+int n_xls_worksheet_common::setHeaderOrFooter(const QByteArray &text, std::optional<double> margin,
                                            QByteArray &textField, double &marginField, const QString &refusal)
 {
     if (text.size() % 2 != 0 || text.size() / 2.0 >= 255) {
@@ -432,106 +413,90 @@ int n_xls_worksheet_v97::setHeaderOrFooter(const QByteArray &text, std::optional
     return 1;
 }
 
-int n_xls_worksheet_v97::of_set_header(const QByteArray &ab_header, double ad_margin_head)
+int n_xls_worksheet_common::of_set_header(const QByteArray &ab_header, double ad_margin_head)
 {
     return setHeaderOrFooter(ab_header, ad_margin_head, ib_header, id_margin_head,
-                             QStringLiteral("头注区必须少于255个字符!"));
+                             is_texts.header);
 }
 
-int n_xls_worksheet_v97::of_set_footer(const QByteArray &ab_footer, double ad_margin_foot)
+int n_xls_worksheet_common::of_set_footer(const QByteArray &ab_footer, double ad_margin_foot)
 {
     return setHeaderOrFooter(ab_footer, ad_margin_foot, ib_footer, id_margin_foot,
-                             QStringLiteral("脚注区必须少于255个字符!"));
+                             is_texts.footer);
 }
 
-int n_xls_worksheet_v97::of_set_header(const QByteArray &ab_header)
+int n_xls_worksheet_common::of_set_header(const QByteArray &ab_header)
 {
     return setHeaderOrFooter(ab_header, std::nullopt, ib_header, id_margin_head,
-                             QStringLiteral("头注区必须少于255个字符!"));
+                             is_texts.header);
 }
 
-int n_xls_worksheet_v97::of_set_footer(const QByteArray &ab_footer)
+int n_xls_worksheet_common::of_set_footer(const QByteArray &ab_footer)
 {
     return setHeaderOrFooter(ab_footer, std::nullopt, ib_footer, id_margin_foot,
-                             QStringLiteral("脚注区必须少于255个字符!"));
+                             is_texts.footer);
 }
 
-int n_xls_worksheet_v97::of_set_header(const QString &as_header, double ad_margin_head)
+int n_xls_worksheet_common::of_set_header(const QString &as_header, double ad_margin_head)
 {
     return of_set_header(invo_sub->to_unicode(as_header), ad_margin_head);
 }
 
-int n_xls_worksheet_v97::of_set_footer(const QString &as_footer, double ad_margin_foot)
+int n_xls_worksheet_common::of_set_footer(const QString &as_footer, double ad_margin_foot)
 {
     return of_set_footer(invo_sub->to_unicode(as_footer), ad_margin_foot);
 }
 
-int n_xls_worksheet_v97::of_set_header(const QString &as_header)
+int n_xls_worksheet_common::of_set_header(const QString &as_header)
 {
     return of_set_header(invo_sub->to_unicode(as_header));
 }
 
-int n_xls_worksheet_v97::of_set_footer(const QString &as_footer)
+int n_xls_worksheet_common::of_set_footer(const QString &as_footer)
 {
     return of_set_footer(invo_sub->to_unicode(as_footer));
 }
 
-int n_xls_worksheet_v97::storeMargin(quint16 id, double margin)
+int n_xls_worksheet_common::storeMargin(quint16 id, double margin)
 {
     of_append_data(Record(id, 8).d(margin));
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_margin_left()
+int n_xls_worksheet_common::of_store_margin_left()
 {
     return storeMargin(0x0026, id_margin_left);
 }
 
-int n_xls_worksheet_v97::of_store_margin_right()
+int n_xls_worksheet_common::of_store_margin_right()
 {
     return storeMargin(0x0027, id_margin_right);
 }
 
-int n_xls_worksheet_v97::of_store_margin_top()
+int n_xls_worksheet_common::of_store_margin_top()
 {
     return storeMargin(0x0028, id_margin_top);
 }
 
-int n_xls_worksheet_v97::of_store_margin_bottom()
+int n_xls_worksheet_common::of_store_margin_bottom()
 {
     return storeMargin(0x0029, id_margin_bottom);
 }
 
-int n_xls_worksheet_v97::storeHeaderOrFooter(quint16 id, const QByteArray &text)
-{
-    const quint16 count = quint16(text.size() / 2);
-    Record r(id, quint16(3 + 2 * count));
-    r.v(count).C(0x01).bytes(text.left(2 * count));
-    of_append_data(r);
-    return 1;
-}
 
-int n_xls_worksheet_v97::of_store_header()
-{
-    return storeHeaderOrFooter(0x0014, ib_header);
-}
 
-int n_xls_worksheet_v97::of_store_footer()
-{
-    return storeHeaderOrFooter(0x0015, ib_footer);
-}
 
 // ---- page breaks -----------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_add_h_pagebreak(qint64 ai_hbreak)
+int n_xls_worksheet_common::of_add_h_pagebreak(qint64 ai_hbreak)
 {
-    if (!isRow(ai_hbreak))
+    if (!of_is_row(ai_hbreak))
         return -2;
     ii_hbreaks.push_back(quint16(ai_hbreak));
     return 1;
 }
 
-int n_xls_worksheet_v97::of_add_v_pagebreak(qint64 ai_vbreak)
+int n_xls_worksheet_common::of_add_v_pagebreak(qint64 ai_vbreak)
 {
     if (!isColumn(ai_vbreak))
         return -2;
@@ -539,7 +504,7 @@ int n_xls_worksheet_v97::of_add_v_pagebreak(qint64 ai_vbreak)
     return 1;
 }
 
-int n_xls_worksheet_v97::of_sort_pagebreaks(std::vector<quint16> &ai_page_breaks)
+int n_xls_worksheet_common::of_sort_pagebreaks(std::vector<quint16> &ai_page_breaks)
 {
     n_associated_ulong_srv keys;
     for (quint16 brk : ai_page_breaks) {
@@ -557,46 +522,43 @@ int n_xls_worksheet_v97::of_sort_pagebreaks(std::vector<quint16> &ai_page_breaks
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_hbreak()
+int n_xls_worksheet_common::of_store_hbreak()
 {
     std::vector<quint16> breaks = ii_hbreaks;
     of_sort_pagebreaks(breaks);
-    const quint16 n = quint16(breaks.size());
-    if (n == 0)
-        return 1;
-    Record r(0x001B, quint16(2 + 6 * n));
-    r.v(n);
-    for (quint16 row : breaks)
-        r.v(row).v(0).v(0x00FF);
-    of_append_header(r);
-    return 1;
+    return breaks.empty() ? 1 : of_store_breaks(0x001B, breaks, 0x00FF);
 }
 
-int n_xls_worksheet_v97::of_store_vbreak()
+int n_xls_worksheet_common::of_store_vbreak()
 {
     std::vector<quint16> breaks = ii_vbreaks;
     of_sort_pagebreaks(breaks);
-    const quint16 n = quint16(breaks.size());
-    if (n == 0)
-        return 1;
-    Record r(0x001A, quint16(2 + 6 * n));
+    return breaks.empty() ? 1 : of_store_breaks(0x001A, breaks, 0xFFFF);
+}
+
+// Each break with the span it cuts across: from the first row or column to `span_end`.
+int n_xls_worksheet_common::of_store_breaks(quint16 ai_id, const std::vector<quint16> &ai_breaks,
+                                            quint16 ai_span_end)
+{
+    const quint16 n = quint16(ai_breaks.size());
+    Record r(ai_id, quint16(2 + 6 * n));
     r.v(n);
-    for (quint16 col : breaks)
-        r.v(col).v(0).v(0xFFFF);
+    for (quint16 at : ai_breaks)
+        r.v(at).v(0).v(ai_span_end);
     of_append_header(r);
     return 1;
 }
 
 // ---- protection ------------------------------------------------------------------------------
 
-int n_xls_worksheet_v97::of_protect(const QString &as_password)
+int n_xls_worksheet_common::of_protect(const QString &as_password)
 {
     ib_protect = true;
     is_password = as_password;
     return 1;
 }
 
-quint32 n_xls_worksheet_v97::of_encode_password(const QString &as_password) const
+quint32 n_xls_worksheet_common::of_encode_password(const QString &as_password) const
 {
     const int n = int(as_password.size());
     if (n == 0)
@@ -614,7 +576,7 @@ quint32 n_xls_worksheet_v97::of_encode_password(const QString &as_password) cons
     return r;
 }
 
-int n_xls_worksheet_v97::of_store_protect()
+int n_xls_worksheet_common::of_store_protect()
 {
     if (!ib_protect)
         return 1;
@@ -622,7 +584,7 @@ int n_xls_worksheet_v97::of_store_protect()
     return 1;
 }
 
-int n_xls_worksheet_v97::of_store_password()
+int n_xls_worksheet_common::of_store_password()
 {
     if (!ib_protect)
         return 1;
