@@ -3,6 +3,7 @@
 #include "export/report/dwr_text_ops.h"
 #include "export/report/n_dwr_service_parm.h"
 #include "export/xlsbase/n_cst_hash.h"
+#include "export/xlsbase/n_xls_format.h"
 #include "export/xlsbase/n_xls_worksheet.h"
 #include "runtime/clock.h"
 #include "runtime/datawindow/datawindow.h"
@@ -23,6 +24,17 @@ std::optional<qint32> whole_number(const QString &text)
 }
 
 } // namespace
+
+n_xls_format *dwr_format_pool::of_canonical(n_xls_format *anvo_format)
+{
+    if (!anvo_format) return nullptr;
+    auto known = by_object_.constFind(anvo_format);
+    if (known != by_object_.constEnd()) return *known;
+    n_xls_format *&first = by_key_[anvo_format->of_get_format_key()];
+    if (!first) first = anvo_format;
+    by_object_.insert(anvo_format, first);
+    return first;
+}
 
 n_dwr_band::n_dwr_band() = default;
 n_dwr_band::~n_dwr_band() = default;
@@ -159,6 +171,12 @@ void n_dwr_band::yield()
     rt::Yield();
 }
 
+n_xls_format *n_dwr_band::format_of(n_dwr_field &f, qint32 al_row)
+{
+    n_xls_format *format = f.of_get_format(al_row);
+    return invo_format_pool ? invo_format_pool->of_canonical(format) : format;
+}
+
 void n_dwr_band::write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 col, int merge_row, int merge_col)
 {
     const rt::Value value = f.of_getvalue(al_row);
@@ -170,42 +188,42 @@ void n_dwr_band::write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 c
     case rt::Value::Type::Double:
     case rt::Value::Type::Decimal: {
         const double number = value.toDouble();
-        n_xls_format *format = f.of_get_format(al_row);
+        n_xls_format *format = format_of(f, al_row);
         if (merged) sheet.of_merge_write(row, col, last_row, last_col, number, format);
         else sheet.of_write(row, col, number, format);
         return;
     }
     case rt::Value::Type::String: {
         const QString text = value.toString();
-        n_xls_format *format = f.of_get_format(al_row);
+        n_xls_format *format = format_of(f, al_row);
         if (merged) sheet.of_merge_write(row, col, last_row, last_col, text, format);
         else sheet.of_write(row, col, text, format);
         return;
     }
     case rt::Value::Type::Date: {
         const QDate date = value.toDate();
-        n_xls_format *format = f.of_get_format(al_row);
+        n_xls_format *format = format_of(f, al_row);
         if (merged) sheet.of_merge_write(row, col, last_row, last_col, date, format);
         else sheet.of_write(row, col, date, format);
         return;
     }
     case rt::Value::Type::DateTime: {
         const QDateTime datetime = value.toDateTime();
-        n_xls_format *format = f.of_get_format(al_row);
+        n_xls_format *format = format_of(f, al_row);
         if (merged) sheet.of_merge_write(row, col, last_row, last_col, datetime, format);
         else sheet.of_write(row, col, datetime, format);
         return;
     }
     case rt::Value::Type::Time: {
         const QTime time = value.toTime();
-        n_xls_format *format = f.of_get_format(al_row);
+        n_xls_format *format = format_of(f, al_row);
         if (merged) sheet.of_merge_write(row, col, last_row, last_col, time, format);
         else sheet.of_write(row, col, time, format);
         return;
     }
     default: {
         // No value, or a kind no cell holds: a blank cell that still carries the format.
-        n_xls_format *format = f.of_get_format(al_row);
+        n_xls_format *format = format_of(f, al_row);
         if (merged) sheet.of_merge_write(row, col, last_row, last_col, format);
         else sheet.of_write(row, col, format);
         return;

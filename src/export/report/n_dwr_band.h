@@ -13,6 +13,7 @@
 #include "export/report/n_dwr_field.h"
 #include "export/report/n_dwr_grid.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -24,6 +25,19 @@ class n_xls_worksheet;
 class n_dwr_service_parm;
 class n_dwr_colors;
 class n_cst_hash_long;
+class n_xls_format;
+
+// One format object for every distinct cell format of an export: fields that look alike (the
+// plain text columns of a journal, say) hand out equal formats, and the workbook knows a
+// cell's XF at once only from the object it registered first. Formats handed in must not
+// change afterwards.
+class dwr_format_pool {
+public:
+    n_xls_format *of_canonical(n_xls_format *anvo_format);
+private:
+    QHash<n_xls_format *, n_xls_format *> by_object_;
+    QHash<QString, n_xls_format *> by_key_;
+};
 
 class n_dwr_band {
 public:
@@ -73,6 +87,8 @@ public:
     qint64 il_max_rows = 65536;
     // Set when a report row did not fit below the sheet's last row: nothing of it was written.
     bool ib_sheet_full = false;
+    // The export's shared formats (none: each field's own objects are written).
+    dwr_format_pool *invo_format_pool = nullptr;
 
     // 1 registered, or passed over (band disabled, object hidden); -1 for an object kind that
     // is not exported or an object lying below a fixed-height band.
@@ -97,4 +113,5 @@ private:
     std::vector<bool> field_in_row_;
     void write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 col, int merge_row, int merge_col);
     void yield();
+    n_xls_format *format_of(n_dwr_field &f, qint32 al_row);
 };

@@ -238,6 +238,7 @@ int n_dwr_service::of_addband(const QString &as_band_name, int ai_band_type, int
     band->id_y_coef = invo_sub->of_get_cur_coef_y();
     band->id_conv = invo_sub->of_get_conv_x();
     band->il_max_rows = of_max_rows();
+    band->invo_format_pool = &format_pool_;
     int result = band->of_register(idw_dw, invo_writer, invo_cur_sheet, invo_parm, invo_colors.get(), ii_rows_per_detail);
     if (result == 1) {
         bool newpage = false;

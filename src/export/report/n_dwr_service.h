@@ -84,6 +84,7 @@ public:
 
 private:
     std::unique_ptr<n_dwr_service_parm> default_parm_;
+    dwr_format_pool format_pool_;
     int walk_result_ = 1;
     bool walk_done_ = false;
     void close_progress();

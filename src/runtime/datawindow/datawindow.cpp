@@ -1035,7 +1035,7 @@ QString DataWindow::objectText(int object, long row) const
 Value DataWindow::evaluate(const QString &expression, long row) const
 {
     d->view = &d->primary;
-    const Expression e = Expression::compile(expression, *this);
+    const Expression &e = d->evalExpression(expression, *this);
     if (!e.isValid()) return {};
     return e.evaluate(*this, row).toValue();
 }
@@ -1088,7 +1088,7 @@ QString DataWindow::Describe(const QString &request) const
             expr = expr.mid(1, expr.size() - 2);
         const long row = req.mid(comma + 1, close - comma - 1).trimmed().toLong();
         d->view = &d->primary;
-        const Expression e = Expression::compile(expr, *this);
+        const Expression &e = d->evalExpression(expr, *this);
         if (!e.isValid()) return QStringLiteral("!");
         const EVal v = e.evaluate(*this, row);
         if (v.t == EVal::Bool) return v.n ? QStringLiteral("true") : QStringLiteral("false");
@@ -1250,7 +1250,10 @@ QString DataWindow::Modify(const QString &request)
         }
         changedAny = true;
     }
-    if (changedAny) notify();
+    if (changedAny) {
+        d->evalExprs.clear();
+        notify();
+    }
     return {};
 }
 

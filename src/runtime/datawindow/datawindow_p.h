@@ -139,6 +139,15 @@ struct DataWindow::Impl {
 
     // Property expressions, compiled on first use: key is object index << 8 | property slot.
     mutable std::unordered_map<QString, std::shared_ptr<dw::Expression>> propExprs;
+    // Expressions evaluated through Describe or evaluate, compiled once per text: an export
+    // evaluates the same few expressions for every row.
+    mutable std::unordered_map<QString, std::shared_ptr<dw::Expression>> evalExprs;
+    const dw::Expression &evalExpression(const QString &text, const dw::EvalHost &host) const
+    {
+        auto &slot = evalExprs[text];
+        if (!slot) slot = std::make_shared<dw::Expression>(dw::Expression::compile(text, host));
+        return *slot;
+    }
 
     // Row numbers in expressions refer to this list (the primary buffer, or the candidates while
     // a filter runs).
