@@ -290,6 +290,24 @@ TEST_F(EntryTest, YesOpensTheFileWithTheDesktopsApplication)
     }
 }
 
+// The folder goes away while the export runs: the file cannot be stored, the operator is
+// told so, and no success question follows.
+TEST_F(EntryTest, AFileThatCannotBeStoredIsAFailure)
+{
+    ASSERT_TRUE(QDir(harness.dir()).mkdir(QStringLiteral("out")));
+    const QString target = harness.path(QStringLiteral("out/流水.xls"));
+    harness.on_open(QStringLiteral("w_dwr_service_progress"), [this](rt::Window &) {
+        ASSERT_TRUE(QDir(harness.path(QStringLiteral("out"))).removeRecursively());
+        harness.settle();
+    });
+    harness.answer_dialog(target);
+    EXPECT_EQ(f_dw2excel(dw), -1);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].title, "错误");
+    EXPECT_EQ(harness.boxes()[0].text, "文件写入失败,报表没有导出!");
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 TEST(DwrEntry, TheProgramDefinesTheExportByName)
 {
     register_export_functions();
