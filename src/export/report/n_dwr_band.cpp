@@ -143,6 +143,25 @@ int n_dwr_band::of_dynamic_horisontal_layout(qint32 al_row)
     ii_band_height = height.value_or(0);
     if (!height || *height <= 0) return 1;
 
+    const bool fixed = of_fixed_geometry();
+    if (fixed) {
+        const auto known = layouts_.find(ii_band_height);
+        if (known != layouts_.end()) {
+            const RowLayout &l = known->second;
+            *invo_hgrid = l.grid;
+            il_ysplit_ind_from = l.ysplit_from;
+            il_ysplit_ind_to = l.ysplit_to;
+            il_row_cnt = l.row_cnt;
+            field_in_row_ = l.in_row;
+            for (int i = 0; i < ii_fields_count; ++i) {
+                if (!l.in_row[size_t(i)]) continue;
+                invo_fields[size_t(i)]->il_ysplit_ind_from = l.field_splits[size_t(i)].first;
+                invo_fields[size_t(i)]->il_ysplit_ind_to = l.field_splits[size_t(i)].second;
+            }
+            return 1;
+        }
+    }
+
     const bool grid_style = ii_dw_processing == 1 && ib_variable_band_height;
     if (invo_parm->ib_keep_band_height) {
         il_ysplit_ind_from = invo_hgrid->of_add_split(0);
@@ -158,7 +177,30 @@ int n_dwr_band::of_dynamic_horisontal_layout(qint32 al_row)
         f.il_ysplit_ind_to = grid_style ? il_ysplit_ind_to : invo_hgrid->of_add_split(f.of_get_y2(al_row));
     }
     il_row_cnt = std::max<qint32>(invo_hgrid->of_get_split_count() - 1, 0);
+    if (fixed) {
+        RowLayout &l = layouts_[ii_band_height];
+        l.grid = *invo_hgrid;
+        l.ysplit_from = il_ysplit_ind_from;
+        l.ysplit_to = il_ysplit_ind_to;
+        l.row_cnt = il_row_cnt;
+        l.in_row = field_in_row_;
+        for (const auto &f : invo_fields) l.field_splits.emplace_back(f->il_ysplit_ind_from, f->il_ysplit_ind_to);
+    }
     return 1;
+}
+
+bool n_dwr_band::of_fixed_geometry()
+{
+    if (!fixed_geometry_) {
+        bool fixed = true;
+        // The band's edge indexes carry over from row to row when only the bottom is a split.
+        if (!invo_parm->ib_keep_band_height) fixed = false;
+        for (const auto &f : invo_fields)
+            for (const char *property : {".y", ".height"})
+                if (idw_dw->Describe(f->is_dwo_name + QString::fromLatin1(property)).contains(u'\t')) fixed = false;
+        fixed_geometry_ = fixed;
+    }
+    return *fixed_geometry_;
 }
 
 void n_dwr_band::yield()

@@ -16,7 +16,9 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace rt { class DataWindow; }
@@ -111,6 +113,17 @@ private:
     std::unique_ptr<n_dwr_grid> owned_vgrid_;
     // Per field: whether it takes part in the detail row being written.
     std::vector<bool> field_in_row_;
+    // Detail rows of one height lay out alike when no field's top or height is an expression:
+    // the layout of each height is worked out once.
+    struct RowLayout {
+        n_dwr_grid grid;
+        qint32 ysplit_from = 0, ysplit_to = 0, row_cnt = 0;
+        std::vector<std::pair<qint32, qint32>> field_splits;
+        std::vector<bool> in_row;
+    };
+    std::optional<bool> fixed_geometry_;
+    std::map<int, RowLayout> layouts_;
+    bool of_fixed_geometry();
     void write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 col, int merge_row, int merge_col);
     void yield();
     n_xls_format *format_of(n_dwr_field &f, qint32 al_row);
