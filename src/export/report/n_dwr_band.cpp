@@ -137,7 +137,7 @@ int n_dwr_band::of_dynamic_horisontal_layout(qint32 al_row)
     std::fill(field_in_row_.begin(), field_in_row_.end(), false);
     std::optional<qint32> height;
     if (ib_variable_band_height)
-        height = whole_number(idw_dw->Describe(QStringLiteral("evaluate('rowheight()',") + QString::number(al_row) + u')'));
+        height = whole_number(idw_dw->evaluateText(QStringLiteral("rowheight()"), al_row));
     else
         height = whole_number(idw_dw->Describe(QStringLiteral("datawindow.") + is_band_name + QStringLiteral(".height")));
     ii_band_height = height.value_or(0);

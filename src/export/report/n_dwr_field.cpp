@@ -44,8 +44,7 @@ QString n_dwr_field::describe(const QString &request) const
 
 std::optional<QString> n_dwr_field::evaluate(const QString &expression, qint32 row) const
 {
-    const QString answer = describe(QStringLiteral("evaluate(\"") + expression + QStringLiteral("\", ")
-                                    + QString::number(row) + u')');
+    const QString answer = idw_dw->evaluateText(expression, row);
     if (no_value(answer)) return std::nullopt;
     return answer;
 }

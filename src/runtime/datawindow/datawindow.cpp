@@ -1032,6 +1032,16 @@ QString DataWindow::objectText(int object, long row) const
 // ---------------------------------------------------------------------------------------------
 // Describe, Modify, Evaluate
 
+QString DataWindow::evaluateText(const QString &expression, long row) const
+{
+    d->view = &d->primary;
+    const Expression &e = d->evalExpression(expression, *this);
+    if (!e.isValid()) return QStringLiteral("!");
+    const EVal v = e.evaluate(*this, row);
+    if (v.t == EVal::Bool) return v.n ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toQString();
+}
+
 Value DataWindow::evaluate(const QString &expression, long row) const
 {
     d->view = &d->primary;
@@ -1087,12 +1097,7 @@ QString DataWindow::Describe(const QString &request) const
         if (expr.size() >= 2 && (expr[0] == u'\'' || expr[0] == u'"') && expr.back() == expr[0])
             expr = expr.mid(1, expr.size() - 2);
         const long row = req.mid(comma + 1, close - comma - 1).trimmed().toLong();
-        d->view = &d->primary;
-        const Expression &e = d->evalExpression(expr, *this);
-        if (!e.isValid()) return QStringLiteral("!");
-        const EVal v = e.evaluate(*this, row);
-        if (v.t == EVal::Bool) return v.n ? QStringLiteral("true") : QStringLiteral("false");
-        return v.toQString();
+        return evaluateText(expr, row);
     }
     const int dot = req.indexOf(u'.');
     if (dot < 0) return QStringLiteral("!");
