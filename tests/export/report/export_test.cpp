@@ -219,6 +219,23 @@ TEST_F(ExportTest, RefusedReportsSayWhyAndKeepTheOldFile)
     EXPECT_EQ(harness.boxes()[0].text, "报表为空");
 }
 
+// A report without objects has nothing to walk: the walk fails, its window still closes, and
+// the operator is told that nothing was exported.
+TEST_F(ExportTest, AFailedWalkClosesTheProgressWindowAndSaysSo)
+{
+    ASSERT_TRUE(dw.Create(QStringLiteral("datawindow(units=0 processing=0)\ndetail(height=60)\n"
+                                         "table(column=(type=char(10) name=a dbname=\"t.a\"))\n")));
+    dw.InsertRow(0);
+    const QString file = harness.path(QStringLiteral("t.xls"));
+    runProgressWindow();
+    EXPECT_EQ(uf_dw_as_excel(dw, file), -1);
+    EXPECT_FALSE(harness.is_open(QStringLiteral("w_dwr_service_progress")));
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes()[0].title, "错误");
+    EXPECT_EQ(harness.boxes()[0].text, "报表导出失败!");
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The entry: dialog, overwrite question, offer to open
 
