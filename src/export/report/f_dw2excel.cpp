@@ -23,6 +23,8 @@ void restore_current_dir()
     setcurrentdirectorya(dir);
 }
 
+// The BIFF8 workbook for version "97" exactly; no other writer is built into the program, so
+// any other version is refused before a file is touched.
 std::unique_ptr<n_xls_workbook> make_writer(const std::optional<QString> &version)
 {
     if (version && *version == u"97") return std::make_unique<n_xls_workbook_v97>();

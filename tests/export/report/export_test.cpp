@@ -127,6 +127,21 @@ TEST_F(JournalExport, RefusedSheetNameIsAFailureAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+// Only the BIFF8 workbook is built: any other version is refused before a file is touched.
+TEST_F(JournalExport, OtherVersionsThanBiff8AreRefused)
+{
+    for (const std::optional<QString> &version : {std::optional<QString>(QStringLiteral("5")), std::optional<QString>(QStringLiteral("97 ")),
+                                                  std::optional<QString>(QString()), std::optional<QString>()}) {
+        harness.clear_boxes();
+        n_dwr_service_parm parm;
+        parm.is_version = version;
+        EXPECT_EQ(uf_dw_as_excel_parm(dw, file, &parm), -1);
+        ASSERT_EQ(harness.boxes().size(), 1u);
+        EXPECT_EQ(harness.boxes()[0].text, "不支持的文件版本");
+        EXPECT_FALSE(QFileInfo::exists(file));
+    }
+}
+
 TEST_F(JournalExport, OptionsHideGridlinesAndLeaveOutBands)
 {
     n_dwr_service_parm parm;
