@@ -2,6 +2,7 @@
 // name from the program's own folder and raises the application's open event through the one
 // entry the library exports; then runs the event loop until no window is open. The program and
 // the library share no symbols: everything else meets through the runtime's registries.
+#include "export/report/f_dw2excel.h"
 #include "runtime/messagebox.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // The working folder is the folder the program was started in; the open event takes it.
+    // The export is the program's own; the library's windows reach it by name.
+    register_export_functions();
 
     QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/mossgate"));
     using OpenEntry = int (*)(const char16_t *);

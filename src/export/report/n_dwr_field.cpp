@@ -34,12 +34,17 @@ QString alignment_keyword(const QString &value)
 // ---------------------------------------------------------------------------------------------
 // Report access
 
-QString n_dwr_field::describe(const QString &request) const { return idw_dw->Describe(request); }
+QString n_dwr_field::describe(const QString &request) const
+{
+    if (request.startsWith(QStringLiteral("evaluate("))) return idw_dw->Describe(request);
+    auto it = described_.constFind(request);
+    if (it == described_.constEnd()) it = described_.insert(request, idw_dw->Describe(request));
+    return *it;
+}
 
 std::optional<QString> n_dwr_field::evaluate(const QString &expression, qint32 row) const
 {
-    const QString answer = describe(QStringLiteral("evaluate(\"") + expression + QStringLiteral("\", ")
-                                    + QString::number(row) + u')');
+    const QString answer = idw_dw->evaluateText(expression, row);
     if (no_value(answer)) return std::nullopt;
     return answer;
 }
@@ -276,8 +281,23 @@ int n_dwr_field::of_descr_bg_color()
 
 n_xls_format *n_dwr_field::of_get_format(qint32 al_row)
 {
-    if (!ib_custom_format || !report_row(al_row)) return invo_format;
-    n_xls_format *format = invo_writer->of_addformat();
+    const auto row = report_row(al_row);
+    if (!ib_custom_format || !row) return invo_format;
+    // The format of a row follows from the answers of its property expressions alone: rows
+    // that answer alike share one format, which the workbook keeps once.
+    QString answers;
+    const std::pair<bool, const QString *> expressions[] = {
+        {ib_bg_color_expr, &is_bg_color_expr}, {ib_color_expr, &is_color_expr}, {ib_format_expr, &is_format_expr},
+        {ib_font_face_expr, &is_font_face_expr}, {ib_font_underline_expr, &is_font_underline_expr},
+        {ib_font_italic_expr, &is_font_italic_expr}, {ib_font_weight_expr, &is_font_weight_expr},
+        {ib_alignment_expr, &is_alignment_expr}, {ib_font_height_expr, &is_font_height_expr}};
+    for (const auto &[on, expression] : expressions) {
+        if (on) answers += evaluate(*expression, *row).value_or(QStringLiteral("\x01"));
+        answers += u'\x1f';
+    }
+    if (n_xls_format *known = row_formats_.value(answers)) return known;
+    if (!scratch_format_) scratch_format_ = invo_writer->of_addformat();
+    n_xls_format *format = scratch_format_;
     if (!format) return nullptr;
     format->of_copy(invo_format);
     if (ib_bg_color_expr) of_eval_bg_color(format, al_row);
@@ -289,7 +309,15 @@ n_xls_format *n_dwr_field::of_get_format(qint32 al_row)
     if (ib_font_weight_expr) of_eval_font_weight(format, al_row);
     if (ib_alignment_expr) of_eval_alignment(format, al_row);
     if (ib_font_height_expr) of_eval_font_height(format, al_row);
-    return format;
+    // Different answers may still make the same format (two colours mapped to one entry).
+    n_xls_format *&shared = formats_by_key_[format->of_get_format_key()];
+    if (!shared) {
+        shared = invo_writer->of_addformat();
+        if (!shared) return nullptr;
+        shared->of_copy(format);
+    }
+    row_formats_.insert(answers, shared);
+    return shared;
 }
 
 int n_dwr_field::of_set_bg_color(n_xls_format *a_format, qint32 al_row)

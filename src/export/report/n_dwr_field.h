@@ -15,6 +15,7 @@
 #include "export/report/n_dwr_string.h"
 #include "runtime/value.h"
 
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -112,7 +113,15 @@ public:
     qint32 il_dw_row_count = 0;
 
 private:
+    // The report's answer to a property path. A path's answer does not change while the report
+    // is exported, so each is asked once; evaluations are row-dependent and always asked.
     QString describe(const QString &request) const;
+    mutable QHash<QString, QString> described_;
+    // Formats of rows, by the answers of the property expressions, and the scratch format a
+    // new row's values are first applied to.
+    QHash<QString, n_xls_format *> row_formats_;
+    QHash<QString, n_xls_format *> formats_by_key_;
+    n_xls_format *scratch_format_ = nullptr;
     // The report's answer to evaluating `expression` for a report row; nullopt when the
     // evaluation fails ("!", "?").
     std::optional<QString> evaluate(const QString &expression, qint32 row) const;

@@ -1069,6 +1069,16 @@ std::shared_ptr<const Expression> DataWindow::Impl::evalExpression(const QString
     return e;
 }
 
+QString DataWindow::evaluateText(const QString &expression, long row) const
+{
+    d->view = &d->primary;
+    const auto e = d->evalExpression(expression, *this);
+    if (!e->isValid()) return QStringLiteral("!");
+    const EVal v = e->evaluate(*this, row);
+    if (v.t == EVal::Bool) return v.n ? QStringLiteral("true") : QStringLiteral("false");
+    return v.toQString();
+}
+
 Value DataWindow::evaluate(const QString &expression, long row) const
 {
     d->view = &d->primary;
@@ -1124,12 +1134,7 @@ QString DataWindow::Describe(const QString &request) const
         if (expr.size() >= 2 && (expr[0] == u'\'' || expr[0] == u'"') && expr.back() == expr[0])
             expr = expr.mid(1, expr.size() - 2);
         const long row = req.mid(comma + 1, close - comma - 1).trimmed().toLong();
-        d->view = &d->primary;
-        const auto e = d->evalExpression(expr, *this);
-        if (!e->isValid()) return QStringLiteral("!");
-        const EVal v = e->evaluate(*this, row);
-        if (v.t == EVal::Bool) return v.n ? QStringLiteral("true") : QStringLiteral("false");
-        return v.toQString();
+        return evaluateText(expr, row);
     }
     const int dot = req.indexOf(u'.');
     if (dot < 0) return QStringLiteral("!");
@@ -1305,6 +1310,7 @@ QString DataWindow::Modify(const QString &request)
         const QString text = d->syn.toText();
         Syntax back;
         if (!back.parse(text) || back.toText() != text) return refuse(QStringLiteral("Line 1 Column 1: incorrect syntax."));
+        d->evalExprs.clear();
         notify();
     }
     return {};

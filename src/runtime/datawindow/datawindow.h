@@ -152,6 +152,9 @@ public:
     QString Modify(const QString &request);
     // Evaluates an expression for one row (Describe("evaluate('...', row)")).
     Value evaluate(const QString &expression, long row) const;
+    // The same as Describe's answer to "evaluate('expression', row)": the value as text,
+    // "true"/"false" for a condition, "!" when the expression is not valid.
+    QString evaluateText(const QString &expression, long row) const;
 
     // ---- Definition facts used by the widget and the printer
     struct ColumnInfo {

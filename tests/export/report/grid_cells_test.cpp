@@ -129,12 +129,11 @@ TEST_F(JournalCells, RowsPastTheLastHaveNoValueAndTheBaseFormat)
 
 TEST_F(JournalCells, RowsOfEqualColoursShareOneFormatKey)
 {
-    // Each row of an expression field gets its own format object, but equal colours make equal
-    // keys, so the file carries one XF record for them.
+    // Rows whose expressions answer alike share one format, so the workbook keeps one object
+    // and the file one XF record for them; other colours make another format.
     n_xls_format_v97 *second = g.format("lsh", 2);
     n_xls_format_v97 *third = g.format("lsh", 3);
-    EXPECT_NE(second, third);
-    EXPECT_EQ(second->of_get_format_key(), third->of_get_format_key());
+    EXPECT_EQ(second, third);
     EXPECT_NE(second->of_get_format_key(), g.format("lsh", 1)->of_get_format_key());
     // A field without expressions hands out its one base format for every row.
     EXPECT_EQ(g.format("rq", 1), g.format("rq", 2));

@@ -1,0 +1,84 @@
+#include "export/report/w_dwr_service_progress.h"
+
+#include "export/report/n_dwr_service.h"
+#include "runtime/keyboard.h"
+
+#include <QPointer>
+#include <QTimer>
+
+RT_REGISTER_WINDOW(w_dwr_service_progress);
+
+namespace {
+
+// The controller handed to the window that is being opened.
+n_dwr_service *opening_controller = nullptr;
+
+const rt::Font ms_sans_serif{QStringLiteral("MS Sans Serif"), 8, 400};
+
+} // namespace
+
+ProgressBar::ProgressBar()
+{
+    setRange(0, 100);
+    setTextVisible(false);
+}
+
+w_dwr_service_progress::w_dwr_service_progress() : rt::Window(rt::WindowKind::Response)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setSizeUnits(1883, 456);
+    setBackColor(palette().color(QPalette::Button));
+    create({
+        {rt::ControlKind::Other, &uo_bar, QStringLiteral("uo_bar"), 50, 84, 1769, 68},
+        {rt::ControlKind::StaticText, &st_remain, QStringLiteral("st_remain"), 55, 192, 1303, 76, QString(), ms_sans_serif},
+        {rt::ControlKind::CommandButton, &cb_cancel, QStringLiteral("cb_cancel"), 1426, 172, 393, 108,
+         QStringLiteral("取消(&C)"), ms_sans_serif, {}, {}, {}, 20},
+    });
+    st_remain.setEnabled(false);
+    cb_cancel.onClicked = [this] { cb_cancel_clicked(); };
+}
+
+void w_dwr_service_progress::open_for(n_dwr_service &controller)
+{
+    opening_controller = &controller;
+    rt::Open(QStringLiteral("w_dwr_service_progress"));
+    opening_controller = nullptr;
+}
+
+void w_dwr_service_progress::open()
+{
+    setTitle(QStringLiteral("保存EXECL"));
+    parm = opening_controller;
+    if (!parm) return;
+    parm->iw_progress = this;
+    // Queued: the walk starts once the window is open and shown.
+    QPointer<w_dwr_service_progress> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isOpen() && self->parm) self->parm->ue_process_work();
+    });
+}
+
+void w_dwr_service_progress::ue_show_progress(int ai_progress)
+{
+    uo_bar.setValue(ai_progress);
+    st_remain.setText(QStringLiteral("已导出:") + QStringLiteral("%1").arg(ai_progress, 2, 10, QLatin1Char('0')) + u'%');
+}
+
+void w_dwr_service_progress::close_after_walk()
+{
+    parm = nullptr;
+    rt::Close(this);
+}
+
+void w_dwr_service_progress::key(int key)
+{
+    // The cancel button is the window's default button.
+    if (key == rt::KeyEnter && cb_cancel.isEnabled()) cb_cancel.click();
+}
+
+void w_dwr_service_progress::cb_cancel_clicked()
+{
+    if (parm) parm->of_cancel();
+    parm = nullptr;
+    rt::Close(this);
+}
