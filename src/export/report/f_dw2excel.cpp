@@ -1,5 +1,6 @@
 #include "export/report/f_dw2excel.h"
 
+#include "export/biff5/n_xls_workbook_v5.h"
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/report/n_dwr_service.h"
 #include "runtime/datawindow/datawindow.h"
@@ -23,12 +24,12 @@ void restore_current_dir()
     setcurrentdirectorya(dir);
 }
 
-// The BIFF8 workbook for version "97" exactly; no other writer is built into the program, so
-// any other version is refused before a file is touched.
+// The BIFF8 workbook for version "97" exactly (blanks count); any other version, none
+// included, is the BIFF5 workbook.
 std::unique_ptr<n_xls_workbook> make_writer(const std::optional<QString> &version)
 {
     if (version && *version == u"97") return std::make_unique<n_xls_workbook_v97>();
-    return nullptr;
+    return std::make_unique<n_xls_workbook_v5>();
 }
 
 } // namespace
@@ -39,10 +40,6 @@ qint16 uf_dw_as_excel_parm(rt::DataWindow &adw_dw, const QString &as_filename, c
     if (!anvo_parm) anvo_parm = &defaults;
     auto service = std::make_unique<n_dwr_service>();
     auto writer = make_writer(anvo_parm->is_version);
-    if (!writer) {
-        rt::messagebox(QStringLiteral("错误"), QStringLiteral("不支持的文件版本"), rt::Icon::StopSign);
-        return -1;
-    }
     int result = service->of_create(&adw_dw, writer.get(), as_filename, anvo_parm);
     if (result == 1) result = service->of_process();
     // Only a workbook that holds what it is to hold is stored; a workbook that is never

@@ -34,8 +34,8 @@ w_dwr_service_progress::w_dwr_service_progress() : rt::Window(rt::WindowKind::Re
         {rt::ControlKind::CommandButton, &cb_cancel, QStringLiteral("cb_cancel"), 1426, 172, 393, 108,
          QStringLiteral("取消(&C)"), ms_sans_serif, {}, {}, {}, 20},
     });
-    st_remain.setEnabled(false);
-    cb_cancel.onClicked = [this] { cb_cancel_clicked(); };
+    st_remain.SetEnabled(false);
+    bind(cb_cancel.onClicked, &w_dwr_service_progress::cb_cancel_clicked);
 }
 
 void w_dwr_service_progress::open_for(n_dwr_service &controller)
@@ -73,7 +73,7 @@ void w_dwr_service_progress::close_after_walk()
 void w_dwr_service_progress::key(int key)
 {
     // The cancel button is the window's default button.
-    if (key == rt::KeyEnter && cb_cancel.isEnabled()) cb_cancel.click();
+    if (key == rt::KeyEnter && cb_cancel.Enabled()) cb_cancel.click();
 }
 
 void w_dwr_service_progress::cb_cancel_clicked()

@@ -44,7 +44,7 @@ for r in range(sheet.nrows):
             'format': book.format_map[xf.format_key].format_str,
             'font': font.name, 'size': font.height / 20.0, 'bold': font.weight >= 700,
             'color': rgb(font.colour_index), 'bg': rgb(xf.background.pattern_colour_index)}
-print(json.dumps({'name': sheet.name, 'rows': sheet.nrows, 'cells': cells,
+print(json.dumps({'name': sheet.name, 'rows': sheet.nrows, 'cells': cells, 'biff': book.biff_version,
                   'merged': [list(m) for m in sheet.merged_cells],
                   'widths': {str(k): v.width for k, v in sheet.colinfo_map.items()},
                   'heights': {str(k): v.height for k, v in sheet.rowinfo_map.items()},
@@ -80,6 +80,9 @@ class ExportTest : public ::testing::Test {
 protected:
     ExportTest() : harness(support::Options{false, false})
     {
+        // The export's refusals are its outcome: each test checks the boxes it expects, in
+        // order, from the record, and a box nobody scripted is answered with its default.
+        harness.strict_boxes(false);
         register_export_functions();
         rt::DataWindow::addDefinitionFolder(QStringLiteral(POINTS_SOURCE_DIR "/resources/dw"));
         rt::DataWindow::addDefinitionFolder(QStringLiteral(POINTS_SOURCE_DIR "/tests/export/report"));

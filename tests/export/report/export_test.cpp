@@ -127,18 +127,28 @@ TEST_F(JournalExport, RefusedSheetNameIsAFailureAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-// Only the BIFF8 workbook is built: any other version is refused before a file is touched.
-TEST_F(JournalExport, OtherVersionsThanBiff8AreRefused)
+// "97" exactly is the BIFF8 workbook; any other version, blanks and none included, the BIFF5
+// workbook, whose Chinese texts reach the file through the code page.
+TEST_F(JournalExport, TheVersionChoosesTheWorkbook)
 {
-    for (const std::optional<QString> &version : {std::optional<QString>(QStringLiteral("5")), std::optional<QString>(QStringLiteral("97 ")),
-                                                  std::optional<QString>(QString()), std::optional<QString>()}) {
+    const struct { std::optional<QString> version; int biff; } cases[] = {
+        {QStringLiteral("97"), 80}, {QStringLiteral("5"), 50}, {QStringLiteral("97 "), 50}, {QString(), 50}, {std::nullopt, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version ? ('"' + c.version->toStdString() + '"') : std::string("null"));
         harness.clear_boxes();
+        QFile::remove(file);
         n_dwr_service_parm parm;
-        parm.is_version = version;
-        EXPECT_EQ(uf_dw_as_excel_parm(dw, file, &parm), -1);
-        ASSERT_EQ(harness.boxes().size(), 1u);
-        EXPECT_EQ(harness.boxes()[0].text, "不支持的文件版本");
-        EXPECT_FALSE(QFileInfo::exists(file));
+        parm.is_version = c.version;
+        parm.ib_show_progress = false;
+        ASSERT_EQ(uf_dw_as_excel_parm(dw, file, &parm), 1);
+        EXPECT_TRUE(harness.boxes().empty()) << boxTexts().join(u'\n').toStdString();
+        const auto sheet = read(file);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->json["biff"].toInt(), c.biff);
+        EXPECT_EQ(sheet->rows(), 4);
+        EXPECT_EQ(sheet->text(0, 0), "流水号");
+        EXPECT_EQ(sheet->text(1, 2), "张三");
     }
 }
 
