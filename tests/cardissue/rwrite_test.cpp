@@ -199,6 +199,34 @@ TEST_F(RWrite, AFailedSaveIsRolledBack)
     EXPECT_EQ(name, "王五");
 }
 
+// The unit needs a name and the address a unit before they take the focus.
+TEST_F(RWrite, TheUnitAndAddressRefuseTheFocusWhileTheFieldBeforeIsEmpty)
+{
+    auto &w = open_loaded("updcard");
+    w.sle_2.setText("");
+    w.sle_3.setText("");
+    harness.answer_next("错误!", rt::Ok);
+    harness.answer_next("错误!", rt::Ok);
+    w.sle_4.SetFocus();
+    ASSERT_GE(harness.boxes().size(), 2u);
+    EXPECT_EQ(harness.boxes()[harness.boxes().size() - 2].text, "必须输入单位名!");
+    EXPECT_EQ(harness.boxes().back().text, "必须输入姓名!");
+    EXPECT_EQ(w.focusedControl(), &w.sle_2);
+}
+
+TEST_F(RWrite, TheArrowsOnTheConfirmPictureGoToTheExitAndEnterThereCloses)
+{
+    auto &w = open_loaded("rwrite");
+    ASSERT_EQ(w.focusedControl(), &w.p_2);
+    harness.press(40);
+    EXPECT_EQ(w.focusedControl(), &w.p_1);
+    EXPECT_TRUE(w.p_2.highlighted());
+    EXPECT_TRUE(w.p_1.highlighted());
+    EXPECT_EQ(column("name"), "王五");
+    harness.press(13);
+    EXPECT_FALSE(harness.is_open("w_rwrite"));
+}
+
 // --- The stripe rewrite ---------------------------------------------------------------------
 
 TEST_F(RWrite, ARewriteWritesTheLoadedCardAndTheTimerCommits)
