@@ -9,18 +9,20 @@ RT_REGISTER_WINDOW(w_setvalid);
 w_setvalid::w_setvalid() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("发卡有效期设置"));
-    setIconPicture(QStringLiteral("Form!"));
-    setBackColor(rt::rgb(73, 155, 228));
-    setSizeUnits(1300, 700);
-    const QColor yellow = rt::rgb(255, 255, 0), back = rt::rgb(73, 155, 228);
-    const rt::Font arial10{QStringLiteral("Arial"), 10};
+    setIconPicture(QStringLiteral("image\\setup.ico"));
+    setBackColor(rt::colorFromLong(14981961));
+    setSizeUnits(1504, 592);
+    const long white = 16777215, yellow = 65535, back = 14981961, text = 33554432;
+    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10}, tahoma12{QStringLiteral("Tahoma"), 12};
     create({
-        RT_CONTROL(st_1).at(120, 150, 160, 80).text(QStringLiteral("年")).font(arial10).textColor(yellow).backColor(back),
-        RT_CONTROL(ddlb_1).at(300, 140, 250, 500).font(arial10).unsorted().vScroll().tab(10),
-        RT_CONTROL(st_2).at(620, 150, 160, 80).text(QStringLiteral("月")).font(arial10).textColor(yellow).backColor(back),
-        RT_CONTROL(ddlb_2).at(800, 140, 250, 500).font(arial10).unsorted().vScroll().tab(20),
-        RT_CONTROL(p_2).at(480, 420, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(30),
-        RT_CONTROL(gb_1).at(60, 40, 1160, 320).textColor(rt::rgb(255, 255, 255)).backColor(back),
+        RT_CONTROL(st_2).at(1262, 148, 110, 80).text(QStringLiteral("月")).font(tahoma12).textColor(white).backColor(back),
+        RT_CONTROL(ddlb_2).at(1029, 140, 210, 500).font(tahoma10).textColor(text).unsorted().vScroll().tab(30),
+        RT_CONTROL(st_3).at(119, 144, 526, 76).text(QStringLiteral("请选择有效期：")).font(tahoma12).textColor(yellow)
+            .backColor(back),
+        RT_CONTROL(ddlb_1).at(658, 136, 219, 500).font(tahoma10).textColor(text).unsorted().vScroll().tab(20),
+        RT_CONTROL(st_1).at(910, 140, 96, 76).text(QStringLiteral("年")).font(tahoma12).textColor(white).backColor(back),
+        RT_CONTROL(p_2).at(590, 368, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
+        RT_CONTROL(gb_1).at(27, 0, 1440, 332).font(tahoma12).textColor(text).backColor(back).tab(10),
     });
     for (int i = 0; i <= 12; ++i) {
         ddlb_1.AddItem(QString::number(i));
@@ -31,10 +33,15 @@ w_setvalid::w_setvalid() : rt::Window(rt::WindowKind::Response)
     bind(p_2.onClicked, &w_setvalid::p_2_clicked);
 }
 
+// A period never chosen shows as 0 and is not written back.
 void w_setvalid::open()
 {
-    ddlb_1.setText(rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Year"), QString()));
-    ddlb_2.setText(rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Month"), QString()));
+    QString str_year = rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Year"), QString());
+    QString str_month = rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Month"), QString());
+    if (str_year.isEmpty()) str_year = QStringLiteral("0");
+    if (str_month.isEmpty()) str_month = QStringLiteral("0");
+    ddlb_1.setText(str_year);
+    ddlb_2.setText(str_month);
 }
 
 void w_setvalid::ddlb_1_selectionchanged()

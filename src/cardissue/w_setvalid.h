@@ -9,8 +9,11 @@ class w_setvalid : public rt::Window {
 public:
     w_setvalid();
 
-    rt::StaticText st_1, st_2;
-    rt::DropDownListBox ddlb_1, ddlb_2;
+    rt::StaticText st_2;
+    rt::DropDownListBox ddlb_2;
+    rt::StaticText st_3;
+    rt::DropDownListBox ddlb_1;
+    rt::StaticText st_1;
     rt::PictureButton p_2;
     rt::GroupBox gb_1;
 
