@@ -40,6 +40,8 @@ w_login::w_login() : rt::Window(rt::WindowKind::Main)
     });
     bind(sle_1.onKey, &w_login::sle_1_on_keyenter);
     bind(sle_2.onKey, &w_login::sle_2_on_keyenter);
+    // The OK button's key script logs in on Enter: the key must not also click it.
+    cb_1.setEnterActsAsClick(false);
     bind(cb_1.onKey, &w_login::cb_1_on_keydown);
     bind(cb_2.onKey, &w_login::cb_2_on_keydown);
     bind(cb_1.onClicked, &w_login::cb_1_clicked);

@@ -174,7 +174,17 @@ CommandButton::CommandButton()
 bool CommandButton::keyScripts(QKeyEvent *e)
 {
     Control::keyScripts(e);
-    return keepArrowKey(e);
+    if (keepArrowKey(e)) return true;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    Window *w = parentWindow();
+    // Qt's own button leaves Enter alone unless it is a dialog's default; here a focused
+    // button takes Enter as its click, unless its key script closed the window.
+    if (enter && enterClicks_ && isEnabled() && (!w || w->isOpen())) {
+        e->accept();
+        QPushButton::click();
+        return true;
+    }
+    return false;
 }
 
 CheckBox::CheckBox()

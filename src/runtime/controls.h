@@ -123,10 +123,16 @@ public:
     // Test driving: a click, which takes the focus first as the mouse does (so the field
     // being left raises its events before the click); nothing happens on a disabled button.
     void click() { clickAsUser([this] { QPushButton::click(); }); }
+    // Enter on the focused button clicks it, after its key script has run; a button whose
+    // key script acts on Enter itself turns this off so that the action runs once.
+    void setEnterActsAsClick(bool on) { enterClicks_ = on; }
 protected:
     // The arrow keys reach the key scripts only, as on the original platform: Qt's own buttons
     // move the focus on them, which would add a second move to the one a key script makes.
     bool keyScripts(QKeyEvent *e) override;
+
+private:
+    bool enterClicks_ = true;
 };
 
 class CheckBox : public ScriptControlOf<QCheckBox> {

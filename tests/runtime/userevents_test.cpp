@@ -61,7 +61,7 @@ TEST(UserEvents, ScriptsChangeControlsSilentlyAndTheUserRaisesEachEventOnce)
         {"script selects list items", [&] { w.lb_1.SelectItem(2); w.lb_1.SetState(1, true); }, {}},
         {"user clicks a list item", [&] { w.lb_1.chooseIndex(1); }, {"lb_1.selected:1"}},
         {"user double-clicks a list item", [&] { w.lb_1.doubleClick(2); }, {"lb_1.selected:2", "lb_1.double:2"}},
-        {"Enter on a command button is no click", [&] { w.cb_1.pressKey(rt::KeyEnter); }, {}},
+        {"Enter on the command button clicks it", [&] { w.cb_1.pressKey(rt::KeyEnter); }, {"cb_1.clicked"}},
         {"user clicks the command button", [&] { w.cb_1.click(); }, {"cb_1.clicked"}},
         {"disabled command button", [&] { w.cb_1.SetEnabled(false); w.cb_1.click(); w.cb_1.SetEnabled(true); }, {}},
         {"edit mask typed and Enter", [&] { w.em_1.type("12"); w.em_1.pressEnter(); }, {"em_1.modified:12"}},

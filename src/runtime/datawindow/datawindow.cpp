@@ -139,11 +139,14 @@ std::uint32_t DataWindow::Impl::newStoredRow()
 
 namespace {
 
+void showDbError(long, const QString &text, const QString &)
+{
+    rt::messagebox(QStringLiteral("数据库错误"), text, Icon::Information);
+}
+
 DbErrorHandler &dbErrorHandler()
 {
-    static DbErrorHandler h = [](long, const QString &text, const QString &) {
-        rt::messagebox(QStringLiteral("数据库错误"), text, Icon::Information);
-    };
+    static DbErrorHandler h = showDbError;
     return h;
 }
 
@@ -1668,7 +1671,9 @@ void DataWindow::setParallelThreshold(long rows) { parallelMinRows = rows; }
 void DataWindow::reportDbError(long code, const QString &text, const QString &sql)
 {
     if (onDbError && onDbError(code, text) == 1) return;
-    dbErrorHandler()(code, text, sql);
+    // No handler installed means the default: the database's own text in its box.
+    if (const DbErrorHandler &handler = dbErrorHandler()) handler(code, text, sql);
+    else showDbError(code, text, sql);
 }
 
 void DataWindow::ResetUpdate()
