@@ -88,7 +88,7 @@ w_usepoint::w_usepoint() : rt::Window(rt::WindowKind::Response)
         field(RT_CONTROL(sle_3), 357, 384, 174, 100),
         caption(RT_CONTROL(st_4), 123, 392, 165, 108, "性别"),
         RT_CONTROL(p_2).at(763, 1804, 297, 92).picture(QStringLiteral("image\\lt_button.gif"))
-            .focusPicture(QStringLiteral("image\\lt_button1.gif")).naturalSize().tab(40),
+            .focusPicture(QStringLiteral("image\\lt_button1.gif")).tab(40),
         RT_CONTROL(p_1).at(1184, 1804, 297, 92).picture(QStringLiteral("image\\lt_exit.gif"))
             .focusPicture(QStringLiteral("image\\lt_exit1.gif")).tab(50),
         caption(RT_CONTROL(st_10), 1061, 980, 155, 12, "none").textColor(kWindowText),

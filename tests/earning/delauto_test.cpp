@@ -69,10 +69,12 @@ TEST_F(DelAuto, TheNumberIsCheckedAndTheExitReportsTheEnd)
     auto &w = harness.open<w_delauto>();
     harness.answer_next("提示：", rt::Ok);
     w.sle_1.type("7");
+    w.sle_1.pressEnter();
     EXPECT_EQ(last_box(), "提示： / 该序号不存在!");
     EXPECT_EQ(w.sle_1.SelectedText(), "7");
     harness.clear_boxes();
     w.sle_1.type("1");
+    w.sle_1.pressEnter();
     EXPECT_TRUE(harness.boxes().empty());
     w.p_1.click();
     EXPECT_FALSE(harness.is_open("w_delauto"));

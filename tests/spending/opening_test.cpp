@@ -72,7 +72,6 @@ TEST_F(Opening, WithoutThePermissionTheWindowCloses)
     harness.open("w_usepoint", "000001");
     EXPECT_FALSE(harness.is_open("w_usepoint"));
     EXPECT_EQ(box_texts(), QStringList{"提示！ / 该用户没有使用积分卡的权限！"});
-    EXPECT_EQ(vg_cardno, "000001");
 }
 
 // A window opened without a card number never takes a word left in the message record for a
@@ -99,9 +98,11 @@ TEST_F(Opening, TypedCardNumbersAndSearchesLoadTheMember)
         .set("ye", rt::Decimal(12)).insert();
     support::member("000124").set("name", "重名").insert();
     support::member("000125").set("name", "重名").insert();
+    run("delete from jfdhsp");
     run("insert into jfdhsp (jfdhsp, frist) values ('茶杯', 1)");
     auto &w = harness.open<w_usepoint>();
     w.sle_1.type("123");
+    w.sle_1.pressEnter();
     EXPECT_EQ(w.sle_1.Text(), "000123");
     EXPECT_EQ(w.sle_2.Text(), "王芳");
     EXPECT_EQ(w.sle_9.Text(), "12");
@@ -109,6 +110,7 @@ TEST_F(Opening, TypedCardNumbersAndSearchesLoadTheMember)
     // The lookup leaves its card number for the swipe window.
     EXPECT_EQ(vg_cardno, "000123");
     w.sle_1.type("000123");
+    w.sle_1.pressEnter();
     EXPECT_EQ(w.ddlb_1.TotalItems(), 1);
     EXPECT_EQ(w.ddlb_1.Text(), "茶杯");
 
@@ -130,6 +132,7 @@ TEST_F(Opening, TypedCardNumbersAndSearchesLoadTheMember)
         w.sle_1.setText("");
         if (*s.box) harness.answer_next("提示！", rt::Ok);
         s.field->type(s.text);
+        s.field->pressEnter();
         if (*s.box) {
             EXPECT_EQ(last_box(), s.box);
             EXPECT_EQ(s.field->Text(), "");

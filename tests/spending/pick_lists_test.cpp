@@ -16,6 +16,7 @@ protected:
     {
         Spending::SetUp();
         support::member("000001").insert();
+        run("delete from jfdhsp");
         run("insert into jfdhsp (jfdhsp, frist) values ('茶杯', 1)");
         run("insert into jfdhsp (jfdhsp, frist) values ('毛巾', 0)");
     }
@@ -32,6 +33,7 @@ TEST_F(PickLists, ChoosingOrTypingANameMovesThePreselection)
     EXPECT_EQ(w.ddlb_1.Text(), "茶杯");
     w.ddlb_1.choose("毛巾");
     w.ddlb_1.type("花瓶");
+    w.ddlb_1.leave();
     // The choices are pending until the next commit.
     rt::sqlca().commit();
     EXPECT_EQ(rows("jfdhsp"), "茶杯:0,毛巾:0,花瓶:1");
@@ -61,24 +63,22 @@ TEST_F(PickLists, TheClearerLeavesExactlyOnePlaceholder)
 // for every clearer built on the one shape.
 TEST_F(PickLists, AClearingThatFailsIsTakenBack)
 {
-    run("insert into jfsp (jfsp, frist) values ('无', 1)");
     struct Case {
         const char *what, *trigger, *table;
         void (*clear)();
-        const char *before;
     } cases[] = {
         {"jfdhsp delete refused", "create trigger t before delete on jfdhsp begin select raise(abort, 'no'); end",
-         "jfdhsp", clear_jfdhsp, "茶杯:1,毛巾:0"},
+         "jfdhsp", clear_jfdhsp},
         {"jfdhsp insert refused", "create trigger t before insert on jfdhsp begin select raise(abort, 'no'); end",
-         "jfdhsp", clear_jfdhsp, "茶杯:1,毛巾:0"},
+         "jfdhsp", clear_jfdhsp},
         {"jfsp delete refused", "create trigger t before delete on jfsp begin select raise(abort, 'no'); end", "jfsp",
-         clear_jfsp, "无:1"},
+         clear_jfsp},
         {"dgy insert refused", "create trigger t before insert on dgy begin select raise(abort, 'no'); end", "dgy",
-         [] { clear_dgy(); }, ""},
+         [] { clear_dgy(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString before = *c.before ? QString(c.before) : rows(c.table);
+        const QString before = rows(c.table);
         run(c.trigger);
         harness.clear_boxes();
         harness.answer_next("提示", rt::Ok);

@@ -51,7 +51,9 @@ TEST(UseEntry, RefusesEmptyZeroAndExcessAndPassesTheRest)
         SCOPED_TRACE(std::string(c.entry) + " / " + c.shown);
         const UseEntryCheck r = check_use_entry(c.entry, c.shown);
         EXPECT_EQ(r.outcome, c.outcome);
-        if (c.outcome == UseEntryCheck::Excess) EXPECT_EQ(r.excess.toString(), c.excess);
+        if (c.outcome == UseEntryCheck::Excess) {
+            EXPECT_EQ(r.excess.toString(), c.excess);
+        }
     }
 }
 
@@ -100,6 +102,7 @@ TEST_F(Posting, UseAndReversalUpdateTheMemberAndWriteOneJournalRow)
 TEST_F(Posting, TheRedeemedGoodsAndTheStaffGoIntoTheJournal)
 {
     run("insert into jfdhsp (jfdhsp, frist) values ('茶杯', 0)");
+    run("update dgy set frist = 0");
     run("insert into dgy (id, dgy, frist) values (2, '王五', 1)");
     auto &w = open_on("000001");
     w.ddlb_1.choose("茶杯");
@@ -181,6 +184,7 @@ TEST_F(Posting, OnlyTheLastSuccessfullyLoadedCardIsPosted)
     auto &w = open_on("000001");
     harness.answer_next("提示", rt::Ok);
     w.sle_1.type("000002");
+    w.sle_1.pressEnter();
     EXPECT_EQ(last_box(), "提示 / 卡状态错!");
     EXPECT_TRUE(w.loadedCard().isEmpty());
     EXPECT_FALSE(w.p_2.Enabled());
