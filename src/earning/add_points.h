@@ -1,7 +1,9 @@
 #pragma once
-// Posting added points to one member card: the member row changes, its new balance is read
-// back and checked, one journal row is written and the whole is committed, or nothing is.
+// Posting points to one member card: the member row changes, its new balance is read back and
+// checked, one journal row is written and the whole is committed, or nothing is. Adding points
+// and using points (spending) both post through post_points.
 #include "runtime/decimal.h"
+#include "runtime/transaction.h"
 
 #include <QString>
 #include <functional>
@@ -22,7 +24,25 @@ struct AddPoints {
 // there to show that a posting cut short leaves no trace).
 enum class PostStep { Update, ReadBack, Journal, Commit, Done };
 
-// Runs the posting on sqlca. true when it has committed. false after a rollback when the card
-// is not one normal card, the balance read back is not the shown balance plus the points, a
-// statement fails or the commit fails.
+// One posting: `update_sql` changes the member row (it names the card as :id and must keep
+// "bz = 0" in its condition so that only a normal card changes); the balance read back must
+// equal `expected_balance`; the journal row takes code `code` and the fields of `row`.
+struct PointsPosting {
+    QString update_sql;
+    rt::Params update_params;    // without :id, which is added from row.cardno
+    rt::Decimal expected_balance;
+    int code = 0;
+    AddPoints row;
+};
+
+// Runs the posting on sqlca. true when it has committed. false after a rollback when not
+// exactly one normal card changed, the balance read back differs, a statement fails or the
+// commit fails.
+bool post_points(const PointsPosting &p, const std::function<void(PostStep)> &step = {});
+
+// Adding points (codes 2 and 4). Same outcome as post_points.
 bool post_added_points(const AddPoints &p, const std::function<void(PostStep)> &step = {});
+
+// Whether the number has at most four significant decimals, as the balance column keeps:
+// an entry with more could never be stored as typed.
+bool keeps_four_decimals(const QString &number);

@@ -6,7 +6,9 @@
 #include "earning/add_points.h"
 #include "earning/autopoints.h"
 #include "earning/clear_jfsp.h"
+#include "earning/member_lookup.h"
 #include "earning/receipt.h"
+#include "members/member_lists.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
@@ -24,17 +26,6 @@ const long kBack = 14981961, kYellow = 65535, kWhite = 16777215, kLight3d = 1342
 QString iniValue(const char *section, const char *key)
 {
     return rt::ProfileString(ini_file, QString::fromLatin1(section), QString::fromLatin1(key), QString());
-}
-
-// Whether the number has at most four significant decimals, as the balance column keeps.
-bool keepsFourDecimals(const QString &number)
-{
-    const QString t = number.trimmed();
-    const qsizetype dot = t.indexOf(u'.');
-    if (dot < 0) return true;
-    QString decimals = t.mid(dot + 1);
-    while (decimals.endsWith(u'0')) decimals.chop(1);
-    return decimals.size() <= rt::Decimal::kScale;
 }
 
 } // namespace
@@ -307,6 +298,7 @@ void w_addvalue::load_member(Refusal refusal)
     const auto refuse = [&](const char *title, const char *text, rt::Icon icon, bool close) {
         loaded_.clear();
         set_entry_enabled(false);
+        clear_member(*this);
         rt::messagebox(QString::fromUtf8(title), QString::fromUtf8(text), icon);
         if (close) rt::Close(this);
     };
@@ -314,36 +306,18 @@ void w_addvalue::load_member(Refusal refusal)
         refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
         return;
     }
-    QString name, xb, nl, zz, dw, gddh, shouji, qtxx, bz, zjlx, zjhm, srlx;
-    QDateTime shengri, khrq, scfsrq, valid;
-    bool shengriNull = false, khrqNull = false, scfsrqNull = false, validNull = false, jfcsNull = false,
-         scyeNull = false, yeNull = false;
-    long jfcs = 0;
-    rt::Decimal scye, ye;
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.select_into(
-        QStringLiteral("select sell_user.name , sell_user.xb , sell_user.nl , sell_user.zz , sell_user.dw , "
-                       "sell_user.gddh , sell_user.shouji , sell_user.shengri , sell_user.qtxx , sell_user.jfcs , "
-                       "sell_user.scye , sell_user.ye , sell_user.khrq , sell_user.scfsrq , sell_user.valid , "
-                       "sell_user.bz , sell_user.zjlx , sell_user.zjhm , sell_user.srlx from sell_user "
-                       "where sell_user.id = :id"),
-        {{QStringLiteral("id"), vg_cardno}},
-        {&name, &xb, &nl, &zz, &dw, &gddh, &shouji, {&shengri, &shengriNull}, &qtxx, {&jfcs, &jfcsNull},
-         {&scye, &scyeNull}, {&ye, &yeNull}, {&khrq, &khrqNull}, {&scfsrq, &scfsrqNull}, {&valid, &validNull}, &bz,
-         &zjlx, &zjhm, &srlx});
-    sql_error();
-    if (sqlca.sqlcode == 100) {
+    MemberRow m;
+    const int code = read_member(vg_cardno, m);
+    if (code == 100) {
         refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
         if (refusal == Refusal::Stay) sle_1.SetFocus();
         return;
     }
-    if (sqlca.sqlcode != 0) {
+    if (code != 0) {
         refuse("错误", "数据库操作错!", rt::Icon::Information, true);
         return;
     }
-    // A card that expires today is still valid; 1899-12-31 means it never expires.
-    const bool expired = !validNull && valid.isValid() && valid.date() < rt::today()
-                         && valid.toString(QStringLiteral("yyyy-MM-dd")) != QLatin1String("1899-12-31");
+    const bool expired = card_expired(m);
     if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
 
     fill_list(ddlb_1, QStringLiteral("SELECT dgy FROM dgy order by id DESC"),
@@ -351,45 +325,13 @@ void w_addvalue::load_member(Refusal refusal)
     fill_list(ddlb_2, QStringLiteral("SELECT jfsp FROM jfsp order by id DESC"),
               QStringLiteral("select jfsp.jfsp from jfsp where frist =1"));
 
-    if (bz.trimmed() != QLatin1String("0")) {
+    if (!card_normal(m)) {
         refuse("提示", "卡状态错!", rt::Icon::Information, refusal == Refusal::Close);
         if (refusal == Refusal::Stay) p_1.SetFocus();
         return;
     }
     const QString cardno = vg_cardno;
-    sle_1.setText(cardno);
-    sle_2.setText(name);
-    sle_3.setText(xb);
-    sle_4.setText(nl);
-    sle_5.setText(zz);
-    sle_6.setText(dw);
-    sle_7.setText(jfcsNull ? QString() : QString::number(jfcs));
-    sle_8.setText(scyeNull ? QString() : scye.toString());
-    sle_9.setText(yeNull ? QStringLiteral("0") : ye.toString());
-    const QString day = QStringLiteral("yyyy-MM-dd");
-    sle_11.setText(scfsrqNull ? QString() : scfsrq.toString(day));
-    sle_12.setText(gddh);
-    sle_13.setText(shouji);
-    sle_16.setText(khrqNull ? QString() : khrq.toString(day));
-    sle_zjhm.setText(zjhm);
-    sle_zjlx.setText(zjlx);
-    const QString validText = validNull ? QString() : valid.toString(day);
-    sle_17.setText(validText == QLatin1String("1899-12-31") ? QString() : validText);
-    st_srlx.SetVisible(srlx.trimmed() == QStringLiteral("农历"));
-    p_4.SetVisible(false);
-    p_6.SetVisible(false);
-    if (!shengriNull && shengri.isValid() && shengri.date().year() != 1899) {
-        const QDate b = shengri.date(), today = rt::today();
-        sle_15.setText(QString::number(b.month()));
-        sle_14.setText(QString::number(b.day()));
-        const bool birthday = b.month() == today.month() && b.day() == today.day();
-        p_4.SetVisible(birthday);
-        p_6.SetVisible(birthday);
-    } else {
-        sle_15.setText(QString());
-        sle_14.setText(QString());
-    }
-    mle_1.setText(qtxx);
+    show_member(*this, cardno, m);
     vg_cardno.clear();
     if (!expired) {
         loaded_ = cardno;
@@ -411,25 +353,12 @@ void w_addvalue::sle_1_modified()
 void w_addvalue::search_member(rt::SingleLineEdit &field, const char *column, const QString &none,
                                const QString &several)
 {
-    const QString text = field.Text();
-    if (text.trimmed().isEmpty()) return;
-    rt::Transaction &sqlca = rt::sqlca();
-    const QString where = QStringLiteral(" from sell_user where ") + QString::fromLatin1(column)
-                          + QStringLiteral(" = :v and bz <> 3");
-    long count = 0;
-    sqlca.select_into(QStringLiteral("select count ( * )") + where, {{QStringLiteral("v"), text}}, {&count});
-    sql_error();
-    sqlca.commit();
-    if (count != 1) {
-        rt::messagebox(QStringLiteral("提示！"), count == 0 ? none : several);
-        field.setText(QString());
+    const std::optional<QString> cardno = find_member_card(field.Text(), column, none, several);
+    if (!cardno) {
+        if (!field.Text().trimmed().isEmpty()) field.setText(QString());
         return;
     }
-    QString cardno;
-    sqlca.select_into(QStringLiteral("select id") + where, {{QStringLiteral("v"), text}}, {&cardno});
-    sql_error();
-    sqlca.commit();
-    sle_1.setText(cardno);
+    sle_1.setText(*cardno);
     sle_1_modified();
 }
 
@@ -517,7 +446,7 @@ void w_addvalue::post()
     p.when = v_xt_date;
     // Points with more decimals than the balance keeps could never be stored as entered, and
     // only the member of the last successful load takes points.
-    if (loaded_.isEmpty() || !keepsFourDecimals(entry) || !post_added_points(p)) {
+    if (loaded_.isEmpty() || !keeps_four_decimals(entry) || !post_added_points(p)) {
         rt::messagebox(QStringLiteral("错误"), QStringLiteral("积分充值失败!"), rt::Icon::StopSign);
         return;
     }
@@ -571,30 +500,9 @@ void w_addvalue::cbx_1_clicked()
     cb_1.SetVisible(on);
 }
 
-void w_addvalue::ddlb_2_modified()
-{
-    const QString name = ddlb_2.Text();
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("update jfsp set frist =0 where 1 =1"));
-    sql_error();
-    QString found;
-    sqlca.select_into(QStringLiteral("select jfsp from jfsp where jfsp = :name"), {{QStringLiteral("name"), name}},
-                      {&found});
-    sql_error();
-    if (sqlca.sqlcode == 100)
-        sqlca.execute(QStringLiteral("insert into jfsp ( jfsp , frist ) values ( :name , '1' )"),
-                      {{QStringLiteral("name"), name}});
-    else
-        sqlca.execute(QStringLiteral("update jfsp set frist =1 where jfsp = :name"), {{QStringLiteral("name"), name}});
-}
+void w_addvalue::ddlb_2_modified() { choose_pick("jfsp", ddlb_2.Text(), true); }
 
-void w_addvalue::ddlb_1_modified()
-{
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("update dgy set frist =0 where 1 =1"));
-    sql_error();
-    sqlca.execute(QStringLiteral("update dgy set frist =1 where dgy = :name"), {{QStringLiteral("name"), ddlb_1.Text()}});
-}
+void w_addvalue::ddlb_1_modified() { choose_pick("dgy", ddlb_1.Text(), false); }
 
 void w_addvalue::p_3_clicked()
 {

@@ -7,20 +7,6 @@
 
 namespace {
 
-// The one shape of the three clearing functions: confirm, delete, put the placeholder back.
-// `reportInsert`: whether a refused placeholder insert is reported too.
-bool clear_list(const QString &question, const QString &deleteSql, const QString &insertSql, bool reportInsert)
-{
-    if (rt::messagebox(QStringLiteral("提示"), question, rt::Icon::Exclamation, rt::Buttons::OkCancel, 1) != rt::Ok)
-        return false;
-    rt::Transaction &t = rt::sqlca();
-    t.execute(deleteSql);
-    sql_error();
-    t.execute(insertSql);
-    if (reportInsert) sql_error();
-    return true;
-}
-
 bool remember(const QString &selectSql, const QString &insertSql, const QString &text)
 {
     rt::Transaction &t = rt::sqlca();
@@ -58,22 +44,39 @@ void fill_list(rt::DropDownListBox &list, const QString &sql, int column, bool t
 
 } // namespace
 
+bool clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql)
+{
+    if (rt::messagebox(QStringLiteral("提示"), question, rt::Icon::Exclamation, rt::Buttons::OkCancel, 1) != rt::Ok)
+        return false;
+    rt::Transaction &t = rt::sqlca();
+    t.execute(deleteSql);
+    // The placeholder goes in only once the old rows are gone, so that the list never holds
+    // it twice; a failure of either statement takes back both.
+    if (t.sqlcode == 0) {
+        t.execute(insertSql);
+        if (t.sqlcode == 0) return true;
+    }
+    sql_error();
+    t.rollback();
+    return true;
+}
+
 bool clear_zz()
 {
-    return clear_list(QStringLiteral("即将清理零时住址信息，请确认？"), QStringLiteral("delete from sell_zz where 1 =1"),
-               QStringLiteral("insert into sell_zz ( jtzz ) values ( '无' )"), false);
+    return clear_pick_list(QStringLiteral("即将清理零时住址信息，请确认？"), QStringLiteral("delete from sell_zz where 1 =1"),
+               QStringLiteral("insert into sell_zz ( jtzz ) values ( '无' )"));
 }
 
 bool clear_dw()
 {
-    return clear_list(QStringLiteral("即将清理零时单位信息，请确认？"), QStringLiteral("delete from sell_dw where 1 =1"),
-               QStringLiteral("insert into sell_dw ( dw ) values ( '无' )"), false);
+    return clear_pick_list(QStringLiteral("即将清理零时单位信息，请确认？"), QStringLiteral("delete from sell_dw where 1 =1"),
+               QStringLiteral("insert into sell_dw ( dw ) values ( '无' )"));
 }
 
 bool clear_dgy()
 {
-    return clear_list(QStringLiteral("即将清理零时导购员信息，请确认？"), QStringLiteral("delete from dgy where 1 =1"),
-               QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"), true);
+    return clear_pick_list(QStringLiteral("即将清理零时导购员信息，请确认？"), QStringLiteral("delete from dgy where 1 =1"),
+               QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"));
 }
 
 bool remember_unit(const QString &text)
@@ -108,4 +111,24 @@ QString marked_staff()
     QString name;
     rt::sqlca().select_into(QStringLiteral("select dgy.dgy from dgy where frist =1"), {}, {&name});
     return rt::sqlca().sqlcode == 0 ? name : QString();
+}
+
+void choose_pick(const char *table, const QString &name, bool add_missing)
+{
+    const QString t = QString::fromLatin1(table);
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("update %1 set frist =0 where 1 =1").arg(t));
+    sql_error();
+    if (add_missing) {
+        QString found;
+        sqlca.select_into(QStringLiteral("select %1 from %1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}},
+                          {&found});
+        sql_error();
+        if (sqlca.sqlcode == 100) {
+            sqlca.execute(QStringLiteral("insert into %1 ( %1 , frist ) values ( :name , '1' )").arg(t),
+                          {{QStringLiteral("name"), name}});
+            return;
+        }
+    }
+    sqlca.execute(QStringLiteral("update %1 set frist =1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}});
 }

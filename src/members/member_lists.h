@@ -14,6 +14,10 @@ class DropDownListBox;
 // Returns whether the operator confirmed, so that a window showing the list knows whether it
 // still holds its entries.
 bool clear_zz();
+// The shape of every such clearer: asks `question` ("提示", OK/Cancel), then deletes the rows
+// and inserts the placeholder. The placeholder goes in only after a successful delete; a
+// failure of either shows the database-error box and rolls both back.
+bool clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql);
 bool clear_dw();
 bool clear_dgy();
 
@@ -30,3 +34,8 @@ void fill_address_list(rt::DropDownListBox &list);
 void fill_staff_list(rt::DropDownListBox &list);
 // The name marked as pre-selected in dgy, as stored; empty when no single row is marked.
 QString marked_staff();
+
+// Makes `name` the pre-selected entry (frist = 1) of the pick-list table `table` (jfsp, jfdhsp
+// or dgy, whose name column is named like the table): every other row loses the mark; a name
+// the table lacks is added marked when `add_missing`. Nothing is committed.
+void choose_pick(const char *table, const QString &name, bool add_missing);

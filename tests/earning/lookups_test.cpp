@@ -163,6 +163,17 @@ TEST_F(Lookups, LeavingTheAmountFieldConvertsItByTheChosenScheme)
     w.sle_10.type("50");
     w.sle_10.leave();
     EXPECT_EQ(w.sle_10.Text(), "0");
+    // A unit amount of 0 cannot divide: a box, and the amount stays in amount form.
+    run("insert into autopoints (id, class, org, chang, weishu) values (2, 1, 0, 1, '1')");
+    set_ini("SHOW", "AutoPointsID", "2");
+    w.st_9.setText("交易金额");
+    w.sle_10.setText("");
+    w.sle_10.type("50");
+    harness.answer_next("错误！", rt::Ok);
+    w.sle_10.leave();
+    EXPECT_EQ(last_box(), "错误！ / 换算方案的交易金额为0，无法换算");
+    EXPECT_EQ(w.sle_10.Text(), "50");
+    EXPECT_EQ(w.st_9.Text(), "交易金额");
 }
 
 // Conversion by class and remainder rule.

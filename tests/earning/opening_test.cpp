@@ -263,3 +263,30 @@ TEST_F(Opening, EscapeClosesWithoutAResultWordAndEnterInAListMovesOn)
 }
 
 } // namespace
+
+namespace {
+
+// A window opened without a card number never takes a word left in the message record for
+// one, even when the word has the card-number length; a refused lookup then empties the panel.
+TEST_F(Opening, AStaleWordInTheMessageRecordIsNoCardNumber)
+{
+    support::member("000001").set("name", "张三").insert();
+    support::member("000002").set("bz", "1").insert();
+    rt::message().StringParm = "000001";
+    auto &w = harness.open<w_addvalue>();
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_TRUE(w.loadedCard().isEmpty());
+    EXPECT_EQ(w.sle_2.Text(), "");
+    w.sle_1.type("000001");
+    w.sle_1.pressEnter();
+    EXPECT_EQ(w.sle_2.Text(), "张三");
+    harness.answer_next("提示", rt::Ok);
+    w.sle_1.type("000002");
+    w.sle_1.pressEnter();
+    EXPECT_EQ(last_box(), "提示 / 卡状态错!");
+    EXPECT_EQ(w.sle_2.Text(), "");
+    EXPECT_TRUE(w.loadedCard().isEmpty());
+    EXPECT_FALSE(w.p_2.Enabled());
+}
+
+} // namespace
