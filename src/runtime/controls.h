@@ -124,8 +124,8 @@ public:
     // being left raises its events before the click); nothing happens on a disabled button.
     void click() { clickAsUser([this] { QPushButton::click(); }); }
 protected:
-    // The arrow keys reach the key scripts only, as on the original platform: Qt's own buttons
-    // move the focus on them, which would add a second move to the one a key script makes.
+    // The arrow keys reach the key scripts only, which move the focus themselves: Qt's own
+    // buttons move the focus on them too, which would add a second move to the script's.
     bool keyScripts(QKeyEvent *e) override;
 };
 

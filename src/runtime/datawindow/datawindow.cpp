@@ -1079,20 +1079,19 @@ Value DataWindow::evaluate(const QString &expression, long row) const
 
 namespace {
 
+// What the drawing takes for a property the definition leaves out; "!" for what the engine
+// does not know.
 QString propDefault(const QString &kind, const QString &p)
 {
     static const QHash<QString, QString> common = {
         {"x", "0"}, {"y", "0"}, {"width", "0"}, {"height", "0"}, {"visible", "1"}, {"border", "0"},
         {"color", "0"}, {"background.mode", "1"}, {"background.color", "16777215"},
         {"font.face", "宋体"}, {"font.height", "-9"}, {"font.weight", "400"}, {"font.italic", "0"},
-        {"font.underline", "0"}, {"font.strikethrough", "0"}, {"font.charset", "134"},
-        {"font.family", "0"}, {"font.pitch", "0"}, {"alignment", "0"}, {"tag", ""}, {"moveable", "0"},
-        {"resizeable", "0"}, {"slideup", "no"}, {"slideleft", "no"}, {"pointer", "Arrow!"},
+        {"font.underline", "0"}, {"alignment", "0"}, {"tag", ""},
     };
     if (kind == QLatin1String("line") || kind == QLatin1String("rectangle") || kind == QLatin1String("ellipse")) {
         static const QStringList shapes = {"x", "y", "width", "height", "visible", "x1", "y1", "x2", "y2",
-                                           "pen.width", "pen.color", "pen.style", "brush.color", "brush.hatch",
-                                           "background.mode", "background.color", "tag"};
+                                           "pen.color", "brush.color", "background.mode", "background.color", "tag"};
         if (!shapes.contains(p)) return QStringLiteral("!");
     }
     if (p == QLatin1String("format") && (kind == QLatin1String("column") || kind == QLatin1String("compute")))
@@ -1100,7 +1099,7 @@ QString propDefault(const QString &kind, const QString &p)
     if (kind == QLatin1String("column")) {
         if (p == QLatin1String("edit.codetable")) return QStringLiteral("no");
         static const QStringList editProps = {"checkbox.on", "checkbox.off", "dddw.name", "ddlb.required",
-                                              "radiobuttons.columns", "edit.style", "edit.limit", "tabsequence"};
+                                              "radiobuttons.columns", "tabsequence"};
         if (editProps.contains(p)) return p == QLatin1String("tabsequence") ? QStringLiteral("0") : QStringLiteral("?");
     }
     return common.value(p, QStringLiteral("!"));
