@@ -3,6 +3,9 @@
 #include <cstring>
 #include <sys/mman.h>
 
+// ---------------------------------------------------------------------------------------------
+// String pool
+
 namespace rt::dw {
 
 void *bigAllocate(size_t bytes)
