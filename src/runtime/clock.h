@@ -17,7 +17,8 @@ using ClockSource = std::function<QDateTime()>;
 void setClock(ClockSource source);
 
 // A pause of the running script (the login waits a second before it closes). The program
-// blocks, as the original did; tests record the pause and move their clock on instead.
+// blocks, so nothing else the operator does runs in between; tests record the pause and move
+// their clock on instead.
 void Sleep(double seconds);
 using Sleeper = std::function<void(double seconds)>;
 void setSleeper(Sleeper sleeper);

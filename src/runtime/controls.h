@@ -127,8 +127,8 @@ public:
     // key script acts on Enter itself turns this off so that the action runs once.
     void setEnterActsAsClick(bool on) { enterClicks_ = on; }
 protected:
-    // The arrow keys reach the key scripts only, as on the original platform: Qt's own buttons
-    // move the focus on them, which would add a second move to the one a key script makes.
+    // The arrow keys reach the key scripts only, which move the focus themselves: Qt's own
+    // buttons move the focus on them too, which would add a second move to the script's.
     bool keyScripts(QKeyEvent *e) override;
 
 private:

@@ -29,7 +29,7 @@ public:
     static Decimal fromDouble(double v);
     // Parses "12", "-0.5", "1.23456" (rounded), "+3.", " 7 "; nullopt for anything else.
     static std::optional<Decimal> parse(const QString &text);
-    // As parse, but 0 for text that is not a number (the platform's Dec() of bad text).
+    // As parse, but 0 for text that is not a number (what scripts' Dec() gives for bad text).
     static Decimal fromString(const QString &text);
 
     constexpr std::int64_t units() const { return units_; }

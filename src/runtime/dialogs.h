@@ -1,5 +1,5 @@
 #pragma once
-// File and folder dialogs. The program shows the platform's dialogs; tests install a handler
+// File and folder dialogs. The program shows the desktop's own dialogs; tests install a handler
 // that records each request and answers from a script.
 #include <QString>
 #include <functional>

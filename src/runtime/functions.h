@@ -19,8 +19,8 @@ void storeFunction(const QString &name, std::any f);
 const std::any *findFunction(const QString &name);
 } // namespace detail
 
-// Defines (or replaces) the global function `name`. Names compare case-insensitively, as the
-// platform's do. An empty function removes the name.
+// Defines (or replaces) the global function `name`. Names compare case-insensitively, as
+// scripts write them in any case. An empty function removes the name.
 template <class Sig>
 void defineFunction(const QString &name, std::function<Sig> f)
 {

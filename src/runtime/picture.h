@@ -1,7 +1,8 @@
 #pragma once
 // Pictures by the names the scripts use ("image\lt_button.gif"): looked up relative to the
-// current folder (the working folder), with backslashes as separators and, as on the original
-// file system, without regard to letter case when the exact name is missing.
+// current folder (the working folder), with backslashes as separators and, since scripts and
+// definitions spell picture names in any case, without regard to letter case when the exact
+// name is missing.
 #include <QPixmap>
 #include <QString>
 

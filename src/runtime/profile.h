@@ -61,7 +61,7 @@ private:
     bool ok_ = false;
 };
 
-// Backslashes of script-built paths become the platform's separators.
+// Backslashes of script-built paths become the operating system's separators.
 QString nativePath(const QString &scriptPath);
 
 } // namespace rt

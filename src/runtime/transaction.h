@@ -136,7 +136,7 @@ public:
 
     std::unique_ptr<Cursor> declare(const QString &sql, const Params &params = {});
 
-    // For the DataWindow engine and other platform code: the raw connection (a writer calls
+    // For the DataWindow engine and other runtime code: the raw connection (a writer calls
     // beginIfNeeded first); the mapped text of a statement; error reporting in the same form.
     sqlite3 *handle();
     void beginIfNeeded();

@@ -1,5 +1,5 @@
 #pragma once
-// A value as scripts and grids hold it: null, or one of the platform's simple types.
+// A value as scripts and grids hold it: null, or one of the scripts' simple types.
 #include "runtime/decimal.h"
 
 #include <QDate>
@@ -32,7 +32,7 @@ public:
     Type type() const { return Type(v_.index()); }
     bool isNull() const { return v_.index() == 0; }
 
-    // Conversions as the platform makes them; null converts to the type's empty value.
+    // Conversions as scripts make them; null converts to the type's empty value.
     bool toBool() const;
     qint64 toInt() const;
     double toDouble() const;

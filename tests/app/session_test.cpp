@@ -72,7 +72,7 @@ TEST_F(Session, TheReceiptPathThroughThePrinterDouble)
     login_as("9999");
     rt::DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0)\n"
+        "datawindow(processing=0)\n"
         "detail(height=68)\n"
         "table(column=(type=char(10) name=user_id))\n"
         "column(band=detail id=1 name=user_id x=9 y=4 width=200 height=60)\n")));
@@ -113,7 +113,7 @@ TEST(GlobalState, OneResetPutsEveryPieceBack)
     QDir().mkpath("defs");
     QFile def("defs/d_extra.dw");
     ASSERT_TRUE(def.open(QIODevice::WriteOnly));
-    def.write("datawindow(units=0)\n");
+    def.write("datawindow()\n");
     def.close();
 
     rt::setPrintTarget(harness.path("out.pdf"));

@@ -66,7 +66,7 @@ TEST_F(AppRun, AGridsOwnDatabaseErrorShowsTheErrorBox)
 
     rt::DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "detail(height=68)\n"
         "table(column=(type=long name=id dbname=\"no_such_table.id\") retrieve=\"SELECT id FROM no_such_table\")\n"
         "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n")));

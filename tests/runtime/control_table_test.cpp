@@ -337,7 +337,7 @@ TEST(SystemColors, TheDataWindowDrawsThemAsWindowsDo)
     support::Harness harness;
     rt::DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "header(height=72 color=\"536870912\")\n"
         "detail(height=68 color=\"1073741824\")\n"
         "table(column=(type=char(6) name=id))\n"

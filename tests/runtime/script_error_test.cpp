@@ -145,7 +145,7 @@ public:
     w_grid()
     {
         create({RT_CONTROL(dw_1).at(0, 0, 1000, 500).tab(10)});
-        dw_1.Create(QStringLiteral("datawindow(units=0 processing=1)\n"
+        dw_1.Create(QStringLiteral("datawindow(processing=1)\n"
                                    "detail(height=68)\n"
                                    "table(column=(type=char(6) name=id))\n"
                                    "column(band=detail id=1 name=id x=9 y=4 width=300 height=60)\n"));

@@ -6,7 +6,7 @@
 // Rows count from 1. Computed fields are read by name like columns. Text is held as UTF-8 in a
 // per-column pool of distinct values, numbers as exact four-decimal units, dates as day numbers.
 //
-// The operations scripts call carry the platform's names (Retrieve, SetFilter, GetItemString,
+// The operations scripts call carry the names the scripts use (Retrieve, SetFilter, GetItemString,
 // Describe ...), which also keeps them apart from QWidget's own (update, find) in the control.
 // Everything else (definition access, drawing, the expression host) is in lower camel case.
 #include "runtime/datawindow/dwexpression.h"

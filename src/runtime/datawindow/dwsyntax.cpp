@@ -266,12 +266,6 @@ bool Syntax::parse(const QString &text, QString *error)
         while (!r.atEnd()) {
             const QString kind = r.word();
             if (kind.isEmpty()) throw QStringLiteral("expected an entry");
-            if (kind.compare(QLatin1String("release"), Qt::CaseInsensitive) == 0) {
-                // "release 11;" heads some definitions; it carries nothing the engine needs.
-                r.word();
-                if (r.peek() == u';') r.expect(u';');
-                continue;
-            }
             items.push_back(r.entry(kind));
         }
     } catch (const QString &e) {
@@ -285,9 +279,9 @@ bool Syntax::parse(const QString &text, QString *error)
 QString Syntax::toText() const
 {
     const QString br = QStringLiteral("\r\n");
-    QString out = QStringLiteral("release 11;");
+    QString out;
     for (const auto &it : items) {
-        out += br;
+        if (!out.isEmpty()) out += br;
         writeItem(out, it, br);
     }
     return out;

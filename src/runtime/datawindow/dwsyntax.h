@@ -2,7 +2,7 @@
 // DataWindow definitions: the text form of one DataWindow object and its parsed model.
 //
 // A definition is a list of entries `kind(attr=value attr=value ...)`:
-//   datawindow(units=0 processing=1 color=16777215)
+//   datawindow(processing=1 color=16777215)
 //   header(height=76)  detail(height=72)  summary(height=0)  footer(height=0)
 //   group(level=1 header.height=60 trailer.height=60 by=("user_id") newpage=no)
 //   table(column=(type=char(25) name=user_id dbname="lsz.user_id" values="成功	0/失败	1/")

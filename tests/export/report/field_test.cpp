@@ -15,7 +15,7 @@ struct SyntaxGrid : ReportGrid {
     explicit SyntaxGrid(const QString &objects, int rows = 3)
     {
         const QString syntax = QStringLiteral(
-            "datawindow(units=0 processing=0 color=16777215)\n"
+            "datawindow(processing=0 color=16777215)\n"
             "header(height=72)\ndetail(height=68)\nsummary(height=0)\nfooter(height=0)\n"
             "table(column=(type=char(40) name=c_text dbname=\"t.c_text\")\n"
             " column=(type=decimal(2) name=c_dec dbname=\"t.c_dec\")\n"

@@ -112,6 +112,8 @@ TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
         {"tsncode.Edit.CodeTable", "yes"}, {"lsh.Edit.CodeTable", "no"}, {"lsh.CheckBox.On", "?"},
         {"lsh.DDDW.Name", "?"}, {"tsncode.DDLB.Required", "no"}, {"lsh.RadioButtons.Columns", "?"},
         {"lsh.type", "column"}, {"lsh_t.type", "text"}, {"nosuch.x", "!"}, {"lsh.nosuch", "!"},
+        // What the engine neither reads nor draws has no answer.
+        {"lsh.font.charset", "!"}, {"lsh.pointer", "!"}, {"lsh.edit.limit", "!"}, {"lsh_t.font.pitch", "!"},
         {"DataWindow.Processing", "1"}, {"datawindow.bands", "header\tdetail\tsummary\tfooter"},
         {"datawindow.header.1.Height", "!"}, {"datawindow.detail.height", "68"},
         {"DataWindow.rows_per_detail", "1"}, {"DataWindow.Column.Count", "12"}, {"#11.Name", "czy"},
@@ -133,6 +135,7 @@ TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
 TEST_F(JournalGridTest, SyntaxCarriesEveryColumnLine)
 {
     const QString syntax = dw.Describe(QStringLiteral("DataWindow.Syntax"));
+    EXPECT_TRUE(syntax.startsWith(QStringLiteral("datawindow("))) << syntax.left(40).toStdString();
     EXPECT_TRUE(syntax.contains(QStringLiteral("\r\ncolumn(band=detail id=11 name=czy ")));
     EXPECT_TRUE(syntax.contains(QStringLiteral("dbname=\"lsz.beiyong1\"")));
     EXPECT_EQ(syntax.count(QStringLiteral("\r\ncolumn(")), 12);
@@ -224,7 +227,7 @@ TEST(DefinitionText, HasTheShapeItsReadersSearch)
 {
     DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0 rows_per_detail=2)\n"
+        "datawindow(processing=0 rows_per_detail=2)\n"
         "detail(height=200)\n"
         "group(header.height=60 by=(\"lev\") newpage=Yes level=1)\n"
         "table(column=(type=char(1) name=lev dbname=\"card.lev\") column=(type=char(6) name=id dbname=\"card.id\")"

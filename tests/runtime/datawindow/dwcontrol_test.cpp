@@ -305,7 +305,7 @@ TEST_F(ControlTest, OneRecordFormCountsItsRecords)
 {
     DataWindowControl dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0)\n"
+        "datawindow(processing=0)\n"
         "detail(height=900)\n"
         "footer(height=80)\n"
         "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
@@ -333,7 +333,7 @@ TEST_F(ControlTest, DetailBandColourFollowsTheRow)
 {
     rt::DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "header(height=72 color=\"536870912\")\n"
         "detail(height=68 color=\"1073741824~tIF(MOD(GETROW(),2)=0,RGB(246, 246, 246), RGB(255, 255, 255)) \")\n"
         "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
@@ -364,7 +364,7 @@ TEST_F(ControlTest, HeaderButtonsOfAGridTogglePreview)
 {
     DataWindowControl dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "header(height=160)\n"
         "detail(height=68)\n"
         "table(column=(type=char(20) name=dgy dbname=\"dgtj.dgy\") retrieve=\"SELECT dgtj.dgy FROM dgtj\")\n"
@@ -399,7 +399,7 @@ TEST_F(ControlTest, HiddenGridColumnsDrawNoRule)
 {
     DataWindowControl dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "header(height=72)\n"
         "detail(height=68)\n"
         "table(column=(type=char(6) name=id dbname=\"card.id\") column=(type=char(6) name=srlx dbname=\"card.srlx\")"
@@ -427,7 +427,7 @@ TEST_F(ControlTest, PictureObjectsShowTheirFile)
     ASSERT_TRUE(red.save(file));
     rt::DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0)\n"
+        "datawindow(processing=0)\n"
         "detail(height=200)\n"
         "table(column=(type=char(6) name=id dbname=\"card.id\") retrieve=\"SELECT card.id FROM card\")\n"
         "bitmap(band=detail name=p_1 filename=\"%1\" x=0 y=0 width=100 height=100)\n"

@@ -154,7 +154,7 @@ TEST_F(DatabaseGridTest, UpdateBindsTextsByTheTransactionsDateRules)
     // `day` is a date column of the table held as text by the grid, as the journal grid
     // holds its dates.
     const QString syntax = QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "detail(height=68)\n"
         "table(column=(type=long name=id dbname=\"t_item.id\" key=yes update=yes)\n"
         " column=(type=char(20) name=name dbname=\"t_item.name\" update=yes)\n"
@@ -201,7 +201,7 @@ TEST_F(DatabaseGridTest, RetrieveArgumentsFollowTheTransactionsDateRules)
 {
     DataWindow dw;
     const QString syntax = QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "detail(height=68)\n"
         "table(column=(type=long name=id dbname=\"t_item.id\")\n"
         " retrieve=\"SELECT t_item.id FROM t_item WHERE t_item.day >= :as_day\"\n"
@@ -240,7 +240,7 @@ TEST_F(DatabaseGridTest, FilterOnAComputedColumnSetBeforeRetrieve)
         run((QByteArray("INSERT INTO sell_user VALUES ") + row).constData());
     DataWindow dw;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=1)\n"
+        "datawindow(processing=1)\n"
         "detail(height=68)\n"
         "table(column=(type=char(25) name=id dbname=\"sell_user.id\") column=(type=datetime name=valid dbname=\"sell_user.valid\")\n"
         " column=(type=number name=bz dbname=\"sell_user.bz\" values=\"正常~t0/冻结~t1/挂失~t2/销户~t3/卡状态错~t4/\")\n"
@@ -281,7 +281,7 @@ TEST_F(DatabaseGridTest, ReceiptWithItsSelectReplacedPrintsTheNewestRow)
     rt::setPrintTarget(pdf);
     rt::DataWindowControl dw;   // hidden
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0)\n"
+        "datawindow(processing=0)\n"
         "detail(height=700)\n"
         "table(column=(type=long name=lsz_lsh dbname=\"lsz.lsh\") column=(type=datetime name=lsz_rq dbname=\"lsz.rq\")\n"
         " column=(type=number name=lsz_tsncode dbname=\"lsz.tsncode\" values=\"使用积分~t1/添加积分~t2/\")\n"
@@ -290,14 +290,14 @@ TEST_F(DatabaseGridTest, ReceiptWithItsSelectReplacedPrintsTheNewestRow)
         " column=(type=char(40) name=lsz_beiyong1 dbname=\"lsz.beiyong1\") column=(type=char(20) name=lsz_dgy dbname=\"lsz.dgy\")\n"
         " retrieve=\"SELECT lsz.lsh, lsz.rq, lsz.tsncode, lsz.user_id, lsz.user_name, lsz.fse, lsz.ye, lsz.beiyong1, lsz.dgy FROM lsz\")\n"
         "text(band=detail name=t_1 text=\"积分交易清单\" alignment=\"2\" x=169 y=8 width=558 height=56 font.face=\"Tahoma\" color=\"33554432\" background.mode=\"1\" background.color=\"536870912\")\n"
-        "line(band=detail name=l_2 x1=32 y1=84 x2=901 y2=84 pen.width=5 pen.color=\"33554432\" background.color=\"1073741824\")\n"
+        "line(band=detail name=l_2 x1=32 y1=84 x2=901 y2=84 pen.color=\"33554432\" background.color=\"1073741824\")\n"
         "text(band=detail name=lsz_rq_t text=\"交易日期:\" x=50 y=96 width=256 height=64 background.mode=\"1\")\n"
         "column(band=detail id=2 name=lsz_rq x=320 y=96 width=571 height=64 format=\"[shortdate] [time]\" background.mode=\"1\")\n"
         "column(band=detail id=1 name=lsz_lsh x=320 y=168 width=265 height=64 format=\"[general]\")\n"
         "column(band=detail id=3 name=lsz_tsncode x=320 y=240 width=425 height=64 edit.codetable=yes)\n"
         "column(band=detail id=6 name=lsz_fse x=320 y=460 width=265 height=64 format=\"#,##0.00\")\n"
         "column(band=detail id=8 name=lsz_beiyong1 x=274 y=616 width=329 height=64)\n"
-        "line(band=detail name=l_1 x1=32 y1=688 x2=905 y2=688 pen.width=5 pen.color=\"33554432\")\n")));
+        "line(band=detail name=l_1 x1=32 y1=688 x2=905 y2=688 pen.color=\"33554432\")\n")));
     for (const auto &[lsh, expected] : {std::pair{7, "添加积分"}, std::pair{8, "8"}}) {
         ASSERT_TRUE(dw.SetSQLSelect(QStringLiteral("select lsz.lsh,lsz.rq,lsz.tsncode,lsz.user_id,lsz.user_name,lsz.fse,lsz.ye,"
                                                    "lsz.beiyong1,lsz.dgy from lsz where lsh = ") + QString::number(lsh)));

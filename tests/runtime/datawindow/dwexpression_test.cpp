@@ -186,7 +186,7 @@ TEST(MemberLayout, FormatAndColourExpressionsFollowTheRow)
     rt::DataWindow dw;
     QString error;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0)\n"
+        "datawindow(processing=0)\n"
         "detail(height=100)\n"
         "table(column=(type=char(10) name=srlx dbname=\"card.srlx\") column=(type=datetime name=shengri dbname=\"card.shengri\")\n"
         " column=(type=datetime name=valid dbname=\"card.valid\") retrieve=\"SELECT srlx, shengri, valid FROM card\")\n"

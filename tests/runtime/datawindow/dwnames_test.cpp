@@ -130,7 +130,7 @@ TEST(DefinitionText, ReadersFindNewPageAndRowInDetail)
     DataWindow dw;
     QString error;
     ASSERT_TRUE(dw.Create(QStringLiteral(
-        "datawindow(units=0 processing=0)\n"
+        "datawindow(processing=0)\n"
         "detail(height=160 rows_per_detail=2)\n"
         "group(level=1 header.height=60 trailer.height=0 by=(\"lev\") header.color=\"0~tif(lev = '1', rgb(255,0,0), 0)\" newpage=yes)\n"
         "table(column=(type=char(6) name=id dbname=\"card.id\")\n"

@@ -17,7 +17,7 @@ namespace {
 // A birthday list of `columns` columns 500 units wide each, the last one the countdown.
 QString wideList(int columns, const QString &orientation)
 {
-    QString syntax = QStringLiteral("datawindow(units=0 processing=1 %1)\nheader(height=72)\ndetail(height=80)\ntable(")
+    QString syntax = QStringLiteral("datawindow(processing=1 %1)\nheader(height=72)\ndetail(height=80)\ntable(")
                          .arg(orientation.isEmpty() ? QString() : QStringLiteral("print.orientation=") + orientation);
     QString objects;
     for (int c = 1; c <= columns; ++c) {
