@@ -15,6 +15,7 @@
 #include "runtime/message.h"
 #include "runtime/profile.h"
 #include "runtime/transaction.h"
+#include "spending/w_usepoint.h"
 #include "support/session.h"
 
 #include <QFile>
@@ -96,27 +97,20 @@ TEST_F(CardWindows, AGoodSwipeOpensTheNamedWindowWithTheCardNumber)
     }
 }
 
-// A window that records the card number it finds at its open, standing in for the use-points
-// window where that one is not part of the program yet.
-class RecordingWindow : public rt::Window {
-public:
-    RecordingWindow() : rt::Window(rt::WindowKind::Response) {}
-    static inline QString seen;
-protected:
-    void open() override { seen = vg_cardno; }
-};
-
+// The use-points code swipes for the use-points window, which opens with the swiped card loaded.
 TEST_F(CardWindows, TheUsePointsCodeOpensTheUsePointsWindow)
 {
-    if (rt::windowRegistered("w_usepoint")) GTEST_SKIP() << "the use-points window has its own tests";
-    rt::registerWindow("w_usepoint", [] { return new RecordingWindow; });
-    RecordingWindow::seen.clear();
+    support::member("000321").insert();
     reader(1, creat_cardno("000321"));
     vg_open_flag = "w_post";
-    harness.on_open("w_usepoint", [](rt::Window &w) { rt::Close(&w); });
+    QString seen;
+    harness.on_open<w_usepoint>([&seen](w_usepoint &w) {
+        seen = w.sle_1.Text();
+        rt::Close(&w);
+    });
     harness.open("w_readcard");
     harness.tick();
-    EXPECT_EQ(RecordingWindow::seen, "000321");
+    EXPECT_EQ(seen, "000321");
     EXPECT_EQ(harness.opened().back(), "w_usepoint");
 }
 
