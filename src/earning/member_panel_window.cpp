@@ -5,6 +5,7 @@
 #include "card/card_number.h"
 #include "earning/member_lookup.h"
 #include "earning/receipt.h"
+#include "runtime/messagebox.h"
 #include "runtime/profile.h"
 #include "runtime/transaction.h"
 
@@ -40,6 +41,34 @@ void MemberPanelWindow::fill_list(rt::DropDownListBox &list, const QString &curs
     QString preferred;
     sqlca.select_into(preferred_sql, {}, {&preferred});
     list.SelectItem(preferred, 1);
+}
+
+void MemberPanelWindow::refuse(const char *title, const char *text, rt::Icon icon, bool close)
+{
+    loaded_.clear();
+    set_entry_enabled(false);
+    clear_member(*this);
+    rt::messagebox(QString::fromUtf8(title), QString::fromUtf8(text), icon);
+    if (close) rt::Close(this);
+}
+
+bool MemberPanelWindow::read_card(Refusal refusal, MemberRow &m)
+{
+    if (refusal == Refusal::Close && vg_cardno == QLatin1String("FFFFFF")) {
+        refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
+        return false;
+    }
+    const int code = read_member(vg_cardno, m);
+    if (code == 100) {
+        refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
+        if (refusal == Refusal::Stay) sle_1.SetFocus();
+        return false;
+    }
+    if (code != 0) {
+        refuse("错误", "数据库操作错!", rt::Icon::Information, true);
+        return false;
+    }
+    return true;
 }
 
 void MemberPanelWindow::sle_1_modified()

@@ -3,8 +3,11 @@
 // lookups by card number, name, ID number or mobile number, and the receipt switch and reprint.
 // Each window lays the panel out itself and loads the member its own way.
 #include "runtime/controls.h"
+#include "runtime/messagebox.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
+
+struct MemberRow;
 
 class MemberPanelWindow : public rt::Window {
 public:
@@ -29,6 +32,14 @@ protected:
     // leave it open (a lookup).
     enum class Refusal { Close, Stay };
     virtual void load_member(Refusal refusal) = 0;
+    // Lets the points entry, the pick lists and the confirm picture be used, or not.
+    virtual void set_entry_enabled(bool on) = 0;
+    // Every refusal leaves no member to post to and nothing of an earlier member on show;
+    // `close` closes the window after the box.
+    void refuse(const char *title, const char *text, rt::Icon icon, bool close);
+    // Reads the card in vg_cardno into `m`; false after a refusal (a bad swipe at opening, an
+    // unknown card, a database fault).
+    bool read_card(Refusal refusal, MemberRow &m);
 
     // Binds the lookups, the receipt switch, the reprint and the exit click; called once the
     // controls are created.

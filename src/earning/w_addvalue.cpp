@@ -265,28 +265,8 @@ void w_addvalue::set_entry_enabled(bool on)
 
 void w_addvalue::load_member(Refusal refusal)
 {
-    const auto refuse = [&](const char *title, const char *text, rt::Icon icon, bool close) {
-        loaded_.clear();
-        set_entry_enabled(false);
-        clear_member(*this);
-        rt::messagebox(QString::fromUtf8(title), QString::fromUtf8(text), icon);
-        if (close) rt::Close(this);
-    };
-    if (refusal == Refusal::Close && vg_cardno == QLatin1String("FFFFFF")) {
-        refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
-        return;
-    }
     MemberRow m;
-    const int code = read_member(vg_cardno, m);
-    if (code == 100) {
-        refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
-        if (refusal == Refusal::Stay) sle_1.SetFocus();
-        return;
-    }
-    if (code != 0) {
-        refuse("错误", "数据库操作错!", rt::Icon::Information, true);
-        return;
-    }
+    if (!read_card(refusal, m)) return;
     const bool expired = card_expired(m);
     if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
 

@@ -36,6 +36,6 @@ protected:
 private:
     void fill_schemes(QString search);
     void load_member(Refusal refusal) override;
-    void set_entry_enabled(bool on);
+    void set_entry_enabled(bool on) override;
     void post();
 };

@@ -29,7 +29,7 @@ protected:
 
 private:
     void load_member(Refusal refusal) override;
-    void set_entry_enabled(bool on);
+    void set_entry_enabled(bool on) override;
     // `by_click` moves the focus back to the entry after a refused entry.
     void post(bool by_click);
 };
