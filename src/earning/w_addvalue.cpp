@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/sql_error.h"
-#include "card/card_number.h"
 #include "earning/add_points.h"
 #include "earning/autopoints.h"
 #include "earning/clear_jfsp.h"
@@ -30,7 +29,7 @@ QString iniValue(const char *section, const char *key)
 
 } // namespace
 
-w_addvalue::w_addvalue() : rt::Window(rt::WindowKind::Response)
+w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("为VIP客户添加积分"));
     setIconPicture(QStringLiteral("Form!"));
@@ -133,25 +132,19 @@ w_addvalue::w_addvalue() : rt::Window(rt::WindowKind::Response)
     p_2.setEnterActsAsClick(false);
     p_1.setEnterActsAsClick(false);
 
+    bind_member_panel();
     bind(p_2.onClicked, &w_addvalue::p_2_clicked);
     bind(p_2.onKey, &w_addvalue::p_2_on_keydown);
-    bind(p_1.onClicked, &w_addvalue::p_1_clicked);
     bind(p_1.onKey, &w_addvalue::p_1_on_keydown);
-    bind(sle_1.onModified, &w_addvalue::sle_1_modified);
-    bind(sle_2.onModified, &w_addvalue::sle_2_modified);
     bind(sle_10.onModified, &w_addvalue::sle_10_modified);
-    bind(sle_zjhm.onModified, &w_addvalue::sle_zjhm_modified);
-    bind(sle_13.onModified, &w_addvalue::sle_13_modified);
     bind(ddlb_3.onSelectionChanged, &w_addvalue::ddlb_3_selectionchanged);
     bind(cbx_2.onClicked, &w_addvalue::cbx_2_clicked);
-    bind(cbx_1.onClicked, &w_addvalue::cbx_1_clicked);
     // A choice from a list changes its text at once; a typed goods name when the list is left.
     bind(ddlb_2.onModified, &w_addvalue::ddlb_2_modified);
     bind(ddlb_2.onSelectionChanged, &w_addvalue::ddlb_2_modified);
     bind(ddlb_1.onModified, &w_addvalue::ddlb_1_modified);
     bind(ddlb_1.onSelectionChanged, &w_addvalue::ddlb_1_modified);
     bind(p_3.onClicked, &w_addvalue::p_3_clicked);
-    bind(cb_1.onClicked, &w_addvalue::cb_1_clicked);
     bind(p_8.onClicked, &w_addvalue::p_8_clicked);
     bind(p_5.onClicked, &w_addvalue::p_5_clicked);
 }
@@ -263,29 +256,6 @@ void w_addvalue::fill_schemes(QString search)
     ddlb_3.SelectItem(search, 1);
 }
 
-void w_addvalue::fill_list(rt::DropDownListBox &list, const QString &cursor_sql, const QString &preferred_sql)
-{
-    rt::Transaction &sqlca = rt::sqlca();
-    sql_error();
-    // Every load shows each row once, however often the member is looked up.
-    list.Reset();
-    auto cur = sqlca.declare(cursor_sql);
-    cur->open();
-    sql_error();
-    QString name;
-    cur->fetch({&name});
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        list.AddItem(name);
-        cur->fetch({&name});
-    }
-    cur->close();
-    sqlca.commit();
-    QString preferred;
-    sqlca.select_into(preferred_sql, {}, {&preferred});
-    list.SelectItem(preferred, 1);
-}
-
 // ---- Loading the member ----------------------------------------------------------------------
 
 void w_addvalue::set_entry_enabled(bool on)
@@ -295,28 +265,8 @@ void w_addvalue::set_entry_enabled(bool on)
 
 void w_addvalue::load_member(Refusal refusal)
 {
-    const auto refuse = [&](const char *title, const char *text, rt::Icon icon, bool close) {
-        loaded_.clear();
-        set_entry_enabled(false);
-        clear_member(*this);
-        rt::messagebox(QString::fromUtf8(title), QString::fromUtf8(text), icon);
-        if (close) rt::Close(this);
-    };
-    if (refusal == Refusal::Close && vg_cardno == QLatin1String("FFFFFF")) {
-        refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
-        return;
-    }
     MemberRow m;
-    const int code = read_member(vg_cardno, m);
-    if (code == 100) {
-        refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
-        if (refusal == Refusal::Stay) sle_1.SetFocus();
-        return;
-    }
-    if (code != 0) {
-        refuse("错误", "数据库操作错!", rt::Icon::Information, true);
-        return;
-    }
+    if (!read_card(refusal, m)) return;
     const bool expired = card_expired(m);
     if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
 
@@ -338,46 +288,6 @@ void w_addvalue::load_member(Refusal refusal)
         set_entry_enabled(true);
     }
     sle_10.SetFocus();
-}
-
-void w_addvalue::sle_1_modified()
-{
-    p_4.SetVisible(false);
-    p_6.SetVisible(false);
-    if (sle_1.Text().trimmed().isEmpty()) return;
-    sle_1.setText(chg_cardno(sle_1.Text()));
-    vg_cardno = sle_1.Text();
-    load_member(Refusal::Stay);
-}
-
-void w_addvalue::search_member(rt::SingleLineEdit &field, const char *column, const QString &none,
-                               const QString &several)
-{
-    const std::optional<QString> cardno = find_member_card(field.Text(), column, none, several);
-    if (!cardno) {
-        if (!field.Text().trimmed().isEmpty()) field.setText(QString());
-        return;
-    }
-    sle_1.setText(*cardno);
-    sle_1_modified();
-}
-
-void w_addvalue::sle_2_modified()
-{
-    search_member(sle_2, "name", QStringLiteral("系统中未找到该姓名的客户！"),
-                  QStringLiteral("输入的姓名在系统中存在重复，请用其他信息查询！"));
-}
-
-void w_addvalue::sle_zjhm_modified()
-{
-    search_member(sle_zjhm, "zjhm", QStringLiteral("系统中无该证件号码的客户！"),
-                  QStringLiteral("该证件号码在系统中存在重复值，请用其他信息查询！"));
-}
-
-void w_addvalue::sle_13_modified()
-{
-    search_member(sle_13, "shouji", QStringLiteral("系统中未找到该手机号码的客户！"),
-                  QStringLiteral("系统中存在相同该手机号码的客户，请用其他信息查询！"));
 }
 
 // ---- Amount conversion -----------------------------------------------------------------------
@@ -462,8 +372,6 @@ void w_addvalue::p_2_on_keydown()
     else if (rt::KeyDown(rt::KeyRightArrow) || rt::KeyDown(rt::KeyUpArrow)) p_1.SetFocus();
 }
 
-void w_addvalue::p_1_clicked() { rt::Close(this); }
-
 void w_addvalue::p_1_on_keydown()
 {
     if (rt::KeyDown(rt::KeyEnter)) rt::Close(this);
@@ -492,14 +400,6 @@ void w_addvalue::cbx_2_clicked()
     sle_10.SetFocus();
 }
 
-void w_addvalue::cbx_1_clicked()
-{
-    const bool on = cbx_1.Checked();
-    rt::SetProfileString(ini_file, QStringLiteral("PRINT"), QStringLiteral("PRINT_FLAG"),
-                         on ? QStringLiteral("1") : QStringLiteral("0"));
-    cb_1.SetVisible(on);
-}
-
 void w_addvalue::ddlb_2_modified() { choose_pick("jfsp", ddlb_2.Text(), true); }
 
 void w_addvalue::ddlb_1_modified() { choose_pick("dgy", ddlb_1.Text(), false); }
@@ -511,8 +411,6 @@ void w_addvalue::p_3_clicked()
     ddlb_2.AddItem(QStringLiteral("无"));
     ddlb_2.SelectItem(1);
 }
-
-void w_addvalue::cb_1_clicked() { print_receipt(dw_1); }
 
 void w_addvalue::p_8_clicked() { rt::Open(QStringLiteral("w_setautopoints")); }
 

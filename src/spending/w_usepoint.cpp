@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "app/sql_error.h"
-#include "card/card_number.h"
 #include "earning/member_lookup.h"
 #include "earning/receipt.h"
 #include "operators/oper.h"
@@ -22,7 +21,7 @@ namespace {
 const long kBack = 14981961, kYellow = 65535, kWhite = 16777215, kLight3d = 134217750, kWindowText = 33554432;
 }
 
-w_usepoint::w_usepoint() : rt::Window(rt::WindowKind::Response)
+w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("VIP客户使用、兑换积分"));
     setIconPicture(QStringLiteral("Form!"));
@@ -120,14 +119,10 @@ w_usepoint::w_usepoint() : rt::Window(rt::WindowKind::Response)
     p_2.setEnterActsAsClick(false);
     p_1.setEnterActsAsClick(false);
 
+    bind_member_panel();
     bind(p_2.onClicked, &w_usepoint::p_2_clicked);
     bind(p_2.onKey, &w_usepoint::p_2_on_keydown);
-    bind(p_1.onClicked, &w_usepoint::p_1_clicked);
     bind(p_1.onKey, &w_usepoint::p_1_on_keydown);
-    bind(sle_1.onModified, &w_usepoint::sle_1_modified);
-    bind(sle_2.onModified, &w_usepoint::sle_2_modified);
-    bind(sle_zjhm.onModified, &w_usepoint::sle_zjhm_modified);
-    bind(sle_13.onModified, &w_usepoint::sle_13_modified);
     // A choice from a list changes its text at once; a typed name when the list is left.
     bind(ddlb_1.onModified, &w_usepoint::ddlb_1_modified);
     bind(ddlb_1.onSelectionChanged, &w_usepoint::ddlb_1_modified);
@@ -135,8 +130,6 @@ w_usepoint::w_usepoint() : rt::Window(rt::WindowKind::Response)
     bind(ddlb_2.onSelectionChanged, &w_usepoint::ddlb_2_modified);
     bind(p_3.onClicked, &w_usepoint::p_3_clicked);
     bind(p_5.onClicked, &w_usepoint::p_5_clicked);
-    bind(cbx_1.onClicked, &w_usepoint::cbx_1_clicked);
-    bind(cb_1.onClicked, &w_usepoint::cb_1_clicked);
 }
 
 // ---- Opening and keys ------------------------------------------------------------------------
@@ -186,54 +179,10 @@ void w_usepoint::set_entry_enabled(bool on)
     for (rt::Control *c : std::initializer_list<rt::Control *>{&sle_10, &ddlb_1, &p_2}) c->SetEnabled(on);
 }
 
-void w_usepoint::fill_list(rt::DropDownListBox &list, const QString &cursor_sql, const QString &preferred_sql)
-{
-    rt::Transaction &sqlca = rt::sqlca();
-    sql_error();
-    // Every load shows each row once, however often the member is looked up.
-    list.Reset();
-    auto cur = sqlca.declare(cursor_sql);
-    cur->open();
-    sql_error();
-    QString name;
-    cur->fetch({&name});
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        list.AddItem(name);
-        cur->fetch({&name});
-    }
-    cur->close();
-    sqlca.commit();
-    QString preferred;
-    sqlca.select_into(preferred_sql, {}, {&preferred});
-    list.SelectItem(preferred, 1);
-}
-
 void w_usepoint::load_member(Refusal refusal)
 {
-    // Every refusal leaves no member to post to and nothing of an earlier member on show.
-    const auto refuse = [&](const char *title, const char *text, rt::Icon icon, bool close) {
-        loaded_.clear();
-        set_entry_enabled(false);
-        clear_member(*this);
-        rt::messagebox(QString::fromUtf8(title), QString::fromUtf8(text), icon);
-        if (close) rt::Close(this);
-    };
-    if (refusal == Refusal::Close && vg_cardno == QLatin1String("FFFFFF")) {
-        refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
-        return;
-    }
     MemberRow m;
-    const int code = read_member(vg_cardno, m);
-    if (code == 100) {
-        refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
-        if (refusal == Refusal::Stay) sle_1.SetFocus();
-        return;
-    }
-    if (code != 0) {
-        refuse("错误", "数据库操作错!", rt::Icon::Information, true);
-        return;
-    }
+    if (!read_card(refusal, m)) return;
     if (card_expired(m)) {
         refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
         return;
@@ -254,46 +203,6 @@ void w_usepoint::load_member(Refusal refusal)
     sle_10.SetFocus();
     // The opening hands the card on no further; a lookup leaves its number for the swipe window.
     if (refusal == Refusal::Close) vg_cardno.clear();
-}
-
-void w_usepoint::sle_1_modified()
-{
-    p_4.SetVisible(false);
-    p_6.SetVisible(false);
-    if (sle_1.Text().trimmed().isEmpty()) return;
-    sle_1.setText(chg_cardno(sle_1.Text()));
-    vg_cardno = sle_1.Text();
-    load_member(Refusal::Stay);
-}
-
-void w_usepoint::search_member(rt::SingleLineEdit &field, const char *column, const QString &none,
-                               const QString &several)
-{
-    const std::optional<QString> cardno = find_member_card(field.Text(), column, none, several);
-    if (!cardno) {
-        if (!field.Text().trimmed().isEmpty()) field.setText(QString());
-        return;
-    }
-    sle_1.setText(*cardno);
-    sle_1_modified();
-}
-
-void w_usepoint::sle_2_modified()
-{
-    search_member(sle_2, "name", QStringLiteral("系统中未找到该姓名的客户！"),
-                  QStringLiteral("输入的姓名在系统中存在重复，请用其他信息查询！"));
-}
-
-void w_usepoint::sle_zjhm_modified()
-{
-    search_member(sle_zjhm, "zjhm", QStringLiteral("系统中无该证件号码的客户！"),
-                  QStringLiteral("该证件号码在系统中存在重复值，请用其他信息查询！"));
-}
-
-void w_usepoint::sle_13_modified()
-{
-    search_member(sle_13, "shouji", QStringLiteral("系统中未找到该手机号码的客户！"),
-                  QStringLiteral("系统中存在相同该手机号码的客户，请用其他信息查询！"));
 }
 
 // ---- Posting ---------------------------------------------------------------------------------
@@ -353,8 +262,6 @@ void w_usepoint::p_2_on_keydown()
     else if (rt::KeyDown(rt::KeyLeftArrow) || rt::KeyDown(rt::KeyDownArrow)) p_1.SetFocus();
 }
 
-void w_usepoint::p_1_clicked() { rt::Close(this); }
-
 void w_usepoint::p_1_on_keydown()
 {
     if (rt::KeyDown(rt::KeyEnter)) rt::Close(this);
@@ -362,16 +269,6 @@ void w_usepoint::p_1_on_keydown()
 }
 
 // ---- Receipt setting and reprint ---------------------------------------------------------------
-
-void w_usepoint::cbx_1_clicked()
-{
-    const bool on = cbx_1.Checked();
-    rt::SetProfileString(ini_file, QStringLiteral("PRINT"), QStringLiteral("PRINT_FLAG"),
-                         on ? QStringLiteral("1") : QStringLiteral("0"));
-    cb_1.SetVisible(on);
-}
-
-void w_usepoint::cb_1_clicked() { print_receipt(dw_1); }
 
 // ---- Pick lists ------------------------------------------------------------------------------
 
