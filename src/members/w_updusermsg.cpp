@@ -130,28 +130,8 @@ bool w_updusermsg::load(const QString &cardno)
         p_1.SetFocus();
         return false;
     }
-    sle_1.setText(cardno);
-    sle_2.setText(m.name);
-    sle_3.setText(m.xb);
-    sle_4.setText(m.nl);
-    sle_5.setText(m.zz);
-    sle_6.setText(m.dw);
-    sle_7.setText(QString::number(m.jfcs));
-    sle_8.setText(m.scye.toString());
-    sle_9.setText(m.ye.toString());
-    sle_11.setText(date_text(m.scfsrq));
-    sle_12.setText(m.gddh);
-    sle_13.setText(m.shouji);
-    sle_16.setText(date_text(m.khrq));
-    sle_zjhm.setText(m.zjhm);
-    sle_zjlx.setText(m.zjlx);
-    sle_10.setText(m.expiry_text());
+    show_member_fields(*this, cardno, m);
     if (m.srlx.trimmed() == QStringLiteral("农历")) cbx_1.setChecked(true);
-    if (!m.birth_month().isEmpty()) {
-        sle_15.setText(m.birth_month());
-        sle_14.setText(m.birth_day());
-    }
-    mle_1.setText(m.qtxx);
 
     remember_unit(m.dw);
     remember_address(m.zz);

@@ -99,34 +99,16 @@ void w_usermsg::open()
         rt::Close(this);
         return;
     }
-    sle_1.setText(v_userid);
-    sle_2.setText(m.name);
-    sle_3.setText(m.xb);
-    sle_4.setText(m.nl);
-    sle_5.setText(m.zz);
-    sle_6.setText(m.dw);
-    sle_7.setText(QString::number(m.jfcs));
-    sle_8.setText(m.scye.toString());
-    sle_9.setText(m.ye.toString());
-    sle_11.setText(date_text(m.scfsrq));
-    sle_12.setText(m.gddh);
-    sle_13.setText(m.shouji);
-    sle_16.setText(date_text(m.khrq));
+    show_member_fields(*this, v_userid, m);
     sle_17.setText(m.dgy);
-    sle_zjhm.setText(m.zjhm);
-    sle_zjlx.setText(m.zjlx);
-    sle_10.setText(m.expiry_text());
     if (m.srlx.trimmed() == QStringLiteral("农历")) st_srlx.SetVisible(true);
     if (!m.birth_month().isEmpty()) {
-        sle_15.setText(m.birth_month());
-        sle_14.setText(m.birth_day());
         const QDate today = rt::today();
         if (m.shengri.date().month() == today.month() && m.shengri.date().day() == today.day()) {
             p_4.SetVisible(true);
             p_6.SetVisible(true);
         }
     }
-    mle_1.setText(m.qtxx);
     vg_cardno = QString();
 }
 
