@@ -34,30 +34,6 @@ protected:
         w.p_2.click();
     }
 
-    void set_ini(const char *section, const char *key, const QString &value)
-    {
-        ASSERT_EQ(rt::SetProfileString(ini_file, section, key, value), 1);
-    }
-
-    void run(const QString &sql)
-    {
-        rt::Transaction &sqlca = rt::sqlca();
-        sqlca.execute(sql);
-        ASSERT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
-        sqlca.commit();
-    }
-
-    QString last_box() const
-    {
-        return harness.boxes().empty() ? QString()
-                                       : harness.boxes().back().title + " / " + harness.boxes().back().text;
-    }
-    QStringList box_texts() const
-    {
-        QStringList out;
-        for (const auto &b : harness.boxes()) out << b.title + " / " + b.text;
-        return out;
-    }
 };
 
 } // namespace earningtest

@@ -35,19 +35,6 @@ protected:
         w.p_2.click();
     }
 
-    void set_ini(const char *section, const char *key, const QString &value)
-    {
-        ASSERT_EQ(rt::SetProfileString(ini_file, section, key, value), 1);
-    }
-
-    void run(const QString &sql)
-    {
-        rt::Transaction &sqlca = rt::sqlca();
-        sqlca.execute(sql);
-        ASSERT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
-        sqlca.commit();
-    }
-
     QString member(const char *column, const char *cardno = "000001") const
     {
         return committed(QByteArray("select ") + column + " from sell_user where id = '" + cardno + "'");
@@ -58,17 +45,6 @@ protected:
     }
     QString journal_rows() const { return committed("select count(*) from lsz"); }
 
-    QString last_box() const
-    {
-        return harness.boxes().empty() ? QString()
-                                       : harness.boxes().back().title + " / " + harness.boxes().back().text;
-    }
-    QStringList box_texts() const
-    {
-        QStringList out;
-        for (const auto &b : harness.boxes()) out << b.title + " / " + b.text;
-        return out;
-    }
 };
 
 } // namespace spendingtest

@@ -15,6 +15,7 @@
 // Rows: member() and journal() build a row of `sell_user` and of `lsz` with plausible values
 // in every column a window reads; set() changes one column; insert() writes and commits it
 // through sqlca (a failed insert fails the test).
+#include "runtime/profile.h"
 #include "runtime/transaction.h"
 #include "support/harness.h"
 
@@ -50,6 +51,32 @@ protected:
     // the test.
     void login_as(const QString &code);
     QString committed(const char *sql) const { return committedValue(harness.database(), sql); }
+
+    // Sets a key of the working folder's daru.ini.
+    void set_ini(const char *section, const char *key, const QString &value)
+    {
+        ASSERT_EQ(rt::SetProfileString(harness.ini_file(), section, key, value), 1);
+    }
+    // Runs a statement on sqlca and commits it, as another window's saved work.
+    void run(const QString &sql)
+    {
+        rt::Transaction &sqlca = rt::sqlca();
+        sqlca.execute(sql);
+        ASSERT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
+        sqlca.commit();
+    }
+    // The last box as "title / text", and every box so far.
+    QString last_box() const
+    {
+        return harness.boxes().empty() ? QString()
+                                       : harness.boxes().back().title + " / " + harness.boxes().back().text;
+    }
+    QStringList box_texts() const
+    {
+        QStringList out;
+        for (const auto &b : harness.boxes()) out << b.title + " / " + b.text;
+        return out;
+    }
 
     Harness harness;
 };
