@@ -1,6 +1,7 @@
 // The journal grid's period bounds, filter and caption, and the stored period code.
 #include "mainwindow/journal_filter.h"
 #include "runtime/datawindow/datawindow.h"
+#include "runtime/decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,25 @@ TEST(JournalFilter, GridKeepsTheOperatorsRowsOfThePeriod)
     dw.SetFilter(journal_filter(month, kAllOperators));
     dw.Filter();
     EXPECT_EQ(dw.RowCount(), 4);
+}
+
+// The points of a journal row and the balance after it read alike in the grid: two decimals.
+TEST(JournalGrid, PointsAndBalanceShowTwoDecimals)
+{
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+    const struct { const char *fse, *ye, *fse_shown, *ye_shown; } cases[] = {
+        {"25.5", "65.5", "25.50", "65.50"},
+        {"-88", "0", "-88.00", "0.00"},
+        {"3.3333", "1234.5678", "3.33", "1234.57"},
+    };
+    for (const auto &c : cases) {
+        const long row = dw.InsertRow(0);
+        dw.SetItem(row, QStringLiteral("fse"), rt::Decimal::fromString(QString::fromUtf8(c.fse)));
+        dw.SetItem(row, QStringLiteral("ye"), rt::Decimal::fromString(QString::fromUtf8(c.ye)));
+        EXPECT_EQ(dw.getDisplayText(row, QStringLiteral("fse")), QString::fromUtf8(c.fse_shown)) << c.fse;
+        EXPECT_EQ(dw.getDisplayText(row, QStringLiteral("ye")), QString::fromUtf8(c.ye_shown)) << c.ye;
+    }
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(JournalCells, HeadingsAndRowsWithTheirColourExpressions)
         {"fse", 2, "n -5", "0.00", "宋体", 9, false, "right", false, red, "none"},
         {"fse", 3, "null", "0.00", "宋体", 9, false, "right", false, red, "none"},
         {"fse", 4, "n 3.333", "0.00", "宋体", 9, false, "right", false, black, "none"},
-        {"ye", 4, "n 103.333", "@", "宋体", 9, false, "right", false, black, "none"},
+        {"ye", 4, "n 103.333", "0.00", "宋体", 9, false, "right", false, black, "none"},
         {"czy", 2, "s O'Brien", "@", "宋体", 9, false, "left", true, black, "none"},
         {"czy", 3, "null", "@", "宋体", 9, false, "left", true, black, "none"},
     });
