@@ -125,7 +125,10 @@ void w_rwrite::open()
 
 void w_rwrite::timer()
 {
-    if (vg_w_flag == 0) return;
+    // Only the outcome of a write this window started is settled here: a flag left by an
+    // earlier write of another window would commit or roll back work that is none of its own.
+    if (!awaiting_write_ || vg_w_flag == 0) return;
+    awaiting_write_ = false;
     if (vg_w_flag == 1) {
         vg_w_flag = 0;
         rt::sqlca().commit();
@@ -295,6 +298,7 @@ void w_rwrite::act(Path path)
     if (g_stringparm == QLatin1String("rwrite")) {
         // The timer acts on this write's outcome, not on one left by an earlier write.
         vg_w_flag = 0;
+        awaiting_write_ = true;
         rt::OpenWithParm(QStringLiteral("w_writecard"), cardno, this);
     } else if (g_stringparm == QLatin1String("updcard")) {
         save(path);

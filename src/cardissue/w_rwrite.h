@@ -59,4 +59,5 @@ private:
     void save(Path path);
 
     QString loaded_cardno_;   // the card of the last successful load; empty when none
+    bool awaiting_write_ = false;   // a card write started here has not been settled yet
 };

@@ -254,6 +254,32 @@ TEST_F(RWrite, ARewriteWritesTheLoadedCardAndTheTimerCommits)
     EXPECT_EQ(column("name"), "王五");
 }
 
+// An outcome left in the flag by a card write that another window started is not this
+// window's: its ticks show nothing and neither commit nor roll back the work pending then.
+TEST_F(RWrite, AnOutcomeLeftBeforeTheWindowOpenedIsIgnored)
+{
+    for (const int stale : {1, -1}) {
+        for (const char *mode : {"rwrite", "updcard"}) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(stale));
+            rt::Transaction &t = rt::sqlca();
+            t.execute(QStringLiteral("update sell_user set name = '待定' where id = '000124'"));
+            ASSERT_EQ(t.sqlcode, 0);
+            vg_w_flag = stale;
+            auto &w = harness.open<w_rwrite>(mode);
+            harness.tick();
+            harness.tick();
+            EXPECT_EQ(vg_w_flag, stale);
+            EXPECT_TRUE(harness.boxes().empty());
+            EXPECT_EQ(column("name", "000124"), "赵六");
+            QString pending;
+            t.select_into(QStringLiteral("select name from sell_user where id = '000124'"), {}, {&pending});
+            EXPECT_EQ(pending, "待定");
+            rt::Close(&w);
+            t.rollback();
+        }
+    }
+}
+
 TEST_F(RWrite, AFailedRewriteIsRolledBackAndReportedOnceWithTheFlagCleared)
 {
     swipe_reader(2).fail_next_swipe();
