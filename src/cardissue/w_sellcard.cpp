@@ -30,8 +30,9 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
     const long yellow = 65535, white = 16777215, back = 14981961;
     const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
         arial9{QStringLiteral("Arial"), 9};
-    // Rows of the group box 130 units apart; captions left of their fields.
-    const auto y = [](int row) { return 90 + row * 130; };
+    // Rows of the group box 130 units apart, the first clear of the box's caption; captions
+    // left of their fields, each as wide as its text in its font.
+    const auto y = [](int row) { return 130 + row * 130; };
     const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text, const rt::Font &f) {
         return std::move(line).at(x, y(row), w, 80).text(QString::fromUtf8(text)).font(f).textColor(yellow)
             .backColor(back);
@@ -46,11 +47,11 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
         caption(RT_CONTROL(st_5), 60, 1, 300, "请输入性别", arial10), field(RT_CONTROL(ddlb_3), 370, 1, 200)
             .tab(30),
         caption(RT_CONTROL(st_6), 600, 1, 130, "年龄", arial10), field(RT_CONTROL(sle_4), 740, 1, 160).tab(40),
-        caption(RT_CONTROL(st_16), 940, 1, 130, "生日", arial12),
+        caption(RT_CONTROL(st_16), 920, 1, 155, "生日", arial12),
         field(RT_CONTROL(ddlb_4), 1080, 1, 160).unsorted().vScroll().tab(50),
-        caption(RT_CONTROL(st_8), 1250, 1, 70, "月", arial12),
+        caption(RT_CONTROL(st_8), 1245, 1, 80, "月", arial12),
         field(RT_CONTROL(ddlb_5), 1330, 1, 160).unsorted().vScroll().tab(60),
-        caption(RT_CONTROL(st_9), 1500, 1, 70, "日", arial12),
+        caption(RT_CONTROL(st_9), 1495, 1, 80, "日", arial12),
         RT_CONTROL(cbx_1).at(1600, y(1), 250, 80).text(QStringLiteral("农历")).font(arial9).textColor(white)
             .backColor(back),
         caption(RT_CONTROL(st_10), 60, 2, 300, "证件类型", arial10),
@@ -64,9 +65,9 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(p_4).at(1890, y(4) - 8, 80, 80).picture(QStringLiteral("image\\clear.gif")),
         caption(RT_CONTROL(st_11), 60, 5, 300, "固定电话", arial12), field(RT_CONTROL(sle_12), 370, 5, 600).tab(110),
         caption(RT_CONTROL(st_14), 1020, 5, 300, "手机", arial12), field(RT_CONTROL(sle_13), 1330, 5, 700).tab(120),
-        caption(RT_CONTROL(st_7), 60, 6, 450, "选择或输入导购员", arial12),
-        field(RT_CONTROL(ddlb_6), 520, 6, 700).font(arial12).vScroll().tab(130),
-        RT_CONTROL(p_5).at(1240, y(6) - 8, 80, 80).picture(QStringLiteral("image\\setup.gif")),
+        caption(RT_CONTROL(st_7), 60, 6, 600, "选择或输入导购员", arial12),
+        field(RT_CONTROL(ddlb_6), 670, 6, 620).font(arial12).vScroll().tab(130),
+        RT_CONTROL(p_5).at(1310, y(6) - 8, 80, 80).picture(QStringLiteral("image\\setup.gif")),
         caption(RT_CONTROL(st_15), 60, 7, 300, "其他信息", arial12),
         RT_CONTROL(mle_1).at(370, y(7), 1000, 330).font(arial9).vScroll().tab(140),
         RT_CONTROL(cbx_2).at(1420, y(7), 450, 80).text(QStringLiteral(" 选择有效期")).font(arial9).textColor(white)

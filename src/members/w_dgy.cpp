@@ -102,9 +102,9 @@ w_delyuangong::w_delyuangong() : rt::Window(rt::WindowKind::Response)
     setSizeUnits(1300, 640);
     const rt::Font song11{QStringLiteral("新宋体"), 11};
     create({
-        RT_CONTROL(st_1).at(100, 120, 520, 90).text(QStringLiteral("请输入导购员编号")).font(song11).textColor(65535)
+        RT_CONTROL(st_1).at(80, 120, 560, 90).text(QStringLiteral("请输入导购员编号")).font(song11).textColor(65535)
             .backColor(rt::rgb(73, 155, 228)),
-        RT_CONTROL(sle_1).at(640, 110, 500, 100).font(rt::Font{QStringLiteral("Arial"), 10}).tab(10),
+        RT_CONTROL(sle_1).at(660, 110, 480, 100).font(rt::Font{QStringLiteral("Arial"), 10}).tab(10),
         RT_CONTROL(p_2).at(300, 420, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(700, 420, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
         RT_CONTROL(gb_1).at(40, 20, 1220, 320).font(song11).backColor(rt::rgb(73, 155, 228)).tab(10),

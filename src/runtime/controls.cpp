@@ -1,6 +1,7 @@
 #include "runtime/controls.h"
 
 #include "runtime/application.h"
+#include "runtime/controlstyle.h"
 #include "runtime/keyboard.h"
 #include "runtime/picture.h"
 #include "runtime/window.h"
@@ -189,17 +190,23 @@ bool CommandButton::keyScripts(QKeyEvent *e)
 
 CheckBox::CheckBox()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QCheckBox::clicked, this, [this] { fire("clicked", onClicked); });
 }
 
 RadioButton::RadioButton()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QRadioButton::clicked, this, [this] { fire("clicked", onClicked); });
 }
 
-GroupBox::GroupBox() { setFocusPolicy(Qt::NoFocus); }
+GroupBox::GroupBox()
+{
+    setStyle(controlStyle());
+    setFocusPolicy(Qt::NoFocus);
+}
 
 // ---- Picture
 

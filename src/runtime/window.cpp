@@ -429,6 +429,19 @@ QString registeredName(const std::type_info &type)
     return {};
 }
 
+std::vector<QString> registeredWindows()
+{
+    std::vector<QString> names;
+    for (const auto &[key, r] : registry()) names.push_back(r.name);
+    return names;
+}
+
+Window *createWindow(const QString &name)
+{
+    auto it = registry().find(name.toLower());
+    return it == registry().end() || !it->second.factory ? nullptr : it->second.factory();
+}
+
 void setWindowOpenedHook(WindowOpenedHook hook) { openedHook() = std::move(hook); }
 
 namespace {

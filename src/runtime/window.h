@@ -291,6 +291,11 @@ bool windowRegistered(const QString &name);
 void resetWindowRegistry();
 // The name a window class was registered under ("" when none).
 QString registeredName(const std::type_info &type);
+// Every name a window is registered under, in name order.
+std::vector<QString> registeredWindows();
+// A window of that name with its controls built but not opened (no open script has run, it is
+// not shown); the caller owns it. Null when no window answers to the name.
+Window *createWindow(const QString &name);
 
 // Registers a window class under its own name when the library loads.
 template <class T>

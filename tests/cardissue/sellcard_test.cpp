@@ -6,6 +6,7 @@
 #include "cardissue/w_setvalid.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
+#include "runtime/picture.h"
 
 using cardissue_test::SellCard;
 
@@ -511,4 +512,24 @@ TEST_F(SellCard, EnterOnTheDatePickerMovesOn)
     harness.press(13);
     harness.settle();
     EXPECT_FALSE(w.dp_1.isFocused());
+}
+
+// --- What the operator sees -------------------------------------------------------------------
+
+// The save picture marks its focus by its focused image, drawn on the screen: reached by Enter
+// from the last field it shows that image, and left again it shows its own.
+TEST_F(SellCard, TheSavePictureShowsItsFocusedImageWhileItHasTheFocus)
+{
+    auto &w = harness.open<w_sellcard>();
+    const auto drawn = [](rt::PictureButton &p) { return p.widget()->grab().toImage(); };
+    const auto picture = [&](const char *name) {
+        return rt::loadPicture(QString::fromUtf8(name)).toImage().convertToFormat(drawn(w.p_2).format());
+    };
+    w.mle_1.pressKey(13);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.focusedControl(), &w.p_2);
+    EXPECT_EQ(drawn(w.p_2), picture("image\\lt_button1.gif"));
+    EXPECT_NE(picture("image\\lt_button1.gif"), picture("image\\lt_button.gif"));
+    w.sle_2.focus();
+    EXPECT_EQ(drawn(w.p_2), picture("image\\lt_button.gif"));
 }

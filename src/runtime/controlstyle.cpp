@@ -1,0 +1,96 @@
+#include "runtime/controlstyle.h"
+
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionGroupBox>
+
+namespace rt {
+
+namespace {
+
+constexpr int kMark = 13;          // the check or radio mark, square
+constexpr int kMarkSpacing = 3;    // between the mark and the caption
+constexpr int kTitleIndent = 8;    // the group box caption from the frame's left edge
+constexpr int kTitlePadding = 2;   // blank on each side of the caption, over the frame line
+
+class ControlStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric m, const QStyleOption *o, const QWidget *w) const override
+    {
+        switch (m) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return kMark;
+        case PM_CheckBoxLabelSpacing:
+        case PM_RadioButtonLabelSpacing:
+            return kMarkSpacing;
+        default:
+            return QProxyStyle::pixelMetric(m, o, w);
+        }
+    }
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *o, SubControl sc,
+                         const QWidget *w) const override
+    {
+        const auto *gb = qstyleoption_cast<const QStyleOptionGroupBox *>(o);
+        if (cc != CC_GroupBox || !gb) return QProxyStyle::subControlRect(cc, o, sc, w);
+        const QRect r = gb->rect;
+        const int titleHeight = gb->text.isEmpty() ? 0 : gb->fontMetrics.height();
+        switch (sc) {
+        case SC_GroupBoxLabel: {
+            if (gb->text.isEmpty()) return {};
+            const int width = gb->fontMetrics.horizontalAdvance(gb->text) + 2 * kTitlePadding;
+            QRect label(r.left() + kTitleIndent, r.top(), width, titleHeight);
+            return label.intersected(r.adjusted(kTitleIndent, 0, -kTitleIndent, 0));
+        }
+        case SC_GroupBoxFrame:
+            return r.adjusted(0, titleHeight / 2, 0, 0);
+        case SC_GroupBoxContents:
+            return r.adjusted(3, std::max(titleHeight, 3), -3, -3);
+        default:
+            return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *o, QPainter *p,
+                            const QWidget *w) const override
+    {
+        const auto *gb = qstyleoption_cast<const QStyleOptionGroupBox *>(o);
+        if (cc != CC_GroupBox || !gb || (gb->subControls & SC_GroupBoxCheckBox)) {
+            QProxyStyle::drawComplexControl(cc, o, p, w);
+            return;
+        }
+        const QRect label = subControlRect(cc, o, SC_GroupBoxLabel, w);
+        p->save();
+        if (!label.isEmpty()) p->setClipRegion(QRegion(gb->rect).subtracted(label));
+        QStyleOptionFrame frame;
+        frame.QStyleOption::operator=(*gb);
+        frame.features = gb->features;
+        frame.lineWidth = gb->lineWidth;
+        frame.midLineWidth = gb->midLineWidth;
+        frame.rect = subControlRect(cc, o, SC_GroupBoxFrame, w);
+        proxy()->drawPrimitive(PE_FrameGroupBox, &frame, p, w);
+        p->restore();
+        if (label.isEmpty()) return;
+        p->save();
+        const QColor text = gb->textColor;
+        if (text.isValid()) p->setPen(text);
+        proxy()->drawItemText(p, label, Qt::AlignCenter | Qt::TextShowMnemonic, gb->palette,
+                              gb->state & State_Enabled, gb->text,
+                              text.isValid() ? QPalette::NoRole : QPalette::WindowText);
+        p->restore();
+    }
+};
+
+} // namespace
+
+QStyle *controlStyle()
+{
+    // Lives as long as the program: controls of every window share it.
+    static ControlStyle *style = new ControlStyle;
+    return style;
+}
+
+} // namespace rt
