@@ -75,7 +75,7 @@ TEST_F(JournalExport, EveryRowBecomesOneSheetRowUnderTheHeadings)
         {2, 5, "number", "-30", "0.00", "255,0,0", "none"},          // negative points in red
         {2, 7, "text", "失败", "@", "255,0,0", "none"},
         {3, 0, "number", "103", "@", "255,0,0", "255,255,255"},
-        {3, 6, "number", "0", "@", "0,0,0", "none"},
+        {3, 6, "number", "0", "0.00", "0,0,0", "none"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.row).arg(c.col).toStdString());
