@@ -65,13 +65,13 @@ public:
         const QRect label = subControlRect(cc, o, SC_GroupBoxLabel, w);
         p->save();
         if (!label.isEmpty()) p->setClipRegion(QRegion(gb->rect).subtracted(label));
-        QStyleOptionFrame frame;
-        frame.QStyleOption::operator=(*gb);
-        frame.features = gb->features;
-        frame.lineWidth = gb->lineWidth;
-        frame.midLineWidth = gb->midLineWidth;
-        frame.rect = subControlRect(cc, o, SC_GroupBoxFrame, w);
-        proxy()->drawPrimitive(PE_FrameGroupBox, &frame, p, w);
+        // An etched line: a dark line with a light one just inside it. The desktop style's own
+        // group box frame would stand a whole caption height lower.
+        const QRect frame = subControlRect(cc, o, SC_GroupBoxFrame, w).adjusted(0, 0, -1, -1);
+        p->setPen(gb->palette.color(QPalette::Dark));
+        p->drawRect(frame.adjusted(0, 0, -1, -1));
+        p->setPen(gb->palette.color(QPalette::Light));
+        p->drawRect(frame.adjusted(1, 1, 0, 0));
         p->restore();
         if (label.isEmpty()) return;
         p->save();

@@ -139,8 +139,8 @@ std::vector<QString> controls_on_group_box_edges(const rt::Window &w)
                                 .translated(at);
         const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, g)
                                 .translated(at);
-        // Inside the frame's lines, one pixel each.
-        const QRect inside = frame.adjusted(1, 1, -1, -1);
+        // Inside the frame's etched line, two pixels wide.
+        const QRect inside = frame.adjusted(2, 2, -2, -2);
         for (const rt::Control *c : w.controls()) {
             if (c == box || !shown(*c)) continue;
             const QRect r = c->widget()->geometry();
