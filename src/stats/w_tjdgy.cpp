@@ -3,6 +3,7 @@
 #include "mainwindow/journal_filter.h"
 #include "query/w_qlsz_by_rq.h"
 #include "runtime/decimal.h"
+#include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "stats/stats_common.h"
@@ -90,14 +91,17 @@ w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
     dw_1.setLiveScroll(true);
     dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (rt::Picture *p : {&p_5, &p_6, &p_1}) p->widget()->setCursor(Qt::PointingHandCursor);
-    // The calendar pictures take the focus that a date picked in the start calendar hands on.
-    p_6.widget()->setFocusPolicy(Qt::ClickFocus);
+    // The calendar pictures take the focus (a date picked in the start calendar hands it on to
+    // the end calendar's picture), and Enter on them acts as a click.
+    for (rt::Picture *p : {&p_5, &p_6}) p->widget()->setFocusPolicy(Qt::ClickFocus);
     stats_export_picture_setup(p_1);
 
     bind(rb_2.onClicked, &w_tjdgy::rb_2_clicked);
     bind(rb_4.onClicked, &w_tjdgy::rb_4_clicked);
     bind(p_5.onClicked, &w_tjdgy::p_5_clicked);
     bind(p_6.onClicked, &w_tjdgy::p_6_clicked);
+    bind(p_5.onKey, &w_tjdgy::p_5_key);
+    bind(p_6.onKey, &w_tjdgy::p_6_key);
     bind(mc_3.onDateSelected, &w_tjdgy::mc_3_dateselected);
     bind(mc_4.onDateSelected, &w_tjdgy::mc_4_dateselected);
     bind(cb_1.onClicked, &w_tjdgy::cb_1_clicked);
@@ -134,6 +138,16 @@ void w_tjdgy::toggle(MonthCalendar &calendar)
 
 void w_tjdgy::p_5_clicked() { toggle(mc_3); }
 void w_tjdgy::p_6_clicked() { toggle(mc_4); }
+
+void w_tjdgy::p_5_key(int key)
+{
+    if (key == rt::KeyEnter) p_5_clicked();
+}
+
+void w_tjdgy::p_6_key(int key)
+{
+    if (key == rt::KeyEnter) p_6_clicked();
+}
 
 void w_tjdgy::mc_3_dateselected()
 {

@@ -35,6 +35,8 @@ protected:
     void rb_4_clicked();
     void p_5_clicked();
     void p_6_clicked();
+    void p_5_key(int key);
+    void p_6_key(int key);
     void mc_3_dateselected();
     void mc_4_dateselected();
     void cb_1_clicked();

@@ -51,21 +51,32 @@ protected:
 
 TEST_F(ExportPicture, AnOperatorWithoutThePermissionIsRefused)
 {
-    // A clerk whose permission string leaves out the export of customer information.
+    // A clerk whose permission string leaves out the export of customer information, and one
+    // whose permission string is missing: the permission test's own box comes first.
     run(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag, prems) "
-                       "values ('0001', '小刘', '1', '2008-01-01 00:00:00', '8', '0', '11110111')"));
-    g_oprid = QStringLiteral("0001");
-    g_lev = QStringLiteral("8");
-    for (const Case &c : kCases) {
-        SCOPED_TRACE(c.window);
-        harness.clear_boxes();
-        rt::Window &w = open_window(c);
-        c.run(w);
-        harness.answer_next("提示！", rt::Ok);
-        c.picture(w).click();
-        EXPECT_EQ(box_texts(), QStringList{"提示！ / 该柜员没有导出客户信息的权限！"});
-        EXPECT_EQ(harness.boxes().back().icon, rt::Icon::StopSign);
-        EXPECT_TRUE(harness.dialogs().empty());
+                       "values ('0001', '小刘', '1', '2008-01-01 00:00:00', '8', '0', '11110111'), "
+                       "('0002', '小陈', '1', '2008-01-01 00:00:00', '8', '0', null)"));
+    const QString refusal = QStringLiteral("提示！ / 该柜员没有导出客户信息的权限！");
+    const struct { const char *oper; QStringList boxes; } opers[] = {
+        {"0001", {refusal}},
+        {"0002", {QStringLiteral("错误！ / 操作员权限设置错误！请管理员重新设置该操作员权限！"), refusal}},
+    };
+    for (const auto &o : opers) {
+        g_oprid = QString::fromUtf8(o.oper);
+        g_lev = QStringLiteral("8");
+        for (const Case &c : kCases) {
+            SCOPED_TRACE(std::string(c.window) + " " + o.oper);
+            rt::Window &w = open_window(c);
+            c.run(w);
+            harness.clear_boxes();
+            if (o.boxes.size() > 1) harness.answer_next("错误！", rt::Ok);
+            harness.answer_next("提示！", rt::Ok);
+            c.picture(w).click();
+            EXPECT_EQ(box_texts(), o.boxes);
+            EXPECT_EQ(harness.boxes().back().icon, rt::Icon::StopSign);
+            EXPECT_TRUE(harness.dialogs().empty());
+            rt::Close(&w);
+        }
     }
 }
 

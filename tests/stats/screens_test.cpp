@@ -6,7 +6,6 @@
 #include "stats_fixture.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QPixmap>
 
 namespace {
@@ -21,8 +20,9 @@ protected:
             if (!widget->isVisible() || c->kind() == rt::ControlKind::GroupBox) continue;
             placed.push_back(c);
             // A caption that needs more room than its control has is cut off on the screen.
-            if (qobject_cast<QAbstractButton *>(widget) || (qobject_cast<QLabel *>(widget) && c->kind() == rt::ControlKind::StaticText))
+            if (qobject_cast<QAbstractButton *>(widget) || c->kind() == rt::ControlKind::StaticText) {
                 EXPECT_LE(widget->minimumSizeHint().width(), widget->width()) << c->name().toStdString();
+            }
             EXPECT_TRUE(w.rect().contains(widget->geometry())) << c->name().toStdString();
         }
         for (size_t i = 0; i < placed.size(); ++i)

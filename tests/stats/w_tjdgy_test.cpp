@@ -2,6 +2,7 @@
 // committed in `dgtj` and shown, the date refusals, the calendars and the grid's print buttons.
 #include "stats/w_tjdgy.h"
 
+#include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "stats_fixture.h"
 
@@ -182,7 +183,9 @@ TEST_F(StaffSales, CalendarsActOnlyForAPeriodAndFillTheDateFields)
     EXPECT_FALSE(w.mc_3.isVisible());
     EXPECT_EQ(w.sle_7.Text(), "2012-06-03");
     EXPECT_TRUE(w.p_6.isFocused());
-    w.p_6.click();
+    // Enter on the focused calendar picture opens its calendar, as a click does.
+    w.p_6.pressKey(rt::KeyEnter);
+    EXPECT_TRUE(w.mc_4.isVisible());
     w.mc_4.pick(QDate(2012, 12, 25));
     EXPECT_EQ(w.sle_8.Text(), "2012-12-25");
     EXPECT_TRUE(w.cb_1.isFocused());
