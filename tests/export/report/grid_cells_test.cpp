@@ -228,48 +228,49 @@ TEST(QueryCells, PointsPerCardInAPeriod)
 TEST(StatisticsCells, BalanceDistributionWithItsShareAsNumbers)
 {
     ReportGrid g;
-    ASSERT_TRUE(g.open(QStringLiteral("t_balance")));
+    ASSERT_TRUE(g.open(QStringLiteral("d_tjcardmsg")));
     g.addRow({{"quduan", "0 - 10"}, {"renshu", 2}, {"zhanbi", dec("0.3333")}});
     g.addRow({{"quduan", "积分余额 >= 100"}, {"renshu", 4}, {"zhanbi", dec("0.6667")}});
     g.render();
     expectCells(g, {
-        {"quduan_t", 1, "s 积分区间", "@", "Tahoma", 9, true, "center", true, black, buttonFace},
-        {"zhanbi_t", 1, "s 占比（%）", "@", "Tahoma", 9, true, "center", true, black, buttonFace},
-        {"quduan", 1, "s 0 - 10", "@", "宋体", 9, false, "left", true, black, white},
-        {"quduan", 2, "s 积分余额 >= 100", "@", "宋体", 9, false, "left", true, black, grey},
-        {"renshu", 2, "n 4", "@", "宋体", 9, false, "right", false, black, grey},
-        // A share declared as a real number is exported as a number, not as a blank.
-        {"zhanbi", 1, "n 0.3333", "0.00%", "宋体", 9, false, "right", false, black, white},
-        {"zhanbi", 2, "n 0.6667", "0.00%", "宋体", 9, false, "right", false, black, grey},
+        {"quduan_t", 1, "s 积分区间", "@", "Tahoma", 9, false, "center", true, black, buttonFace},
+        {"zhanbi_t", 1, "s 占比（%）", "@", "Tahoma", 9, false, "center", true, black, buttonFace},
+        {"quduan", 1, "s 0 - 10", "@", "Tahoma", 9, false, "left", true, black, white},
+        {"quduan", 2, "s 积分余额 >= 100", "@", "Tahoma", 9, false, "left", true, black, grey},
+        {"renshu", 2, "n 4", "@", "Tahoma", 9, false, "right", false, black, grey},
+        // The share is exported as a number under its percentage format.
+        {"zhanbi", 1, "n 0.3333", "0.00%", "Tahoma", 9, false, "right", false, black, white},
+        {"zhanbi", 2, "n 0.6667", "0.00%", "Tahoma", 9, false, "right", false, black, grey},
     });
 }
 
 TEST(StatisticsCells, StaffSalesWithBlankFigures)
 {
     ReportGrid g;
-    ASSERT_TRUE(g.open(QStringLiteral("t_staffsales")));
+    ASSERT_TRUE(g.open(QStringLiteral("d_tjdgy")));
     g.addRow({{"dgy", "小王"}, {"khs", 2}, {"ffjfe", dec("33.333")}});
     g.addRow({{"dgy", "小李"}, {"syjfe", dec("-12.5")}});
     g.render();
     EXPECT_EQ(g.fields.count(QStringLiteral("b_1")), 0u);
+    EXPECT_EQ(g.fields.count(QStringLiteral("b_2")), 0u);
     expectCells(g, {
         {"dgy_t", 1, "s 导购员姓名", "@", "Tahoma", 11, false, "center", true, black, buttonFace},
         {"ffjfe_t", 1, "s 发放积分额", "@", "Tahoma", 11, false, "center", true, black, buttonFace},
-        {"dgy", 1, "s 小王", "@", "宋体", 9, false, "left", true, black, white},
-        {"dgy", 2, "s 小李", "@", "宋体", 9, false, "left", true, black, grey},
-        {"khs", 1, "n 2", "@", "宋体", 9, false, "right", false, black, white},
-        {"khs", 2, "null", "@", "宋体", 9, false, "right", false, black, grey},
-        {"ffjfe", 1, "n 33.333", "0.00", "宋体", 9, false, "right", false, black, white},
-        {"ffjfe", 2, "null", "0.00", "宋体", 9, false, "right", false, black, grey},
-        {"syjfe", 1, "null", "@", "宋体", 9, false, "right", false, black, white},
-        {"syjfe", 2, "n -12.5", "@", "宋体", 9, false, "right", false, black, grey},
+        {"dgy", 1, "s 小王", "@", "Tahoma", 9, false, "left", true, black, white},
+        {"dgy", 2, "s 小李", "@", "Tahoma", 9, false, "left", true, black, grey},
+        {"khs", 1, "n 2", "@", "Tahoma", 9, false, "right", false, black, white},
+        {"khs", 2, "null", "@", "Tahoma", 9, false, "right", false, black, grey},
+        {"ffjfe", 1, "n 33.333", "0.00", "Tahoma", 9, false, "right", false, black, white},
+        {"ffjfe", 2, "null", "0.00", "Tahoma", 9, false, "right", false, black, grey},
+        {"syjfe", 1, "null", "@", "Tahoma", 9, false, "right", false, black, white},
+        {"syjfe", 2, "n -12.5", "@", "Tahoma", 9, false, "right", false, black, grey},
     });
 }
 
 // Every numeric column of every exported grid has a type the renderer exports as a number.
 TEST(GridColumns, EveryColumnHasAKnownValueType)
 {
-    for (const char *name : {"d_lsz", "t_allcards", "t_cardpoints", "t_balance", "t_staffsales"}) {
+    for (const char *name : {"d_lsz", "t_allcards", "t_cardpoints", "d_tjcardmsg", "d_tjdgy"}) {
         ReportGrid g;
         ASSERT_TRUE(g.open(QString::fromUtf8(name)));
         g.addRow({});

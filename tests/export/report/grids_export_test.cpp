@@ -33,7 +33,7 @@ protected:
 TEST_F(GridsExport, EveryHeadingAndRowReachesTheFile)
 {
     if (!xlstest::havePythonModule(QStringLiteral("xlrd"))) GTEST_SKIP() << "/usr/bin/python3 lacks xlrd";
-    for (const char *name : {"t_allcards", "t_balance", "t_cardpoints", "t_staffsales"}) {
+    for (const char *name : {"t_allcards", "d_tjcardmsg", "t_cardpoints", "d_tjdgy"}) {
         SCOPED_TRACE(name);
         harness.clear_boxes();
         dw.Reset();

@@ -1,0 +1,22 @@
+#pragma once
+// What the two statistics windows share: their export picture and the shape of a run over
+// the shared transaction.
+#include "runtime/controls.h"
+
+namespace rt { class DataWindow; }
+
+// The export picture's click: an operator holding the permission to export customer
+// information (position 5) gets the grid written to a workbook through the program's export,
+// reached by name; any other operator gets the refusal box and no file dialog. The working
+// folder is put back afterwards, since the export's file dialog may move it.
+void stats_export_grid(rt::DataWindow &grid);
+
+// The export picture takes the focus from a click only (it has no key script, so Enter on it
+// does nothing) and shows its highlighted image while it has the focus.
+void stats_export_picture_setup(rt::Picture &picture);
+void stats_export_picture_focus(rt::Picture &picture, bool focused);
+
+// True when the last statement on sqlca succeeded (a SELECT that found no row included). After
+// a failure the error box is shown, the run's own statements are rolled back and false comes
+// back, so that no half-made result is ever committed or shown.
+bool stats_statement_ok();

@@ -1,0 +1,256 @@
+#include "stats/w_tjdgy.h"
+
+#include "mainwindow/journal_filter.h"
+#include "query/w_qlsz_by_rq.h"
+#include "runtime/decimal.h"
+#include "runtime/keyboard.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+#include "stats/stats_common.h"
+
+#include <QStringList>
+
+RT_REGISTER_WINDOW(w_tjdgy);
+
+namespace {
+
+const QColor kBack = rt::rgb(73, 155, 228);
+const QColor kWhite = rt::rgb(255, 255, 255);
+const QColor kYellow = rt::rgb(255, 255, 0);
+
+// One figure of a staff member's row: the journal rows of `code` counted or summed, with
+// the rows of its reversal code taken off (a reversal row's points are already negative, so
+// its sum is added). A figure whose own code has no row stays blank.
+struct Figure {
+    const char *column;
+    bool sum;
+    int code;
+    int reversal;   // 0: none
+};
+constexpr Figure kFigures[] = {
+    {"khs", false, 6, 0},
+    {"ffjfcs", false, 2, 4},
+    {"ffjfe", true, 2, 4},
+    {"syjfcs", false, 1, 3},
+    {"syjfe", true, 1, 3},
+};
+
+QString figure_sql(bool sum, int code, bool period)
+{
+    const QString what = sum ? QStringLiteral("SUM ( fse )") : QStringLiteral("COUNT ( tsncode )");
+    const QString c = QString::number(code);
+    if (!period)
+        return QStringLiteral("SELECT ") + what + QStringLiteral(" FROM lsz WHERE ( dgy =:vs_dgy AND tsncode =") + c
+               + QStringLiteral(" ) GROUP BY tsncode");
+    return QStringLiteral("SELECT ") + what + QStringLiteral(" FROM lsz WHERE ( dgy =:vs_dgy ) AND ( tsncode =") + c
+           + QStringLiteral(" ) AND ( rq >= :v_start_day ) AND ( rq <= :v_end_day ) GROUP BY tsncode");
+}
+
+void refuse_date(rt::SingleLineEdit &field, const QString &text)
+{
+    rt::messagebox(QStringLiteral("错误!"), text, rt::Icon::StopSign, rt::Buttons::Ok);
+    field.SetFocus();
+    field.SelectText(1, int(field.Text().size()));
+}
+
+} // namespace
+
+w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
+{
+    setTitle(QStringLiteral("统计导购员销售情况"));
+    setIconPicture(QStringLiteral("image\\tongji.ico"));
+    setSizeUnits(3273, 1408);
+    setCentered(true);
+    setBackColor(kBack);
+    const rt::Font arial9{QStringLiteral("Arial"), 9, 400};
+    const rt::Font arial11{QStringLiteral("Arial"), 11, 400};
+    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
+    const rt::Font tahoma11{QStringLiteral("Tahoma"), 11, 400};
+    create({
+        RT_CONTROL(mc_3).at(1335, 476, 1239, 640).font(arial9).hidden().disabled(),
+        RT_CONTROL(mc_4).at(1339, 592, 1239, 640).font(arial9).hidden().disabled(),
+        RT_CONTROL(dw_1).at(37, 44, 2528, 1212).text("d_tjdgy").border(rt::Border::Lowered).tab(10),
+        RT_CONTROL(rb_2).at(2656, 156, 535, 92).text("所有导购信息").font(arial11).textColor(kYellow).backColor(kBack).tab(20),
+        RT_CONTROL(rb_4).at(2661, 288, 535, 92).text("按时间段查询").font(arial11).textColor(kYellow).backColor(kBack).tab(30),
+        RT_CONTROL(p_5).at(2647, 472, 73, 60).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(sle_7).at(2738, 456, 425, 92).text("起始日期").font(arial9).disabled().tab(40),
+        RT_CONTROL(p_6).at(2647, 596, 73, 60).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(sle_8).at(2738, 580, 425, 92).text("终止日期").font(arial9).disabled().tab(50),
+        RT_CONTROL(cb_1).at(2702, 736, 416, 100).text("查询统计").font(tahoma11).tab(60),
+        RT_CONTROL(p_1).at(2693, 884, 453, 108).picture("image\\toexcel1.gif").naturalSize(),
+        RT_CONTROL(cb_2).at(2725, 1108, 366, 100).text("退  出").font(tahoma11).tab(70),
+        RT_CONTROL(gb_1).at(2601, 40, 608, 1008).text("选择查询类型").font(tahoma9).textColor(kWhite).backColor(kBack),
+    });
+    for (MonthCalendar *mc : {&mc_3, &mc_4}) {
+        // The whole month shows: a calendar whose font needs more room than its place grows
+        // downwards, over the grid.
+        const QSize need = mc->sizeHint();
+        if (need.height() > mc->height()) mc->resize(mc->width(), need.height());
+        mc->raise();
+    }
+    dw_1.setLiveScroll(true);
+    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (rt::Picture *p : {&p_5, &p_6, &p_1}) p->widget()->setCursor(Qt::PointingHandCursor);
+    // The calendar pictures take the focus (a date picked in the start calendar hands it on to
+    // the end calendar's picture), and Enter on them acts as a click.
+    for (rt::Picture *p : {&p_5, &p_6}) p->widget()->setFocusPolicy(Qt::ClickFocus);
+    stats_export_picture_setup(p_1);
+
+    bind(rb_2.onClicked, &w_tjdgy::rb_2_clicked);
+    bind(rb_4.onClicked, &w_tjdgy::rb_4_clicked);
+    bind(p_5.onClicked, &w_tjdgy::p_5_clicked);
+    bind(p_6.onClicked, &w_tjdgy::p_6_clicked);
+    bind(p_5.onKey, &w_tjdgy::p_5_key);
+    bind(p_6.onKey, &w_tjdgy::p_6_key);
+    bind(mc_3.onDateSelected, &w_tjdgy::mc_3_dateselected);
+    bind(mc_4.onDateSelected, &w_tjdgy::mc_4_dateselected);
+    bind(cb_1.onClicked, &w_tjdgy::cb_1_clicked);
+    bind(p_1.onGetFocus, &w_tjdgy::p_1_getfocus);
+    bind(p_1.onLoseFocus, &w_tjdgy::p_1_losefocus);
+    bind(p_1.onClicked, &w_tjdgy::p_1_clicked);
+    bind(cb_2.onClicked, &w_tjdgy::cb_2_clicked);
+}
+
+void w_tjdgy::open() { rb_2.setChecked(true); }
+
+void w_tjdgy::rb_2_clicked()
+{
+    sle_7.SetEnabled(false);
+    sle_8.SetEnabled(false);
+}
+
+void w_tjdgy::rb_4_clicked()
+{
+    sle_7.SetEnabled(true);
+    sle_8.SetEnabled(true);
+    sle_7.SetFocus();
+    sle_7.SelectText(1, int(sle_7.Text().size()));
+}
+
+void w_tjdgy::toggle(MonthCalendar &calendar)
+{
+    if (!rb_4.Checked()) return;
+    const bool show = calendar.isHidden();
+    calendar.setVisible(show);
+    calendar.setEnabled(show);
+    if (show) calendar.raise();
+}
+
+void w_tjdgy::p_5_clicked() { toggle(mc_3); }
+void w_tjdgy::p_6_clicked() { toggle(mc_4); }
+
+void w_tjdgy::p_5_key(int key)
+{
+    if (key == rt::KeyEnter) p_5_clicked();
+}
+
+void w_tjdgy::p_6_key(int key)
+{
+    if (key == rt::KeyEnter) p_6_clicked();
+}
+
+void w_tjdgy::mc_3_dateselected()
+{
+    mc_3.setVisible(false);
+    mc_3.setEnabled(false);
+    sle_7.setText(picked_date_text(mc_3.GetSelectedDate()));
+    p_6.SetFocus();
+}
+
+void w_tjdgy::mc_4_dateselected()
+{
+    mc_4.setVisible(false);
+    mc_4.setEnabled(false);
+    sle_8.setText(picked_date_text(mc_4.GetSelectedDate()));
+    cb_1.SetFocus();
+}
+
+std::optional<w_tjdgy::Span> w_tjdgy::period_span()
+{
+    const QString badForm = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
+    const QDate start = journal_date(sle_7.Text());
+    if (!start.isValid()) {
+        refuse_date(sle_7, badForm);
+        return std::nullopt;
+    }
+    const QDate end = journal_date(sle_8.Text());
+    if (!end.isValid()) {
+        refuse_date(sle_8, badForm);
+        return std::nullopt;
+    }
+    if (start.daysTo(end) < 0) {
+        refuse_date(sle_8, QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!"));
+        return std::nullopt;
+    }
+    // Both bounds count, so the span ends with the first moment of the day after the end day.
+    return Span{QDateTime(start, QTime(0, 0)), QDateTime(end.addDays(1), QTime(0, 0))};
+}
+
+void w_tjdgy::cb_1_clicked()
+{
+    // A refused period leaves the table and the grid as the last run left them.
+    std::optional<Span> span;
+    if (!rb_2.Checked()) {
+        span = period_span();
+        if (!span) return;
+    }
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("DELETE FROM dgtj WHERE 1 =1"));
+    if (!stats_statement_ok()) return;
+    // Every staff name of the journal, whether or not it has rows in the period.
+    QStringList names;
+    sqlca.for_each_row(QStringLiteral("SELECT dgy FROM lsz WHERE ( dgy <> '' and dgy <> '无' ) group by dgy"), {},
+                       [&](const rt::Row &r) { names << r[QStringLiteral("dgy")].toString(); });
+    if (!stats_statement_ok()) return;
+    for (const QString &vs_dgy : names)
+        if (!count_staff(vs_dgy, span)) return;
+    sqlca.commit();
+    if (!stats_statement_ok()) return;
+    dw_1.SetTransObject(sqlca);
+    dw_1.Retrieve();
+}
+
+bool w_tjdgy::count_staff(const QString &vs_dgy, const std::optional<Span> &span)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("INSERT INTO dgtj ( dgy ) values ( :vs_dgy )"), {{QStringLiteral("vs_dgy"), vs_dgy}});
+    if (!stats_statement_ok()) return false;
+    rt::Params params{{QStringLiteral("vs_dgy"), vs_dgy}};
+    if (span) {
+        params.emplace_back(QStringLiteral("v_start_day"), span->v_start_day);
+        params.emplace_back(QStringLiteral("v_end_day"), span->v_end_day);
+    }
+    // One figure read: true with the value when the code has rows, false when it has none;
+    // a failure ends the run.
+    bool failed = false;
+    const auto read = [&](bool sum, int code, rt::Decimal *value) {
+        long long count = 0;
+        if (sum) sqlca.select_into(figure_sql(true, code, span.has_value()), params, {value});
+        else sqlca.select_into(figure_sql(false, code, span.has_value()), params, {&count});
+        if (!stats_statement_ok()) {
+            failed = true;
+            return false;
+        }
+        if (!sum && sqlca.sqlcode == 0) *value = rt::Decimal(count);
+        return sqlca.sqlcode == 0;
+    };
+    for (const Figure &f : kFigures) {
+        rt::Decimal value, reversed;
+        if (!read(f.sum, f.code, &value)) {
+            if (failed) return false;
+            continue;
+        }
+        if (f.reversal && read(f.sum, f.reversal, &reversed)) value = f.sum ? value + reversed : value - reversed;
+        if (failed) return false;
+        const rt::Value stored = f.sum ? rt::Value(value) : rt::Value(static_cast<long long>(value.toInt64()));
+        sqlca.execute(QStringLiteral("update dgtj SET ") + QString::fromUtf8(f.column) + QStringLiteral(" =:v WHERE dgy =:vs_dgy"),
+                      {{QStringLiteral("v"), stored}, {QStringLiteral("vs_dgy"), vs_dgy}});
+        if (!stats_statement_ok()) return false;
+    }
+    return true;
+}
+
+void w_tjdgy::p_1_getfocus() { stats_export_picture_focus(p_1, true); }
+void w_tjdgy::p_1_losefocus() { stats_export_picture_focus(p_1, false); }
+void w_tjdgy::p_1_clicked() { stats_export_grid(dw_1); }
+void w_tjdgy::cb_2_clicked() { rt::Close(this); }
