@@ -33,7 +33,7 @@ protected:
 TEST_F(GridsExport, EveryHeadingAndRowReachesTheFile)
 {
     if (!xlstest::havePythonModule(QStringLiteral("xlrd"))) GTEST_SKIP() << "/usr/bin/python3 lacks xlrd";
-    for (const char *name : {"t_allcards", "t_balance", "t_cardpoints", "t_staffsales"}) {
+    for (const char *name : {"d_allcardmsgnew", "t_balance", "dw_tjcardmsgbyrq", "t_staffsales"}) {
         SCOPED_TRACE(name);
         harness.clear_boxes();
         dw.Reset();
