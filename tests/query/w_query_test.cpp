@@ -405,6 +405,10 @@ TEST_F(QueryTest, PointsPerCardAreCommittedInTheWorkTableAndListedMostFirst)
     card_with("000004", {{"2012-06-03 00:00:00", 2, "30", "30"}}, rt::Value());
     // More reversals than additions.
     card_with("000005", {{"2012-06-01 08:00:00", 4, "-10", "0"}});
+    // A card number longer than the work table's declared width is kept whole.
+    card_with("1234567890", {{"2012-06-01 08:00:00", 2, "5", "5"}});
+    // Two rows at the latest time: the balance of the one posted last.
+    card_with("000006", {{"2012-06-02 09:00:00", 2, "1", "10"}, {"2012-06-02 09:00:00", 2, "1", "20"}});
     auto &w = open_query();
     choose_period(w, w.rb_4, "2012-06-01", "2012-06-02");
     w.p_2.click();
@@ -413,7 +417,7 @@ TEST_F(QueryTest, PointsPerCardAreCommittedInTheWorkTableAndListedMostFirst)
     struct Expect { const char *id, *jfcs, *ljjf, *jfye; };
     const Expect expected[] = {
         {"000001", "2", "120", "1100"}, {"000002", "0", "0", "0.5"}, {"000003", "0", "0", "0"}, {"000004", "1", "30", "30"},
-        {"000005", "-1", "-10", "0"},
+        {"000005", "-1", "-10", "0"}, {"1234567890", "1", "5", "5"}, {"000006", "2", "2", "20"},
     };
     for (const Expect &e : expected) {
         SCOPED_TRACE(e.id);
@@ -425,16 +429,16 @@ TEST_F(QueryTest, PointsPerCardAreCommittedInTheWorkTableAndListedMostFirst)
     EXPECT_EQ(committed("select user_name from tjcardmsg_tmp where user_id = '000004'"), "");
     EXPECT_EQ(w.dw_1.dataObject(), "dw_tjcardmsgbyrq");
     const QStringList order = column(w.dw_1, "user_id");
-    ASSERT_EQ(order.size(), 5);
-    EXPECT_EQ(order.mid(0, 2), QStringList({"000001", "000004"}));
-    EXPECT_EQ(order.mid(2, 2).contains("000002") + order.mid(2, 2).contains("000003"), 2);
-    EXPECT_EQ(order[4], "000005");
+    ASSERT_EQ(order.size(), 7);
+    EXPECT_EQ(order.mid(0, 4), QStringList({"000001", "000004", "1234567890", "000006"}));
+    EXPECT_EQ(order.mid(4, 2).contains("000002") + order.mid(4, 2).contains("000003"), 2);
+    EXPECT_EQ(order[6], "000005");
 
     // A second run gives the same table; Enter runs the points too.
     run("delete from lsz where user_id = '000001'");
     w.p_2.focus();
     w.p_2.pressKey(rt::KeyEnter);
-    EXPECT_EQ(committed("select count(*) from tjcardmsg_tmp"), "5");
+    EXPECT_EQ(committed("select count(*) from tjcardmsg_tmp"), "7");
     EXPECT_EQ(committed("select user_ljjf from tjcardmsg_tmp where user_id = '000001'"), "0");
     EXPECT_EQ(w.dw_1.GetItemString(1, "user_id"), "000004");
 }
