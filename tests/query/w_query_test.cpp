@@ -443,6 +443,18 @@ TEST_F(QueryTest, PointsPerCardAreCommittedInTheWorkTableAndListedMostFirst)
     EXPECT_EQ(w.dw_1.GetItemString(1, "user_id"), "000004");
 }
 
+TEST_F(QueryTest, WithoutMembersThePointsListIsEmptyAndSaysNothing)
+{
+    auto &w = open_query();
+    choose_period(w, w.cbx_1, "2012-06-01", "2012-06-01");
+    w.rb_4.click();
+    w.p_2.click();
+    EXPECT_TRUE(harness.boxes().empty()) << last_box().toStdString();
+    EXPECT_EQ(w.dw_1.dataObject(), "dw_tjcardmsgbyrq");
+    EXPECT_EQ(w.dw_1.RowCount(), 0);
+    EXPECT_EQ(committed("select count(*) from tjcardmsg_tmp"), "0");
+}
+
 TEST_F(QueryTest, AWorkTableThatCannotBeCreatedIsRolledBackAndTold)
 {
     card_with("000001", {});
