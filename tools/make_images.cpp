@@ -632,6 +632,49 @@ QImage button(const char *word, bool focused)
     return img;
 }
 
+// The query window's export picture: a small green sheet and its words; the focused form
+// draws the words in a darker green.
+QImage export_picture(bool focused)
+{
+    QImage img = canvas(99, 25, QColor(73, 155, 228));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 25);
+    g.setColorAt(0, QColor(250, 255, 250));
+    g.setColorAt(1, QColor(205, 235, 205));
+    p.setPen(QPen(QColor(60, 130, 70), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 98, 24), 4, 4);
+    p.setBrush(QColor(30, 120, 60));
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(5, 5, 14, 15));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.drawLine(QPointF(8, 8), QPointF(16, 17));
+    p.drawLine(QPointF(16, 8), QPointF(8, 17));
+    p.setPen(focused ? QColor(0, 70, 20) : QColor(30, 120, 60));
+    p.setFont(font(12, true));
+    p.drawText(QRectF(22, 0, 76, 25), Qt::AlignCenter, QStringLiteral("导出Excel"));
+    return img;
+}
+
+// The query window's icon: a magnifying glass over a card.
+QImage find_icon(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(28, 86, 170), 1));
+    p.setBrush(QColor(200, 225, 250));
+    p.drawRoundedRect(QRectF(1, 6, size - 8, size * 0.55), 3, 3);
+    p.setPen(QPen(QColor(60, 60, 60), 3));
+    p.drawLine(QPointF(size * 0.62, size * 0.62), QPointF(size - 2, size - 2));
+    p.setPen(QPen(QColor(60, 60, 60), 2));
+    p.setBrush(QColor(255, 255, 255, 180));
+    p.drawEllipse(QPointF(size * 0.45, size * 0.45), size * 0.25, size * 0.25);
+    p.end();
+    return img;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -674,5 +717,10 @@ int main(int argc, char **argv)
     ok = save_gif(button("确定", true), out + "/lt_button1.gif") && ok;
     ok = save_gif(button("退出", false), out + "/lt_exit.gif") && ok;
     ok = save_gif(button("退出", true), out + "/lt_exit1.gif") && ok;
+    ok = save_gif(button("查询", false), out + "/button_find.gif") && ok;
+    ok = save_gif(button("查询", true), out + "/button_find1.gif") && ok;
+    ok = save_gif(export_picture(false), out + "/toExcel1.gif") && ok;
+    ok = save_gif(export_picture(true), out + "/toExcel1_1.gif") && ok;
+    ok = save(find_icon(32), out + "/find.ico", "ico") && ok;
     return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "runtime/picture.h"
 #include "runtime/window.h"
 
+#include <QButtonGroup>
 #include <QMouseEvent>
 
 namespace rt {
@@ -200,6 +201,19 @@ RadioButton::RadioButton()
     setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QRadioButton::clicked, this, [this] { fire("clicked", onClicked); });
+}
+
+void RadioButton::setChecked(bool on)
+{
+    QButtonGroup *g = group();
+    if (on || !g || !g->exclusive() || !isChecked()) {
+        QRadioButton::setChecked(on);
+        return;
+    }
+    // An exclusive group keeps one button checked against unchecking: let go of it meanwhile.
+    g->setExclusive(false);
+    QRadioButton::setChecked(false);
+    g->setExclusive(true);
 }
 
 GroupBox::GroupBox()

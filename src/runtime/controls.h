@@ -154,7 +154,9 @@ public:
     QString Text() const override { return text(); }
     void setText(const QString &text) override { QRadioButton::setText(text); }
     bool Checked() const { return isChecked(); }
-    void setChecked(bool on) { QRadioButton::setChecked(on); }
+    // By a script: no clicked event. A script may uncheck the checked button of its group,
+    // leaving none of the group checked.
+    void setChecked(bool on);
     std::function<void()> onClicked;
     void click() { clickAsUser([this] { QRadioButton::click(); }); }
 };

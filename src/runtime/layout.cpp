@@ -38,12 +38,13 @@ bool systemColorRole(long v, QPalette::ColorRole *role)
     case 1073741824: r = R::Window; break;
     default: {
         if (v < 134217728 || v > 134217728 + 30) return false;
-        // The desktop's numbered colours, by the palette role that plays their part.
+        // The desktop's numbered colours, by the palette role that plays their part. The text
+        // of an inactive caption (19) is a light grey, as dark texts are drawn on it.
         static const R byNumber[31] = {
             R::Mid,         R::Dark,        R::Highlight,   R::Mid,         R::Window,      // 0-4
             R::Base,        R::Shadow,      R::WindowText,  R::Text,        R::HighlightedText,
             R::Button,      R::Button,      R::Mid,         R::Highlight,   R::HighlightedText,
-            R::Button,      R::Dark,        R::PlaceholderText, R::ButtonText, R::WindowText,
+            R::Button,      R::Dark,        R::PlaceholderText, R::ButtonText, R::Midlight,
             R::Light,       R::Shadow,      R::Midlight,    R::ToolTipText, R::ToolTipBase, // 20-24
             R::Button,      R::Link,        R::Highlight,   R::Mid,         R::Highlight,   // 25-29
             R::Window,                                                                      // 30

@@ -322,6 +322,7 @@ TEST(SystemColors, CodesFollowTheDesktopPalette)
         {268435456, pal.color(QPalette::Mid)},
         {134217728 + 5, pal.color(QPalette::Base)},
         {134217728 + 15, pal.color(QPalette::Button)},
+        {134217728 + 19, pal.color(QPalette::Midlight)},   // an inactive caption's text: light
         {134217750, pal.color(QPalette::Midlight)},
         {536870912, QColor(Qt::transparent)},
     };

@@ -182,6 +182,22 @@ TEST(WindowTable, BuildsTheWindowAsItsDefinitionReads)
     EXPECT_TRUE(w.rb_3.Checked());
 }
 
+// A script may clear the checked button of a group box, so that none of it is checked; a
+// click then checks one again and clears the others.
+TEST(WindowTable, AScriptUnchecksTheCheckedButtonOfAGroup)
+{
+    support::Harness harness;
+    auto &w = harness.open<w_table>();
+    w.rb_2.click();
+    w.rb_2.setChecked(false);
+    EXPECT_FALSE(w.rb_1.Checked());
+    EXPECT_FALSE(w.rb_2.Checked());
+    w.rb_1.click();
+    w.rb_2.setChecked(true);
+    EXPECT_FALSE(w.rb_1.Checked());
+    EXPECT_TRUE(w.rb_2.Checked());
+}
+
 class w_badtable : public rt::Window {
 public:
     void build() { create({{rt::ControlKind::SingleLineEdit, &st_1, "st_1", 0, 0, 10, 10}}); }

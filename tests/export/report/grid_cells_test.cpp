@@ -161,7 +161,7 @@ TEST_F(JournalCells, ColoursTakeNoBoxAndNoFixedEntry)
 TEST(QueryCells, AllCardsWithComputedFieldsAndGreyLines)
 {
     ReportGrid g;
-    ASSERT_TRUE(g.open(QStringLiteral("t_allcards")));
+    ASSERT_TRUE(g.open(QStringLiteral("d_allcardmsgnew")));
     g.addRow({{"id", "000001"}, {"name", "张三"}, {"shengri", dt("1980-03-15 00:00:00")}, {"srlx", "农历"},
               {"qtxx", "老客户"}, {"jfcs", 3}, {"scye", dec("1234.5")}, {"ye", dec("100")},
               {"scfsrq", dt("2012-06-23 10:00:00")}, {"bz", 0}, {"khrq", dt("2012-01-01 08:00:00")},
@@ -202,7 +202,7 @@ TEST(QueryCells, AllCardsWithComputedFieldsAndGreyLines)
 TEST(QueryCells, PointsPerCardInAPeriod)
 {
     ReportGrid g;
-    ASSERT_TRUE(g.open(QStringLiteral("t_cardpoints")));
+    ASSERT_TRUE(g.open(QStringLiteral("dw_tjcardmsgbyrq")));
     g.addRow({{"user_id", "000001"}, {"user_name", "张三"}, {"user_jfcs", 3}, {"user_ljjf", dec("15.8333")},
               {"user_jfye", dec("100")}, {"user_khrq", dt("2012-01-01 08:00:00")}, {"user_bz", 0}});
     g.addRow({{"user_id", "000002"}, {"user_name", "李四"}, {"user_jfcs", 0}, {"user_ljjf", dec("0")},
@@ -211,7 +211,7 @@ TEST(QueryCells, PointsPerCardInAPeriod)
     EXPECT_EQ(g.fields.count(QStringLiteral("b_2")), 0u) << "buttons give no cells";
     expectCells(g, {
         {"user_id_t", 1, "s 积分卡号", "@", "宋体", 9, false, "center", true, black, tooltip},
-        {"user_jfcs_t", 1, "s 期间内\r\n积分次数", "@", "宋体", 9, false, "center", true, black, tooltip},
+        {"user_jfcs_t", 1, "s 期间内积分次数", "@", "宋体", 9, false, "center", true, black, tooltip},
         {"user_id", 1, "s 000001", "@", "宋体", 9, false, "center", true, black, "none"},
         {"user_name", 2, "s 李四", "@", "宋体", 9, false, "left", true, black, "none"},
         {"user_jfcs", 1, "n 3", "0", "宋体", 9, false, "right", false, black, "none"},
@@ -270,7 +270,7 @@ TEST(StatisticsCells, StaffSalesWithBlankFigures)
 // Every numeric column of every exported grid has a type the renderer exports as a number.
 TEST(GridColumns, EveryColumnHasAKnownValueType)
 {
-    for (const char *name : {"d_lsz", "t_allcards", "t_cardpoints", "d_tjcardmsg", "d_tjdgy"}) {
+    for (const char *name : {"d_lsz", "d_allcardmsgnew", "dw_tjcardmsgbyrq", "d_tjcardmsg", "d_tjdgy"}) {
         ReportGrid g;
         ASSERT_TRUE(g.open(QString::fromUtf8(name)));
         g.addRow({});

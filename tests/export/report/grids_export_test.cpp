@@ -33,7 +33,7 @@ protected:
 TEST_F(GridsExport, EveryHeadingAndRowReachesTheFile)
 {
     if (!xlstest::havePythonModule(QStringLiteral("xlrd"))) GTEST_SKIP() << "/usr/bin/python3 lacks xlrd";
-    for (const char *name : {"t_allcards", "d_tjcardmsg", "t_cardpoints", "d_tjdgy"}) {
+    for (const char *name : {"d_allcardmsgnew", "d_tjcardmsg", "dw_tjcardmsgbyrq", "d_tjdgy"}) {
         SCOPED_TRACE(name);
         harness.clear_boxes();
         dw.Reset();

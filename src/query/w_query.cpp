@@ -1,0 +1,574 @@
+#include "query/w_query.h"
+
+#include "app/globals.h"
+#include "app/outside.h"
+#include "app/sql_error.h"
+#include "card/card_number.h"
+#include "mainwindow/f_dwsort.h"
+#include "operators/oper.h"
+#include "query/w_qlsz_by_rq.h"
+#include "runtime/datawindow/dwexpression.h"
+#include "runtime/datetext.h"
+#include "runtime/functions.h"
+#include "runtime/keyboard.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <algorithm>
+#include <memory>
+
+RT_REGISTER_WINDOW(w_query);
+
+namespace {
+
+const QColor kBack = rt::rgb(73, 155, 228);
+const QColor kYellow = rt::rgb(255, 255, 0);
+const QColor kWhite = rt::rgb(255, 255, 255);
+const long kInactiveCaptionText = 134217747;   // the system colour of an inactive caption's text
+
+const rt::Font arial9{QStringLiteral("Arial"), 9, 400};
+const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
+const rt::Font arial11{QStringLiteral("Arial"), 11, 400};
+const rt::Font xinsong11{QStringLiteral("新宋体"), 11, 400};
+const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+
+const QString kAllCards = QStringLiteral("d_allcardmsgnew");
+const QString kCardForm = QStringLiteral("d_cardmsg");
+const QString kJournal = QStringLiteral("d_lsz");
+const QString kCardPoints = QStringLiteral("dw_tjcardmsgbyrq");
+
+const QString kDateFormatRefusal = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
+const QString kDateOrderRefusal = QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!");
+
+// The hourglass for a run started by a click; the arrow comes back however the run ends.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+    Hourglass(const Hourglass &) = delete;
+    Hourglass &operator=(const Hourglass &) = delete;
+};
+
+// A picture that shows a second picture while it has the focus (and, when `back` is set, its
+// own picture again when the focus leaves).
+void highlight_on_focus(rt::Picture &p, const QString &normal, const QString &highlighted, bool back)
+{
+    p.widget()->setFocusPolicy(Qt::ClickFocus);
+    p.onGetFocus = [&p, highlighted] { p.setPictureName(highlighted); };
+    if (back) p.onLoseFocus = [&p, normal] { p.setPictureName(normal); };
+}
+
+// A typed text that holds only digits: the search text's number test.
+bool is_number_text(const QString &text)
+{
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+void refuse(rt::SingleLineEdit &field, const QString &text, bool focusFirst, int selected)
+{
+    rt::messagebox(QStringLiteral("错误!"), text, rt::Icon::StopSign, rt::Buttons::Ok);
+    if (focusFirst) field.SetFocus();
+    field.SelectText(1, selected);
+    if (!focusFirst) field.SetFocus();
+}
+
+QString day_text(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace
+
+QDate query_date(const QString &text)
+{
+    rt::DateTextParts parts;
+    if (rt::readDateText(text, &parts) != rt::DateShape::Valid || parts.hasTime) return {};
+    return QDate(parts.year, parts.month, parts.day);
+}
+
+QString card_search_filter(const QString &text)
+{
+    const QString t = rt::dw::escapeExprLiteral(text);
+    return QStringLiteral(" id = '") + t + QStringLiteral("' or name = '") + t + QStringLiteral("' or shouji = '") + t
+           + QStringLiteral("'");
+}
+
+// The journal time is text "yyyy-mm-dd hh:mm:ss": from the first day's start up to (the text
+// of) the day after the last day, whatever form the operator typed the dates in.
+QString journal_period_filter(const QString &cardno, const QDate &start, const QDate &end, bool oneCard)
+{
+    const QString bounds = QStringLiteral("rq >= '") + day_text(start) + QStringLiteral("' and rq <= '") + day_text(end.addDays(1))
+                           + QStringLiteral("'");
+    if (oneCard) return QStringLiteral("user_id = '") + rt::dw::escapeExprLiteral(cardno) + QStringLiteral("' and ") + bounds;
+    return u' ' + bounds;
+}
+
+w_query::w_query() : rt::Window(rt::WindowKind::Response)
+{
+    setTitle(QStringLiteral(" ::: 数据、帐务查询 ::: "));
+    setIconPicture(QStringLiteral("image\\find.ico"));
+    setSizeUnits(4690, 2932);
+    setCentered(true);
+    setBackColor(kBack);
+
+    create({
+        RT_CONTROL(cb_2).at(3739, 148, 626, 92).text("统计积分区段信息").font(arial9).tab(100),
+        RT_CONTROL(rb_4).at(2551, 228, 827, 76).text("按时间段统计累计积分").font(arial10).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(p_7).at(2656, 2648, 453, 108).picture("image\\toExcel1.gif").naturalSize(),
+        RT_CONTROL(cb_1).at(3739, 304, 626, 92).text("统计导购销售信息").font(arial9).tab(20),
+        RT_CONTROL(cbx_1).at(1719, 228, 745, 76).text("查询全部卡交易明细").font(arial10).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(st_notes).at(3287, 2664, 1015, 64).text(" 提示：点击列名可实现多种排序 ").font(tahoma10)
+            .textColor(rt::rgb(0, 0, 128)).backColor(kInactiveCaptionText),
+        RT_CONTROL(mc_4).at(1998, 488, 1239, 640).font(arial9).hidden().disabled().tab(90),
+        RT_CONTROL(mc_3).at(1335, 488, 1239, 640).font(arial9).hidden().disabled().tab(90),
+        RT_CONTROL(mc_2).at(2126, 348, 1239, 640).font(arial9).hidden().disabled().tab(90),
+        RT_CONTROL(p_3).at(2181, 356, 73, 56).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(p_4).at(2821, 356, 73, 60).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(mc_1).at(1870, 348, 1239, 640).font(arial9).hidden().disabled().tab(50),
+        RT_CONTROL(p_2).at(1888, 2656, 297, 92).picture("image\\button_find.gif"),
+        RT_CONTROL(p_1).at(2281, 2656, 297, 92).picture("image\\lt_exit.gif"),
+        RT_CONTROL(rb_5).at(178, 228, 1207, 92).text("查询单张积分卡信息（刷卡方式）").font(xinsong11).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(rb_3).at(174, 364, 754, 92).text("查询全部卡信息资料").font(arial11).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(dw_1).at(78, 596, 4512, 1920).tab(80),
+        RT_CONTROL(sle_4).at(2907, 344, 379, 92).text("终止日期").font(arial9).disabled().tab(40),
+        RT_CONTROL(st_1).at(2693, 356, 110, 88).text("至").font(arial11).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(sle_3).at(2272, 344, 384, 92).text("起始日期").font(arial9).disabled().tab(30),
+        RT_CONTROL(st_3).at(1783, 356, 384, 72).text("请选择日期").font(arial11).textColor(kWhite).backColor(kBack),
+        RT_CONTROL(sle_2).at(2546, 100, 722, 92).text("请输入卡号").font(arial9).disabled().tab(20),
+        RT_CONTROL(sle_1).at(818, 100, 704, 92).text("请输入卡号/姓名/手机号").font(arial9).tab(10),
+        RT_CONTROL(rb_2).at(1719, 100, 818, 92).text("查询单张卡交易明细：").font(arial11).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(rb_1).at(178, 100, 640, 92).text("查询积分卡信息：").font(arial11).textColor(kYellow).backColor(kBack),
+        RT_CONTROL(gb_1).at(50, 12, 1531, 488).text(" 积分卡信息查询 ").font(arial9).textColor(kWhite).backColor(kBack),
+        RT_CONTROL(gb_2).at(46, 528, 4594, 2020).text(" 查询结果浏览窗口 ").font(arial9).textColor(kWhite).backColor(kBack),
+        RT_CONTROL(gb_3).at(3465, 12, 1179, 488).text("统计信息").font(arial9).textColor(kWhite).backColor(kBack),
+        RT_CONTROL(gb_4).at(1646, 12, 1765, 488).text("积分卡交易明细查询").font(arial9).textColor(kWhite).backColor(kBack),
+    });
+
+    static_cast<QLabel *>(st_notes.widget())->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (rt::Picture *p : {&p_2, &p_1, &p_7}) p->widget()->setCursor(Qt::PointingHandCursor);
+    dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dw_1.setLiveScroll(true);
+    // The calendars keep their look: at most 31 days, today circled.
+    for (MonthCalendar *mc : {&mc_1, &mc_2, &mc_3, &mc_4}) mc->raise();
+
+    highlight_on_focus(p_2, QStringLiteral("image\\button_find.gif"), QStringLiteral("image\\button_find1.gif"), true);
+    highlight_on_focus(p_7, QStringLiteral("image\\toExcel1.gif"), QStringLiteral("image\\toExcel1_1.gif"), true);
+    highlight_on_focus(p_1, QStringLiteral("image\\lt_exit.gif"), QStringLiteral("image\\lt_exit1.gif"), false);
+
+    bind(rb_1.onClicked, &w_query::rb_1_clicked);
+    bind(rb_2.onClicked, &w_query::rb_2_clicked);
+    bind(rb_3.onClicked, &w_query::rb_3_clicked);
+    bind(rb_3.onLoseFocus, &w_query::rb_3_losefocus);
+    bind(rb_4.onClicked, &w_query::rb_4_clicked);
+    bind(cbx_1.onClicked, &w_query::rb_4_clicked);
+    bind(rb_5.onClicked, &w_query::rb_5_clicked);
+    bind(sle_2.onModified, &w_query::sle_2_modified);
+    bind(sle_1.onKey, &w_query::sle_1_on_keydown);
+    bind(sle_1.onLoseFocus, &w_query::sle_1_losefocus);
+    bind(p_3.onClicked, &w_query::p_3_clicked);
+    bind(p_4.onClicked, &w_query::p_4_clicked);
+    bind(mc_1.onDateSelected, &w_query::mc_1_dateselected);
+    bind(mc_2.onDateSelected, &w_query::mc_2_dateselected);
+    bind(p_2.onClicked, &w_query::p_2_clicked);
+    bind(p_2.onKey, &w_query::p_2_on_keydown);
+    bind(dw_1.onMouseMove, &w_query::dw_1_mousemove);
+    bind(dw_1.onClicked, &w_query::dw_1_uo_lclk);
+    bind(p_7.onClicked, &w_query::p_7_clicked);
+    bind(cb_2.onClicked, &w_query::cb_2_clicked);
+    bind(cb_1.onClicked, &w_query::cb_1_clicked);
+    bind(p_1.onClicked, &w_query::p_1_clicked);
+}
+
+// ---- Window events ------------------------------------------------------------------------
+
+void w_query::open()
+{
+    rb_1.setChecked(true);
+    p_7.SetVisible(false);
+    sle_1.SelectText(1, int(sle_1.Text().size()));
+    const bool permitted = check_prems(Prem::QueryAllCards) == 1;
+    const bool admin = g_lev == oper_lev::admin;
+    rb_3.SetEnabled(permitted || admin);
+    i_notes = 1;
+    Timer(0.5);
+}
+
+void w_query::timer()
+{
+    if (rb_3.Checked()) {
+        if (i_notes > 4) st_notes.SetVisible(true);
+        else st_notes.SetVisible(!st_notes.Visible());
+        // The count only tells blinking from steady: it stops growing once the hint is steady.
+        if (i_notes < 32767) ++i_notes;
+    } else {
+        st_notes.SetVisible(false);
+    }
+}
+
+void w_query::key(int)
+{
+    if (rt::KeyDown(rt::KeyEscape)) rt::Close(this);
+}
+
+void w_query::p_1_clicked() { rt::Close(this); }
+
+// ---- Query kinds ----------------------------------------------------------------------------
+
+void w_query::rb_1_clicked()
+{
+    sle_1.SetEnabled(true);
+    sle_1.SetFocus();
+    sle_1.SelectText(1, int(sle_1.Text().size()));
+    sle_2.SetEnabled(false);
+    sle_3.SetEnabled(false);
+    sle_4.SetEnabled(false);
+    rb_2.setChecked(false);
+    rb_4.setChecked(false);
+    cbx_1.setChecked(false);
+    p_7.SetVisible(false);
+}
+
+void w_query::rb_2_clicked()
+{
+    sle_1.SetEnabled(false);
+    sle_3.SetEnabled(true);
+    sle_2.SetEnabled(true);
+    sle_4.SetEnabled(true);
+    rb_1.setChecked(false);
+    rb_3.setChecked(false);
+    rb_5.setChecked(false);
+    sle_2.SetFocus();
+    sle_2.SelectText(1, int(sle_2.Text().size()));
+}
+
+void w_query::rb_3_clicked()
+{
+    for (rt::SingleLineEdit *e : {&sle_1, &sle_2, &sle_3, &sle_4}) e->SetEnabled(false);
+    rb_2.setChecked(false);
+    rb_4.setChecked(false);
+    cbx_1.setChecked(false);
+    p_7.SetVisible(true);
+    dw_1.setDataObject(kAllCards);
+    dw_1.SetTransObject(rt::sqlca());
+    dw_1.Retrieve();
+}
+
+void w_query::rb_3_losefocus() { i_notes = 1; }
+
+void w_query::rb_4_clicked()
+{
+    sle_2.SetEnabled(false);
+    sle_1.SetEnabled(false);
+    sle_3.SetEnabled(true);
+    sle_4.SetEnabled(true);
+    rb_1.setChecked(false);
+    rb_3.setChecked(false);
+    rb_5.setChecked(false);
+}
+
+void w_query::rb_5_clicked()
+{
+    for (rt::SingleLineEdit *e : {&sle_1, &sle_2, &sle_3, &sle_4}) e->SetEnabled(false);
+    p_7.SetVisible(false);
+    vg_open_flag = QStringLiteral("w_testcard");
+    rt::Open(QStringLiteral("w_readcard"), this);
+}
+
+// ---- Card number and search text ------------------------------------------------------------
+
+void w_query::sle_2_modified()
+{
+    sle_2.setText(chg_cardno(sle_2.Text()));
+    if (sle_2.Text().size() != g_cardlen) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为") + QString::number(g_cardlen) + QStringLiteral("位!"),
+                       rt::Icon::StopSign, rt::Buttons::Ok);
+        sle_2.SelectText(1, 10);
+        sle_2.SetFocus();
+        return;
+    }
+    rt::Transaction &sqlca = rt::sqlca();
+    QString id, bz;
+    sqlca.select_into(QStringLiteral("select id, bz from sell_user where id = :id"), {{QStringLiteral("id"), sle_2.Text()}},
+                      {&id, &bz});
+    if (sqlca.sqlcode == 100) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("该卡号不存在!"), rt::Icon::StopSign, rt::Buttons::Ok);
+        sle_2.SelectText(1, 10);
+        sle_2.SetFocus();
+        return;
+    }
+    if (sqlca.sqlcode == 0) p_3.SetFocus();
+}
+
+void w_query::sle_1_on_keydown(int)
+{
+    if (rt::KeyDown(rt::KeyEnter)) p_2.SetFocus();
+}
+
+void w_query::sle_1_losefocus()
+{
+    const QString text = sle_1.Text();
+    const QString middle = text.trimmed().mid(1, std::max<qsizetype>(0, text.size() - 2));
+    if (is_number_text(middle)) sle_1.setText(chg_cardno(text));
+}
+
+// ---- Dates --------------------------------------------------------------------------------
+
+void w_query::p_3_clicked() { toggle(mc_1); }
+void w_query::p_4_clicked() { toggle(mc_2); }
+void w_query::mc_1_dateselected() { date_picked(mc_1, sle_3); }
+void w_query::mc_2_dateselected() { date_picked(mc_2, sle_4); }
+
+void w_query::toggle(MonthCalendar &calendar)
+{
+    if (!rb_2.Checked() && !cbx_1.Checked() && !rb_4.Checked()) return;
+    const bool show = !calendar.Visible();
+    calendar.SetVisible(show);
+    calendar.SetEnabled(show);
+    if (show) calendar.raise();
+}
+
+void w_query::date_picked(MonthCalendar &calendar, rt::SingleLineEdit &field)
+{
+    calendar.SetVisible(false);
+    calendar.SetEnabled(false);
+    field.setText(picked_date_text(calendar.GetSelectedDate()));
+    p_4.SetFocus();
+}
+
+// ---- Runs ---------------------------------------------------------------------------------
+
+void w_query::p_2_clicked()
+{
+    const Hourglass hourglass;
+    run_kinds();
+}
+
+// Enter on the query picture runs the same kinds as a click, the points per card included,
+// and leaves the mouse pointer alone.
+void w_query::p_2_on_keydown(int)
+{
+    if (!rt::KeyDown(rt::KeyEnter)) return;
+    run_kinds();
+}
+
+bool w_query::run_kinds()
+{
+    for (MonthCalendar *mc : {&mc_1, &mc_2, &mc_3, &mc_4}) mc->SetVisible(false);
+    if (rb_1.Checked() && !card_search()) return false;
+    if (rb_3.Checked())
+        rt::messagebox(QStringLiteral("注意！"), QStringLiteral("全部用户信息已经显示，请注意查看！"), rt::Icon::Information, rt::Buttons::Ok);
+    if (rb_2.Checked() && !journal(true)) return false;
+    if (cbx_1.Checked() && !journal(false)) return false;
+    if (rb_4.Checked() && !cumulative_points()) return false;
+    return true;
+}
+
+bool w_query::card_search()
+{
+    const QString text = sle_1.Text();
+    rt::Transaction &sqlca = rt::sqlca();
+    long members = 0;
+    sqlca.select_into(QStringLiteral("select count(*) from sell_user where id = :t or name = :t or shouji = :t"),
+                      {{QStringLiteral("t"), text}}, {&members});
+    if (sqlca.sqlcode == 100 || members < 1) {
+        refuse(sle_1, QStringLiteral("该VIP客户的信息不存在!"), false, int(text.size()));
+        return false;
+    }
+    if (sqlca.sqlcode == 0) {
+        dw_1.setDataObject(kCardForm);
+        dw_1.SetFilter(card_search_filter(text));
+        dw_1.Filter();
+        dw_1.SetTransObject(sqlca);
+        dw_1.Retrieve();
+        dw_1.SetRedraw(true);
+    }
+    sle_1.SelectText(1, 10);
+    return true;
+}
+
+bool w_query::period(QDate *start, QDate *end)
+{
+    *start = query_date(sle_3.Text());
+    if (!start->isValid()) {
+        refuse(sle_3, kDateFormatRefusal, true, int(sle_3.Text().size()));
+        return false;
+    }
+    *end = query_date(sle_4.Text());
+    if (!end->isValid()) {
+        refuse(sle_4, kDateFormatRefusal, true, int(sle_4.Text().size()));
+        return false;
+    }
+    if (start->daysTo(*end) < 0) {
+        refuse(sle_4, kDateOrderRefusal, true, int(sle_4.Text().size()));
+        return false;
+    }
+    return true;
+}
+
+bool w_query::journal(bool oneCard)
+{
+    QDate start, end;
+    if (!period(&start, &end)) return false;
+    dw_1.setDataObject(kJournal);
+    dw_1.SetFilter(journal_period_filter(sle_2.Text(), start, end, oneCard));
+    dw_1.Filter();
+    dw_1.SetTransObject(rt::sqlca());
+    dw_1.Retrieve();
+    return true;
+}
+
+// Rebuilds tjcardmsg_tmp for the period: one row per member card with the points it earned
+// (added less reversed), the count of its additions less its reversals and its balance after
+// its last journal row in the period; then shows it, most points first.
+bool w_query::cumulative_points()
+{
+    QDate start, end;
+    if (!period(&start, &end)) return false;
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(QStringLiteral("DROP TABLE tjcardmsg_tmp;"));
+    sqlca.execute(QStringLiteral("CREATE TABLE tjcardmsg_tmp ") + QStringLiteral("(user_id varchar(6) NOT NULL,")
+                  + QStringLiteral("user_name varchar(10) NOT NULL,") + QStringLiteral("user_gddh varchar(20),")
+                  + QStringLiteral("user_shouji varchar(20),") + QStringLiteral("user_jfcs  long,") + QStringLiteral("user_ljjf currency,")
+                  + QStringLiteral("user_jfye currency,") + QStringLiteral("user_khrq datetime,") + QStringLiteral("user_bz byte) ; "));
+    if (sqlca.sqlcode != 0) {
+        sqlca.rollback();
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("创建临时卡积分累计统计表失败!"), rt::Icon::StopSign, rt::Buttons::Ok);
+        return false;
+    }
+    sqlca.execute(QStringLiteral(" create UNIQUE index idx_tjcardmsg on tjcardmsg_tmp ( user_id );"));
+    sql_error();
+
+    // The whole end day counts: the period runs up to the next day's 00:00:00.
+    const QDateTime vt_end(end.addDays(1), QTime(0, 0));
+    const QDateTime vt_start(start, QTime(0, 0));
+
+    std::unique_ptr<rt::Cursor> find_cur1 =
+        sqlca.declare(QStringLiteral("select id, name, gddh, shouji, khrq, bz from sell_user"));
+    find_cur1->open();
+    sql_error();
+    QString id, name, gddh, shouji;
+    rt::Value khrq, bz;
+    find_cur1->fetch({&id, &name, &gddh, &shouji, &khrq, &bz});
+    sql_error();
+    while (sqlca.sqlcode == 0) {
+        const QString card = id;
+        const rt::Params inPeriod{{QStringLiteral("id"), card}, {QStringLiteral("s"), vt_start}, {QStringLiteral("e"), vt_end}};
+        // A member without a name is still listed: the work table's name is then empty.
+        sqlca.execute(QStringLiteral("insert into tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_khrq, user_bz) "
+                                     "values (:id, :name, :gddh, :shouji, :khrq, :bz)"),
+                      {{QStringLiteral("id"), card}, {QStringLiteral("name"), name.isNull() ? QStringLiteral("") : name},
+                       {QStringLiteral("gddh"), gddh.isNull() ? rt::Value() : rt::Value(gddh)},
+                       {QStringLiteral("shouji"), shouji.isNull() ? rt::Value() : rt::Value(shouji)},
+                       {QStringLiteral("khrq"), khrq}, {QStringLiteral("bz"), bz}});
+
+        rt::Decimal vd_fse;
+        long vi_count = 0, vi_count_cz = 0;
+        bool fseNull = false, countNull = false, czNull = false;
+        sqlca.select_into(QStringLiteral("select sum(fse), count(*) from lsz where user_id = :id and rq >= :s and rq <= :e "
+                                         "and (tsncode = 2 or tsncode = 4)"),
+                          inPeriod, {rt::HostVar(&vd_fse, &fseNull), rt::HostVar(&vi_count, &countNull)});
+        sql_error();
+        sqlca.select_into(QStringLiteral("select count(*) from lsz where user_id = :id and rq >= :s and rq <= :e and tsncode = 4"),
+                          inPeriod, {rt::HostVar(&vi_count_cz, &czNull)});
+        sql_error();
+        if (countNull) vi_count = 0;
+        if (fseNull) vd_fse = rt::Decimal();
+        if (czNull) vi_count_cz = 0;
+        vi_count = vi_count - vi_count_cz - vi_count_cz;
+        sqlca.execute(QStringLiteral("update tjcardmsg_tmp set user_ljjf = :ljjf, user_jfcs = :jfcs where user_id = :id"),
+                      {{QStringLiteral("ljjf"), vd_fse}, {QStringLiteral("jfcs"), vi_count}, {QStringLiteral("id"), card}});
+        sql_error();
+
+        QString vt_maxdate;
+        bool maxNull = false;
+        sqlca.select_into(QStringLiteral("select max(rq) from lsz where user_id = :id and rq >= :s and rq <= :e"), inPeriod,
+                          {rt::HostVar(&vt_maxdate, &maxNull)});
+        sql_error();
+        rt::Decimal vd_ye;
+        bool yeNull = false;
+        if (!vt_maxdate.isNull() && !maxNull) {
+            // Rows sharing the latest time: the one posted last holds the balance.
+            sqlca.select_into(QStringLiteral("select ye from lsz where user_id = :id and rq = :rq and lsh = "
+                                             "(select max(lsh) from lsz where user_id = :id and rq = :rq)"),
+                              {{QStringLiteral("id"), card}, {QStringLiteral("rq"), vt_maxdate}}, {rt::HostVar(&vd_ye, &yeNull)});
+            sql_error();
+            if (sqlca.sqlcode != 0 || yeNull) vd_ye = rt::Decimal();
+        }
+        sqlca.execute(QStringLiteral("update tjcardmsg_tmp set user_jfye = :ye where user_id = :id"),
+                      {{QStringLiteral("ye"), vd_ye}, {QStringLiteral("id"), card}});
+        sql_error();
+
+        find_cur1->fetch({&id, &name, &gddh, &shouji, &khrq, &bz});
+        sql_error();
+    }
+    find_cur1->close();
+    // The list is shown only when the table it reads has been saved.
+    sqlca.commit();
+    if (sqlca.sqlcode != 0) {
+        sql_error();
+        sqlca.rollback();
+        return false;
+    }
+
+    dw_1.setDataObject(kCardPoints);
+    dw_1.SetRedraw(false);
+    dw_1.SetSort(QStringLiteral("#6 D"));
+    dw_1.Sort();
+    dw_1.SetRedraw(true);
+    dw_1.SetTransObject(sqlca);
+    dw_1.Retrieve();
+    return true;
+}
+
+// ---- Result grid ---------------------------------------------------------------------------
+
+void w_query::dw_1_mousemove(long row, const QString &, const QString &type)
+{
+    if (dw_1.dataObject() != kAllCards) return;
+    if (type != QLatin1String("column")) return;
+    if (dw_1.IsSelected(row)) return;
+    dw_1.SelectRow(0, false);
+    dw_1.SelectRow(row, true);
+}
+
+void w_query::dw_1_uo_lclk(long row, const QString &dwo)
+{
+    const QString object = dw_1.dataObject();
+    if (object.isEmpty()) return;
+    if (object == kAllCards) {
+        if (row == 0) {
+            f_dwsort(dw_1, dwo);
+            return;
+        }
+        rt::OpenWithParm(QStringLiteral("w_usermsg"), dw_1.GetItemString(row, QStringLiteral("id")), this);
+        // The member window may have changed the card: the list shows the cards as they are now.
+        dw_1.Retrieve();
+        return;
+    }
+    if (object == kCardForm) {
+        if (dwo == QLatin1String("b_4"))
+            rt::OpenWithParm(QStringLiteral("w_usermsg"), dw_1.GetItemString(dw_1.GetRow(), QStringLiteral("id")), this);
+        return;
+    }
+    f_dwsort(dw_1, dwo);
+}
+
+void w_query::p_7_clicked()
+{
+    if (check_prems(Prem::ExportMembers) != 1) {
+        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该柜员没有导出客户信息的权限！"), rt::Icon::StopSign, rt::Buttons::Ok);
+        return;
+    }
+    if (auto export_grid = rt::function<int(rt::DataWindow &)>(QStringLiteral("f_dw2excel"))) export_grid(dw_1);
+    // The export's save dialog may have moved the working folder.
+    QString dir = current_dir;
+    setcurrentdirectorya(dir);
+    p_7.setPictureName(QStringLiteral("image\\toExcel1.gif"));
+}
+
+void w_query::cb_2_clicked() { rt::Open(QStringLiteral("w_tjcard"), this); }
+void w_query::cb_1_clicked() { rt::Open(QStringLiteral("w_tjdgy"), this); }
