@@ -92,13 +92,21 @@ int main(int argc, char **argv)
               << (link.isEmpty() ? "" : " (link " + link.toStdString() + ")") << std::endl;
     sim.start();
 
-    std::signal(SIGINT, [](int) { interrupted = 1; });
-    std::signal(SIGTERM, [](int) { interrupted = 1; });
+    // Without SA_RESTART a signal also ends a read of the command input that is waiting, so
+    // the simulator stops (and removes its link) even while its input stays open.
+    struct sigaction stop = {};
+    stop.sa_handler = [](int) { interrupted = 1; };
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     std::string input;
     bool input_open = true;
     while (!interrupted) {
         if (!input_open) { ::pause(); continue; }
-        if (!std::getline(std::cin, input)) { input_open = false; continue; }
+        if (!std::getline(std::cin, input)) {
+            input_open = interrupted;   // a read cut by a signal is no end of the input
+            continue;
+        }
         const QString line = QString::fromStdString(input).trimmed();
         const QString word = line.section(QLatin1Char(' '), 0, 0);
         const QString rest = line.section(QLatin1Char(' '), 1);
