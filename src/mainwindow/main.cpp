@@ -6,6 +6,7 @@
 #include "app/sql_error.h"
 #include "calendar/birthday.h"
 #include "mainwindow/f_dwsort.h"
+#include "mainwindow/grid_export.h"
 #include "mainwindow/journal_filter.h"
 #include "mainwindow/main_figures.h"
 #include "mainwindow/tongji.h"
@@ -386,14 +387,7 @@ void main::phl_3_clicked()
 
 void main::phl_4_clicked()
 {
-    if (check_prems(Prem::ExportJournal) != 1) {
-        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该柜员没有导出交易数据的权限！"), rt::Icon::StopSign, rt::Buttons::Ok);
-        return;
-    }
-    if (auto export_grid = rt::function<int(rt::DataWindow &)>(QStringLiteral("f_dw2excel"))) export_grid(dw_1);
-    // The export's save dialog may have moved the working folder.
-    QString dir = current_dir;
-    setcurrentdirectorya(dir);
+    export_grid(dw_1, Prem::ExportJournal, QStringLiteral("该柜员没有导出交易数据的权限！"));
 }
 
 void main::p_points_action(bool add, bool byClick)

@@ -5,6 +5,7 @@
 #include "app/sql_error.h"
 #include "card/card_number.h"
 #include "mainwindow/f_dwsort.h"
+#include "mainwindow/grid_export.h"
 #include "operators/oper.h"
 #include "query/w_qlsz_by_rq.h"
 #include "runtime/datawindow/dwexpression.h"
@@ -559,14 +560,7 @@ void w_query::dw_1_uo_lclk(long row, const QString &dwo)
 
 void w_query::p_7_clicked()
 {
-    if (check_prems(Prem::ExportMembers) != 1) {
-        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该柜员没有导出客户信息的权限！"), rt::Icon::StopSign, rt::Buttons::Ok);
-        return;
-    }
-    if (auto export_grid = rt::function<int(rt::DataWindow &)>(QStringLiteral("f_dw2excel"))) export_grid(dw_1);
-    // The export's save dialog may have moved the working folder.
-    QString dir = current_dir;
-    setcurrentdirectorya(dir);
+    export_grid(dw_1, Prem::ExportMembers, QStringLiteral("该柜员没有导出客户信息的权限！"));
     p_7.setPictureName(QStringLiteral("image\\toExcel1.gif"));
 }
 

@@ -1,12 +1,7 @@
 #include "stats/stats_common.h"
 
-#include "app/globals.h"
-#include "app/outside.h"
 #include "app/sql_error.h"
-#include "operators/oper.h"
-#include "runtime/datawindow/datawindow.h"
-#include "runtime/functions.h"
-#include "runtime/messagebox.h"
+#include "mainwindow/grid_export.h"
 #include "runtime/transaction.h"
 
 namespace {
@@ -18,14 +13,7 @@ const QString kExportPictureFocused = QStringLiteral("image\\toexcel1_1.gif");
 
 void stats_export_grid(rt::DataWindow &grid)
 {
-    if (check_prems(Prem::ExportMembers) != 1) {
-        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("该柜员没有导出客户信息的权限！"), rt::Icon::StopSign,
-                       rt::Buttons::Ok);
-        return;
-    }
-    if (auto export_grid = rt::function<int(rt::DataWindow &)>(QStringLiteral("f_dw2excel"))) export_grid(grid);
-    QString dir = current_dir;
-    setcurrentdirectorya(dir);
+    export_grid(grid, Prem::ExportMembers, QStringLiteral("该柜员没有导出客户信息的权限！"));
 }
 
 void stats_export_picture_setup(rt::Picture &picture)

@@ -5,10 +5,8 @@
 
 namespace rt { class DataWindow; }
 
-// The export picture's click: an operator holding the permission to export customer
-// information (position 5) gets the grid written to a workbook through the program's export,
-// reached by name; any other operator gets the refusal box and no file dialog. The working
-// folder is put back afterwards, since the export's file dialog may move it.
+// The export picture's click: the grid is exported for an operator holding the permission to
+// export customer information.
 void stats_export_grid(rt::DataWindow &grid);
 
 // The export picture takes the focus from a click only (it has no key script, so Enter on it
