@@ -155,6 +155,12 @@ public:
     // The same as Describe's answer to "evaluate('expression', row)": the value as text,
     // "true"/"false" for a condition, "!" when the expression is not valid.
     QString evaluateText(const QString &expression, long row) const;
+    // An expression compiled once against this grid's names, for evaluating it row after row
+    // without looking its text up again (an export asks a few per cell). The tree stays valid
+    // while the caller holds it; a later Modify is seen only by a newly asked one.
+    std::shared_ptr<const dw::Expression> compiledExpression(const QString &expression) const;
+    // Its value for a row of the primary buffer, in the engine's own form (no text made).
+    dw::EVal evaluateCompiled(const dw::Expression &expression, long row) const;
 
     // ---- Definition facts used by the widget and the printer
     struct ColumnInfo {

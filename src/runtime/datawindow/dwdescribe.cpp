@@ -30,6 +30,18 @@ QString DataWindow::evaluateText(const QString &expression, long row) const
     return v.toQString();
 }
 
+std::shared_ptr<const Expression> DataWindow::compiledExpression(const QString &expression) const
+{
+    return d->evalExpression(expression, *this);
+}
+
+EVal DataWindow::evaluateCompiled(const Expression &expression, long row) const
+{
+    d->view = &d->primary;
+    if (!expression.isValid()) return {};
+    return expression.evaluate(*this, row);
+}
+
 Value DataWindow::evaluate(const QString &expression, long row) const
 {
     d->view = &d->primary;
