@@ -20,14 +20,20 @@ qint32 n_dwr_grid::of_add_split(qint32 al_val)
     auto at = il_splitter_ind_ord.begin();
     while (at != il_splitter_ind_ord.end() && il_splitter[size_t(*at - 1)] <= al_val) ++at;
     il_splitter_ind_ord.insert(at, r);
+    position_of_.assign(size_t(il_split_count), 0);
+    for (qint32 k = 0; k < il_split_count; ++k) position_of_[size_t(il_splitter_ind_ord[size_t(k)] - 1)] = k + 1;
     return r;
 }
 
 qint32 n_dwr_grid::sorted_position(qint32 al_split_ind) const
 {
-    for (qint32 k = 0; k < il_split_count; ++k)
-        if (il_splitter_ind_ord[size_t(k)] == al_split_ind) return k + 1;
-    return 0;
+    if (al_split_ind < 1 || al_split_ind > il_split_count || size_t(il_split_count) != position_of_.size()) {
+        // The fields were set from outside: the order list is read as it stands.
+        for (qint32 k = 0; k < il_split_count; ++k)
+            if (il_splitter_ind_ord[size_t(k)] == al_split_ind) return k + 1;
+        return 0;
+    }
+    return position_of_[size_t(al_split_ind - 1)];
 }
 
 qint16 n_dwr_grid::of_get_splits_between(qint32 al_split_ind_from, qint32 al_split_ind_to) const

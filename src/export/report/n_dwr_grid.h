@@ -43,4 +43,7 @@ public:
 
 private:
     qint32 sorted_position(qint32 al_split_ind) const;
+    // The sorted position of each split index (element i for split i + 1), kept with the order
+    // list: a row of cells asks for it four times a cell.
+    std::vector<qint32> position_of_;
 };

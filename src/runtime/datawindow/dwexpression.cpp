@@ -288,7 +288,12 @@ EVal arith(Op op, const EVal &a, const EVal &b)
     }
 }
 
-// Evaluations in progress on this thread, computed fields using one another included.
+// Evaluations in progress on this thread, computed fields using one another included. Every
+// node of every evaluation counts it, so it is reached directly, not through the look-up a
+// shared library's thread variables otherwise take (the library is loaded with the program).
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local int evalDepth = 0;
 
 } // namespace
