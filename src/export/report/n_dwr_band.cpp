@@ -223,8 +223,11 @@ bool n_dwr_band::of_fixed_geometry()
 void n_dwr_band::yield()
 {
     // The progress window paints and its cancel button is heard at screen pace; yielding after
-    // every cell would cost more than the cells.
+    // every cell would cost more than the cells, and so would reading the clock after every
+    // cell: it is read every 32 cells, a few microseconds of work.
     static QElapsedTimer since;
+    static unsigned cells = 0;
+    if (++cells % 32 != 0 && since.isValid()) return;
     if (since.isValid() && since.elapsed() < 15) return;
     since.start();
     rt::Yield();
