@@ -154,6 +154,9 @@ void n_dwr_field::of_find_value_source()
     if (ii_dwo_type != column_type && ii_dwo_type != compute_type) return;
     if (ii_column_display_type != 1) {
         display_expr_ = compile(QStringLiteral("LookUpDisplay(") + is_dwo_name + u')');
+        // The expression takes a column and nothing else: its text is read from the column's
+        // code table directly, without passing through the expression's own text form.
+        if (display_expr_->isValid()) display_column_ = idw_dw->resolveName(is_dwo_name);
     } else if (is_coltype == u"s") {
         text_column_ = to_int16(describe(is_dwo_name + QStringLiteral(".id")));
         if (text_column_ <= 0) computed_expr_ = compile(is_dwo_name);
@@ -169,6 +172,11 @@ rt::Value n_dwr_field::of_getvalue(qint32 al_row)
     if (ii_dwo_type == column_type || ii_dwo_type == compute_type) {
         if (!value_source_known_) of_find_value_source();
         if (ii_column_display_type != 1) {
+            if (display_column_ > 0) {
+                // A null item still writes a text cell, as the expression's empty answer does.
+                const QString shown = idw_dw->codeTableText(*row, display_column_);
+                return no_value(shown) ? rt::Value() : rt::Value(shown);
+            }
             const auto shown = answer_text(display_expr_, idw_dw->evaluateCompiled(*display_expr_, *row));
             return shown ? rt::Value(*shown) : rt::Value();
         }

@@ -148,6 +148,7 @@ private:
     bool value_source_known_ = false;
     int text_column_ = 0;
     int item_number_ = 0;
+    int display_column_ = 0;
     compiled_expression display_expr_;
     compiled_expression computed_expr_;
     void of_find_value_source();

@@ -604,6 +604,12 @@ int DataWindow::SetItem(long row, int column, const Value &v)
     return 1;
 }
 
+QString DataWindow::codeTableText(long row, int column) const
+{
+    d->view = &d->primary;
+    return lookupDisplay(column, row);
+}
+
 QString DataWindow::getDisplayText(long row, const QString &name) const
 {
     const int o = objectIndex(name);

@@ -112,6 +112,9 @@ public:
     int SetItem(long row, int column, const Value &v);
     // The display text of an item: code table, check box or display format applied.
     QString getDisplayText(long row, const QString &object) const;
+    // A column's item through its code table alone, as LookUpDisplay(column) gives it: the
+    // text of the item's code, else the item as text, nothing for a null item.
+    QString codeTableText(long row, int column) const;
 
     // ---- Filter, sort, find
     int SetFilter(const QString &expression);

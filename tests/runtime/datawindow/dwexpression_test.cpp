@@ -41,6 +41,10 @@ TEST_F(ExpressionTest, EvaluatesTheGridsExpressions)
         {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 2, "255"},
         {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 1, "0"},
         {"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))", 2, "255"},
+        {"rgb(0, 0, 255) + 1", 1, "16711681"},
+        {"rgb(1, 2, lsh)", 1, "66049"},
+        {"rgb(99999999999999, 99999999999999, 99999999999999)", 1, "<null>"},   // beyond the exact range
+        {"if(isnull(rgb(99999999999999, 0, 0) * 100000), 'none', 'some')", 1, "<null>"},   // the whole answer
         // NULL: arithmetic and comparisons with NULL are not true; OR with a true side is true
         {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 3, "255"},
         {"fse + 1", 3, "<null>"},
@@ -267,6 +271,7 @@ TEST(CodeTableTest, ANumberFindsTheFirstCodeOfTheSameValue)
         const Case &c = cases[row - 1];
         EXPECT_EQ(dw.evaluateText(QStringLiteral("LookUpDisplay(kind)"), row), QString::fromUtf8(c.shown)) << row;
         EXPECT_EQ(dw.getDisplayText(row, QStringLiteral("kind")), QString::fromUtf8(c.shown)) << row;
+        EXPECT_EQ(dw.codeTableText(row, 1), QString::fromUtf8(c.shown)) << row;
     }
     // A value changed after the codes were read finds its own text.
     dw.SetItem(4, QStringLiteral("kind"), rt::Decimal::fromString(QStringLiteral("0")));
