@@ -236,7 +236,13 @@ void n_dwr_band::yield()
 n_xls_format *n_dwr_band::format_of(n_dwr_field &f, qint32 al_row)
 {
     n_xls_format *format = f.of_get_format(al_row);
-    return invo_format_pool ? invo_format_pool->of_canonical(format) : format;
+    if (!invo_format_pool) return format;
+    // A field's cells mostly keep the format of the cell above.
+    if (format && format == f.last_format_) return f.last_shared_format_;
+    n_xls_format *shared = invo_format_pool->of_canonical(format);
+    f.last_format_ = format;
+    f.last_shared_format_ = shared;
+    return shared;
 }
 
 void n_dwr_band::write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 col, int merge_row, int merge_col)

@@ -354,21 +354,22 @@ n_xls_format *n_dwr_field::of_get_format(qint32 al_row)
     format_key_.clear();
     for (const auto &expression : format_exprs_) {
         if (!expression->isValid()) {
-            format_key_.append('!');
+            format_key_.push_back('!');
             continue;
         }
         const rt::dw::EVal v = idw_dw->evaluateCompiled(*expression, *row);
-        format_key_.append(char(v.t));
+        format_key_.push_back(char(v.t));
         if (v.t == rt::dw::EVal::Str) {
             const auto text = v.str();
             const quint32 size = quint32(text.size());
             format_key_.append(reinterpret_cast<const char *>(&size), sizeof size);
-            format_key_.append(text.data(), qsizetype(text.size()));
+            format_key_.append(text.data(), text.size());
         } else if (v.t != rt::dw::EVal::Null) {
             format_key_.append(reinterpret_cast<const char *>(&v.n), sizeof v.n);
         }
     }
-    if (n_xls_format *known = formats_by_answers_.value(format_key_)) return known;
+    const QByteArray key = QByteArray::fromRawData(format_key_.data(), qsizetype(format_key_.size()));
+    if (n_xls_format *known = formats_by_answers_.value(key)) return known;
     if (!scratch_format_) scratch_format_ = invo_writer->of_addformat();
     n_xls_format *format = scratch_format_;
     if (!format) return nullptr;
@@ -389,7 +390,7 @@ n_xls_format *n_dwr_field::of_get_format(qint32 al_row)
         if (!shared) return nullptr;
         shared->of_copy(format);
     }
-    formats_by_answers_.insert(format_key_, shared);
+    formats_by_answers_.insert(QByteArray(format_key_.data(), qsizetype(format_key_.size())), shared);
     return shared;
 }
 

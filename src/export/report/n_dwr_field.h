@@ -21,6 +21,7 @@
 #include <QtGlobal>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace rt { class DataWindow; }
@@ -116,6 +117,10 @@ public:
     bool ib_custom_format = false;
     int ii_row_in_detail = 1;
     qint32 il_dw_row_count = 0;
+    // The band's shared format of the last format this field gave (the pool's answer for it
+    // does not change).
+    n_xls_format *last_format_ = nullptr;
+    n_xls_format *last_shared_format_ = nullptr;
 
 private:
     // The report's answer to a property path. A path's answer does not change while the report
@@ -157,6 +162,6 @@ private:
     // nothing).
     std::vector<compiled_expression> format_exprs_;
     bool format_exprs_known_ = false;
-    QByteArray format_key_;
+    std::string format_key_;
     QHash<QByteArray, n_xls_format *> formats_by_answers_;
 };

@@ -926,6 +926,13 @@ QString DataWindow::bandProperty(const QString &band, const QString &prop, long 
     return itemProperty(*it, QStringLiteral("band.") + band.toLower(), prop, row, QString());
 }
 
+long DataWindow::rowHeight(long row) const
+{
+    (void)row;
+    if (!d->detailHeight) d->detailHeight = bandHeight(QStringLiteral("detail"));
+    return *d->detailHeight;
+}
+
 long DataWindow::bandHeight(const QString &band) const
 {
     const QString b = band.toLower();

@@ -224,7 +224,7 @@ public:
     QString editText() const override { return editText_; }
     long page(long row) const override;
     long pageCount() const override;
-    long rowHeight(long row) const override { (void)row; return bandHeight(QStringLiteral("detail")); }
+    long rowHeight(long row) const override;
     void groupRange(int level, long row, long &first, long &last) const override;
     QDateTime now() const override;   // the runtime's clock, which tests set
 

@@ -156,6 +156,9 @@ struct DataWindow::Impl {
     // numeric column's display text is found without reading every code again for every row.
     mutable std::vector<std::vector<std::optional<std::int64_t>>> codeUnits;
     mutable std::map<int, std::unique_ptr<DataWindow>> children;
+    // The detail band's height, read from the definition on first use (an export asks for it
+    // every row); every Modify forgets it.
+    mutable std::optional<long> detailHeight;
     mutable long printPage = 1;
     mutable bool paging = false;     // a page of paper or of the preview is being painted
     mutable bool printing = false;   // buttons stay off the paper

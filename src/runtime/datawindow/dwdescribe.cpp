@@ -215,6 +215,7 @@ QString DataWindow::Modify(const QString &request)
     // One or more "path=value" settings separated by blanks. A request that is refused leaves
     // the definition as it was, the settings before the bad one included.
     const Syntax before = d->syn;
+    d->detailHeight.reset();
     auto refuse = [&](const QString &text) {
         d->syn = before;
         return text;

@@ -299,3 +299,24 @@ TEST(CompiledExpressionTest, FollowsTheRowsItIsEvaluatedOn)
 }
 
 } // namespace
+
+namespace {
+
+// rowheight() is the detail band's height of the definition loaded now, however often it was
+// asked of the one before.
+TEST(RowHeightTest, FollowsTheLoadedDefinition)
+{
+    rt::DataWindow dw;
+    for (const int height : {68, 120, 0}) {
+        ASSERT_TRUE(dw.Create(QStringLiteral("datawindow(processing=1)\n"
+                                             "detail(height=%1)\n"
+                                             "table(column=(type=long name=n dbname=\"t.n\") retrieve=\"SELECT n FROM t\")\n"
+                                             "column(band=detail id=1 x=9 y=4 width=100 height=60 name=n)\n")
+                                  .arg(height)));
+        dw.InsertRow(0);
+        for (int ask = 0; ask < 3; ++ask)
+            EXPECT_EQ(dw.evaluateText(QStringLiteral("rowheight()"), 1), QString::number(height)) << height;
+    }
+}
+
+} // namespace
