@@ -64,6 +64,21 @@ std::optional<QString> n_dwr_field::answer_text(const compiled_expression &expre
     return text;
 }
 
+const QString &n_dwr_field::text_of(std::string_view utf8)
+{
+    // Names, operators and goods repeat down a journal: a text met lately is not decoded again.
+    // The slot is chosen by the bytes and confirmed against a copy of them, never by where the
+    // grid happens to keep them.
+    const size_t h = std::hash<std::string_view>{}(utf8);
+    recent_text &slot = recent_texts_[h % recent_texts_.size()];
+    if (slot.hash != h || slot.utf8 != utf8) {
+        slot.hash = h;
+        slot.utf8.assign(utf8.data(), utf8.size());
+        slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    }
+    return slot.text;
+}
+
 std::optional<qint32> n_dwr_field::report_row(qint32 al_row) const
 {
     const qint32 row = al_row + ii_row_in_detail - 1;
@@ -182,7 +197,9 @@ rt::Value n_dwr_field::of_getvalue(qint32 al_row)
         }
         if (is_coltype == u"s") {
             if (text_column_ > 0) {
-                const rt::Value v = idw_dw->GetItem(*row, text_column_);
+                const rt::dw::EVal item = idw_dw->itemValue(*row, text_column_);
+                if (item.t == rt::dw::EVal::Str) return rt::Value(text_of(item.str()));
+                const rt::Value v = item.toValue();
                 return v.isNull() ? rt::Value() : rt::Value(v.toString());
             }
             const auto computed = answer_text(computed_expr_, idw_dw->evaluateCompiled(*computed_expr_, *row));

@@ -19,9 +19,11 @@
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt { class DataWindow; }
@@ -157,6 +159,14 @@ private:
     compiled_expression display_expr_;
     compiled_expression computed_expr_;
     void of_find_value_source();
+    // The text of a column's item, decoded once for the texts this field met lately.
+    struct recent_text {
+        size_t hash = 0;
+        std::string utf8;
+        QString text;
+    };
+    std::array<recent_text, 61> recent_texts_;
+    const QString &text_of(std::string_view utf8);
     // The property expressions of the format, compiled, in the order the format applies them,
     // and the key a row's answers make (kept between rows, so looking a format up allocates
     // nothing).

@@ -519,6 +519,12 @@ ItemStatus DataWindow::GetItemStatus(long row, const QString &column) const
                                                                                 : ItemStatus::NotModified;
 }
 
+EVal DataWindow::itemValue(long row, int column) const
+{
+    d->view = &d->primary;
+    return columnValue(column, row);
+}
+
 Value DataWindow::GetItem(long row, int column) const
 {
     d->view = &d->primary;

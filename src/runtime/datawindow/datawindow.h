@@ -101,6 +101,9 @@ public:
     // ---- Items (columns and computed fields by name or "#n")
     Value GetItem(long row, const QString &column) const;
     Value GetItem(long row, int column) const;
+    // The same item in the engine's own form: a text is borrowed from the grid's storage and
+    // stays valid until the grid's rows change.
+    dw::EVal itemValue(long row, int column) const;
     QString GetItemString(long row, const QString &column) const;
     double GetItemNumber(long row, const QString &column) const;
     Decimal GetItemDecimal(long row, const QString &column) const;
