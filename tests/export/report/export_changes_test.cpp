@@ -112,4 +112,28 @@ TEST_F(ExportChanges, PropertiesModifiedBetweenTwoExportsReachTheSecondFile)
     EXPECT_TRUE(third->has(2, 1));
 }
 
+// Texts that repeat down the grid, among others that do not, reach every cell as they stand:
+// more distinct names than a field keeps decoded, in an order that brings each back often.
+TEST_F(ExportChanges, EveryTextCellHoldsItsOwnRowsText)
+{
+    dw.Reset();
+    QStringList names;
+    for (int i = 0; i < 75; ++i) names << QStringLiteral("会员%1").arg(i * 7 % 75);
+    for (int r = 0; r < 300; ++r) {
+        const QString name = r % 4 == 3 ? QStringLiteral("只此一次%1").arg(r) : names[(r * r) % names.size()];
+        addRow({{"lsh", r + 1}, {"user_id", QStringLiteral("%1").arg(r % 9, 6, 10, QLatin1Char('0'))}, {"tsncode", 1 + r % 9},
+                {"user_name", name}, {"czy", names[(r * 13) % names.size()]}});
+    }
+    const auto sheet = exportOnce(QStringLiteral("texts.xls"));
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->rows(), 301);
+    for (int r = 0; r < 300; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(sheet->text(r + 1, 1), dw.GetItemString(r + 1, QStringLiteral("user_id")));
+        EXPECT_EQ(sheet->text(r + 1, 2), dw.GetItemString(r + 1, QStringLiteral("user_name")));
+        EXPECT_EQ(sheet->text(r + 1, 3), dw.getDisplayText(r + 1, QStringLiteral("tsncode")));
+        EXPECT_EQ(sheet->text(r + 1, 10), dw.GetItemString(r + 1, QStringLiteral("czy")));
+    }
+}
+
 } // namespace
