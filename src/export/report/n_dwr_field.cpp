@@ -166,6 +166,12 @@ int n_dwr_field::of_check_property(const QString &as_property_name, bool &ab_is_
 void n_dwr_field::of_find_value_source()
 {
     value_source_known_ = true;
+    if (is_coltype == u"s") value_kind_ = kind_text;
+    else if (is_coltype == u"n") value_kind_ = kind_number;
+    else if (is_coltype == u"d") value_kind_ = kind_date;
+    else if (is_coltype == u"dt") value_kind_ = kind_datetime;
+    else if (is_coltype == u"t") value_kind_ = kind_time;
+    else value_kind_ = kind_none;
     if (ii_dwo_type != column_type && ii_dwo_type != compute_type) return;
     if (ii_column_display_type != 1) {
         display_expr_ = compile(QStringLiteral("LookUpDisplay(") + is_dwo_name + u')');
@@ -195,7 +201,7 @@ rt::Value n_dwr_field::of_getvalue(qint32 al_row)
             const auto shown = answer_text(display_expr_, idw_dw->evaluateCompiled(*display_expr_, *row));
             return shown ? rt::Value(*shown) : rt::Value();
         }
-        if (is_coltype == u"s") {
+        if (value_kind_ == kind_text) {
             if (text_column_ > 0) {
                 const rt::dw::EVal item = idw_dw->itemValue(*row, text_column_);
                 if (item.t == rt::dw::EVal::Str) return rt::Value(text_of(item.str()));
@@ -208,11 +214,13 @@ rt::Value n_dwr_field::of_getvalue(qint32 al_row)
         // A column by its number; a computed field by its name, as the grid reads it.
         const rt::Value item = item_number_ > 0 ? idw_dw->GetItem(*row, item_number_) : idw_dw->GetItem(*row, is_dwo_name);
         if (item.isNull()) return {};
-        if (is_coltype == u"n") return item.toDecimal();
-        if (is_coltype == u"d") return item.toDate();
-        if (is_coltype == u"dt") return item.toDateTime();
-        if (is_coltype == u"t") return item.toTime();
-        return {};
+        switch (value_kind_) {
+        case kind_number: return item.toDecimal();
+        case kind_date: return item.toDate();
+        case kind_datetime: return item.toDateTime();
+        case kind_time: return item.toTime();
+        default: return {};
+        }
     }
     if (ii_dwo_type == text_type) return is_text;
     return {};

@@ -153,6 +153,9 @@ private:
     // Where a row's value comes from: the column number of a text column (0 none), the
     // column or computed field of the other kinds, the display-text and computed expressions.
     bool value_source_known_ = false;
+    // is_coltype as a number, so a cell does not compare texts.
+    enum { kind_none, kind_text, kind_number, kind_date, kind_datetime, kind_time };
+    int value_kind_ = kind_none;
     int text_column_ = 0;
     int item_number_ = 0;
     int display_column_ = 0;

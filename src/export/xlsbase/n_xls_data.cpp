@@ -2,6 +2,7 @@
 
 #include <QTemporaryFile>
 #include <cstring>
+#include <utility>
 
 n_xls_data::n_xls_data() = default;
 n_xls_data::~n_xls_data() = default;   // the temporary file goes with the buffer
@@ -32,6 +33,8 @@ void n_xls_data::spoolFullChunks()
             spoolFailed_ = true;
             return;
         }
+        // Its buffer serves the next chunk: a long sheet opens thousands of them.
+        spare_ = std::move(chunk);
         chunk = QByteArray();
         ++spooled_;
     }
@@ -41,7 +44,7 @@ int n_xls_data::of_add_item()
 {
     spoolFullChunks();
     ++il_count;
-    ib_arr.at(il_count) = QByteArray();
+    ib_arr.at(il_count) = std::exchange(spare_, QByteArray());
     ii_current_size = 0;
     return 1;
 }
@@ -95,6 +98,7 @@ int n_xls_data::of_write(rt::OleStream &ai_stream)
         chunk = QByteArray();
     }
     ib_arr.clear();
+    spare_ = QByteArray();
     spool_.reset();
     spooled_ = 0;
     return ok ? 1 : -1;
