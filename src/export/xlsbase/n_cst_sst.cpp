@@ -2,6 +2,7 @@
 
 #include "export/xlsbase/xls_record.h"
 
+#include <QHashFunctions>
 #include <cstring>
 
 namespace {
