@@ -69,12 +69,26 @@ const QString &n_dwr_field::text_of(std::string_view utf8)
     // Names, operators and goods repeat down a journal: a text met lately is not decoded again.
     // The slot is chosen by the bytes and confirmed against a copy of them, never by where the
     // grid happens to keep them.
+    // A column whose texts hardly ever come back (times, telephone numbers) is decoded cell by
+    // cell: after 256 texts with fewer than 32 met again, the field stops looking.
+    if (!remember_texts_) {
+        decoded_ = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return decoded_;
+    }
     const size_t h = std::hash<std::string_view>{}(utf8);
     recent_text &slot = recent_texts_[h % recent_texts_.size()];
     if (slot.hash != h || slot.utf8 != utf8) {
         slot.hash = h;
         slot.utf8.assign(utf8.data(), utf8.size());
         slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    } else {
+        ++texts_met_again_;
+    }
+    if (++texts_looked_up_ == 256 && texts_met_again_ < 32) {
+        remember_texts_ = false;
+        decoded_ = slot.text;
+        recent_texts_ = {};
+        return decoded_;
     }
     return slot.text;
 }

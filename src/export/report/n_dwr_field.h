@@ -169,6 +169,10 @@ private:
         QString text;
     };
     std::array<recent_text, 61> recent_texts_;
+    bool remember_texts_ = true;
+    int texts_looked_up_ = 0;
+    int texts_met_again_ = 0;
+    QString decoded_;
     const QString &text_of(std::string_view utf8);
     // The property expressions of the format, compiled, in the order the format applies them,
     // and the key a row's answers make (kept between rows, so looking a format up allocates

@@ -122,7 +122,8 @@ TEST_F(ExportChanges, EveryTextCellHoldsItsOwnRowsText)
     for (int r = 0; r < 300; ++r) {
         const QString name = r % 4 == 3 ? QStringLiteral("只此一次%1").arg(r) : names[(r * r) % names.size()];
         addRow({{"lsh", r + 1}, {"user_id", QStringLiteral("%1").arg(r % 9, 6, 10, QLatin1Char('0'))}, {"tsncode", 1 + r % 9},
-                {"user_name", name}, {"czy", names[(r * 13) % names.size()]}});
+                {"user_name", name}, {"czy", names[(r * 13) % names.size()]},
+                {"rq", QStringLiteral("2024-01-01 10:%1").arg(r, 3, 10, QLatin1Char('0'))}});
     }
     const auto sheet = exportOnce(QStringLiteral("texts.xls"));
     ASSERT_TRUE(sheet);
@@ -132,6 +133,7 @@ TEST_F(ExportChanges, EveryTextCellHoldsItsOwnRowsText)
         EXPECT_EQ(sheet->text(r + 1, 1), dw.GetItemString(r + 1, QStringLiteral("user_id")));
         EXPECT_EQ(sheet->text(r + 1, 2), dw.GetItemString(r + 1, QStringLiteral("user_name")));
         EXPECT_EQ(sheet->text(r + 1, 3), dw.getDisplayText(r + 1, QStringLiteral("tsncode")));
+        EXPECT_EQ(sheet->text(r + 1, 4), dw.GetItemString(r + 1, QStringLiteral("rq")));   // never repeats
         EXPECT_EQ(sheet->text(r + 1, 10), dw.GetItemString(r + 1, QStringLiteral("czy")));
     }
 }
