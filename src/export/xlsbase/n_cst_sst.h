@@ -80,7 +80,7 @@ public:
     // the EXTSST buckets. Strings longer than one record continue over as many CONTINUE
     // records as they need, each opening with the option-flags byte 0x01.
     virtual QByteArray of_get_sst(quint32 al_offest);
-    // The same records handed to `out` one piece after another, as they are made, so that
+    // The same records handed to `out` one run of bytes after another, as they are made, so that
     // a workbook can take them without the whole table being held a second time; returns
     // the bytes handed out.
     qsizetype of_put_sst(quint32 al_offest, const std::function<void(const char *, qsizetype)> &out);

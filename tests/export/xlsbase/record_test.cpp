@@ -32,7 +32,7 @@ TEST(RecordBuilder, LongRecordsAndCopies)
         xls::Record copy(r);
         xls::Record assigned(0x0001, 0);
         assigned = r;
-        r.C(0xEE);   // the original changes after the copies were made
+        r.C(0xEE);   // the first record changes after the copies were made
         EXPECT_EQ(copy.data(), assigned.data());
         EXPECT_EQ(copy.data().mid(4), body);
         EXPECT_EQ(r.size(), 5 + length);

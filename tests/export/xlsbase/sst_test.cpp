@@ -228,10 +228,10 @@ TEST(SharedStrings, AllRecordsStayWithinTheLimit)
             ASSERT_EQ(sst.of_add_string(strings[i]), quint32(i)) << i;
         const QByteArray run = sst.of_get_sst(X);
         const QByteArray ext = sst.of_get_extsst();
-        // Handed out piece by piece, the records are the same bytes.
-        QByteArray pieces;
-        EXPECT_EQ(sst.of_put_sst(X, [&pieces](const char *data, qsizetype size) { pieces.append(data, size); }), run.size());
-        EXPECT_EQ(pieces, run);
+        // Handed out run by run, the records are the same bytes.
+        QByteArray runs;
+        EXPECT_EQ(sst.of_put_sst(X, [&runs](const char *data, qsizetype size) { runs.append(data, size); }), run.size());
+        EXPECT_EQ(runs, run);
         EXPECT_EQ(sst.of_get_extsst(), ext);
         bool complete = false;
         const auto recs = xlstest::records(run + ext, &complete);
