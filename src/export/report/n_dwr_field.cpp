@@ -75,8 +75,9 @@ const QString &n_dwr_field::text_of(std::string_view utf8)
         decoded_ = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
         return decoded_;
     }
+    if (!recent_texts_) recent_texts_ = std::make_unique<std::array<recent_text, 61>>();
     const size_t h = std::hash<std::string_view>{}(utf8);
-    recent_text &slot = recent_texts_[h % recent_texts_.size()];
+    recent_text &slot = (*recent_texts_)[h % recent_texts_->size()];
     if (slot.hash != h || slot.utf8 != utf8) {
         slot.hash = h;
         slot.utf8.assign(utf8.data(), utf8.size());
@@ -87,7 +88,7 @@ const QString &n_dwr_field::text_of(std::string_view utf8)
     if (++texts_looked_up_ == 256 && texts_met_again_ < 32) {
         remember_texts_ = false;
         decoded_ = slot.text;
-        recent_texts_ = {};
+        recent_texts_.reset();
         return decoded_;
     }
     return slot.text;

@@ -168,7 +168,8 @@ private:
         std::string utf8;
         QString text;
     };
-    std::array<recent_text, 61> recent_texts_;
+    // Made on the first text: most fields of a report are never asked for one.
+    std::unique_ptr<std::array<recent_text, 61>> recent_texts_;
     bool remember_texts_ = true;
     int texts_looked_up_ = 0;
     int texts_met_again_ = 0;
