@@ -201,9 +201,10 @@ int n_xls_workbook_v97::of_store_num_format(const QByteArray &ab_format, quint16
 
 int n_xls_workbook_v97::of_store_sst(quint32 al_offset)
 {
-    const QByteArray sst = invo_sst->of_get_sst(al_offset);
-    il_datasize += quint32(sst.size());
-    invo_data.of_append(sst);
+    // Straight into the record buffer: a journal's table runs to megabytes.
+    il_datasize += quint32(invo_sst->of_put_sst(al_offset, [this](const char *data, qsizetype size) {
+        invo_data.of_append(data, size);
+    }));
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/datawindow/datawindow.h"
 
 #include <QElapsedTimer>
+#include <limits>
 
 using namespace dwr;
 
@@ -129,25 +130,39 @@ int n_dwr_band::of_add_field(const QString &as_name)
     return 1;
 }
 
+std::optional<qint32> n_dwr_band::row_height(qint32 al_row)
+{
+    if (!ib_variable_band_height)
+        return whole_number(idw_dw->Describe(QStringLiteral("datawindow.") + is_band_name + QStringLiteral(".height")));
+    if (!row_height_expr_) row_height_expr_ = idw_dw->compiledExpression(QStringLiteral("rowheight()"));
+    if (!row_height_expr_->isValid()) return std::nullopt;
+    const rt::dw::EVal v = idw_dw->evaluateCompiled(*row_height_expr_, al_row);
+    // A whole number in the range of the height, as its text reads; anything else is none.
+    if (v.t == rt::dw::EVal::Num) {
+        if (v.n % 10000 != 0) return std::nullopt;
+        const qint64 whole = v.n / 10000;
+        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()) return std::nullopt;
+        return qint32(whole);
+    }
+    if (v.t == rt::dw::EVal::Bool) return std::nullopt;
+    return whole_number(v.toQString());
+}
+
 int n_dwr_band::of_dynamic_horisontal_layout(qint32 al_row)
 {
-    invo_hgrid = new_grid();
     // Until this row is laid out it occupies no sheet row and no field takes part in it.
     il_row_cnt = 0;
     std::fill(field_in_row_.begin(), field_in_row_.end(), false);
-    std::optional<qint32> height;
-    if (ib_variable_band_height)
-        height = whole_number(idw_dw->evaluateText(QStringLiteral("rowheight()"), al_row));
-    else
-        height = whole_number(idw_dw->Describe(QStringLiteral("datawindow.") + is_band_name + QStringLiteral(".height")));
+    const std::optional<qint32> height = row_height(al_row);
     ii_band_height = height.value_or(0);
-    if (!height || *height <= 0) return 1;
-
-    const bool fixed = of_fixed_geometry();
+    const bool fixed = height && *height > 0 && of_fixed_geometry();
     if (fixed) {
         const auto known = layouts_.find(ii_band_height);
         if (known != layouts_.end()) {
             const RowLayout &l = known->second;
+            // The grid of the last row is overwritten in place: a row laid out before needs
+            // no new one.
+            if (!invo_hgrid) invo_hgrid = new_grid();
             *invo_hgrid = l.grid;
             il_ysplit_ind_from = l.ysplit_from;
             il_ysplit_ind_to = l.ysplit_to;
@@ -161,6 +176,8 @@ int n_dwr_band::of_dynamic_horisontal_layout(qint32 al_row)
             return 1;
         }
     }
+    invo_hgrid = new_grid();
+    if (!height || *height <= 0) return 1;
 
     const bool grid_style = ii_dw_processing == 1 && ib_variable_band_height;
     if (invo_parm->ib_keep_band_height) {
@@ -206,8 +223,11 @@ bool n_dwr_band::of_fixed_geometry()
 void n_dwr_band::yield()
 {
     // The progress window paints and its cancel button is heard at screen pace; yielding after
-    // every cell would cost more than the cells.
+    // every cell would cost more than the cells, and so would reading the clock after every
+    // cell: it is read every 32 cells, a few microseconds of work.
     static QElapsedTimer since;
+    static unsigned cells = 0;
+    if (++cells % 32 != 0 && since.isValid()) return;
     if (since.isValid() && since.elapsed() < 15) return;
     since.start();
     rt::Yield();
@@ -216,7 +236,13 @@ void n_dwr_band::yield()
 n_xls_format *n_dwr_band::format_of(n_dwr_field &f, qint32 al_row)
 {
     n_xls_format *format = f.of_get_format(al_row);
-    return invo_format_pool ? invo_format_pool->of_canonical(format) : format;
+    if (!invo_format_pool) return format;
+    // A field's cells mostly keep the format of the cell above.
+    if (format && format == f.last_format_) return f.last_shared_format_;
+    n_xls_format *shared = invo_format_pool->of_canonical(format);
+    f.last_format_ = format;
+    f.last_shared_format_ = shared;
+    return shared;
 }
 
 void n_dwr_band::write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 col, int merge_row, int merge_col)

@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace rt { class DataWindow; }
+namespace rt::dw { class Expression; }
 class n_xls_workbook;
 class n_xls_worksheet;
 class n_dwr_service_parm;
@@ -124,6 +125,10 @@ private:
     std::optional<bool> fixed_geometry_;
     std::map<int, RowLayout> layouts_;
     bool of_fixed_geometry();
+    // The height of the band for a report row (the detail band's per row); nullopt when the
+    // report gives no whole number.
+    std::optional<qint32> row_height(qint32 al_row);
+    std::shared_ptr<const rt::dw::Expression> row_height_expr_;
     void write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 col, int merge_row, int merge_col);
     void yield();
     n_xls_format *format_of(n_dwr_field &f, qint32 al_row);

@@ -49,6 +49,51 @@ std::optional<QString> n_dwr_field::evaluate(const QString &expression, qint32 r
     return answer;
 }
 
+n_dwr_field::compiled_expression n_dwr_field::compile(const QString &expression) const
+{
+    return idw_dw->compiledExpression(expression);
+}
+
+std::optional<QString> n_dwr_field::answer_text(const compiled_expression &expression, const rt::dw::EVal &value)
+{
+    if (!expression || !expression->isValid()) return std::nullopt;
+    QString text;
+    if (value.t == rt::dw::EVal::Bool) text = value.n ? QStringLiteral("true") : QStringLiteral("false");
+    else text = value.toQString();
+    if (no_value(text)) return std::nullopt;
+    return text;
+}
+
+const QString &n_dwr_field::text_of(std::string_view utf8)
+{
+    // Names, operators and goods repeat down a journal: a text met lately is not decoded again.
+    // The slot is chosen by the bytes and confirmed against a copy of them, never by where the
+    // grid happens to keep them.
+    // A column whose texts hardly ever come back (times, telephone numbers) is decoded cell by
+    // cell: after 256 texts with fewer than 32 met again, the field stops looking.
+    if (!remember_texts_) {
+        decoded_ = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return decoded_;
+    }
+    if (!recent_texts_) recent_texts_ = std::make_unique<std::array<recent_text, 61>>();
+    const size_t h = std::hash<std::string_view>{}(utf8);
+    recent_text &slot = (*recent_texts_)[h % recent_texts_->size()];
+    if (slot.hash != h || slot.utf8 != utf8) {
+        slot.hash = h;
+        slot.utf8.assign(utf8.data(), utf8.size());
+        slot.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    } else {
+        ++texts_met_again_;
+    }
+    if (++texts_looked_up_ == 256 && texts_met_again_ < 32) {
+        remember_texts_ = false;
+        decoded_ = slot.text;
+        recent_texts_.reset();
+        return decoded_;
+    }
+    return slot.text;
+}
+
 std::optional<qint32> n_dwr_field::report_row(qint32 al_row) const
 {
     const qint32 row = al_row + ii_row_in_detail - 1;
@@ -133,31 +178,64 @@ int n_dwr_field::of_check_property(const QString &as_property_name, bool &ab_is_
 // ---------------------------------------------------------------------------------------------
 // Value of a row
 
+void n_dwr_field::of_find_value_source()
+{
+    value_source_known_ = true;
+    if (is_coltype == u"s") value_kind_ = kind_text;
+    else if (is_coltype == u"n") value_kind_ = kind_number;
+    else if (is_coltype == u"d") value_kind_ = kind_date;
+    else if (is_coltype == u"dt") value_kind_ = kind_datetime;
+    else if (is_coltype == u"t") value_kind_ = kind_time;
+    else value_kind_ = kind_none;
+    if (ii_dwo_type != column_type && ii_dwo_type != compute_type) return;
+    if (ii_column_display_type != 1) {
+        display_expr_ = compile(QStringLiteral("LookUpDisplay(") + is_dwo_name + u')');
+        // The expression takes a column and nothing else: its text is read from the column's
+        // code table directly, without passing through the expression's own text form.
+        if (display_expr_->isValid()) display_column_ = idw_dw->resolveName(is_dwo_name);
+    } else if (is_coltype == u"s") {
+        text_column_ = to_int16(describe(is_dwo_name + QStringLiteral(".id")));
+        if (text_column_ <= 0) computed_expr_ = compile(is_dwo_name);
+    } else {
+        item_number_ = idw_dw->resolveName(is_dwo_name);
+    }
+}
+
 rt::Value n_dwr_field::of_getvalue(qint32 al_row)
 {
     const auto row = report_row(al_row);
     if (!row) return {};
     if (ii_dwo_type == column_type || ii_dwo_type == compute_type) {
+        if (!value_source_known_) of_find_value_source();
         if (ii_column_display_type != 1) {
-            const auto shown = evaluate(QStringLiteral("LookUpDisplay(") + is_dwo_name + u')', *row);
+            if (display_column_ > 0) {
+                // A null item still writes a text cell, as the expression's empty answer does.
+                const QString shown = idw_dw->codeTableText(*row, display_column_);
+                return no_value(shown) ? rt::Value() : rt::Value(shown);
+            }
+            const auto shown = answer_text(display_expr_, idw_dw->evaluateCompiled(*display_expr_, *row));
             return shown ? rt::Value(*shown) : rt::Value();
         }
-        if (is_coltype == u"s") {
-            const int id = to_int16(describe(is_dwo_name + QStringLiteral(".id")));
-            if (id > 0) {
-                const rt::Value v = idw_dw->GetItem(*row, id);
+        if (value_kind_ == kind_text) {
+            if (text_column_ > 0) {
+                const rt::dw::EVal item = idw_dw->itemValue(*row, text_column_);
+                if (item.t == rt::dw::EVal::Str) return rt::Value(text_of(item.str()));
+                const rt::Value v = item.toValue();
                 return v.isNull() ? rt::Value() : rt::Value(v.toString());
             }
-            const auto computed = evaluate(is_dwo_name, *row);
+            const auto computed = answer_text(computed_expr_, idw_dw->evaluateCompiled(*computed_expr_, *row));
             return computed ? rt::Value(*computed) : rt::Value();
         }
-        const rt::Value item = idw_dw->GetItem(*row, is_dwo_name);
+        // A column by its number; a computed field by its name, as the grid reads it.
+        const rt::Value item = item_number_ > 0 ? idw_dw->GetItem(*row, item_number_) : idw_dw->GetItem(*row, is_dwo_name);
         if (item.isNull()) return {};
-        if (is_coltype == u"n") return item.toDecimal();
-        if (is_coltype == u"d") return item.toDate();
-        if (is_coltype == u"dt") return item.toDateTime();
-        if (is_coltype == u"t") return item.toTime();
-        return {};
+        switch (value_kind_) {
+        case kind_number: return item.toDecimal();
+        case kind_date: return item.toDate();
+        case kind_datetime: return item.toDateTime();
+        case kind_time: return item.toTime();
+        default: return {};
+        }
     }
     if (ii_dwo_type == text_type) return is_text;
     return {};
@@ -207,7 +285,23 @@ qint32 n_dwr_field::of_get_y2(qint32 al_row)
 int n_dwr_field::of_get_visible(qint32 al_row)
 {
     const auto row = report_row(al_row);
-    return row ? qint16(of_describe_expr(is_dwo_name + QStringLiteral(".visible"), *row)) : 0;
+    if (!row) return 0;
+    if (!visible_known_) {
+        visible_known_ = true;
+        const QString val = describe(is_dwo_name + QStringLiteral(".visible"));
+        const qint32 tab = pos(val, QStringLiteral("\t"));
+        if (tab > 0) visible_expr_ = compile(mid(val, tab + 1, qint32(val.size()) - tab - 1));
+        else visible_constant_ = qint16(is_number(val) ? to_long(val) : -1);
+    }
+    if (!visible_expr_) return visible_constant_;
+    const rt::dw::EVal v = idw_dw->evaluateCompiled(*visible_expr_, *row);
+    // A number's whole part, as its text would read; any other answer is no number.
+    if (v.t == rt::dw::EVal::Num && visible_expr_->isValid()) return qint16(qint32(v.n / 10000));
+    if (v.t == rt::dw::EVal::Num || v.t == rt::dw::EVal::Str) {
+        const QString text = answer_text(visible_expr_, v).value_or(QString());
+        return qint16(is_number(text) ? to_long(text) : -1);
+    }
+    return qint16(-1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -285,17 +379,37 @@ n_xls_format *n_dwr_field::of_get_format(qint32 al_row)
     if (!ib_custom_format || !row) return invo_format;
     // The format of a row follows from the answers of its property expressions alone: rows
     // that answer alike share one format, which the workbook keeps once.
-    QString answers;
-    const std::pair<bool, const QString *> expressions[] = {
-        {ib_bg_color_expr, &is_bg_color_expr}, {ib_color_expr, &is_color_expr}, {ib_format_expr, &is_format_expr},
-        {ib_font_face_expr, &is_font_face_expr}, {ib_font_underline_expr, &is_font_underline_expr},
-        {ib_font_italic_expr, &is_font_italic_expr}, {ib_font_weight_expr, &is_font_weight_expr},
-        {ib_alignment_expr, &is_alignment_expr}, {ib_font_height_expr, &is_font_height_expr}};
-    for (const auto &[on, expression] : expressions) {
-        if (on) answers += evaluate(*expression, *row).value_or(QStringLiteral("\x01"));
-        answers += u'\x1f';
+    if (!format_exprs_known_) {
+        format_exprs_known_ = true;
+        const std::pair<bool, const QString *> expressions[] = {
+            {ib_bg_color_expr, &is_bg_color_expr}, {ib_color_expr, &is_color_expr}, {ib_format_expr, &is_format_expr},
+            {ib_font_face_expr, &is_font_face_expr}, {ib_font_underline_expr, &is_font_underline_expr},
+            {ib_font_italic_expr, &is_font_italic_expr}, {ib_font_weight_expr, &is_font_weight_expr},
+            {ib_alignment_expr, &is_alignment_expr}, {ib_font_height_expr, &is_font_height_expr}};
+        for (const auto &[on, expression] : expressions)
+            if (on) format_exprs_.push_back(compile(*expression));
     }
-    if (n_xls_format *known = row_formats_.value(answers)) return known;
+    // The answers' values as the engine holds them: equal values give equal texts, so rows
+    // whose key is known share the format their texts made.
+    format_key_.clear();
+    for (const auto &expression : format_exprs_) {
+        if (!expression->isValid()) {
+            format_key_.push_back('!');
+            continue;
+        }
+        const rt::dw::EVal v = idw_dw->evaluateCompiled(*expression, *row);
+        format_key_.push_back(char(v.t));
+        if (v.t == rt::dw::EVal::Str) {
+            const auto text = v.str();
+            const quint32 size = quint32(text.size());
+            format_key_.append(reinterpret_cast<const char *>(&size), sizeof size);
+            format_key_.append(text.data(), text.size());
+        } else if (v.t != rt::dw::EVal::Null) {
+            format_key_.append(reinterpret_cast<const char *>(&v.n), sizeof v.n);
+        }
+    }
+    const QByteArray key = QByteArray::fromRawData(format_key_.data(), qsizetype(format_key_.size()));
+    if (n_xls_format *known = formats_by_answers_.value(key)) return known;
     if (!scratch_format_) scratch_format_ = invo_writer->of_addformat();
     n_xls_format *format = scratch_format_;
     if (!format) return nullptr;
@@ -316,7 +430,7 @@ n_xls_format *n_dwr_field::of_get_format(qint32 al_row)
         if (!shared) return nullptr;
         shared->of_copy(format);
     }
-    row_formats_.insert(answers, shared);
+    formats_by_answers_.insert(QByteArray(format_key_.data(), qsizetype(format_key_.size())), shared);
     return shared;
 }
 

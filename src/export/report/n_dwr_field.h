@@ -15,11 +15,19 @@
 #include "export/report/n_dwr_string.h"
 #include "runtime/value.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace rt { class DataWindow; }
+namespace rt::dw { class Expression; struct EVal; }
 class n_xls_workbook;
 class n_xls_format;
 class n_dwr_colors;
@@ -111,15 +119,17 @@ public:
     bool ib_custom_format = false;
     int ii_row_in_detail = 1;
     qint32 il_dw_row_count = 0;
+    // The band's shared format of the last format this field gave (the pool's answer for it
+    // does not change).
+    n_xls_format *last_format_ = nullptr;
+    n_xls_format *last_shared_format_ = nullptr;
 
 private:
     // The report's answer to a property path. A path's answer does not change while the report
     // is exported, so each is asked once; evaluations are row-dependent and always asked.
     QString describe(const QString &request) const;
     mutable QHash<QString, QString> described_;
-    // Formats of rows, by the answers of the property expressions, and the scratch format a
-    // new row's values are first applied to.
-    QHash<QString, n_xls_format *> row_formats_;
+    // Formats by their key, and the scratch format a new row's values are first applied to.
     QHash<QString, n_xls_format *> formats_by_key_;
     n_xls_format *scratch_format_ = nullptr;
     // The report's answer to evaluating `expression` for a report row; nullopt when the
@@ -129,4 +139,47 @@ private:
     std::optional<qint32> report_row(qint32 al_row) const;
     // The palette index of an evaluated colour, -1 for none.
     int eval_color_index(const QString &expression, qint32 al_row);
+
+    // What a field asks of every row is worked out on the first row and kept for the export:
+    // the field is made afresh for each export, and the report does not change while one runs.
+    using compiled_expression = std::shared_ptr<const rt::dw::Expression>;
+    compiled_expression compile(const QString &expression) const;
+    // The text evaluateText gives for the value; nullopt where it gives no value ("!", "?").
+    static std::optional<QString> answer_text(const compiled_expression &expression, const rt::dw::EVal &value);
+    // The visible property: a constant, or the expression it is evaluated from per row.
+    bool visible_known_ = false;
+    qint16 visible_constant_ = 0;
+    compiled_expression visible_expr_;
+    // Where a row's value comes from: the column number of a text column (0 none), the
+    // column or computed field of the other kinds, the display-text and computed expressions.
+    bool value_source_known_ = false;
+    // is_coltype as a number, so a cell does not compare texts.
+    enum { kind_none, kind_text, kind_number, kind_date, kind_datetime, kind_time };
+    int value_kind_ = kind_none;
+    int text_column_ = 0;
+    int item_number_ = 0;
+    int display_column_ = 0;
+    compiled_expression display_expr_;
+    compiled_expression computed_expr_;
+    void of_find_value_source();
+    // The text of a column's item, decoded once for the texts this field met lately.
+    struct recent_text {
+        size_t hash = 0;
+        std::string utf8;
+        QString text;
+    };
+    // Made on the first text: most fields of a report are never asked for one.
+    std::unique_ptr<std::array<recent_text, 61>> recent_texts_;
+    bool remember_texts_ = true;
+    int texts_looked_up_ = 0;
+    int texts_met_again_ = 0;
+    QString decoded_;
+    const QString &text_of(std::string_view utf8);
+    // The property expressions of the format, compiled, in the order the format applies them,
+    // and the key a row's answers make (kept between rows, so looking a format up allocates
+    // nothing).
+    std::vector<compiled_expression> format_exprs_;
+    bool format_exprs_known_ = false;
+    std::string format_key_;
+    QHash<QByteArray, n_xls_format *> formats_by_answers_;
 };

@@ -20,10 +20,12 @@ qint32 n_dwr_grid::of_add_split(qint32 al_val)
     auto at = il_splitter_ind_ord.begin();
     while (at != il_splitter_ind_ord.end() && il_splitter[size_t(*at - 1)] <= al_val) ++at;
     il_splitter_ind_ord.insert(at, r);
+    position_of_.assign(size_t(il_split_count), 0);
+    for (qint32 k = 0; k < il_split_count; ++k) position_of_[size_t(il_splitter_ind_ord[size_t(k)] - 1)] = k + 1;
     return r;
 }
 
-qint32 n_dwr_grid::sorted_position(qint32 al_split_ind) const
+qint32 n_dwr_grid::scan_position(qint32 al_split_ind) const
 {
     for (qint32 k = 0; k < il_split_count; ++k)
         if (il_splitter_ind_ord[size_t(k)] == al_split_ind) return k + 1;
@@ -52,16 +54,6 @@ qint32 n_dwr_grid::of_find_max_split() const
     for (qint32 i = 1; i <= il_split_count; ++i)
         if (best < 0 || il_splitter[size_t(i - 1)] > il_splitter[size_t(best - 1)]) best = i;
     return best;
-}
-
-qint16 n_dwr_grid::of_get_pos(qint32 al_start_ind, qint32 al_stop_ind, qint32 &al_pos, qint16 &ai_merge_cnt) const
-{
-    const qint32 start = sorted_position(al_start_ind);
-    const qint32 stop = sorted_position(al_stop_ind);
-    if (start == 0 || stop == 0 || start > stop) return -1;
-    al_pos = start;
-    ai_merge_cnt = qint16(stop - start - 1);
-    return 1;
 }
 
 qint32 n_dwr_grid::of_get_col_width(qint32 al_col) const

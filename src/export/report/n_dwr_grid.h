@@ -34,7 +34,15 @@ public:
     // The first grid cell of a span and the cells it covers beyond the first: 1, or -1 (outputs
     // untouched) when a split is unknown or the start lies after the stop. Both edges on one
     // split give the merge count -1.
-    qint16 of_get_pos(qint32 al_start_ind, qint32 al_stop_ind, qint32 &al_pos, qint16 &ai_merge_cnt) const;
+    qint16 of_get_pos(qint32 al_start_ind, qint32 al_stop_ind, qint32 &al_pos, qint16 &ai_merge_cnt) const
+    {
+        const qint32 start = sorted_position(al_start_ind);
+        const qint32 stop = sorted_position(al_stop_ind);
+        if (start == 0 || stop == 0 || start > stop) return -1;
+        al_pos = start;
+        ai_merge_cnt = qint16(stop - start - 1);
+        return 1;
+    }
     // Extent of grid cell al_col (1 .. count - 1); -1 for any other cell.
     qint32 of_get_col_width(qint32 al_col) const;
 
@@ -42,5 +50,16 @@ public:
     void of_scale_tolerance(double ad_conv) { ii_round_ratio = qint16(qint32(ii_round_init_ratio * ad_conv)); }
 
 private:
-    qint32 sorted_position(qint32 al_split_ind) const;
+    qint32 sorted_position(qint32 al_split_ind) const
+    {
+        if (al_split_ind < 1 || al_split_ind > il_split_count || size_t(il_split_count) != position_of_.size())
+            return scan_position(al_split_ind);
+        return position_of_[size_t(al_split_ind - 1)];
+    }
+    // The order list read as it stands (for a split index the grid does not know, or fields
+    // set from outside).
+    qint32 scan_position(qint32 al_split_ind) const;
+    // The sorted position of each split index (element i for split i + 1), kept with the order
+    // list: a row of cells asks for it four times a cell.
+    std::vector<qint32> position_of_;
 };

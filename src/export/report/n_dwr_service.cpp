@@ -53,8 +53,9 @@ int n_dwr_service::of_create(rt::DataWindow *adw_dw, n_xls_workbook *anvo_writer
 int n_dwr_service::of_create(rt::DataWindow *adw_dw, n_xls_workbook *anvo_writer, const QString &as_filename,
                              const n_dwr_service_parm *anvo_parm)
 {
-    // A grid without a loaded definition has nothing to export either.
-    if (!adw_dw || adw_dw->syntax().items.empty() || adw_dw->Describe(QStringLiteral("Datawindow.Syntax")).isEmpty()) {
+    // A grid without a loaded definition has nothing to export either. (A definition with any
+    // item has a text: it is not written out just to be looked at.)
+    if (!adw_dw || adw_dw->syntax().items.empty()) {
         refuse(QStringLiteral("报表为空"));
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "export/xlsbase/xls_record.h"
 
+#include <QHashFunctions>
 #include <cstring>
 
 namespace {
@@ -20,14 +21,21 @@ size_t sst_strings::hashOf(QByteArrayView bytes)
 
 quint32 sst_strings::find(QByteArrayView bytes) const
 {
+    return find(bytes, hashOf(bytes));
+}
+
+quint32 sst_strings::find(QByteArrayView bytes, size_t hash) const
+{
     if (m_index.empty())
         return 0;
     const size_t mask = m_index.size() - 1;
-    for (size_t slot = hashOf(bytes) & mask;; slot = (slot + 1) & mask) {
+    // Most strings met on the way differ in their hash: their bytes are never read.
+    const quint32 tag = quint32(hash);
+    for (size_t slot = size_t(tag) & mask;; slot = (slot + 1) & mask) {
         const quint32 n = m_index[slot];
         if (n == 0)
             return 0;
-        if (value(n) == bytes)
+        if (m_hash[n - 1] == tag && value(n) == bytes)
             return n;
     }
 }
@@ -35,13 +43,18 @@ quint32 sst_strings::find(QByteArrayView bytes) const
 void sst_strings::place(quint32 n, std::vector<quint32> &index) const
 {
     const size_t mask = index.size() - 1;
-    size_t slot = hashOf(value(n)) & mask;
+    size_t slot = m_hash[n - 1] & mask;
     while (index[slot] != 0)
         slot = (slot + 1) & mask;
     index[slot] = n;
 }
 
 quint32 sst_strings::add(QByteArrayView bytes)
+{
+    return add(bytes, hashOf(bytes));
+}
+
+quint32 sst_strings::add(QByteArrayView bytes, size_t hash)
 {
     constexpr qsizetype BlockSize = 256 * 1024;
     if (m_blocks.empty() || bytes.size() > m_blockSize - m_used) {
@@ -56,6 +69,7 @@ quint32 sst_strings::add(QByteArrayView bytes)
     m_bytes += bytes.size();
     m_begin.push_back(at);
     m_length.push_back(quint16(bytes.size()));
+    m_hash.push_back(quint32(hash));
     const quint32 n = size();
     // At least half the index stays free, so that a search soon meets a free slot.
     if (2 * size_t(n) > m_index.size()) {
@@ -92,13 +106,23 @@ quint32 n_cst_sst::of_add_string(const QByteArray &ab_in)
     if (value.size() > 2 * MaxStringUnits)
         value = value.first(xls::wholeUnits(ab_in, 0, 2 * MaxStringUnits));
     ++il_total_in_doc;
-    if (const quint32 known = ib_st.find(value))
+    const size_t hash = sst_strings::hashOf(value);
+    if (const quint32 known = ib_st.find(value, hash))
         return known - 1;
-    il_total_unique = ib_st.add(value);
+    il_total_unique = ib_st.add(value, hash);
     return il_total_unique - 1;
 }
 
 QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
+{
+    QByteArray lb_ret;
+    const qsizetype entries = ib_st.bytes() + 3 * qsizetype(il_total_unique);
+    lb_ret.reserve(12 + entries + 5 * (entries / (il_limit - 5) + 2));
+    of_put_sst(al_offest, [&lb_ret](const char *data, qsizetype size) { lb_ret.append(data, size); });
+    return lb_ret;
+}
+
+qsizetype n_cst_sst::of_put_sst(quint32 al_offest, const std::function<void(const char *, qsizetype)> &out)
 {
     // Eight strings per bucket, more when there are so many strings that 8 per bucket would
     // need more buckets than one EXTSST record can hold.
@@ -107,11 +131,8 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
 
     i_extsst_items.clear();
     ii_extsst_count = 0;
-    // The run's size is known but for its record headers and continuation flags: taken at
-    // once, the bytes are never copied while the run grows.
-    const qsizetype entries = ib_st.bytes() + 3 * qsizetype(il_total_unique);
-    QByteArray lb_ret;
-    lb_ret.reserve(12 + entries + 5 * (entries / (il_limit - 5) + 2));
+    // Each record goes out as soon as it is complete: the table is never held twice.
+    qsizetype written = 0;
     QByteArray lb_cur_portion;
     lb_cur_portion.reserve(il_limit);
     bool lb_first_portion = true;
@@ -122,11 +143,15 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         if (lb_first_portion) {
             xls::Record r(0x00FC, quint16(lb_cur_portion.size() + 8));
             r.V(il_total_in_doc).V(il_total_unique);
-            lb_ret += r.data();
+            out(r.constData(), r.size());
+            written += r.size();
         } else {
-            lb_ret += xls::Record(0x003C, quint16(lb_cur_portion.size())).data();
+            const xls::Record r(0x003C, quint16(lb_cur_portion.size()));
+            out(r.constData(), r.size());
+            written += r.size();
         }
-        lb_ret += lb_cur_portion;
+        out(lb_cur_portion.constData(), lb_cur_portion.size());
+        written += lb_cur_portion.size();
         lb_first_portion = false;
         lb_cur_portion.clear();
         li_relative_pos = 4;
@@ -193,7 +218,7 @@ QByteArray n_cst_sst::of_get_sst(quint32 al_offest)
         }
     }
     if (!lb_cur_portion.isEmpty() || lb_first_portion) close_record();
-    return lb_ret;
+    return written;
 }
 
 QByteArray n_cst_sst::of_get_extsst()

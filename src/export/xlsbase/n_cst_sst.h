@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     quint32 find(QByteArrayView bytes) const;
     // Appends a string not yet held, of at most 65,535 bytes; its number.
     quint32 add(QByteArrayView bytes);
+    // The same with the hash of the bytes already worked out (hashOf), as a string looked
+    // for and then added needs it twice.
+    quint32 find(QByteArrayView bytes, size_t hash) const;
+    quint32 add(QByteArrayView bytes, size_t hash);
+    static size_t hashOf(QByteArrayView bytes);
 
 private:
     // The bytes live in blocks that never move, so adding a string never copies the others.
@@ -35,8 +41,8 @@ private:
     qsizetype m_bytes = 0;
     std::vector<const char *> m_begin;
     std::vector<quint16> m_length;
+    std::vector<quint32> m_hash;       // the low 32 bits of each string's hash
     std::vector<quint32> m_index;      // open addressing: a string's number, 0 for a free slot
-    static size_t hashOf(QByteArrayView bytes);
     void place(quint32 n, std::vector<quint32> &index) const;
 };
 
@@ -74,6 +80,10 @@ public:
     // the EXTSST buckets. Strings longer than one record continue over as many CONTINUE
     // records as they need, each opening with the option-flags byte 0x01.
     virtual QByteArray of_get_sst(quint32 al_offest);
+    // The same records handed to `out` one run of bytes after another, as they are made, so that
+    // a workbook can take them without the whole table being held a second time; returns
+    // the bytes handed out.
+    qsizetype of_put_sst(quint32 al_offest, const std::function<void(const char *, qsizetype)> &out);
     // EXTSST from the buckets of the last of_get_sst.
     virtual QByteArray of_get_extsst();
 };

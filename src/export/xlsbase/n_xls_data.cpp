@@ -1,6 +1,8 @@
 #include "export/xlsbase/n_xls_data.h"
 
 #include <QTemporaryFile>
+#include <cstring>
+#include <utility>
 
 n_xls_data::n_xls_data() = default;
 n_xls_data::~n_xls_data() = default;   // the temporary file goes with the buffer
@@ -31,6 +33,8 @@ void n_xls_data::spoolFullChunks()
             spoolFailed_ = true;
             return;
         }
+        // Its buffer serves the next chunk: a long sheet opens thousands of them.
+        spare_ = std::move(chunk);
         chunk = QByteArray();
         ++spooled_;
     }
@@ -40,7 +44,7 @@ int n_xls_data::of_add_item()
 {
     spoolFullChunks();
     ++il_count;
-    ib_arr.at(il_count) = QByteArray();
+    ib_arr.at(il_count) = std::exchange(spare_, QByteArray());
     ii_current_size = 0;
     return 1;
 }
@@ -55,13 +59,16 @@ int n_xls_data::of_append(const char *data, qsizetype size)
     qsizetype offset = 0;
     qsizetype remaining = size;
     while (remaining > 0) {
-        if (ii_current_size == ii_max_current_size) {
+        if (ii_current_size == ii_max_current_size)
             of_add_item();
-            ib_arr.at(il_count).reserve(ii_max_current_size);
-        }
+        // A chunk is made full size at once and filled by copying; the bytes past
+        // ii_current_size are not part of it (of_write cuts the last chunk there).
+        QByteArray &chunk = ib_arr.at(il_count);
+        if (chunk.size() != ii_max_current_size)
+            chunk.resize(ii_max_current_size);
         const qsizetype room = ii_max_current_size - ii_current_size;
         const qsizetype take = qMin(room, remaining);
-        ib_arr.at(il_count).append(data + offset, take);
+        std::memcpy(chunk.data() + ii_current_size, data + offset, size_t(take));
         ii_current_size = quint16(ii_current_size + take);
         offset += take;
         remaining -= take;
@@ -91,6 +98,7 @@ int n_xls_data::of_write(rt::OleStream &ai_stream)
         chunk = QByteArray();
     }
     ib_arr.clear();
+    spare_ = QByteArray();
     spool_.reset();
     spooled_ = 0;
     return ok ? 1 : -1;

@@ -22,7 +22,8 @@ public:
     quint32 il_count = 0;              // chunks opened; the number of the current chunk
     quint16 ii_current_size = 4048;    // bytes in the current chunk (full before the first)
 
-    // Opens the next, empty chunk. Returns 1.
+    // Opens the next, empty chunk (its buffer may hold bytes of an earlier one past
+    // ii_current_size, which are not part of it). Returns 1.
     int of_add_item();
     // Appends all bytes of ab_data (the argument is left intact). Returns 1.
     int of_append(const QByteArray &ab_data);
@@ -43,5 +44,6 @@ private:
     std::unique_ptr<QTemporaryFile> spool_;
     quint32 spooled_ = 0;                    // chunks 1..spooled_ wait in the file
     bool spoolFailed_ = false;
+    QByteArray spare_;                       // the buffer of the chunk spooled last, for reuse
     void spoolFullChunks();
 };

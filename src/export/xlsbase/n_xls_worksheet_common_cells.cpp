@@ -150,7 +150,10 @@ int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, double adb_nu
 int n_xls_worksheet_common::of_write(qint64 ai_row, qint64 ai_col, const QString &as_str, n_xls_format *anvo_format)
 {
     // The lossless UTF-16 copy, into a buffer kept for the next text cell.
-    n_cst_unicode::to_utf16le(lineFeeds(as_str), m_text);
+    if (as_str.contains(QLatin1Char('\r')))
+        n_cst_unicode::to_utf16le(lineFeeds(as_str), m_text);
+    else
+        n_cst_unicode::to_utf16le(as_str, m_text);
     return of_write_text(ai_row, ai_col, m_text, anvo_format);
 }
 

@@ -5,8 +5,8 @@
 //
 //   Record(0x0042, 2).v(1200).data()   // CODEPAGE: 42 00 02 00 B0 04
 #include <QByteArray>
-#include <QVarLengthArray>
 #include <cstring>
+#include <memory>
 
 namespace xls {
 
@@ -33,50 +33,90 @@ inline void putDouble(char *p, double value)
 class Record {
 public:
     // The header with the body length the caller states; the fields follow. Records of up to
-    // 64 bytes, the cells among them, are built without touching the heap.
+    // 64 bytes, the cells among them, are built without touching the heap, each field written
+    // straight into place (a sheet builds one record a cell).
     Record(quint16 id, quint16 bodyLength)
     {
-        m_bytes.reserve(4 + bodyLength);
+        reserve(4 + qsizetype(bodyLength));
         v(id);
         v(bodyLength);
     }
+    Record(const Record &other) { assign(other); }
+    Record &operator=(const Record &other)
+    {
+        if (this != &other) {
+            m_size = 0;
+            assign(other);
+        }
+        return *this;
+    }
     Record &v(quint32 value)   // 2 bytes, the value's low 16 bits
     {
-        char b[2];
-        put16(b, value);
-        m_bytes.append(b, 2);
+        put16(grow(2), value);
         return *this;
     }
     Record &V(quint32 value)   // 4 bytes
     {
-        char b[4];
-        put32(b, value);
-        m_bytes.append(b, 4);
+        put32(grow(4), value);
         return *this;
     }
     Record &C(quint32 value)   // 1 byte, the value's low 8 bits
     {
-        m_bytes.append(char(value & 0xFF));
+        *grow(1) = char(value & 0xFF);
         return *this;
     }
     Record &d(double value)    // IEEE 754 double, little-endian
     {
-        char b[8];
-        putDouble(b, value);
-        m_bytes.append(b, 8);
+        putDouble(grow(8), value);
         return *this;
     }
     Record &bytes(const QByteArray &raw)
     {
-        m_bytes.append(raw.constData(), raw.size());
+        if (!raw.isEmpty())
+            std::memcpy(grow(raw.size()), raw.constData(), size_t(raw.size()));
         return *this;
     }
-    const char *constData() const { return m_bytes.constData(); }
-    qsizetype size() const { return m_bytes.size(); }
-    QByteArray data() const { return QByteArray(m_bytes.constData(), m_bytes.size()); }
+    const char *constData() const { return m_data; }
+    qsizetype size() const { return m_size; }
+    QByteArray data() const { return QByteArray(m_data, m_size); }
 
 private:
-    QVarLengthArray<char, 64> m_bytes;
+    char *grow(qsizetype n)
+    {
+        if (m_size + n > m_capacity)
+            enlarge(m_size + n);
+        char *at = m_data + m_size;
+        m_size += n;
+        return at;
+    }
+    void reserve(qsizetype n)
+    {
+        if (n > m_capacity)
+            enlarge(n);
+    }
+    void enlarge(qsizetype need)
+    {
+        const qsizetype capacity = qMax(need, 2 * m_capacity);
+        auto heap = std::make_unique<char[]>(size_t(capacity));
+        if (m_size > 0)
+            std::memcpy(heap.get(), m_data, size_t(m_size));
+        m_heap = std::move(heap);
+        m_data = m_heap.get();
+        m_capacity = capacity;
+    }
+    void assign(const Record &other)
+    {
+        reserve(other.m_size);
+        if (other.m_size > 0)
+            std::memcpy(m_data, other.m_data, size_t(other.m_size));
+        m_size = other.m_size;
+    }
+
+    char m_small[64];
+    std::unique_ptr<char[]> m_heap;
+    char *m_data = m_small;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = sizeof m_small;
 };
 
 // A record longer than `limit` bytes (header included) split for the stream: the first `limit`

@@ -288,6 +288,7 @@ const std::vector<std::pair<QString, QString>> &DataWindow::codeTable(int column
     if (d->codes.size() != d->cols.size()) {
         d->codes.assign(d->cols.size(), {});
         d->codesValid.assign(d->cols.size(), 0);
+        d->codeUnits.assign(d->cols.size(), {});
     }
     if (d->codesValid[c]) return d->codes[c];
     auto &table = d->codes[c];
@@ -305,6 +306,12 @@ const std::vector<std::pair<QString, QString>> &DataWindow::codeTable(int column
         const QString shown = object(o).get(QStringLiteral("dddw.displaycolumn"), data);
         for (long r = 1; child && r <= child->rowCount(); ++r)
             table.emplace_back(child->GetItemString(r, data), child->GetItemString(r, shown));
+    }
+    auto &units = d->codeUnits[c];
+    units.clear();
+    for (const auto &entry : table) {
+        const auto code = Decimal::parse(entry.first);
+        units.push_back(code ? std::optional<std::int64_t>(code->units()) : std::nullopt);
     }
     d->codesValid[c] = 1;
     return table;
@@ -329,16 +336,26 @@ DataWindow *DataWindow::GetChild(const QString &column)
 QString DataWindow::lookupDisplay(int column, long row) const
 {
     const EVal v = columnValue(column, row);
-    const QString text = v.toQString();
-    if (v.isNull()) return text;
-    for (const auto &[code, shown] : codeTable(column)) {
-        bool same = code == text;
-        if (!same && v.t == EVal::Num) {
-            const auto dcode = Decimal::parse(code);
-            same = dcode && dcode->units() == v.n;
+    if (v.isNull()) return {};
+    const auto &table = codeTable(column);
+    if (v.t == EVal::Num) {
+        // A number matches a code that reads as the same number, or one written as its text;
+        // the text is made only when a code is no number at all.
+        const auto &units = d->codeUnits[size_t(column - 1)];
+        std::optional<QString> text;
+        for (size_t i = 0; i < table.size(); ++i) {
+            if (units[i]) {
+                if (*units[i] == v.n) return table[i].second;
+                continue;
+            }
+            if (!text) text = v.toQString();
+            if (table[i].first == *text) return table[i].second;
         }
-        if (same) return shown;
+        return v.toQString();
     }
+    const QString text = v.toQString();
+    for (const auto &[code, shown] : table)
+        if (code == text) return shown;
     return text;
 }
 
@@ -502,6 +519,12 @@ ItemStatus DataWindow::GetItemStatus(long row, const QString &column) const
                                                                                 : ItemStatus::NotModified;
 }
 
+EVal DataWindow::itemValue(long row, int column) const
+{
+    d->view = &d->primary;
+    return columnValue(column, row);
+}
+
 Value DataWindow::GetItem(long row, int column) const
 {
     d->view = &d->primary;
@@ -585,6 +608,12 @@ int DataWindow::SetItem(long row, int column, const Value &v)
     d->modifiedItems.insert((std::uint64_t(r) << 16) | std::uint64_t(column));
     notify();
     return 1;
+}
+
+QString DataWindow::codeTableText(long row, int column) const
+{
+    d->view = &d->primary;
+    return lookupDisplay(column, row);
 }
 
 QString DataWindow::getDisplayText(long row, const QString &name) const
@@ -901,6 +930,13 @@ QString DataWindow::bandProperty(const QString &band, const QString &prop, long 
     if (!it || band.contains(u'.')) return {};
     d->view = &d->primary;
     return itemProperty(*it, QStringLiteral("band.") + band.toLower(), prop, row, QString());
+}
+
+long DataWindow::rowHeight(long row) const
+{
+    (void)row;
+    if (!d->detailHeight) d->detailHeight = bandHeight(QStringLiteral("detail"));
+    return *d->detailHeight;
 }
 
 long DataWindow::bandHeight(const QString &band) const

@@ -101,6 +101,9 @@ public:
     // ---- Items (columns and computed fields by name or "#n")
     Value GetItem(long row, const QString &column) const;
     Value GetItem(long row, int column) const;
+    // The same item in the engine's own form: a text is borrowed from the grid's storage and
+    // stays valid until the grid's rows change.
+    dw::EVal itemValue(long row, int column) const;
     QString GetItemString(long row, const QString &column) const;
     double GetItemNumber(long row, const QString &column) const;
     Decimal GetItemDecimal(long row, const QString &column) const;
@@ -112,6 +115,9 @@ public:
     int SetItem(long row, int column, const Value &v);
     // The display text of an item: code table, check box or display format applied.
     QString getDisplayText(long row, const QString &object) const;
+    // A column's item through its code table alone, as LookUpDisplay(column) gives it: the
+    // text of the item's code, else the item as text, nothing for a null item.
+    QString codeTableText(long row, int column) const;
 
     // ---- Filter, sort, find
     int SetFilter(const QString &expression);
@@ -155,6 +161,12 @@ public:
     // The same as Describe's answer to "evaluate('expression', row)": the value as text,
     // "true"/"false" for a condition, "!" when the expression is not valid.
     QString evaluateText(const QString &expression, long row) const;
+    // An expression compiled once against this grid's names, for evaluating it row after row
+    // without looking its text up again (an export asks a few per cell). The tree stays valid
+    // while the caller holds it; a later Modify is seen only by a newly asked one.
+    std::shared_ptr<const dw::Expression> compiledExpression(const QString &expression) const;
+    // Its value for a row of the primary buffer, in the engine's own form (no text made).
+    dw::EVal evaluateCompiled(const dw::Expression &expression, long row) const;
 
     // ---- Definition facts used by the widget and the printer
     struct ColumnInfo {
@@ -215,7 +227,7 @@ public:
     QString editText() const override { return editText_; }
     long page(long row) const override;
     long pageCount() const override;
-    long rowHeight(long row) const override { (void)row; return bandHeight(QStringLiteral("detail")); }
+    long rowHeight(long row) const override;
     void groupRange(int level, long row, long &first, long &last) const override;
     QDateTime now() const override;   // the runtime's clock, which tests set
 

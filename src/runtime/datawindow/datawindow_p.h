@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -151,7 +152,13 @@ struct DataWindow::Impl {
     // give theirs from their rows.
     mutable std::vector<std::vector<std::pair<QString, QString>>> codes;
     mutable std::vector<std::uint8_t> codesValid;
+    // The codes of each table read as numbers once (none where a code is not a number), so a
+    // numeric column's display text is found without reading every code again for every row.
+    mutable std::vector<std::vector<std::optional<std::int64_t>>> codeUnits;
     mutable std::map<int, std::unique_ptr<DataWindow>> children;
+    // The detail band's height, read from the definition on first use (an export asks for it
+    // every row); every Modify forgets it.
+    mutable std::optional<long> detailHeight;
     mutable long printPage = 1;
     mutable bool paging = false;     // a page of paper or of the preview is being painted
     mutable bool printing = false;   // buttons stay off the paper

@@ -30,6 +30,18 @@ QString DataWindow::evaluateText(const QString &expression, long row) const
     return v.toQString();
 }
 
+std::shared_ptr<const Expression> DataWindow::compiledExpression(const QString &expression) const
+{
+    return d->evalExpression(expression, *this);
+}
+
+EVal DataWindow::evaluateCompiled(const Expression &expression, long row) const
+{
+    d->view = &d->primary;
+    if (!expression.isValid()) return {};
+    return expression.evaluate(*this, row);
+}
+
 Value DataWindow::evaluate(const QString &expression, long row) const
 {
     d->view = &d->primary;
@@ -203,6 +215,7 @@ QString DataWindow::Modify(const QString &request)
     // One or more "path=value" settings separated by blanks. A request that is refused leaves
     // the definition as it was, the settings before the bad one included.
     const Syntax before = d->syn;
+    d->detailHeight.reset();
     auto refuse = [&](const QString &text) {
         d->syn = before;
         return text;

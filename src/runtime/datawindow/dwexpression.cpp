@@ -241,6 +241,20 @@ private:
         const int argc = int(n->kids.size());
         if (argc < info->minArgs || argc > info->maxArgs) fail(QStringLiteral("wrong argument count for ") + name);
         if (info->fn == Fn::LookupDisplay && n->kids[0]->op != Op::Col) fail(QStringLiteral("LookUpDisplay needs a column"));
+        // A colour of three literal parts (the colour expressions' rgb(255,0,0)) is the same
+        // number for every row: it is worked out here once. One beyond the exact range keeps
+        // its call, whose evaluation then has no value, as before.
+        if (info->fn == Fn::Rgb
+            && std::all_of(n->kids.begin(), n->kids.end(), [](const auto &k) { return k->op == Op::Lit; })) {
+            try {
+                EVal value = callFn(*n, host_, 0);
+                auto lit = std::make_unique<Node>();
+                lit->op = Op::Lit;
+                lit->lit = std::move(value);
+                return lit;
+            } catch (const RuntimeError &) {
+            }
+        }
         return deep(std::move(n));
     }
 
@@ -288,7 +302,12 @@ EVal arith(Op op, const EVal &a, const EVal &b)
     }
 }
 
-// Evaluations in progress on this thread, computed fields using one another included.
+// Evaluations in progress on this thread, computed fields using one another included. Every
+// node of every evaluation counts it, so it is reached directly, not through the look-up a
+// shared library's thread variables otherwise take (the library is loaded with the program).
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local int evalDepth = 0;
 
 } // namespace
@@ -305,7 +324,10 @@ EVal eval(const Node &n, const EvalHost &h, long row)
     case Op::Lit: {
         // Borrow literal text rather than copying it for every row.
         if (n.lit.t == EVal::Str) return EVal::view(n.lit.str());
-        return n.lit;
+        EVal v;
+        v.t = n.lit.t;
+        v.n = n.lit.n;
+        return v;
     }
     case Op::Col: return h.columnValue(n.index, row);
     case Op::Comp: return h.computeValue(n.index, row);

@@ -120,4 +120,29 @@ TEST(DwrSub, NoCoefficientBeforeTheUnitKindIsSet)
     EXPECT_DOUBLE_EQ(51 / sub.of_get_cur_coef_y(), 10.0);
 }
 
+// A split added between two look-ups moves the spans after it: the positions asked before
+// and after follow the order list as it stands, and a copy of the grid answers alike.
+TEST(DwrGrid, PositionsFollowEveryAddedSplit)
+{
+    n_dwr_grid g;
+    g.ii_round_ratio = 0;
+    const qint32 a = g.of_add_split(100), b = g.of_add_split(300);
+    qint32 pos = 0;
+    qint16 merge = 0;
+    ASSERT_EQ(g.of_get_pos(a, b, pos, merge), 1);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(merge, 0);
+    const qint32 front = g.of_add_split(0), middle = g.of_add_split(200);
+    ASSERT_EQ(g.of_get_pos(a, b, pos, merge), 1);
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(merge, 1);
+    EXPECT_EQ(g.of_get_splits_between(front, middle), 2);
+    EXPECT_EQ(g.of_get_pos(b, a, pos, merge), -1);
+    const n_dwr_grid copy = g;
+    ASSERT_EQ(copy.of_get_pos(front, b, pos, merge), 1);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(merge, 2);
+    EXPECT_EQ(copy.of_get_pos(a, 5, pos, merge), -1);
+}
+
 } // namespace

@@ -222,8 +222,17 @@ TEST(SharedStrings, AllRecordsStayWithinTheLimit)
             strings.append(utf16(QString(c.longChars, u'长')));
             sst.of_add_string(strings.last());
         }
+        // Every string added again is found under its first number, however much the table
+        // grew in between.
+        for (qsizetype i = 0; i < strings.size(); i += 97)
+            ASSERT_EQ(sst.of_add_string(strings[i]), quint32(i)) << i;
         const QByteArray run = sst.of_get_sst(X);
         const QByteArray ext = sst.of_get_extsst();
+        // Handed out run by run, the records are the same bytes.
+        QByteArray runs;
+        EXPECT_EQ(sst.of_put_sst(X, [&runs](const char *data, qsizetype size) { runs.append(data, size); }), run.size());
+        EXPECT_EQ(runs, run);
+        EXPECT_EQ(sst.of_get_extsst(), ext);
         bool complete = false;
         const auto recs = xlstest::records(run + ext, &complete);
         ASSERT_TRUE(complete);

@@ -41,6 +41,10 @@ TEST_F(ExpressionTest, EvaluatesTheGridsExpressions)
         {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 2, "255"},
         {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 1, "0"},
         {"if( bz = 1 ,rgb(255,0,0),rgb(0,0,0))", 2, "255"},
+        {"rgb(0, 0, 255) + 1", 1, "16711681"},
+        {"rgb(1, 2, lsh)", 1, "66049"},
+        {"rgb(99999999999999, 99999999999999, 99999999999999)", 1, "<null>"},   // beyond the exact range
+        {"if(isnull(rgb(99999999999999, 0, 0) * 100000), 'none', 'some')", 1, "<null>"},   // the whole answer
         // NULL: arithmetic and comparisons with NULL are not true; OR with a true side is true
         {"if( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))", 3, "255"},
         {"fse + 1", 3, "<null>"},
@@ -239,6 +243,80 @@ TEST(MemberLayout, FormatAndColourExpressionsFollowTheRow)
     EXPECT_EQ(dw.Describe(QStringLiteral("compute_djs.coltype")), QStringLiteral("number"));
     EXPECT_EQ(dw.Describe(QStringLiteral("compute_1.coltype")), QStringLiteral("char(255)"));
     rt::setClock(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A numeric column's code table whose codes are written in several ways: a number's display
+// text is the first code that reads as the same number, whatever the code's own spelling, and a
+// code that is no number never matches a number.
+TEST(CodeTableTest, ANumberFindsTheFirstCodeOfTheSameValue)
+{
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.Create(QStringLiteral(
+        "datawindow(processing=1)\n"
+        "detail(height=68)\n"
+        "table(column=(type=number name=kind dbname=\"t.kind\" values=\"一点零~t1.00/一~t1/文字~tx/零~t0/半~t0.5/\")"
+        " retrieve=\"SELECT kind FROM t\")\n"
+        "column(band=detail id=1 x=9 y=4 width=100 height=60 name=kind edit.codetable=yes)\n")));
+    struct Case { const char *value; const char *shown; };
+    const Case cases[] = {{"1", "一点零"}, {"0", "零"}, {"0.5", "半"}, {"7", "7"}, {"-1", "-1"}, {nullptr, ""}};
+    for (const Case &c : cases) {
+        const long row = dw.InsertRow(0);
+        if (c.value) dw.SetItem(row, QStringLiteral("kind"), rt::Decimal::fromString(QString::fromUtf8(c.value)));
+    }
+    for (long row = 1; row <= dw.RowCount(); ++row) {
+        const Case &c = cases[row - 1];
+        EXPECT_EQ(dw.evaluateText(QStringLiteral("LookUpDisplay(kind)"), row), QString::fromUtf8(c.shown)) << row;
+        EXPECT_EQ(dw.getDisplayText(row, QStringLiteral("kind")), QString::fromUtf8(c.shown)) << row;
+        EXPECT_EQ(dw.codeTableText(row, 1), QString::fromUtf8(c.shown)) << row;
+    }
+    // A value changed after the codes were read finds its own text.
+    dw.SetItem(4, QStringLiteral("kind"), rt::Decimal::fromString(QStringLiteral("0")));
+    EXPECT_EQ(dw.evaluateText(QStringLiteral("LookUpDisplay(kind)"), 4), QStringLiteral("零"));
+}
+
+// A compiled expression gives the values Evaluate gives, for rows changed since it was compiled.
+TEST(CompiledExpressionTest, FollowsTheRowsItIsEvaluatedOn)
+{
+    dwtest::addFolders();
+    rt::DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_lsz")));
+    dwtest::fillSampleJournal(dw, 4);
+    const auto colour = dw.compiledExpression(QStringLiteral("if( tsncode =1,rgb(120,240,233),rgb(255,255,255))"));
+    ASSERT_TRUE(colour->isValid());
+    for (long row = 1; row <= 4; ++row)
+        EXPECT_EQ(dw.evaluateCompiled(*colour, row).toQString(), dw.evaluateText(colour->text(), row)) << row;
+    dw.SetItem(2, QStringLiteral("tsncode"), 1);
+    EXPECT_EQ(dw.evaluateCompiled(*colour, 2).toQString(), QStringLiteral("15331448"));
+    dw.SetItem(2, QStringLiteral("tsncode"), 5);
+    EXPECT_EQ(dw.evaluateCompiled(*colour, 2).toQString(), QStringLiteral("16777215"));
+    const auto bad = dw.compiledExpression(QStringLiteral("nosuchcolumn = 1"));
+    EXPECT_FALSE(bad->isValid());
+    EXPECT_TRUE(dw.evaluateCompiled(*bad, 1).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// rowheight() is the detail band's height of the definition loaded now, however often it was
+// asked of the one before.
+TEST(RowHeightTest, FollowsTheLoadedDefinition)
+{
+    rt::DataWindow dw;
+    for (const int height : {68, 120, 0}) {
+        ASSERT_TRUE(dw.Create(QStringLiteral("datawindow(processing=1)\n"
+                                             "detail(height=%1)\n"
+                                             "table(column=(type=long name=n dbname=\"t.n\") retrieve=\"SELECT n FROM t\")\n"
+                                             "column(band=detail id=1 x=9 y=4 width=100 height=60 name=n)\n")
+                                  .arg(height)));
+        dw.InsertRow(0);
+        for (int ask = 0; ask < 3; ++ask)
+            EXPECT_EQ(dw.evaluateText(QStringLiteral("rowheight()"), 1), QString::number(height)) << height;
+    }
 }
 
 } // namespace
