@@ -1,6 +1,10 @@
 #include "xlstest.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -162,6 +166,35 @@ QStringList olefileStreams(const QString &path, QString *error)
     QByteArray out;
     if (!runPython(script, {path}, &out, error)) return {};
     return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+std::optional<QStringList> libreOfficeCsv(const QStringList &files, QString *error)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        if (error) *error = QStringLiteral("LibreOffice (soffice) is not installed");
+        return std::nullopt;
+    }
+    QTemporaryDir home;
+    const QString out = home.filePath(QStringLiteral("csv"));
+    QProcess lo;
+    lo.setProcessChannelMode(QProcess::MergedChannels);
+    lo.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + home.filePath(QStringLiteral("profile")),
+                                  QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out}
+                          + files);
+    const bool finished = lo.waitForFinished(300000);
+    const QString said = QString::fromLocal8Bit(lo.readAll());
+    QStringList csv;
+    for (const QString &file : files) {
+        QFile f(out + u'/' + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
+        if (!finished || !f.open(QIODevice::ReadOnly)) {
+            if (error) *error = (finished ? QString() : QStringLiteral("LibreOffice did not finish\n")) + file + u'\n' + said;
+            return std::nullopt;
+        }
+        csv << QString::fromUtf8(f.readAll());
+    }
+    return csv;
 }
 
 } // namespace xlstest

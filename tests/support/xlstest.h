@@ -68,6 +68,12 @@ bool havePythonModule(const QString &module);
 // The cells of a sheet as xlrd reads them, one "row,col:value" line each (values as str()).
 QStringList xlrdCells(const QString &path, int sheet = 0, QString *error = nullptr);
 
+// The first sheet of each workbook as LibreOffice shows it, converted to UTF-8 CSV text, one
+// entry a file in the files' order; nullopt without LibreOffice (*error then says so) or when a
+// file was not converted (*error holds LibreOffice's output). LibreOffice runs with a profile
+// of its own in a temporary folder.
+std::optional<QStringList> libreOfficeCsv(const QStringList &files, QString *error = nullptr);
+
 // True when /usr/bin/python3 can import olefile (the Debian package python3-olefile).
 bool haveOlefile();
 // The stream's bytes as olefile reads them from the compound file; nullopt when the file

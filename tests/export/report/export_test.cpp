@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace exporttest;
 
@@ -114,6 +115,28 @@ TEST_F(JournalExport, CancelLeavesTheFileAsItWas)
     EXPECT_TRUE(harness.boxes().empty()) << boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(support::readFile(file), "old workbook");
     EXPECT_EQ(QDir(harness.dir()).entryList(QDir::Files), QStringList{QStringLiteral("流水.xls")});
+}
+
+// LibreOffice opens the journal written as either workbook with its Chinese texts intact.
+TEST_F(JournalExport, LibreOfficeReadsBothWorkbooks)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    QStringList files;
+    for (const char *version : {"97", "5"}) {
+        n_dwr_service_parm parm;
+        parm.is_version = QString::fromUtf8(version);
+        parm.ib_show_progress = false;
+        files << harness.path(QStringLiteral("流水%1.xls").arg(QString::fromUtf8(version)));
+        ASSERT_EQ(uf_dw_as_excel_parm(dw, files.back(), &parm), 1) << version;
+    }
+    EXPECT_TRUE(harness.boxes().empty()) << boxTexts().join(u'\n').toStdString();
+    QString error;
+    const auto csv = xlstest::libreOfficeCsv(files, &error);
+    ASSERT_TRUE(csv) << error.toStdString();
+    for (const QString &text : *csv)
+        for (const char *expected : {"流水号,客户号,姓名,交易类型,日期／时间,本次积分,总积分", "000001,张三,添加积分,2024-03-01 10:20:30,12.50,112.50,成功,毛巾,小李,管理员",
+                                     "李四", "失败", "收银一"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(JournalExport, RefusedSheetNameIsAFailureAndWritesNothing)

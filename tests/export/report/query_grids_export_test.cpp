@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace exporttest;
@@ -187,15 +186,12 @@ TEST_F(QueryGridsExport, PointsPerCardWithItsTallHeadingBand)
 // LibreOffice opens both workbooks of both lists with their Chinese texts intact.
 TEST_F(QueryGridsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     struct Grid { bool allCards; const char *name; QStringList texts; };
     const Grid grids[] = {
         {true, "allcards", {"卡号", "张三", "北京市朝阳区", "03月15日(农历)", "挂失", "王小明"}},
         {false, "cardpoints", {"期间内累计积分", "张三", "李四", "冻结"}},
     };
-    const QString out = harness.path(QStringLiteral("csv"));
-    QDir().mkpath(out);
     for (const Grid &g : grids) {
         dw.Reset();
         if (g.allCards) fillAllCards();
@@ -206,15 +202,10 @@ TEST_F(QueryGridsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
             const QString base = QString::fromUtf8(g.name) + QString::fromUtf8(v.name);
             const QString file = harness.path(base + QStringLiteral(".xls"));
             ASSERT_TRUE(exportAs(v, file));
-            QProcess p;
-            p.setWorkingDirectory(harness.dir());
-            p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + harness.path(QStringLiteral("lo-profile")),
-                              QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                              QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out, file});
-            ASSERT_TRUE(p.waitForFinished(120000)) << "soffice did not finish";
-            QFile csv(out + u'/' + base + QStringLiteral(".csv"));
-            ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
-            const QString text = QString::fromUtf8(csv.readAll());
+            QString error;
+            const auto csv = xlstest::libreOfficeCsv({file}, &error);
+            ASSERT_TRUE(csv) << error.toStdString();
+            const QString &text = csv->front();
             for (const QString &t : g.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         }
     }

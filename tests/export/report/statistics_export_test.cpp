@@ -8,9 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 using namespace exporttest;
 
@@ -154,37 +152,32 @@ TEST_F(StatisticsExport, StaffSalesKeepsItsBlankFiguresAndTwoPlaceAmounts)
     }
 }
 
-// LibreOffice opens both BIFF5 files with their Chinese texts intact.
-TEST_F(StatisticsExport, LibreOfficeReadsTheChineseTextsOfTheBiff5Files)
+// LibreOffice opens both grids written as either workbook with their Chinese texts intact.
+TEST_F(StatisticsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
     QStringList files;
-    fill_balance();
-    ASSERT_TRUE(write(QStringLiteral("balance5.xls"), "5"));
-    files << harness.path(QStringLiteral("balance5.xls"));
-    dw.Reset();
-    fill_staff();
-    harness.clear_boxes();
-    ASSERT_TRUE(write(QStringLiteral("staff5.xls"), "5"));
-    files << harness.path(QStringLiteral("staff5.xls"));
-
-    QTemporaryDir home;
-    QProcess lo;
-    QStringList env = QProcess::systemEnvironment();
-    env << QStringLiteral("HOME=") + home.path();
-    lo.setEnvironment(env);
-    lo.start(soffice, QStringList{QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-                                  home.filePath(QStringLiteral("csv"))} + files);
-    ASSERT_TRUE(lo.waitForStarted(30000));
-    ASSERT_TRUE(lo.waitForFinished(300000));
-    const QString balance = QString::fromUtf8(support::readFile(home.filePath(QStringLiteral("csv/balance5.csv"))));
-    const QString staff = QString::fromUtf8(support::readFile(home.filePath(QStringLiteral("csv/staff5.csv"))));
-    for (const char *text : {"积分区间", "区间人数", "占比（%）", "积分余额 >= 100", "33.33%"})
-        EXPECT_TRUE(balance.contains(QString::fromUtf8(text))) << text << "\n" << balance.toStdString();
-    for (const char *text : {"导购员姓名", "发放积分次数", "使用积分额", "小王", "欧阳晓明", "133.33"})
-        EXPECT_TRUE(staff.contains(QString::fromUtf8(text))) << text << "\n" << staff.toStdString();
+    for (const char *version : {"97", "5"}) {
+        for (const bool balance : {true, false}) {
+            dw.Reset();
+            if (balance) fill_balance();
+            else fill_staff();
+            harness.clear_boxes();
+            const QString name = QStringLiteral("%1%2.xls").arg(balance ? "balance" : "staff", version);
+            ASSERT_TRUE(write(name, version)) << name.toStdString();
+            files << harness.path(name);
+        }
+    }
+    QString error;
+    const auto csv = xlstest::libreOfficeCsv(files, &error);
+    ASSERT_TRUE(csv) << error.toStdString();
+    for (int i = 0; i < csv->size(); ++i) {
+        SCOPED_TRACE(files[i].toStdString());
+        const QString &text = (*csv)[i];
+        const auto expected = i % 2 == 0 ? std::initializer_list<const char *>{"积分区间", "区间人数", "占比（%）", "积分余额 >= 100", "33.33%"}
+                                         : std::initializer_list<const char *>{"导购员姓名", "发放积分次数", "使用积分额", "小王", "欧阳晓明", "133.33"};
+        for (const char *t : expected) EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
+    }
 }
 
 } // namespace
