@@ -174,11 +174,19 @@ TEST_F(QueryGridsExport, PointsPerCardWithItsTallHeadingBand)
             EXPECT_EQ(sheet->cell(c.row, c.col)["font"].toString(), "宋体");
         }
         EXPECT_EQ(sheet->height(first), units.of_get_excel_height(104 / 5.1));
-        // Each column spans its field and the gap before it, within one gap.
-        const int widths[] = {379, 315, 434, 430, 398, 402, 407, 347, 251};
+        // The sheet columns are the spaces between the left and right edges of the shown texts
+        // and fields of every band (the footer's buttons give none), an edge less than 20 units
+        // from one taken before it sharing that one's place. The objects are taken in the order
+        // the layout lists them, so the empty cells t_1..t_7 behind the headings come first.
+        // Every column thus spans its field and the 9-unit gap before it, except two: the left
+        // edge of t_5 (2421, behind "期末余额") is taken before the right edge of "期间内累计积分"
+        // (2412), so column 6 ends at 2421 and spans the gaps on both its sides (402 + 9 + 9),
+        // and column 7 starts there and spans its field alone (407). Edges: 9, 388, 712, 1155,
+        // 1594, 2001, 2421, 2828, 3184, 3444.
+        const int widths[] = {379, 315 + 9, 434 + 9, 430 + 9, 398 + 9, 402 + 9 + 9, 407, 347 + 9, 251 + 9};
         for (int c = 0; c < int(std::size(widths)); ++c)
-            EXPECT_NEAR(sheet->width(c), units.of_get_excel_width((widths[c] + (c ? 9 : 0)) / 32.0),
-                        units.of_get_excel_width(9 / 32.0)) << c;
+            EXPECT_EQ(sheet->width(c), units.of_get_excel_width(widths[c] / 32.0)) << c;
+        EXPECT_FALSE(sheet->has(0, int(std::size(widths))));   // no column past the last field
         EXPECT_FALSE(sheet->has(last + 1, 0));   // the footer's buttons give no cells
     }
 }
