@@ -1,7 +1,7 @@
 #pragma once
-// Reading a member card by its number and showing it in a points window's member panel. The
-// add-points and use-points windows share the panel's control names, so both load through
-// these steps.
+// Showing a member card in a points window's member panel, and finding a card by name, ID
+// number or mobile number. The add-points and use-points windows share the panel's control
+// names, so both load through these steps.
 #include "members/member_record.h"
 #include "runtime/clock.h"
 
