@@ -5,6 +5,7 @@
 #include "card/card_number.h"
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
+#include "members/member_record.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
 #include "runtime/layout.h"
@@ -172,7 +173,6 @@ void w_rwrite::refuse_load()
 
 void w_rwrite::sle_1_modified()
 {
-    rt::Transaction &t = rt::sqlca();
     sle_1.setText(chg_cardno(sle_1.Text()));
     const QString cardno = sle_1.Text();
     if (cardno.length() != g_cardlen) {
@@ -182,59 +182,42 @@ void w_rwrite::sle_1_modified()
         sle_1.SetFocus();
         return;
     }
-    const rt::Params id{{QStringLiteral("id"), cardno}};
-    rt::Row probe;
-    t.select_row(QStringLiteral("SELECT id , bz FROM sell_user WHERE id = :id"), id, &probe);
-    if (t.sqlcode == 100) {
+    MemberRecord m;
+    const long code = read_member(cardno, m);
+    if (code == 100) {
         refuse_load();
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("该卡号不存在!"), rt::Icon::StopSign);
         sle_1.SelectText(1, 10);
         sle_1.SetFocus();
         return;
     }
-    if (t.sqlcode != 0) {
+    if (code != 0) {
         refuse_load();
         return;
     }
-    if (!probe["bz"].isNull() && probe["bz"].toString().trimmed() == QLatin1String("3")) {
+    if (m.closed()) {
         refuse_load();
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("该卡已销户!"), rt::Icon::StopSign);
         sle_1.SetFocus();
         return;
     }
-    rt::Row m;
-    t.select_row(QStringLiteral("SELECT name , xb , nl , dw , zz , gddh , shouji , shengri , qtxx , zjlx , zjhm , "
-                                "srlx , valid , dgy FROM sell_user WHERE id = :id"),
-                 id, &m);
-    if (t.sqlcode != 0) {
-        refuse_load();
-        return;
-    }
-    sle_2.setText(m["name"].toString());
-    sle_5.setText(m["xb"].toString());
-    sle_6.setText(m["nl"].toString());
-    sle_3.setText(m["dw"].toString());
-    sle_4.setText(m["zz"].toString());
-    sle_12.setText(m["gddh"].toString());
-    sle_13.setText(m["shouji"].toString());
-    mle_1.setText(m["qtxx"].toString());
-    sle_zjlx.setText(m["zjlx"].toString());
-    sle_zjhm.setText(m["zjhm"].toString());
-
-    const QDate birth = m["shengri"].isNull() ? QDate() : m["shengri"].toDate();
-    if (birth.isValid() && birth.year() != 1899) {
-        ddlb_4.setText(QString::number(birth.month()));
-        ddlb_5.setText(QString::number(birth.day()));
-    } else {
-        ddlb_4.setText(QString());
-        ddlb_5.setText(QString());
-    }
-    const QString valid = m["valid"].isNull() ? QString() : m["valid"].toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    sle_10.setText(valid == kNoDate ? QString() : valid);
-    cbx_1.setChecked(m["srlx"].toString() == QStringLiteral("农历"));
+    sle_2.setText(m.name);
+    sle_5.setText(m.xb);
+    sle_6.setText(m.nl);
+    sle_3.setText(m.dw);
+    sle_4.setText(m.zz);
+    sle_12.setText(m.gddh);
+    sle_13.setText(m.shouji);
+    mle_1.setText(m.qtxx);
+    sle_zjlx.setText(m.zjlx);
+    sle_zjhm.setText(m.zjhm);
+    ddlb_4.setText(m.birth_month());
+    ddlb_5.setText(m.birth_day());
+    sle_10.setText(m.expiry_text());
+    cbx_1.setChecked(m.srlx == QStringLiteral("农历"));
 
     fill_staff_list(ddlb_6);
-    ddlb_6.SelectItem(m["dgy"].toString().trimmed());
+    ddlb_6.SelectItem(m.dgy.trimmed());
 
     loaded_cardno_ = cardno;
     p_2.SetEnabled(true);

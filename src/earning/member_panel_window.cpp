@@ -52,13 +52,14 @@ void MemberPanelWindow::refuse(const char *title, const char *text, rt::Icon ico
     if (close) rt::Close(this);
 }
 
-bool MemberPanelWindow::read_card(Refusal refusal, MemberRow &m)
+bool MemberPanelWindow::read_card(Refusal refusal, MemberRecord &m)
 {
     if (refusal == Refusal::Close && vg_cardno == QLatin1String("FFFFFF")) {
         refuse("错误!", "划卡、划卡器错误或卡号有误!", rt::Icon::StopSign, true);
         return false;
     }
-    const int code = read_member(vg_cardno, m);
+    const long code = read_member(vg_cardno, m);
+    sql_error();
     if (code == 100) {
         refuse("提示", "卡号不存在!", rt::Icon::Information, refusal == Refusal::Close);
         if (refusal == Refusal::Stay) sle_1.SetFocus();

@@ -7,7 +7,7 @@
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
 
-struct MemberRow;
+struct MemberRecord;
 
 class MemberPanelWindow : public rt::Window {
 public:
@@ -39,7 +39,7 @@ protected:
     void refuse(const char *title, const char *text, rt::Icon icon, bool close);
     // Reads the card in vg_cardno into `m`; false after a refusal (a bad swipe at opening, an
     // unknown card, a database fault).
-    bool read_card(Refusal refusal, MemberRow &m);
+    bool read_card(Refusal refusal, MemberRecord &m);
 
     // Binds the lookups, the receipt switch, the reprint and the exit click; called once the
     // controls are created.

@@ -265,9 +265,9 @@ void w_addvalue::set_entry_enabled(bool on)
 
 void w_addvalue::load_member(Refusal refusal)
 {
-    MemberRow m;
+    MemberRecord m;
     if (!read_card(refusal, m)) return;
-    const bool expired = card_expired(m);
+    const bool expired = m.expired();
     if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
 
     fill_list(ddlb_1, QStringLiteral("SELECT dgy FROM dgy order by id DESC"),
@@ -275,7 +275,7 @@ void w_addvalue::load_member(Refusal refusal)
     fill_list(ddlb_2, QStringLiteral("SELECT jfsp FROM jfsp order by id DESC"),
               QStringLiteral("select jfsp.jfsp from jfsp where frist =1"));
 
-    if (!card_normal(m)) {
+    if (!m.normal()) {
         refuse("提示", "卡状态错!", rt::Icon::Information, refusal == Refusal::Close);
         if (refusal == Refusal::Stay) p_1.SetFocus();
         return;

@@ -1,11 +1,16 @@
 #include "members/member_record.h"
 
-#include "app/sql_error.h"
+#include "runtime/clock.h"
 #include "runtime/transaction.h"
 
 QString date_text(const QDateTime &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+bool MemberRecord::expired() const
+{
+    return !validNull && valid.isValid() && valid.date() < rt::today() && !expiry_text().isEmpty();
 }
 
 QString MemberRecord::expiry_text() const
@@ -34,8 +39,8 @@ long read_member(const QString &id, MemberRecord &m)
                       "sell_user.bz , sell_user.zjlx , sell_user.zjhm , sell_user.srlx , sell_user.dgy "
                       "FROM sell_user WHERE sell_user.id = :id"),
                   {{QStringLiteral("id"), id}},
-                  {&m.name, &m.xb, &m.nl, &m.zz, &m.dw, &m.gddh, &m.shouji, &m.shengri, &m.qtxx, &m.jfcs, &m.scye,
-                   &m.ye, &m.khrq, &m.scfsrq, &m.valid, &m.bz, &m.zjlx, &m.zjhm, &m.srlx, &m.dgy});
-    sql_error();
+                  {&m.name, &m.xb, &m.nl, &m.zz, &m.dw, &m.gddh, &m.shouji, {&m.shengri, &m.shengriNull}, &m.qtxx,
+                   {&m.jfcs, &m.jfcsNull}, {&m.scye, &m.scyeNull}, {&m.ye, &m.yeNull}, {&m.khrq, &m.khrqNull},
+                   {&m.scfsrq, &m.scfsrqNull}, {&m.valid, &m.validNull}, &m.bz, &m.zjlx, &m.zjhm, &m.srlx, &m.dgy});
     return t.sqlcode;
 }

@@ -115,6 +115,7 @@ bool w_updusermsg::load(const QString &cardno)
 {
     MemberRecord m;
     const long code = read_member(cardno, m);
+    sql_error();
     if (code == 100) {
         rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡号不存在!"));
         sle_1.SetFocus();

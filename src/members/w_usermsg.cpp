@@ -1,6 +1,7 @@
 #include "members/w_usermsg.h"
 
 #include "app/globals.h"
+#include "app/sql_error.h"
 #include "members/member_record.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
@@ -84,6 +85,7 @@ void w_usermsg::open()
     const QString v_userid = parm();
     MemberRecord m;
     const long code = read_member(v_userid, m);
+    sql_error();
     if (code == 100) {
         rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡号不存在!"));
         rt::Close(this);

@@ -181,9 +181,9 @@ void w_usepoint::set_entry_enabled(bool on)
 
 void w_usepoint::load_member(Refusal refusal)
 {
-    MemberRow m;
+    MemberRecord m;
     if (!read_card(refusal, m)) return;
-    if (card_expired(m)) {
+    if (m.expired()) {
         refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
         return;
     }
@@ -191,7 +191,7 @@ void w_usepoint::load_member(Refusal refusal)
               QStringLiteral("select dgy.dgy from dgy where frist =1"));
     fill_list(ddlb_1, QStringLiteral("SELECT jfdhsp FROM jfdhsp order by id DESC"),
               QStringLiteral("select jfdhsp.jfdhsp from jfdhsp where frist =1"));
-    if (!card_normal(m)) {
+    if (!m.normal()) {
         refuse("提示", "卡状态错!", rt::Icon::Information, refusal == Refusal::Close);
         if (refusal == Refusal::Stay) p_1.SetFocus();
         return;
