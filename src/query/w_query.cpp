@@ -6,7 +6,6 @@
 #include "card/card_number.h"
 #include "mainwindow/f_dwsort.h"
 #include "mainwindow/grid_export.h"
-#include "members/member_record.h"
 #include "operators/oper.h"
 #include "query/w_qlsz_by_rq.h"
 #include "runtime/datawindow/dwexpression.h"
@@ -292,15 +291,17 @@ void w_query::sle_2_modified()
         sle_2.SetFocus();
         return;
     }
-    MemberRecord m;
-    const long code = read_member(sle_2.Text(), m);
-    if (code == 100) {
+    rt::Transaction &sqlca = rt::sqlca();
+    QString id, bz;
+    sqlca.select_into(QStringLiteral("select id, bz from sell_user where id = :id"), {{QStringLiteral("id"), sle_2.Text()}},
+                      {&id, &bz});
+    if (sqlca.sqlcode == 100) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("该卡号不存在!"), rt::Icon::StopSign, rt::Buttons::Ok);
         sle_2.SelectText(1, 10);
         sle_2.SetFocus();
         return;
     }
-    if (code == 0) p_3.SetFocus();
+    if (sqlca.sqlcode == 0) p_3.SetFocus();
 }
 
 void w_query::sle_1_on_keydown(int)
