@@ -36,6 +36,11 @@ QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes)
     return prems;
 }
 
+void oper_notice(const QString &text, rt::Icon icon)
+{
+    rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
+}
+
 void oper_refusal(const QString &text)
 {
     rt::messagebox(QStringLiteral("错误！"), text, rt::Icon::StopSign, rt::Buttons::Ok);

@@ -2,6 +2,7 @@
 // Steps the operator windows share.
 #include "runtime/controls.h"
 #include "runtime/layout.h"
+#include "runtime/messagebox.h"
 
 #include <QString>
 #include <array>
@@ -24,6 +25,10 @@ QString oper_lev_of_name(const QString &name);
 // The permission string the editor stores: "11111111" for the administrator, "00000000" for
 // the query clerk, otherwise one "1" or "0" for each box, position 1 first.
 QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes);
+
+// A notice of the operator windows: title "提示：", the information icon unless another is
+// given, OK.
+void oper_notice(const QString &text, rt::Icon icon = rt::Icon::Information);
 
 // The box of a refused entry: title "错误！", the stop icon, OK.
 void oper_refusal(const QString &text);

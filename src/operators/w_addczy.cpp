@@ -13,11 +13,6 @@ namespace {
 const rt::Font xinsong10{QStringLiteral("新宋体"), 10, 400};
 const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
 
-void notice(const QString &text, rt::Icon icon = rt::Icon::Information)
-{
-    rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
-}
-
 } // namespace
 
 w_addczy::w_addczy() : rt::Window(rt::WindowKind::Main)
@@ -60,7 +55,7 @@ void w_addczy::sle_1_modified()
 {
     if (!oper_code_length_ok(sle_1)) return;
     if (oper_id_taken(sle_1.Text())) {
-        notice(QStringLiteral("操作员已存在，重新增加"));
+        oper_notice(QStringLiteral("操作员已存在，重新增加"));
         refocus_selected(sle_1);
         return;
     }
@@ -76,7 +71,7 @@ void w_addczy::sle_3_getfocus()
 void w_addczy::show_level_help()
 {
     levelHelpShown_ = true;
-    notice(QStringLiteral("请选择 \r0.高级操作员(无使用积分功能；有添加积分、有积分卡发放功能) \r"
+    oper_notice(QStringLiteral("请选择 \r0.高级操作员(无使用积分功能；有添加积分、有积分卡发放功能) \r"
                           "1.查询(只有查询功能)\r8.一般操作员(无使用积分、无添加积分功能；有积分卡发放功能)\r"
                           "9.主管(系统所有功能)"));
 }
@@ -88,7 +83,7 @@ void w_addczy::sle_3_modified()
     int o_lev1 = o_lev.toInt(&number);
     if (!number) o_lev1 = 0;
     if (o_lev1 == 0 || o_lev1 == 9 || o_lev1 == 1 || o_lev1 == 8) return;
-    notice(QStringLiteral("请选择 \r0.高级操作员(有添加积分功能) \r1.查询(只有查询功能)\r"
+    oper_notice(QStringLiteral("请选择 \r0.高级操作员(有添加积分功能) \r1.查询(只有查询功能)\r"
                           "8.一般操作员(无添加积分功能)\r9.主管(系统所有功能)，重新输入!"));
     sle_3.setText(QString());
     // Back in the level field, the help comes up again.
@@ -113,7 +108,7 @@ void w_addczy::p_2_clicked()
 
     // The code is looked up as it will be stored.
     if (oper_id_taken(o_operno)) {
-        notice(QStringLiteral("操作员") + o_operno + QStringLiteral("已存在，重新增加!"));
+        oper_notice(QStringLiteral("操作员") + o_operno + QStringLiteral("已存在，重新增加!"));
         sle_1.SetFocus();
         return;
     }
@@ -129,10 +124,10 @@ void w_addczy::p_2_clicked()
     }
     if (!done) {
         sqlca.rollback();
-        notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
+        oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
         return;
     }
-    notice(QStringLiteral("已成功添加操作员") + o_opername);
+    oper_notice(QStringLiteral("已成功添加操作员") + o_opername);
     rt::Close(this);
 }
 

@@ -16,11 +16,6 @@ const rt::Font arial9{QStringLiteral("Arial"), 9, 400};
 const QString kAdd = QStringLiteral("oper_add");
 const QString kUpd = QStringLiteral("oper_upd");
 
-void notice(const QString &text, rt::Icon icon = rt::Icon::Information)
-{
-    rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
-}
-
 } // namespace
 
 w_prems::w_prems() : rt::Window(rt::WindowKind::Response)
@@ -117,7 +112,7 @@ void w_prems::sle_1_modified()
     if (parm() == kAdd) {
         if (!oper_code_length_ok(sle_1)) return;
         if (oper_id_taken(sle_1.Text())) {
-            notice(QStringLiteral("操作员已存在，重新增加"));
+            oper_notice(QStringLiteral("操作员已存在，重新增加"));
             refocus_selected(sle_1);
             return;
         }
@@ -133,7 +128,7 @@ void w_prems::sle_1_modified()
                       {{QStringLiteral("id"), oper_code(sle_1.Text())}},
                       {&o_id, &o_oldname, &o_pwd, &o_lev, &o_prems});
     if (sqlca.sqlcode != 0) {
-        notice(QStringLiteral("操作员不存在，重新输入"));
+        oper_notice(QStringLiteral("操作员不存在，重新输入"));
         refocus_selected(sle_1);
         return;
     }
@@ -176,7 +171,7 @@ void w_prems::save_add(const QString &code, const QString &name, const QString &
     rt::Transaction &sqlca = rt::sqlca();
     // The code is looked up as it will be stored, so " 0001" finds the operator "0001".
     if (oper_id_taken(code)) {
-        notice(QStringLiteral("操作员") + code + QStringLiteral("已存在，重新增加!"));
+        oper_notice(QStringLiteral("操作员") + code + QStringLiteral("已存在，重新增加!"));
         sle_1.SetFocus();
         return;
     }
@@ -193,10 +188,10 @@ void w_prems::save_add(const QString &code, const QString &name, const QString &
     }
     if (!done) {
         sqlca.rollback();
-        notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
+        oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
         return;
     }
-    notice(QStringLiteral("已成功添加操作员") + name);
+    oper_notice(QStringLiteral("已成功添加操作员") + name);
     rt::Close(this);
 }
 
@@ -217,10 +212,10 @@ void w_prems::save_upd(const QString &code, const QString &name, const QString &
         done = sqlca.sqlcode == 0;
     }
     if (done) {
-        notice(QStringLiteral("已成功修改操作员信息【") + name + QStringLiteral("】"));
+        oper_notice(QStringLiteral("已成功修改操作员信息【") + name + QStringLiteral("】"));
     } else {
         sqlca.rollback();
-        notice(QStringLiteral("修改操作员信息不成功！"), rt::Icon::Exclamation);
+        oper_notice(QStringLiteral("修改操作员信息不成功！"), rt::Icon::Exclamation);
     }
     rt::Close(this);
 }

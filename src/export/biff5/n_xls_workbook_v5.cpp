@@ -1,6 +1,7 @@
 #include "export/biff5/n_xls_workbook_v5.h"
 
 #include "export/biff5/n_xls_worksheet_v5.h"
+#include "export/xlsbase/worksheet_record.h"
 #include "export/xlsbase/xls_codepage_text.h"
 #include "runtime/codepage.h"
 
@@ -162,7 +163,7 @@ int n_xls_workbook_v5::of_store_ole_file()
 
 int n_xls_workbook_v5::of_store_bof(int ai_type)
 {
-    return of_append(Record(0x0809, 8).v(ii_biff_version).v(quint32(ai_type)).v(0x096C).v(0x07C9));
+    return of_append(xlsws::bof5(ii_biff_version, quint32(ai_type)));
 }
 
 int n_xls_workbook_v5::of_store_codepage()

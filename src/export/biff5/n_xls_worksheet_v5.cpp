@@ -37,7 +37,7 @@ QByteArray n_xls_worksheet_v5::of_text_bytes(const QString &as_text, qsizetype m
 int n_xls_worksheet_v5::of_store_bof(quint16 ai_type)
 {
     const quint32 version = invo_workbook ? invo_workbook->ii_biff_version : 0x0500;
-    of_append_header(Record(0x0809, 8).v(version).v(ai_type).v(0x096C).v(0x07C9));
+    of_append_header(xlsws::bof5(version, ai_type));
     return 1;
 }
 
@@ -55,13 +55,7 @@ int n_xls_worksheet_v5::of_store_dimensions()
 
 int n_xls_worksheet_v5::of_store_window2()
 {
-    quint32 flags = 0x04B4;   // headings, zeros, automatic grid colour, outline symbols, paged
-    if (ib_screen_gridlines)
-        flags |= 0x0002;
-    if (ib_frozen)
-        flags |= 0x0008;
-    if (ib_selected)
-        flags |= 0x0200;
+    const quint32 flags = of_window2_flags();
     of_append_data(Record(0x023E, 10).v(flags).v(0).v(0).V(0));
     return 1;
 }

@@ -29,13 +29,7 @@ int n_xls_worksheet_v97::of_store_dimensions()
 
 int n_xls_worksheet_v97::of_store_window2()
 {
-    quint32 flags = 0x04B4;   // headings, zeros, automatic grid colour, outline symbols, paged
-    if (ib_screen_gridlines)
-        flags |= 0x0002;
-    if (ib_frozen)
-        flags |= 0x0008;
-    if (ib_selected)
-        flags |= 0x0200;
+    const quint32 flags = of_window2_flags();
     Record r(0x023E, 18);
     r.v(flags).v(0).v(0).v(0x0040).v(0).v(0).v(0).V(0);
     of_append_data(r);

@@ -165,6 +165,8 @@ public:
     int of_check_dimensions(qint64 al_row, qint64 al_col);
     virtual int of_store_dimensions() = 0;
     virtual int of_store_window2() = 0;
+    // The sheet window's option flags, the same in both workbook versions.
+    quint32 of_window2_flags() const;
     int of_store_defcol();
     int of_store_selection(const n_xls_selection &anvo_selection);
     int of_store_externcount(quint16 ai_count);

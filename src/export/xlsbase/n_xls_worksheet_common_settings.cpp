@@ -179,6 +179,18 @@ int n_xls_worksheet_common::of_store_panes(const n_xls_panes &anvo_panes)
     return 1;
 }
 
+quint32 n_xls_worksheet_common::of_window2_flags() const
+{
+    quint32 flags = 0x04B4;   // headings, zeros, automatic grid colour, outline symbols, paged
+    if (ib_screen_gridlines)
+        flags |= 0x0002;
+    if (ib_frozen)
+        flags |= 0x0008;
+    if (ib_selected)
+        flags |= 0x0200;
+    return flags;
+}
+
 int n_xls_worksheet_common::of_store_selection(const n_xls_selection &anvo_selection)
 {
     quint16 rowFirst = anvo_selection.ii_first_row, rowLast = anvo_selection.ii_last_row;

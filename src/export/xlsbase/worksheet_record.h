@@ -27,6 +27,13 @@ inline Record bof(quint32 version, quint32 type)
     return r;
 }
 
+// The shorter BOF of the BIFF5 workbook: version, type, then the writing application's build
+// and year.
+inline Record bof5(quint32 version, quint32 type)
+{
+    return Record(0x0809, 8).v(version).v(type).v(0x096C).v(0x07C9);
+}
+
 // A call the sheet refuses: the box "错误" with the reason, and the call returns -1.
 inline void refuse(const QString &text)
 {
