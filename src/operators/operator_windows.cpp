@@ -2,6 +2,7 @@
 
 #include "operators/oper.h"
 #include "runtime/messagebox.h"
+#include "runtime/transaction.h"
 
 QColor operator_window_color() { return rt::rgb(73, 155, 228); }
 
@@ -39,6 +40,23 @@ QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes)
 void oper_notice(const QString &text, rt::Icon icon)
 {
     rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
+}
+
+bool oper_insert_committed(const QString &name)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    bool done = sqlca.sqlcode == 0;
+    if (done) {
+        sqlca.commit();
+        done = sqlca.sqlcode == 0;
+    }
+    if (!done) {
+        sqlca.rollback();
+        oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
+        return false;
+    }
+    oper_notice(QStringLiteral("已成功添加操作员") + name);
+    return true;
 }
 
 void oper_refusal(const QString &text)

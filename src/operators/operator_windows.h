@@ -30,5 +30,9 @@ QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes);
 // given, OK.
 void oper_notice(const QString &text, rt::Icon icon = rt::Icon::Information);
 
+// After the INSERT of a new operator on sqlca: commits it and says "已成功添加操作员" with the
+// name, true; a failed insert or commit is rolled back with "增加操作员不成功，重新增加", false.
+bool oper_insert_committed(const QString &name);
+
 // The box of a refused entry: title "错误！", the stop icon, OK.
 void oper_refusal(const QString &text);

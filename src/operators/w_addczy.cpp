@@ -117,18 +117,7 @@ void w_addczy::p_2_clicked()
                   {{QStringLiteral("id"), o_operno}, {QStringLiteral("name"), o_opername},
                    {QStringLiteral("passwd"), o_passwd}, {QStringLiteral("kkdate"), rt::today()},
                    {QStringLiteral("lev"), o_lev}, {QStringLiteral("flag"), oper_flag::active}});
-    bool done = sqlca.sqlcode == 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (!done) {
-        sqlca.rollback();
-        oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
-        return;
-    }
-    oper_notice(QStringLiteral("已成功添加操作员") + o_opername);
-    rt::Close(this);
+    if (oper_insert_committed(o_opername)) rt::Close(this);
 }
 
 void w_addczy::p_1_clicked() { rt::Close(this); }

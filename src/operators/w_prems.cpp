@@ -181,18 +181,7 @@ void w_prems::save_add(const QString &code, const QString &name, const QString &
                    {QStringLiteral("passwd"), password}, {QStringLiteral("kkdate"), rt::today()},
                    {QStringLiteral("lev"), lev}, {QStringLiteral("flag"), oper_flag::active},
                    {QStringLiteral("prems"), prems}});
-    bool done = sqlca.sqlcode == 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (!done) {
-        sqlca.rollback();
-        oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
-        return;
-    }
-    oper_notice(QStringLiteral("已成功添加操作员") + name);
-    rt::Close(this);
+    if (oper_insert_committed(name)) rt::Close(this);
 }
 
 void w_prems::save_upd(const QString &code, const QString &name, const QString &password, const QString &lev,

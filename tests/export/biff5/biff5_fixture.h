@@ -4,6 +4,7 @@
 #include "export/biff5/n_xls_format_v5.h"
 #include "export/biff5/n_xls_workbook_v5.h"
 #include "export/biff5/n_xls_worksheet_v5.h"
+#include "support/workbook_globals.h"
 #include "support/xlstest.h"
 
 #include <QByteArray>
@@ -48,26 +49,8 @@ private:
     };
 };
 
-// The globals bytes appended so far.
-inline QByteArray globals(const n_xls_workbook_v5 &wb)
-{
-    QByteArray out;
-    for (quint32 i = 1; i <= wb.invo_data.il_count; ++i) {
-        const qsizetype size = i == wb.invo_data.il_count ? wb.invo_data.ii_current_size
-                                                           : wb.invo_data.ii_max_current_size;
-        out += wb.invo_data.ib_arr.value(i).left(size);
-    }
-    return out;
-}
-
-// The bytes one call appends to the globals.
-template <class F>
-QByteArray appended_by(n_xls_workbook_v5 &wb, F &&call)
-{
-    const qsizetype before = globals(wb).size();
-    call();
-    return globals(wb).mid(before);
-}
+using xlstest::appended_by;
+using xlstest::globals;
 
 // Whole records (header included) of a run of bytes, in order.
 inline QList<QByteArray> split(const QByteArray &bytes)

@@ -2,6 +2,7 @@
 // What the workbook tests share: the globals appended so far, a workbook whose stream bytes
 // can be read back, and a record walker that keeps each record's position.
 #include "export/biff8/n_xls_workbook_v97.h"
+#include "support/workbook_globals.h"
 #include "support/xlstest.h"
 
 #include <QByteArray>
@@ -14,26 +15,8 @@ namespace biff8test {
 using xlstest::BoxRecorder;
 using xlstest::u32;
 
-// The globals bytes the workbook has appended so far (before its stream is written).
-inline QByteArray globals(const n_xls_workbook_v97 &wb)
-{
-    QByteArray out;
-    for (quint32 i = 1; i <= wb.invo_data.il_count; ++i) {
-        const qsizetype size = i == wb.invo_data.il_count ? wb.invo_data.ii_current_size
-                                                           : wb.invo_data.ii_max_current_size;
-        out += wb.invo_data.ib_arr.value(i).left(size);
-    }
-    return out;
-}
-
-// The bytes one call appends to the globals.
-template <class F>
-QByteArray appended_by(n_xls_workbook_v97 &wb, F &&call)
-{
-    const qsizetype before = globals(wb).size();
-    call();
-    return globals(wb).mid(before);
-}
+using xlstest::appended_by;
+using xlstest::globals;
 
 // A stream that keeps a copy of what reaches it; it can be told to fail after some bytes.
 class CopyingStream : public rt::OleStream {
