@@ -2,7 +2,7 @@
 // 1,000,000) and members, opens the main window offscreen as after a login, and measures its
 // refresh as the timer runs it when a business window has left its result word. Prints one
 // figure a line.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "mainwindow/main_figures.h"
 #include "runtime/application.h"
 #include "runtime/datawindow/datawindowcontrol.h"

@@ -1,6 +1,6 @@
 #include "app/check_table.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/transaction.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/focus_keys.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/keyboard.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "app/mossgate.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/application.h"
 #include "runtime/messagebox.h"

@@ -1,7 +1,7 @@
 #include "app/outside.h"
 
-#include "app/globals.h"
-#include "app/string_cipher.h"
+#include "core/globals.h"
+#include "core/string_cipher.h"
 #include "runtime/functions.h"
 #include "runtime/profile.h"
 

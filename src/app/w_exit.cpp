@@ -1,9 +1,9 @@
 #include "app/w_exit.h"
 
 #include "app/backup_copy.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/outside.h"
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
 #include "runtime/dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "app/check_table.h"
 #include "app/focus_keys.h"
-#include "app/globals.h"
+#include "core/globals.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"

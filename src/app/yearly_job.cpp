@@ -1,6 +1,6 @@
 #include "app/yearly_job.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "calendar/changshengri.h"
 #include "runtime/transaction.h"
 

@@ -1,6 +1,6 @@
 #include "calendar/birthday.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "calendar/changshengri.h"
 #include "runtime/clock.h"
 #include "runtime/transaction.h"

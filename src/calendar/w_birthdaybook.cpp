@@ -1,6 +1,6 @@
 #include "calendar/w_birthdaybook.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_birthdaybook);

@@ -1,6 +1,6 @@
 #include "card/card_number.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 QString chg_cardno(QString in_sletext)
 {

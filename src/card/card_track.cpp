@@ -1,6 +1,6 @@
 #include "card/card_track.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
 

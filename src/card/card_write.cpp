@@ -1,6 +1,6 @@
 #include "card/card_write.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/card_track.h"
 #include "card/reader_access.h"
 #include "runtime/messagebox.h"

@@ -1,6 +1,6 @@
 #include "card/reader_access.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/outside.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"

@@ -1,6 +1,6 @@
 #include "card/w_readcard.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/card_track.h"
 #include "card/card_write.h"
 #include "card/reader_access.h"

@@ -1,6 +1,6 @@
 #include "card/w_sethkq.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/reader_access.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"

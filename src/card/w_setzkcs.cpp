@@ -1,6 +1,6 @@
 #include "card/w_setzkcs.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/w_sethkq.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"

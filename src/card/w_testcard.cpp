@@ -1,7 +1,7 @@
 #include "card/w_testcard.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "card/card_number.h"
 #include "runtime/decimal.h"
 #include "runtime/messagebox.h"

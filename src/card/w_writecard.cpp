@@ -1,6 +1,6 @@
 #include "card/w_writecard.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/card_write.h"
 
 RT_REGISTER_WINDOW(w_writecard);

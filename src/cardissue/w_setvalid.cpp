@@ -1,6 +1,6 @@
 #include "cardissue/w_setvalid.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/layout.h"
 #include "runtime/profile.h"
 

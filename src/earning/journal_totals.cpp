@@ -1,6 +1,6 @@
 #include "earning/journal_totals.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/transaction.h"
 
 QString chg_tcode(std::optional<int> in_tcode)

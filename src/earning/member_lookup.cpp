@@ -1,6 +1,6 @@
 #include "earning/member_lookup.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 

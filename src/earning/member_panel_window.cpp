@@ -1,7 +1,7 @@
 #include "earning/member_panel_window.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "card/card_number.h"
 #include "earning/member_lookup.h"
 #include "earning/receipt.h"

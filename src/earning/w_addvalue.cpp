@@ -1,7 +1,7 @@
 #include "earning/w_addvalue.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "earning/add_points.h"
 #include "earning/autopoints.h"
 #include "earning/clear_jfsp.h"

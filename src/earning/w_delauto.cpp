@@ -1,6 +1,6 @@
 #include "earning/w_delauto.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 

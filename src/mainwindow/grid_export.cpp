@@ -1,6 +1,6 @@
 #include "mainwindow/grid_export.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/outside.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/functions.h"

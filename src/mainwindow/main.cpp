@@ -1,9 +1,9 @@
 #include "mainwindow/main.h"
 
-#include "app/globals.h"
-#include "app/journal.h"
+#include "core/globals.h"
+#include "core/journal.h"
 #include "app/outside.h"
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "calendar/birthday.h"
 #include "mainwindow/f_dwsort.h"
 #include "mainwindow/grid_export.h"

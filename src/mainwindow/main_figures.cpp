@@ -1,6 +1,6 @@
 #include "mainwindow/main_figures.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
 

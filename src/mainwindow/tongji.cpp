@@ -1,6 +1,6 @@
 #include "mainwindow/tongji.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "mainwindow/journal_filter.h"
 #include "runtime/decimal.h"
 #include "runtime/transaction.h"

@@ -1,6 +1,6 @@
 #include "members/member_lists.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/controls.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"

@@ -1,7 +1,7 @@
 #include "members/w_updusermsg.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "card/card_number.h"
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"

@@ -1,7 +1,7 @@
 #include "members/w_usermsg.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "members/member_record.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"

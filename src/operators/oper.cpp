@@ -1,6 +1,6 @@
 #include "operators/oper.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 

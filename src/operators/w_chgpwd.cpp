@@ -1,6 +1,6 @@
 #include "operators/w_chgpwd.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
 #include "runtime/messagebox.h"

@@ -1,6 +1,6 @@
 #include "query/w_qlsz_by_rq.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "mainwindow/journal_filter.h"
 
 RT_REGISTER_WINDOW(w_qlsz_by_rq);

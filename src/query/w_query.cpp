@@ -1,8 +1,8 @@
 #include "query/w_query.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/outside.h"
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "card/card_number.h"
 #include "mainwindow/f_dwsort.h"
 #include "mainwindow/grid_export.h"

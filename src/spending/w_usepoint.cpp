@@ -1,7 +1,7 @@
 #include "spending/w_usepoint.h"
 
-#include "app/globals.h"
-#include "app/sql_error.h"
+#include "core/globals.h"
+#include "core/sql_error.h"
 #include "earning/member_lookup.h"
 #include "earning/receipt.h"
 #include "operators/oper.h"

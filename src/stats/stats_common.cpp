@@ -1,6 +1,6 @@
 #include "stats/stats_common.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "mainwindow/grid_export.h"
 #include "runtime/transaction.h"
 

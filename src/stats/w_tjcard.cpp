@@ -1,6 +1,6 @@
 #include "stats/w_tjcard.h"
 
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "stats/stats_common.h"

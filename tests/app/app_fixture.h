@@ -1,7 +1,7 @@
 #pragma once
 // A run of the application in a working folder of its own: the harness lays out daru.ini,
 // image/ and the delivered database; start() raises the application's open event.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mossgate.h"
 #include "runtime/transaction.h"
 #include "support/harness.h"

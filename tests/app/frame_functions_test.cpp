@@ -2,8 +2,8 @@
 #include "app_fixture.h"
 
 #include "app/compact_db.h"
-#include "app/get_jdbz.h"
-#include "app/string_cipher.h"
+#include "core/get_jdbz.h"
+#include "core/string_cipher.h"
 #include "support/files.h"
 
 #include <QDir>

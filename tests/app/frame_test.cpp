@@ -3,9 +3,9 @@
 #include "app_fixture.h"
 
 #include "app/focus_keys.h"
-#include "app/journal.h"
+#include "core/journal.h"
 #include "app/outside.h"
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "runtime/functions.h"
 #include "runtime/keyboard.h"
 

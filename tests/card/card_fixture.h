@@ -1,7 +1,7 @@
 #pragma once
 // A working folder with daru.ini whose [CARD] section the test sets, the globals at their
 // start values, and every message box recorded.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/profile.h"
 #include "support/harness.h"
 

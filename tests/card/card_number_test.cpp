@@ -1,5 +1,5 @@
 // Card numbers as typed, and the names of card states.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/card_number.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The card windows, headless, with the reader simulator on COM1 and every box scripted: the
 // swipe hands the card number to the window it names, the card write leaves its outcome, the
 // settings windows keep their keys and the card test shows a member.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/outside.h"
 #include "card/card_track.h"
 #include "card/card_write.h"

@@ -2,7 +2,7 @@
 // A logged-in session on the delivered database with the card-issue window's helpers: the
 // [SHOW] keys, the reader simulator for swipe mode, and a look at what a kill of the process
 // would leave on disk.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "card/card_track.h"
 #include "card/reader_access.h"
 #include "cardissue/w_sellcard.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A logged-in session in typed-entry mode (card numbers of 6 characters) with the add-points
 // window's helpers: open it on a member, post an entry, read committed values.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "earning/w_addvalue.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"

@@ -2,7 +2,7 @@
 // control of it lies inside the screen, a header click sorts and the exit picture asks its
 // question. A screenshot is kept in the build folder (main_1024x768.png). Under CTest this runs
 // offscreen and, when Xvfb is installed, once more on a real X screen (test gui_on_xvfb).
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/mossgate.h"
 #include "mainwindow/main.h"
 #include "runtime/application.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A session of operator 9999 on the delivered database, and helpers that put members and
 // journal rows in and read what is there (pending work included).
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
 #include "support/session.h"

@@ -1,5 +1,5 @@
 // The sales-staff window and its delete dialog.
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 #include "members/w_dgy.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/message.h"

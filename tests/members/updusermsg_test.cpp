@@ -1,6 +1,6 @@
 // The member editor headless: loading a member with its refusals, the typed-number entry,
 // keys, and the save that commits before it reports success.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "members/w_updusermsg.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"

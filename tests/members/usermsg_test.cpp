@@ -1,5 +1,5 @@
 // The member detail window: what it shows, whom it refuses, and where its buttons lead.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "members/w_updusermsg.h"
 #include "members/w_usermsg.h"
 #include "runtime/messagebox.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The operator windows run in a session logged in as the administrator 9999, beside four more
 // operators of each level and state; every box must be scripted.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/transaction.h"
 #include "support/session.h"
 

@@ -1,7 +1,7 @@
 // The period picker: two calendars, three refusals in its own line, the hand-back.
 #include "query/w_qlsz_by_rq.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/message.h"
 #include "support/harness.h"
 

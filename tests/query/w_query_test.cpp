@@ -3,7 +3,7 @@
 // sorting, row click, export and statistics buttons.
 #include "query/w_query.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "export/report/f_dw2excel.h"
 #include "mainwindow/main.h"
 #include "members/w_usermsg.h"

@@ -1,7 +1,7 @@
 // The export picture of both statistics windows: the permission to export customer
 // information, the workbook written through the program's export, the working folder put
 // back, the highlighted picture while focused, and Enter doing nothing.
-#include "app/globals.h"
+#include "core/globals.h"
 #include "export/report/f_dw2excel.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"

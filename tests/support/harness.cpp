@@ -1,6 +1,6 @@
 #include "support/harness.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/outside.h"
 #include "runtime/application.h"
 #include "runtime/datawindow/datawindow.h"

@@ -1,7 +1,7 @@
 #include "support/session.h"
 
-#include "app/globals.h"
-#include "app/journal.h"
+#include "core/globals.h"
+#include "core/journal.h"
 #include "runtime/clock.h"
 
 #include <QDir>

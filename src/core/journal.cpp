@@ -1,6 +1,6 @@
-#include "app/journal.h"
+#include "core/journal.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "runtime/transaction.h"
 
 QString lsz_tsncode_name(int code)
@@ -52,4 +52,26 @@ void read_xtcs()
 {
     rt::sqlca().select_into(QString::fromUtf8(xtcs_select_sql), {},
                             {&xt_name, &g_xtrq, &g_srtx, &g_hkbz, &g_cardlen});
+}
+
+void write_journal_row(const JournalRow &row)
+{
+    const auto orNull = [](const QString &s) { return s.isEmpty() ? rt::Value() : rt::Value(s); };
+    rt::sqlca().execute(
+        QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , user_bm , fse , ye , bz , "
+                       "jfsp , dgy , jfdhsp , beiyong1 ) values ( :rq , :id , :code , :name , :dw , :bm , :fse , "
+                       ":ye , :bz , :jfsp , :dgy , :jfdhsp , :oper )"),
+        {{QStringLiteral("rq"), row.rq},
+         {QStringLiteral("id"), row.user_id},
+         {QStringLiteral("code"), int(row.tsncode)},
+         {QStringLiteral("name"), row.user_name},
+         {QStringLiteral("dw"), row.user_dw},
+         {QStringLiteral("bm"), orNull(row.user_bm)},
+         {QStringLiteral("fse"), row.fse},
+         {QStringLiteral("ye"), row.ye},
+         {QStringLiteral("bz"), row.bz},
+         {QStringLiteral("jfsp"), row.jfsp},
+         {QStringLiteral("dgy"), row.dgy},
+         {QStringLiteral("jfdhsp"), orNull(row.jfdhsp)},
+         {QStringLiteral("oper"), row.beiyong1}});
 }

@@ -1,4 +1,4 @@
-#include "app/sql_error.h"
+#include "core/sql_error.h"
 
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"

@@ -1,5 +1,7 @@
 #pragma once
 // The transaction journal `lsz` and the one-row system-parameter table `xtcs`.
+#include "runtime/decimal.h"
+
 #include <QString>
 
 // Journal transaction codes (lsz.tsncode).
@@ -35,3 +37,24 @@ void read_xtcs();
 
 // The no-date value: "not set" in date columns.
 inline constexpr const char *no_date_text = "1899-12-31";
+
+// One journal row as the windows write it. Columns left empty are written as empty texts, as
+// the windows always have; `user_bm`, `jfdhsp` and the spare columns stay NULL unless set.
+struct JournalRow {
+    QString rq;                    // "yyyy-mm-dd hh:mm:ss"
+    QString user_id;               // the card number
+    Tsncode tsncode = Tsncode::AddPoints;
+    QString user_name;
+    QString user_dw;
+    rt::Decimal fse;               // the change of the balance
+    rt::Decimal ye;                // the balance after it
+    int bz = 0;                    // 0 成功, 1 失败
+    QString jfsp;
+    QString dgy;                   // the staff member
+    QString beiyong1;              // the operator's name
+    QString user_bm;               // NULL when empty
+    QString jfdhsp;                // NULL when empty
+};
+
+// Inserts `row` into lsz on sqlca; the outcome stays in sqlca (sqlcode 0 or -1).
+void write_journal_row(const JournalRow &row);

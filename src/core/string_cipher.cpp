@@ -1,4 +1,4 @@
-#include "app/string_cipher.h"
+#include "core/string_cipher.h"
 
 #include <QByteArray>
 

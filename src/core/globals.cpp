@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "core/globals.h"
 
 QString g_oprid;
 QString g_name;

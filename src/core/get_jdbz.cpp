@@ -1,4 +1,4 @@
-#include "app/get_jdbz.h"
+#include "core/get_jdbz.h"
 
 QString get_jdbz(const QString &xt_jdbz)
 {

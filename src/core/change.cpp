@@ -1,0 +1,62 @@
+#include "core/change.h"
+
+#include "runtime/messagebox.h"
+
+void show_database_error(const QString &text)
+{
+    rt::messagebox(QStringLiteral("数据库错误"), text, rt::Icon::Information, rt::Buttons::Ok);
+}
+
+void Change::fail_from_sqlca()
+{
+    state_ = State::DatabaseFailed;
+    error_ = rt::sqlca().sqlerrtext;
+}
+
+bool Change::exec(const QString &sql, const rt::Params &params, Rows rows)
+{
+    if (!ok()) return false;
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute(sql, params);
+    if (sqlca.sqlcode < 0) {
+        fail_from_sqlca();
+        return false;
+    }
+    const long n = sqlca.sqlnrows;
+    const bool counted = rows == Rows::Any || (rows == Rows::One && n == 1) || (rows == Rows::Some && n > 0);
+    if (sqlca.sqlcode != 0 || !counted) state_ = State::Refused;
+    return ok();
+}
+
+bool Change::journal(const JournalRow &row)
+{
+    if (!ok()) return false;
+    write_journal_row(row);
+    if (rt::sqlca().sqlcode != 0) fail_from_sqlca();
+    return ok();
+}
+
+bool Change::require(bool condition)
+{
+    if (ok() && !condition) state_ = State::Refused;
+    return ok();
+}
+
+bool Change::commit()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    if (ok()) {
+        sqlca.commit();
+        if (sqlca.sqlcode == 0) return true;
+        fail_from_sqlca();
+    }
+    sqlca.rollback();
+    if (database_failed()) show_database_error(error_);
+    return false;
+}
+
+void Change::roll_back()
+{
+    if (ok()) state_ = State::Refused;
+    rt::sqlca().rollback();
+}

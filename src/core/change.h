@@ -1,0 +1,62 @@
+#pragma once
+// One change to the database, committed whole or not at all, and then told.
+//
+// Every window that saves goes through a Change on sqlca:
+//
+//   Change c;
+//   c.exec("update sell_user set bz = 1 where id = :id and bz = 0", {{"id", card}}, Rows::One);
+//   c.journal(row);
+//   if (!c.commit()) return;            // rolled back; a database failure was already shown
+//   rt::messagebox("提示", "...成功!");  // only now is the success told
+//
+// - Each step runs only while every step before it succeeded; a failed statement, a row count
+//   other than the one required or a failed check of the caller's own fails the change.
+// - commit() commits and tests the COMMIT. Whatever failed, it rolls back first and then, for a
+//   failure of the database itself (a statement or the COMMIT gave -1), shows the
+//   database-error box with the driver's text. A refusal (rows or a check) shows nothing: the
+//   window says it in its own words.
+// - The change never commits work it did not start with: it is meant to run when no other
+//   window has work pending on sqlca, which holds because no window keeps a write pending
+//   while it waits for the operator.
+#include "core/journal.h"
+#include "runtime/transaction.h"
+
+#include <QString>
+
+// How many rows a statement must change for the change to go on.
+enum class Rows {
+    Any,   // any number, none included (a statement whose effect is optional)
+    One,   // exactly one (the row of the card or operator the window looked up)
+    Some,  // one or more (a list that must not be empty)
+};
+
+class Change {
+public:
+    // One statement on sqlca. Returns whether the change is still good.
+    bool exec(const QString &sql, const rt::Params &params = {}, Rows rows = Rows::Any);
+    // One journal row (see write_journal_row).
+    bool journal(const JournalRow &row);
+    // A check of the caller's own: false fails the change as a refusal (no database box).
+    bool require(bool condition);
+
+    bool ok() const { return state_ == State::Good; }
+    // The change failed because the database failed (not a refusal).
+    bool database_failed() const { return state_ == State::DatabaseFailed; }
+    // The driver's text of that failure.
+    const QString &error_text() const { return error_; }
+
+    // COMMIT when every step succeeded, tested; otherwise, or when the COMMIT fails, ROLLBACK,
+    // then the database-error box for a database failure. true only when committed.
+    bool commit();
+    // Gives the change up: ROLLBACK, no box.
+    void roll_back();
+
+private:
+    enum class State { Good, Refused, DatabaseFailed };
+    void fail_from_sqlca();
+    State state_ = State::Good;
+    QString error_;
+};
+
+// The database-error box with a given driver text (the box sql_error shows).
+void show_database_error(const QString &text);
