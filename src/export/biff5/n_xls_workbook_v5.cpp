@@ -30,24 +30,20 @@ n_xls_worksheet_v5 *n_xls_workbook_v5::of_get_worksheet(qint64 i) const
 
 QByteArray n_xls_workbook_v5::of_text_bytes(const QString &as_text, qsizetype max_bytes)
 {
-    if (!isAscii(as_text)) {
-        if (!ib_codepage_used) {
-            // The first text beyond ASCII fixes the code page: the system's own (936) when it
-            // holds the text, which also keeps the accented letters of pinyin; else 1252 when
-            // that one does.
-            const auto holds = [&](int codepage) {
-                bool lacking = false;
-                rt::toCodePage(as_text, codepage, '?', &lacking);
-                return !lacking;
-            };
-            if (holds(rt::AnsiCodePage))
-                iui_codepage = quint16(rt::AnsiCodePage);
-            else if (holds(1252))
-                iui_codepage = 1252;
-            else
-                iui_codepage = quint16(rt::AnsiCodePage);
-        }
-        ib_codepage_used = true;
+    if (isAscii(as_text))
+        return xls::codePageBytes(as_text, iui_codepage, max_bytes);
+    // The first text beyond ASCII fixes the system's own code page (936), whatever that text
+    // is: it holds every Chinese text and the accented letters of pinyin, so no later text of
+    // this system's is lost; a character it lacks is written as "?", visibly. A workbook of
+    // ASCII texts alone stays in 1252.
+    iui_codepage = quint16(rt::AnsiCodePage);
+    ib_codepage_used = true;
+    // Of this code page's bytes, the euro sign's single byte is read by some readers only;
+    // the others refuse the whole workbook for it.
+    if (as_text.contains(QChar(0x20AC))) {
+        QString text = as_text;
+        text.replace(QChar(0x20AC), u'?');
+        return xls::codePageBytes(text, iui_codepage, max_bytes);
     }
     return xls::codePageBytes(as_text, iui_codepage, max_bytes);
 }

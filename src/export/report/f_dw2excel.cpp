@@ -70,7 +70,8 @@ int f_dw2excel(rt::DataWindow &adw_data)
                           rt::Icon::Question, rt::Buttons::YesNo, 1) != rt::Yes)
         return 0;
     const qint16 result = uf_dw_as_excel(adw_data, ls_path);
-    if (result != 1) return result;
+    // A report cut at the sheet's last row is stored too, and may be opened like a whole one.
+    if (result != 1 && result != n_dwr_service::sheet_full) return result;
     if (rt::messagebox(QStringLiteral("提示"),
                        QStringLiteral("\r\n报表已成功导出到< ") + ls_path + QStringLiteral(" >!\r\n你是否需要现在就打开这个Excel文件?\r\n\r\n"),
                        rt::Icon::Question, rt::Buttons::YesNo, 2) != rt::Yes)

@@ -299,6 +299,37 @@ void n_dwr_band::write_field(n_dwr_field &f, qint32 al_row, qint64 row, qint64 c
     }
 }
 
+void n_dwr_band::share_enclosing_ranges()
+{
+    // A merged range shows only its first cell, so an object drawn around others would hide
+    // them. An empty frame around one object (a heading in its box) gives that object its
+    // range; any other enclosing object is written into its first cell alone.
+    for (Placed &p : placed_) {
+        if (!p.field || (p.merge_row == 0 && p.merge_col == 0)) continue;
+        Placed *enclosed = nullptr;
+        int count = 0;
+        for (Placed &q : placed_) {
+            if (&q == &p || !q.field || (q.row == p.row && q.col == p.col)) continue;
+            if (q.row >= p.row && q.row <= p.row + p.merge_row && q.col >= p.col && q.col <= p.col + p.merge_col) {
+                enclosed = &q;
+                ++count;
+            }
+        }
+        if (count == 0) continue;
+        const bool empty_frame = p.field->ii_dwo_type == n_dwr_field::text_type && p.field->is_text.isEmpty();
+        if (count == 1 && empty_frame && enclosed->row + enclosed->merge_row <= p.row + p.merge_row
+            && enclosed->col + enclosed->merge_col <= p.col + p.merge_col) {
+            enclosed->row = p.row;
+            enclosed->col = p.col;
+            enclosed->merge_row = p.merge_row;
+            enclosed->merge_col = p.merge_col;
+            p.field = nullptr;
+        } else {
+            p.merge_row = p.merge_col = 0;
+        }
+    }
+}
+
 qint32 n_dwr_band::of_process_row(qint32 al_row, qint64 al_writer_row)
 {
     int li_ret = 1;
@@ -311,6 +342,10 @@ qint32 n_dwr_band::of_process_row(qint32 al_row, qint64 al_writer_row)
     }
     // A detail row without height has no sheet row to write into.
     if (il_row_cnt == 0) return 0;
+    // Where each field of the row goes: its first cell and the rows and columns it spans.
+    // Both edges on one split: the object covers its first cell only.
+    placed_.clear();
+    bool any_merge = false;
     for (int i = 0; i < ii_fields_count; ++i) {
         if (!field_in_row_[size_t(i)]) continue;
         n_dwr_field &f = *invo_fields[size_t(i)];
@@ -319,9 +354,13 @@ qint32 n_dwr_band::of_process_row(qint32 al_row, qint64 al_writer_row)
         qint16 merge_col = 0, merge_row = 0;
         if (invo_vgrid->of_get_pos(f.il_xsplit_ind_from, f.il_xsplit_ind_to, band_col, merge_col) != 1) continue;
         if (invo_hgrid->of_get_pos(f.il_ysplit_ind_from, f.il_ysplit_ind_to, band_row, merge_row) != 1) continue;
-        // Both edges on one split: the object covers its first cell only.
-        write_field(f, al_row, al_writer_row + band_row - 1, band_col - 1, std::max<int>(merge_row, 0),
-                    std::max<int>(merge_col, 0));
+        placed_.push_back({&f, band_row, band_col, std::max<int>(merge_row, 0), std::max<int>(merge_col, 0)});
+        any_merge = any_merge || merge_row > 0 || merge_col > 0;
+    }
+    if (any_merge) share_enclosing_ranges();
+    for (const Placed &p : placed_) {
+        if (!p.field) continue;
+        write_field(*p.field, al_row, al_writer_row + p.row - 1, p.col - 1, p.merge_row, p.merge_col);
         if (ib_yield_enable) yield();
         if (ib_cancel) {
             li_ret = -1;

@@ -114,6 +114,15 @@ private:
     std::unique_ptr<n_dwr_grid> owned_vgrid_;
     // Per field: whether it takes part in the detail row being written.
     std::vector<bool> field_in_row_;
+    // The fields of the row being written, with their first cell (band row and column,
+    // counted from 1) and the further rows and columns they span.
+    struct Placed {
+        n_dwr_field *field;
+        qint32 row, col;
+        int merge_row, merge_col;
+    };
+    std::vector<Placed> placed_;
+    void share_enclosing_ranges();
     // Detail rows of one height lay out alike when no field's top or height is an expression:
     // the layout of each height is worked out once.
     struct RowLayout {

@@ -1,5 +1,7 @@
 #include "export/report/n_dwr_field.h"
 
+#include "runtime/datawindow/dwformat.h"
+
 #include "export/report/dwr_text_ops.h"
 #include "export/report/n_dwr_colors.h"
 #include "export/xlsbase/n_xls_format.h"
@@ -198,7 +200,18 @@ void n_dwr_field::of_find_value_source()
         if (text_column_ <= 0) computed_expr_ = compile(is_dwo_name);
     } else {
         item_number_ = idw_dw->resolveName(is_dwo_name);
+        if (ib_format_expr && value_kind_ != kind_number) shown_format_expr_ = compile(is_format_expr);
     }
+}
+
+bool n_dwr_field::is_picture(const QString &format) const
+{
+    const QString f = format.toLower();
+    if (f.contains(u'[')) return true;
+    const char *letters = value_kind_ == kind_number ? "0#" : "ymdhsf";
+    for (const char *c = letters; *c; ++c)
+        if (f.contains(QLatin1Char(*c))) return true;
+    return false;
 }
 
 rt::Value n_dwr_field::of_getvalue(qint32 al_row)
@@ -229,6 +242,15 @@ rt::Value n_dwr_field::of_getvalue(qint32 al_row)
         // A column by its number; a computed field by its name, as the grid reads it.
         const rt::Value item = item_number_ > 0 ? idw_dw->GetItem(*row, item_number_) : idw_dw->GetItem(*row, is_dwo_name);
         if (item.isNull()) return {};
+        if (shown_format_expr_ && shown_format_expr_->isValid()) {
+            // A format answer that is no picture is the row's text in the grid, and so in the
+            // sheet: a birthday shown "03月15日", a no-date value shown as blanks.
+            const auto format = answer_text(shown_format_expr_, idw_dw->evaluateCompiled(*shown_format_expr_, *row));
+            if (format && !is_picture(*format)) {
+                const QString shown = rt::dw::formatValue(rt::dw::EVal::fromValue(item), *format);
+                return shown.trimmed().isEmpty() ? rt::Value() : rt::Value(shown);
+            }
+        }
         switch (value_kind_) {
         case kind_number: return item.toDecimal();
         case kind_date: return item.toDate();
@@ -615,7 +637,15 @@ int n_dwr_field::of_eval_numformat(n_xls_format *anvo_format, qint32 al_row)
     if (!row) return -1;
     const auto answer = evaluate(is_format_expr, *row);
     if (!answer) return -1;
+    if ((ii_dwo_type == column_type || ii_dwo_type == compute_type) && !value_source_known_) of_find_value_source();
+    // The row's date cell holds the grid's text (see of_getvalue): it is formatted as text. A
+    // number the answer has no places for shows in general form, as in the grid.
+    if (shown_format_expr_ && !is_picture(*answer)) {
+        anvo_format->of_set_num_format(QStringLiteral("@"));
+        return 1;
+    }
     QString format = trim_blanks(*answer);
+    if (value_kind_ == kind_number && !is_picture(format)) format.clear();
     if (format.isEmpty()) format = QStringLiteral("[General]");
     anvo_format->of_set_num_format(of_change_format(format, is_coltype));
     return 1;
@@ -627,13 +657,14 @@ QString n_dwr_field::of_change_format(QString &as_format, const QString &as_type
     QString general = QStringLiteral("@");
     if (is_coltype == u"d") general = QStringLiteral("yyyy-mm-dd");
     else if (is_coltype == u"dt") general = QStringLiteral("yyyy-mm-dd hh:mm:ss");
-    else if (is_coltype == u"t") general = QStringLiteral("hh:mm");
+    else if (is_coltype == u"t") general = QStringLiteral("hh:mm:ss");
+    // The sheet shows a time with its seconds, as the grid does.
     const std::pair<QString, QString> words[] = {
         {QStringLiteral("[general]"), general},
         {QStringLiteral("[currency]"), QStringLiteral("$#,##0.00")},
         {QStringLiteral("[shortdate]"), QStringLiteral("yyyy-mm-dd")},
         {QStringLiteral("[date]"), QStringLiteral("yyyy-mm-dd")},
-        {QStringLiteral("[time]"), QStringLiteral("hh:mm")},
+        {QStringLiteral("[time]"), QStringLiteral("hh:mm:ss")},
     };
     for (const auto &[word, replacement] : words) {
         qint32 at;

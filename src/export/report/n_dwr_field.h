@@ -161,7 +161,13 @@ private:
     int display_column_ = 0;
     compiled_expression display_expr_;
     compiled_expression computed_expr_;
+    // The format expression of a date or time column, for the rows whose format answer is no
+    // picture but the text to show.
+    compiled_expression shown_format_expr_;
     void of_find_value_source();
+    // Whether a format answer is a picture of the field's kind ("yyyy-mm-dd", "0.00",
+    // "[time]"); any other answer ("03月15日", blanks) is what the grid shows for the row.
+    bool is_picture(const QString &format) const;
     // The text of a column's item, decoded once for the texts this field met lately.
     struct recent_text {
         size_t hash = 0;

@@ -120,7 +120,7 @@ int n_dwr_service::of_process()
     if (result == -1 && !ib_cancel) refuse(QStringLiteral("报表导出失败!"));
     if (result == sheet_full)
         rt::messagebox(QStringLiteral("提示"),
-                       QStringLiteral("报表超出工作表的最大行数(%1行),只导出了前%2行!").arg(of_max_rows()).arg(il_rows_written),
+                       QStringLiteral("报表超出工作表的最大行数(%1行),只导出了前%2行!").arg(of_max_rows()).arg(il_report_rows_written),
                        rt::Icon::Information);
     return result;
 }
@@ -366,6 +366,9 @@ int n_dwr_service::of_process_work()
         else dw_row = next;
     }
     il_rows_written = writer_row;
+    // The operator counts the report's rows, not the sheet's: a row is in the file when every
+    // band of the rows before the one that did not fit was written.
+    il_report_rows_written = li_ret == sheet_full ? std::min<qint64>(dw_row - 1, dw_row_cnt - 1) : dw_row_cnt - 1;
     if (invo_parm->ib_hide_grid) invo_cur_sheet->of_hide_gridlines(3);
     if (ib_show_progress) {
         of_show_progress(100);

@@ -55,8 +55,9 @@ public:
     const n_dwr_service_parm *invo_parm = nullptr;
     std::unique_ptr<n_dwr_sub> invo_sub;
     std::unique_ptr<n_dwr_colors> invo_colors;
-    // Sheet rows written by the walk.
+    // Sheet rows written by the walk, and the report rows among them written whole.
     qint64 il_rows_written = 0;
+    qint64 il_report_rows_written = 0;
 
     void ue_cancle();
     void ue_process_work();

@@ -127,3 +127,28 @@ TEST_F(Biff5Readers, ChineseTextsNumbersDatesMergesWidthsAndHeightsReadBackIntac
                                "00012345,张三丰,2024-02-29,1234.57", "00012346,李四,1999-12-31,-0.25"}).join(u'|').toStdString());
     }
 }
+
+// A workbook whose first text is Latin and which holds a euro sign still opens in xlrd, and
+// its later Chinese texts arrive whole; what the code page lacks shows as "?".
+TEST_F(Biff5Readers, LatinAndEuroTextsLeaveTheWorkbookReadable)
+{
+    const QString file = dir.filePath("mixed5.xls");
+    {
+        n_xls_workbook_v5 wb;
+        ASSERT_EQ(wb.of_create(file), 1);
+        n_xls_worksheet *sheet = wb.of_addworksheet(QStringLiteral("Sheet1"));
+        ASSERT_NE(sheet, nullptr);
+        sheet->of_write(0, 0, QStringLiteral("Straße"));
+        sheet->of_write(1, 0, QStringLiteral("5€"));
+        sheet->of_write(2, 0, QStringLiteral("张三"));
+        sheet->of_write(3, 0, QStringLiteral("Lǚ é"));
+        ASSERT_EQ(wb.of_close(), 1);
+    }
+    QString error;
+    const auto out = xlstest::python(QStringLiteral("import sys, xlrd\n"
+                                                    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                    "print('|'.join(s.cell_value(r, 0) for r in range(s.nrows)))\n"),
+                                     {file}, &error);
+    ASSERT_TRUE(out.has_value()) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(*out).trimmed(), QStringLiteral("Stra?e|5?|张三|Lǚ é"));
+}

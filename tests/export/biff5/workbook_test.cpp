@@ -114,7 +114,7 @@ TEST_F(Biff5Book, NamesOfPrintAreasThenTitles)
               "00 00 00 00 00 00 FF 3F 00 00");
 }
 
-// The first text beyond ASCII fixes the code page, and CODEPAGE says which.
+// The first text beyond ASCII fixes the system's code page, and CODEPAGE says which.
 TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
 {
     open();
@@ -130,10 +130,14 @@ TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
     EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("é"), 255)), "A8 A6");
     EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("张"), 255)), "D5 C5");
     EXPECT_EQ(pinyin.iui_codepage, 936);
-    // A text only 1252 holds fixes 1252.
+    // A first text that 936 lacks still fixes 936: its letter is written as "?", and a
+    // Chinese text after it arrives whole. The euro sign, whose byte in 936 some readers
+    // refuse, is written as "?" too.
     Book latin;
-    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("ÿ"), 255)), "FF");
-    EXPECT_EQ(latin.iui_codepage, 1252);
+    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("ÿa"), 255)), "3F 61");
+    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("张"), 255)), "D5 C5");
+    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("5€"), 255)), "35 3F");
+    EXPECT_EQ(latin.iui_codepage, 936);
     // ASCII texts leave the workbook in 1252.
     Book ascii;
     ascii.of_text_bytes(QStringLiteral("Sheet1"), 255);

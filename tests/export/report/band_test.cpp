@@ -34,12 +34,16 @@ TEST_F(BandTest, RowsThatDoNotFitBelowTheSheetsLastRowAreNotWritten)
     for (long r = 1; r <= rows; ++r) dw.SetItem(dw.InsertRow(0), QStringLiteral("n"), r);
     runProgressWindow();
     harness.answer_dialog(file);
+    harness.answer_next("提示", rt::Ok);
+    harness.answer_next("提示", rt::Yes);
     EXPECT_EQ(f_dw2excel(dw), n_dwr_service::sheet_full);
-    // The operator learns how many rows the file holds, and no success question follows.
-    ASSERT_EQ(harness.boxes().size(), 1u);
+    // The operator learns how many report rows the file holds (the heading takes a sheet row),
+    // and is offered the stored file like a whole one.
+    ASSERT_EQ(harness.boxes().size(), 2u);
     EXPECT_EQ(harness.boxes()[0].title, "提示");
-    EXPECT_EQ(harness.boxes()[0].text, "报表超出工作表的最大行数(65536行),只导出了前65536行!");
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(harness.boxes()[0].text, "报表超出工作表的最大行数(65536行),只导出了前65535行!");
+    EXPECT_TRUE(harness.boxes()[1].text.contains(QStringLiteral("你是否需要现在就打开这个Excel文件?")));
+    EXPECT_EQ(opened, QStringList{file});
     QString error;
     const auto last = xlstest::python(QStringLiteral("import sys, xlrd\ns = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
                                                      "print(s.nrows, s.cell_value(0, 0), int(s.cell_value(1, 0)), int(s.cell_value(s.nrows - 1, 0)))"),

@@ -99,7 +99,7 @@ TEST(FieldModel, DatesAndTimesExportAsTheirKinds)
     EXPECT_EQ(typed(g.field("c_date").of_getvalue(2)), "d 2012-06-02");
     EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("c_date").invo_format)->is_num_format, "yyyy-mm-dd");
     EXPECT_EQ(typed(g.field("c_time").of_getvalue(3)), "t 08:03:00");
-    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("c_time").invo_format)->is_num_format, "hh:mm");
+    EXPECT_EQ(static_cast<n_xls_format_v97 *>(g.field("c_time").invo_format)->is_num_format, "hh:mm:ss");
 }
 
 TEST(FieldModel, CheckPropertySplitsConstantAndExpression)
@@ -162,15 +162,15 @@ TEST(FieldModel, ChangeFormatByColumnType)
     } cases[] = {
         {"[General]", "d", 0, "yyyy-mm-dd"},
         {"[general]", "dt", 0, "yyyy-mm-dd hh:mm:ss"},
-        {"[GENERAL]", "t", 0, "hh:mm"},
+        {"[GENERAL]", "t", 0, "hh:mm:ss"},
         {"[General]", "s", 0, "@"},
         {"[General]", "n", 0, "@"},
         {"[General]", "-", 0, "@"},
         {"[currency]", "n", 0, "$#,##0.00"},
         {"[shortdate]", "dt", 0, "yyyy-mm-dd"},
         {"[date]", "d", 0, "yyyy-mm-dd"},
-        {"[time]", "t", 0, "hh:mm"},
-        {"[shortdate] [time]", "dt", 0, "yyyy-mm-dd hh:mm"},
+        {"[time]", "t", 0, "hh:mm:ss"},
+        {"[shortdate] [time]", "dt", 0, "yyyy-mm-dd hh:mm:ss"},
         {"x@y", "s", 0, "@"},
         {"x@y", "d", 0, "yyyy-mm-dd"},
         {"[General];0.00", "s", 0, "General;0.00"},
@@ -263,6 +263,36 @@ TEST(FieldReaders, ExpressionsEvaluatedPerRow)
     // The base format carries the defaults before the tabs.
     EXPECT_EQ(f.invo_format->of_get_format_key(), g.format("c_text", 4)->of_get_format_key());
     EXPECT_EQ(static_cast<n_xls_format_v97 *>(f.invo_format)->ii_size, 9);
+}
+
+// A format expression answers either a picture for the value or the very text the grid shows
+// for the row (a birthday as "06月02日", blanks for no date): that text is the cell. A number
+// whose answer has no places for it shows in general form, as the grid shows it.
+TEST(FieldReaders, AFormatExpressionThatAnswersATextGivesThatText)
+{
+    SyntaxGrid g(QStringLiteral(
+        "column(band=detail id=4 name=c_date x=0 y=0 width=10 height=10"
+        " format=\"[general]~tif(c_long = 1, 'yyyy-mm-dd', if(c_long = 2, string(c_date, 'mm月dd日'), ' '))\")\n"
+        "column(band=detail id=2 name=c_dec x=20 y=0 width=10 height=10"
+        " format=\"0.00~tif(c_long = 2, '满额', '#,##0.0')\")\n"));
+    const struct {
+        const char *field;
+        long row;
+        const char *value;
+        const char *format;
+    } cases[] = {
+        {"c_date", 1, "d 2012-06-01", "yyyy-mm-dd"},
+        {"c_date", 2, "s 06月02日", "@"},
+        {"c_date", 3, "null", "@"},
+        {"c_dec", 1, "n 10", "#,##0.0"},
+        {"c_dec", 2, "n 20", "@"},
+        {"c_dec", 3, "n 30", "#,##0.0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.row));
+        EXPECT_EQ(typed(g.field(c.field).of_getvalue(qint32(c.row))), QString::fromUtf8(c.value));
+        EXPECT_EQ(g.format(c.field, c.row)->is_num_format, QString::fromUtf8(c.format));
+    }
 }
 
 TEST(FieldReaders, AFailedEvaluationIsNoValue)

@@ -191,6 +191,38 @@ TEST_F(QueryGridsExport, PointsPerCardWithItsTallHeadingBand)
     }
 }
 
+// The card search form shows a birthday through its per-row format ("03月15日", blanks for a
+// member without one) and its dates with their seconds: LibreOffice shows the same.
+TEST_F(QueryGridsExport, CardSearchFormShowsWhatTheGridShows)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("d_cardmsg")));
+    addRow({{"id", "000001"}, {"name", "张三"}, {"shengri", dt("1980-03-15 00:00:00")}, {"khrq", dt("2012-01-01 08:00:05")},
+            {"scfsrq", dt("2012-06-23 10:11:12")}, {"bz", 0}});
+    for (const Version &v : kVersions) {
+        SCOPED_TRACE(v.name);
+        harness.clear_boxes();
+        const QString file = harness.path(QStringLiteral("card%1.xls").arg(v.name));
+        ASSERT_TRUE(exportAs(v, file));
+        QString error;
+        const auto csv = xlstest::libreOfficeCsv({file}, &error);
+        ASSERT_TRUE(csv) << error.toStdString();
+        const QString &text = csv->front();
+        for (const char *shown : {"03月15日", "2012-01-01 08:00:05", "2012-06-23 10:11:12"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("月日"))) << text.toStdString();
+    }
+    // A member without a birthday shows none.
+    dw.SetItem(1, QStringLiteral("shengri"), dt("1899-12-31 00:00:00"));
+    harness.clear_boxes();
+    const QString file = harness.path(QStringLiteral("card-nobirthday.xls"));
+    ASSERT_TRUE(exportAs(kVersions[0], file));
+    QString error;
+    const auto csv = xlstest::libreOfficeCsv({file}, &error);
+    ASSERT_TRUE(csv) << error.toStdString();
+    EXPECT_FALSE(csv->front().contains(QStringLiteral("1899"))) << csv->front().toStdString();
+}
+
 // LibreOffice opens both workbooks of both lists with their Chinese texts intact.
 TEST_F(QueryGridsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
 {
@@ -215,6 +247,11 @@ TEST_F(QueryGridsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
             ASSERT_TRUE(csv) << error.toStdString();
             const QString &text = csv->front();
             for (const QString &t : g.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+            // Each heading of the points list stands in the first cell of the range merged over
+            // the heading band, the one cell a spreadsheet shows of it.
+            if (!g.allCards)
+                EXPECT_EQ(text.section(u'\n', 0, 0).trimmed(),
+                          QStringLiteral("积分卡号,姓名,固定电话,手机号,期间内积分次数,期间内累计积分,期末余额,开户日期,卡标志"));
         }
     }
 }
