@@ -32,7 +32,6 @@ w_transfer::w_transfer() : rt::Window(rt::WindowKind::Response)
             .backColor(kBack);
     };
     create({
-        RT_CONTROL(gb_1).at(40, 16, 2140, 640).backColor(kBack),
         prompt(RT_CONTROL(st_1), 96, "请输入挂失卡号"),
         RT_CONTROL(sle_1).at(720, 84, 640, 108).font(tahoma12).textColor(text).tab(10),
         info(RT_CONTROL(st_3), 1420, 100, 700, kBalanceCaption),
@@ -43,6 +42,8 @@ w_transfer::w_transfer() : rt::Window(rt::WindowKind::Response)
         info(RT_CONTROL(st_4), 1420, 440, 700, kBalanceCaption),
         RT_CONTROL(cb_1).at(1120, 716, 440, 112).text(QStringLiteral("确定")).font(tahoma9).tab(40),
         RT_CONTROL(cb_2).at(1640, 716, 440, 112).text(QStringLiteral("退出")).font(tahoma9).tab(50),
+        // Last, so that it lies under the fields it frames.
+        RT_CONTROL(gb_1).at(40, 16, 2140, 640).backColor(kBack),
     });
     // Enter on the confirm button runs its key script, which transfers as the click does.
     cb_1.setEnterActsAsClick(false);

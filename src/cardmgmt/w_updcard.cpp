@@ -46,8 +46,6 @@ w_updcard::w_updcard() : rt::Window(rt::WindowKind::Response)
         return std::move(line).at(x, y - 4, 660, 104).font(arial12).backColor(face);
     };
     create({
-        RT_CONTROL(gb_1).at(40, 16, 2140, 780).text(QStringLiteral(" 客户信息 ")).font(arial9).textColor(white)
-            .backColor(kBack),
         label(RT_CONTROL(st_1), 110, 140, 260, "卡号"),
         label(RT_CONTROL(st_2), 110, 300, 260, "姓名"),
         label(RT_CONTROL(st_3), 110, 460, 260, "单位"),
@@ -68,6 +66,9 @@ w_updcard::w_updcard() : rt::Window(rt::WindowKind::Response)
             .focusPicture(QStringLiteral("image\\lt_button1.gif")),
         RT_CONTROL(p_1).at(1720, 860, 297, 92).picture(QStringLiteral("image\\lt_exit.gif"))
             .focusPicture(QStringLiteral("image\\lt_exit1.gif")),
+        // Last, so that it lies under the fields it frames.
+        RT_CONTROL(gb_1).at(40, 16, 2140, 780).text(QStringLiteral(" 客户信息 ")).font(arial9).textColor(white)
+            .backColor(kBack),
     });
     // The change needs a click (or the space bar): Enter on the confirm picture does nothing.
     p_2.setEnterActsAsClick(false);

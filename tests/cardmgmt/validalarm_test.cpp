@@ -20,6 +20,7 @@ TEST_F(ValidAlarm, ListsTheCardsExpiringWithinThirtyDaysSoonestFirst)
     };
     for (const auto &c : cards) support::member(c.id).set("valid", c.valid).set("bz", c.bz).insert();
     auto &w = harness.open<w_validalarm>();
+    EXPECT_EQ(w.Title(), "即将到期卡提醒");
     EXPECT_EQ(w.st_1.Text(), "注：显示一个月以内积分到期的客户");
     rt::DataWindow &dw = w.dw_1;
     ASSERT_EQ(dw.RowCount(), 2);

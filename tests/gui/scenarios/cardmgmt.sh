@@ -23,6 +23,9 @@ card_loss_and_transfer() {
   start_points "$work"
   local main hub upd transfer
   main=$(login_to_main)
+  # The release of the login's last Return reaches no window of the program, which then
+  # takes Enter as held until its next release: one Return on main's journal grid ends that.
+  xdotool windowactivate --sync "$main" key Return
   click_in "$main" "${card_management_picture[@]}"
   hub=$(window_named "磁卡管理") || fail "the card-management picture opened no hub"
   [ -n "$hub" ] || fail "the card-management picture opened no hub"
