@@ -33,10 +33,11 @@ protected:
         for (const char *name : {"w_transfer", "w_updcard", "w_jfql", "w_validalarm", "w_rwrite", "w_readcard"})
             harness.on_open(QString::fromUtf8(name), [this](rt::Window &w) {
                 child_ = w.name() + (w.parm().isEmpty() ? QString() : QStringLiteral(" ") + w.parm());
+                title_ = w.Title();
                 rt::Close(&w);
             });
     }
-    QString child_;
+    QString child_, title_;
 };
 
 TEST_F(Manage, CountsByStateAndInAll)
@@ -160,6 +161,17 @@ TEST_F(Manage, EachButtonOpensItsWindowByClickAndByEnter)
         }
         EXPECT_TRUE(harness.is_open("w_manage"));
     }
+}
+
+// The expiry button lists expiring cards on a click and freezes a card on Enter.
+TEST_F(Manage, TheExpiryButtonListsOnAClickAndFreezesOnEnter)
+{
+    record_children();
+    auto &w = harness.open<w_manage>();
+    w.cb_5.pressKey(rt::KeyEnter);
+    EXPECT_EQ(title_, "冻结处理");
+    w.cb_5.click();
+    EXPECT_EQ(title_, "即将到期卡提醒");
 }
 
 TEST_F(Manage, GreyedButtonsActNeitherOnAClickNorOnEnter)
