@@ -75,3 +75,27 @@ void write_journal_row(const JournalRow &row)
          {QStringLiteral("jfdhsp"), orNull(row.jfdhsp)},
          {QStringLiteral("oper"), row.beiyong1}});
 }
+
+JournalStatement journal_rows_of_balances(const JournalRow &row, const QString &members_where,
+                                          const rt::Params &params)
+{
+    const auto orNull = [](const QString &s) { return s.isEmpty() ? rt::Value() : rt::Value(s); };
+    JournalStatement st;
+    st.params = params;
+    st.params.insert(st.params.end(), {{QStringLiteral("j_rq"), row.rq},
+                                       {QStringLiteral("j_code"), int(row.tsncode)},
+                                       {QStringLiteral("j_bm"), orNull(row.user_bm)},
+                                       {QStringLiteral("j_ye"), row.ye},
+                                       {QStringLiteral("j_bz"), row.bz},
+                                       {QStringLiteral("j_jfsp"), row.jfsp},
+                                       {QStringLiteral("j_dgy"), row.dgy},
+                                       {QStringLiteral("j_jfdhsp"), orNull(row.jfdhsp)},
+                                       {QStringLiteral("j_oper"), row.beiyong1}});
+    // A member without a name still gets its row: the journal's name column takes no NULL.
+    st.sql = QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , user_bm , fse , ye , bz , "
+                            "jfsp , dgy , jfdhsp , beiyong1 ) select :j_rq , id , :j_code , coalesce ( name , '' ) , "
+                            "dw , :j_bm , ye , :j_ye , :j_bz , :j_jfsp , :j_dgy , :j_jfdhsp , :j_oper from sell_user "
+                            "where ")
+        + members_where;
+    return st;
+}

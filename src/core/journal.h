@@ -1,6 +1,7 @@
 #pragma once
 // The transaction journal `lsz` and the one-row system-parameter table `xtcs`.
 #include "runtime/decimal.h"
+#include "runtime/transaction.h"
 
 #include <QString>
 
@@ -58,3 +59,18 @@ struct JournalRow {
 
 // Inserts `row` into lsz on sqlca; the outcome stays in sqlca (sqlcode 0 or -1).
 void write_journal_row(const JournalRow &row);
+
+// A statement with its values, to be run as one step of a Change.
+struct JournalStatement {
+    QString sql;
+    rt::Params params;
+};
+
+// The statement that writes one journal row for each member row of sell_user that
+// `members_where` chooses (a condition on sell_user whose :names are bound from `params`):
+// `user_id`, `user_name` and `user_dw` are the member's id, name and dw, `fse` is the member's
+// balance `ye`, and every other column is taken from `row` as write_journal_row writes it. Bulk
+// work that journals a whole selection of members at once (clearing their balances) writes its
+// rows through it, in one statement.
+JournalStatement journal_rows_of_balances(const JournalRow &row, const QString &members_where,
+                                          const rt::Params &params);

@@ -1,0 +1,103 @@
+// A transfer or a clearing run killed at any step: the process ends between two of its
+// statements (or right after its COMMIT), the database is opened again, and every card's
+// balance equals the balance of its newest journal row; a transfer is there whole or not at all.
+#include "cardmgmt_fixture.h"
+
+#include "cardmgmt/card_transfer.h"
+#include "cardmgmt/points_clearing.h"
+
+#include <QFile>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cardmgmttest {
+namespace {
+
+class Kill : public CardMgmt {
+protected:
+    void SetUp() override
+    {
+        CardMgmt::SetUp();
+        for (const auto &[id, ye] : {std::pair{"000001", "120.5"}, {"000002", "30"}, {"000003", "7.25"}}) {
+            card(id, ye, ye);
+            support::journal(id).set("fse", rt::Decimal::fromString(ye)).set("ye", rt::Decimal::fromString(ye))
+                .insert();
+        }
+        rt::sqlca().disconnect();
+        QFile::remove(harness.path("data/points.start"));
+        ASSERT_TRUE(QFile::copy(harness.database(), harness.path("data/points.start")));
+    }
+    // Runs `work` in a child process that connects for itself and dies at `at`.
+    template <class Step>
+    void die_at(Step at, const std::function<void(const std::function<void(Step)> &)> &work)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rt::sqlca().connect();
+            work([&](Step s) {
+                if (s == at) _exit(0);
+            });
+            _exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+    void every_balance_equals_its_newest_journal_row()
+    {
+        for (const char *id : {"000001", "000002", "000003", "000888"})
+            EXPECT_EQ(balance(id), journal_balance(id)) << id;
+    }
+    void start_again()
+    {
+        QFile::remove(harness.database());
+        ASSERT_TRUE(QFile::copy(harness.path("data/points.start"), harness.database()));
+    }
+};
+
+TEST_F(Kill, ATransferCutShortIsThereWholeOrNotAtAll)
+{
+    const struct { TransferStep at; bool done; } cases[] = {
+        {TransferStep::OpenNew, false},    {TransferStep::ReadNew, false}, {TransferStep::CloseOld, false},
+        {TransferStep::JournalOut, false}, {TransferStep::JournalIn, false}, {TransferStep::Commit, false},
+        {TransferStep::Done, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.at));
+        start_again();
+        die_at<TransferStep>(c.at, [](const std::function<void(TransferStep)> &step) {
+            transfer_card({"000001", "000888", "2012-06-23 10:30:05", "系统管理员"}, step);
+        });
+        every_balance_equals_its_newest_journal_row();
+        EXPECT_EQ(rows("sell_user where id = '000888'"), c.done ? "1" : "0");
+        EXPECT_EQ(member_value("bz", "000001"), c.done ? "3" : "0");
+        EXPECT_EQ(rows("lsz where tsncode in (8, 9)"), c.done ? "2" : "0");
+    }
+}
+
+TEST_F(Kill, AClearingRunCutShortClearsEverybodyOrNobody)
+{
+    const struct { ClearStep at; bool done; } cases[] = {
+        {ClearStep::Journal, false}, {ClearStep::Clear, false}, {ClearStep::Commit, false}, {ClearStep::Done, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.at));
+        start_again();
+        die_at<ClearStep>(c.at, [](const std::function<void(ClearStep)> &step) {
+            ClearRun run;
+            run.selection.mode = ClearMode::LastTransaction;
+            run.selection.last = QDate(2012, 6, 23);
+            run.when = "2012-06-23 10:30:05";
+            run.operator_name = "系统管理员";
+            clear_points(run, step);
+        });
+        every_balance_equals_its_newest_journal_row();
+        EXPECT_EQ(rows("lsz where tsncode = 7"), c.done ? "3" : "0");
+        EXPECT_EQ(balance("000001"), c.done ? "0" : "120.5");
+    }
+}
+
+} // namespace
+} // namespace cardmgmttest
