@@ -61,5 +61,11 @@ int check_table()
     if (probe_fails("select id from autopoints where id =1 "))
         ddl("CREATE TABLE autopoints ( id int primary  key, class int, org currency, "
             "chang currency, weishu char(1), points char(1), frist int );");
+    // A card's journal rows are looked up by card and time (the points per card, a member's
+    // history); without this index each card would read the whole journal.
+    long indexed = 0;
+    rt::sqlca().select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
+                            {}, {&indexed});
+    if (rt::sqlca().sqlcode == 0 && indexed == 0) ddl("CREATE INDEX idx_lsz_user_id ON lsz ( user_id , rq )");
     return 0;
 }

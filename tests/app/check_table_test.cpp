@@ -1,5 +1,5 @@
 // The schema upgrade: an old database gets every later column and table with the values old
-// rows need; a current one sees nine probes and nothing else.
+// rows need; a current one sees ten probes and nothing else.
 #include "app_fixture.h"
 
 #include "app/check_table.h"
@@ -122,6 +122,8 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
     EXPECT_EQ(text_of("select prems from oper where id = '9999'"), "<null>");
     EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
+    // A card's journal rows are found through an index on the card and the time.
+    EXPECT_EQ(text_of("select count(*) from pragma_index_info('idx_lsz_user_id') where name in ('user_id', 'rq')"), "2");
 
     // The journal takes card numbers of up to 21 characters now.
     rt::sqlca().execute(QStringLiteral("insert into lsz (rq, tsncode, user_id, user_name, bz) "
@@ -142,7 +144,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select zjlx from sell_user where id = '000003'"), "身份证");
 }
 
-TEST_F(CheckTable, CurrentDatabaseSeesNineProbesAndNothingElse)
+TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)
 {
     connect_to(harness.database());
     sqlite3 *db = rt::sqlca().handle();
@@ -151,7 +153,7 @@ TEST_F(CheckTable, CurrentDatabaseSeesNineProbesAndNothingElse)
 
     EXPECT_EQ(check_table(), 0);
 
-    EXPECT_EQ(log.count_starting("select"), 9) << log.statements.join('\n').toStdString();
+    EXPECT_EQ(log.count_starting("select"), 10) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
                   + log.count_starting("insert") + log.count_starting("delete") + log.count_starting("drop"),
               0)
