@@ -16,12 +16,6 @@ void stats_export_grid(rt::DataWindow &grid)
     export_grid(grid, Prem::ExportMembers, QStringLiteral("该柜员没有导出客户信息的权限！"));
 }
 
-void stats_export_picture_setup(rt::Picture &picture)
-{
-    picture.widget()->setFocusPolicy(Qt::ClickFocus);
-    picture.widget()->setCursor(Qt::PointingHandCursor);
-}
-
 void stats_export_picture_focus(rt::Picture &picture, bool focused)
 {
     picture.setPictureName(focused ? kExportPictureFocused : kExportPicture);
