@@ -2,7 +2,7 @@
 
 #include "app/backup_copy.h"
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "core/style.h"

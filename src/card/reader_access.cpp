@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
 

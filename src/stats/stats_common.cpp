@@ -1,7 +1,7 @@
 #include "stats/stats_common.h"
 
 #include "core/sql_error.h"
-#include "mainwindow/grid_export.h"
+#include "shared/grid_export.h"
 #include "runtime/transaction.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/focus_keys.h"
 #include "core/journal.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "core/sql_error.h"
 #include "runtime/functions.h"
 #include "runtime/keyboard.h"

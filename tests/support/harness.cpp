@@ -1,7 +1,7 @@
 #include "support/harness.h"
 
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "runtime/application.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/functions.h"
