@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -78,7 +79,8 @@ int main(int argc, char **argv)
 
     rt::setWindowOpenedHook([](rt::Window &w) {
         if (auto *progress = dynamic_cast<w_dwr_service_progress *>(&w))
-            QObject::connect(&progress->uo_bar, &QProgressBar::valueChanged, [](int) { ++progress_updates; });
+            QObject::connect(qobject_cast<QProgressBar *>(progress->uo_bar.widget()), &QProgressBar::valueChanged,
+                             [](int) { ++progress_updates; });
         return false;
     });
     // A timer that fires whenever the event loop runs measures the gaps between its turns.

@@ -1,6 +1,7 @@
 #include "app/backup_copy.h"
 
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/transaction.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@ bool backup_reminder_due(const QString &wringDate, const QDate &today)
 {
     const QString text = wringDate.trimmed();
     if (text.isEmpty()) return true;
-    const QDate ticked = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate ticked = rt::Date(text);
     if (!ticked.isValid()) return true;
     return ticked.daysTo(today) >= 7;
 }

@@ -5,9 +5,6 @@
 #include <QDateTime>
 #include <QString>
 
-// The reminder's section and keys in daru.ini.
-inline constexpr const char *backup_wring_section = "BACKUP_WRING";
-
 // Whether leaving asks about a backup: when `wringDate` ([BACKUP_WRING] WringDate) is empty
 // after trimming, names no day, or names a day 7 or more days before `today`.
 bool backup_reminder_due(const QString &wringDate, const QDate &today);

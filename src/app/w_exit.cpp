@@ -2,8 +2,10 @@
 
 #include "app/backup_copy.h"
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
 #include "runtime/dialogs.h"
@@ -14,7 +16,6 @@ RT_REGISTER_WINDOW(w_exit);
 
 namespace {
 
-const QString kSection = QString::fromLatin1(backup_wring_section);
 const QString kTitle = QStringLiteral("备份数据库");
 
 rt::Font xinsong(int points, int weight = 400) { return {QStringLiteral("新宋体"), points, weight}; }
@@ -30,7 +31,7 @@ w_exit::w_exit() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral(" :::数据备份提示:::"));
     setSizeUnits(1550, 932);
-    const QColor back = rt::rgb(73, 155, 228);
+    const QColor back = rt::colorFromLong(style::window_blue);
     const QColor yellow = rt::rgb(255, 255, 0);
     setBackColor(back);
     create({
@@ -54,9 +55,8 @@ w_exit::w_exit() : rt::Window(rt::WindowKind::Main)
 void w_exit::cbx_1_clicked()
 {
     const bool ticked = cbx_1.Checked();
-    rt::SetProfileString(ini_file, kSection, QStringLiteral("Checked"), ticked ? QStringLiteral("1") : QString());
-    rt::SetProfileString(ini_file, kSection, QStringLiteral("WringDate"),
-                         ticked ? rt::today().toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    write_setting(ini::BackupChecked, ticked ? QStringLiteral("1") : QString());
+    write_setting(ini::BackupWringDate, ticked ? rt::today().toString(QStringLiteral("yyyy-MM-dd")) : QString());
 }
 
 void w_exit::cb_2_clicked()
@@ -67,9 +67,9 @@ void w_exit::cb_2_clicked()
 
 void w_exit::cb_1_clicked()
 {
-    QString docname = rt::ProfileString(ini_file, kSection, QStringLiteral("DIRECTORY"), QString());
+    QString docname = read_setting(ini::BackupDirectory);
     const int value = rt::GetFolder(QStringLiteral("请选择备份文件夹"), docname);
-    rt::SetProfileString(ini_file, kSection, QStringLiteral("DIRECTORY"), docname);
+    write_setting(ini::BackupDirectory, docname);
     const QString f_tar = backup_file_name(docname, rt::now());
     if (value == 0) {
         rt::messagebox(kTitle, QStringLiteral("用户取消备份!"));

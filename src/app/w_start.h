@@ -2,7 +2,7 @@
 // The yearly job's window: shown on the first start in a new calendar year, it makes every
 // member a year older, moves every birthday into this year and then opens the main window.
 // The job runs from the first timer tick, so that the window is drawn first.
-#include "app/progress_bar.h"
+#include "runtime/progressbar.h"
 #include "runtime/controls.h"
 #include "runtime/window.h"
 
@@ -11,7 +11,7 @@ public:
     w_start();
 
     rt::StaticText st_1;
-    HProgressBar hpb_1;
+    rt::ProgressBar hpb_1;
     rt::Picture p_1;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/journal.h"
+#include "core/style.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -25,7 +26,7 @@ w_startwork::w_startwork() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" :::工作准备::: "));
     setSizeUnits(1225, 676);
-    const QColor back = rt::rgb(73, 155, 228);
+    const QColor back = rt::colorFromLong(style::window_blue);
     setBackColor(back);
     create({
         RT_CONTROL(p_2).at(297, 480, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(20),

@@ -1,7 +1,9 @@
 #include "app/yearly_job.h"
 
+#include "core/journal.h"
 #include "core/sql_error.h"
 #include "calendar/changshengri.h"
+#include "runtime/datetext.h"
 #include "runtime/transaction.h"
 
 #include <QDateTime>
@@ -30,11 +32,11 @@ QDate this_years_birthday(const Birthday &b, const QDate &today)
 {
     const QString thisYear = today.toString(QStringLiteral("yyyy"));
     QString stored = b.changshengri.trimmed();
-    if (!b.changshengriNull && stored.isEmpty()) stored = QStringLiteral("1899-12-31");
+    if (!b.changshengriNull && stored.isEmpty()) stored = QString::fromLatin1(no_date_text);
     // A lunar birthday already moved into this year (by card issue or the member editor)
     // keeps its date.
     if (b.srlx.trimmed() == QStringLiteral("农历") && !b.changshengriNull && stored.left(4) == thisYear)
-        return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd"));
+        return rt::Date(stored);
     return changshengri_in_year(b.shengri, b.srlx, today.year());
 }
 

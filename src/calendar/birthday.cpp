@@ -3,6 +3,7 @@
 #include "core/sql_error.h"
 #include "calendar/changshengri.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/transaction.h"
 #include "runtime/value.h"
 
@@ -15,7 +16,7 @@ QDate date_of(const rt::Value &v)
 {
     if (v.isNull()) return {};
     const QString s = v.toString();
-    return QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+    return rt::Date(s);
 }
 
 } // namespace

@@ -1,17 +1,9 @@
 #include "card/card_track.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
-
-namespace {
-
-QString card_key(const char *key)
-{
-    return rt::ProfileString(ini_file, QStringLiteral("CARD"), QString::fromLatin1(key), QString());
-}
-
-} // namespace
 
 // The check value. Every character of the card number is weighted 7, 3, 1, 7, 3, 1 ... from
 // the first one; the sum of weight times character code, taken modulo 97, is written as two
@@ -40,9 +32,9 @@ QString track_image(const QString &shop_code, const QString &batch_no, const QSt
 
 QString creat_cardno(QString in_cardno)
 {
-    const QString shop = card_key("SHOP_CODE");
-    const QString batch = card_key("BATCH_NO");
-    const QString valid = card_key("VAL_DATE");
+    const QString shop = read_setting(ini::CardShopCode);
+    const QString batch = read_setting(ini::CardBatchNo);
+    const QString valid = read_setting(ini::CardValDate);
     const QString image = track_image(shop, batch, valid, in_cardno);
     if (image.trimmed().size() == track_image_length) return image;
     rt::messagebox(QStringLiteral("错误!"), QStringLiteral("生成磁条信息时出错!请仔细检查系统配置文件"),
@@ -71,7 +63,7 @@ int check_card(QString in_cardno)
 
     // The builder writes the shop code trimmed, so the check compares with the trimmed code:
     // a code stored with blanks around it still accepts the cards made under it.
-    if (shop != card_key("SHOP_CODE").trimmed()) {
+    if (shop != read_setting(ini::CardShopCode).trimmed()) {
         rt::messagebox(QStringLiteral("错误！"), QStringLiteral("非本公司卡，不得使用！"));
         return -1;
     }

@@ -1,7 +1,8 @@
 #include "card/reader_access.h"
 
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/settings.h"
+#include "core/outside.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
 
@@ -9,11 +10,6 @@
 #include <limits>
 
 namespace {
-
-QString card_key(const char *key)
-{
-    return rt::ProfileString(ini_file, QStringLiteral("CARD"), QString::fromLatin1(key), QString());
-}
 
 short to_short(const QString &text)
 {
@@ -39,8 +35,8 @@ QString unread_track() { return QString(40, QLatin1Char('1')); }
 
 QString get_port()
 {
-    const QString serial = card_key("SERIAL");
-    const QString baudrate = card_key("BAUDRATE");
+    const QString serial = read_setting(ini::CardSerial);
+    const QString baudrate = read_setting(ini::CardBaudrate);
     static const QRegularExpression com(QStringLiteral("^COM[1-9]$"));
     if (!com.match(serial).hasMatch()) return QStringLiteral("error");
     return serial.mid(3, 1) + QLatin1Char(',') + baudrate + QStringLiteral(",N,8,1");
@@ -48,20 +44,20 @@ QString get_port()
 
 bool reader_family_configured()
 {
-    const QString type = card_key("TYPE");
+    const QString type = read_setting(ini::CardType);
     return type == reader_family_1 || type == reader_family_2;
 }
 
-short card_track_number() { return to_short(card_key("TRACK")); }
+short card_track_number() { return to_short(read_setting(ini::CardTrack)); }
 
-short card_port_number() { return to_short(card_key("SERIAL").trimmed().mid(3)); }
+short card_port_number() { return to_short(read_setting(ini::CardSerial).trimmed().mid(3)); }
 
 QString read_card()
 {
     QString spare = spare_buffer();
     QString data = unread_track();
     const short track = card_track_number();
-    const QString type = card_key("TYPE");
+    const QString type = read_setting(ini::CardType);
     const short port = card_port_number();
 
     if (type == reader_family_1) {
@@ -78,7 +74,7 @@ QString read_card()
 int write_card_image(QString image)
 {
     QString spare = spare_buffer();
-    const QString type = card_key("TYPE");
+    const QString type = read_setting(ini::CardType);
     const short track = card_track_number();
     const short port = card_port_number();
 

@@ -1,6 +1,6 @@
 #include "card/serial_line.h"
 
-#include "card/reader_library.h"
+#include "core/reader_library.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -18,7 +18,7 @@
 // own, the second family's cmto) to answer READ or WRITE; a reader that stays silent ends
 // the call with reader::timeout. Lines that arrived before a command (a late answer to an
 // earlier one) are dropped when the port opens.
-#include "card/reader_library.h"
+#include "core/reader_library.h"
 #include "card/serial_line.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #include "card/swipe_animation.h"
 
+#include "core/style.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTimer>
@@ -29,7 +31,7 @@ void SwipeAnimation::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
-    p.fillRect(area, QColor(73, 155, 228));
+    p.fillRect(area, rt::colorFromLong(style::window_blue));
 
     // The reader: a dark block with a slot along its top, in the lower half.
     const QRectF body(area.width() * 0.12, area.height() * 0.55, area.width() * 0.76, area.height() * 0.3);

@@ -1,7 +1,9 @@
 #include "card/w_sethkq.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "card/reader_access.h"
+#include "core/style.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
 
@@ -22,10 +24,10 @@ w_sethkq::w_sethkq() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" ::: 划卡器设置 :::"));
     setIconPicture(QStringLiteral("image\\setup.ico"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(1700, 1250);
     const rt::Font label{QStringLiteral("Arial"), 10};
-    const QColor yellow = rt::rgb(255, 255, 0), back = rt::rgb(73, 155, 228);
+    const QColor yellow = rt::rgb(255, 255, 0), back = rt::colorFromLong(style::window_blue);
     create({
         RT_CONTROL(st_1).at(150, 110, 420, 80).text(QStringLiteral("划卡器端口")).font(label).textColor(yellow).backColor(back),
         RT_CONTROL(ddlb_1).at(620, 100, 880, 400).unsorted().allowEdit().vScroll().tab(10),
@@ -50,10 +52,8 @@ w_sethkq::w_sethkq() : rt::Window(rt::WindowKind::Response)
 
 void w_sethkq::open()
 {
-    const auto key = [](const char *k) {
-        return rt::ProfileString(ini_file, QStringLiteral("CARD"), QString::fromLatin1(k), QString());
-    };
-    const QString serial = key("SERIAL"), track = key("TRACK"), baudrate = key("BAUDRATE"), type = key("TYPE");
+    const QString serial = read_setting(ini::CardSerial), track = read_setting(ini::CardTrack),
+                  baudrate = read_setting(ini::CardBaudrate), type = read_setting(ini::CardType);
     select_exact(ddlb_1, serial);
     select_exact(ddlb_2, baudrate);
     select_exact(ddlb_3, track);
@@ -62,14 +62,12 @@ void w_sethkq::open()
 
 void w_sethkq::p_2_clicked()
 {
-    const auto set = [](const char *k, const QString &value) {
-        return rt::SetProfileString(ini_file, QStringLiteral("CARD"), QString::fromLatin1(k), value) == 1;
-    };
+    const auto set = [](const IniKey &key, const QString &value) { return write_setting(key, value) == 1; };
     // All four are written whatever the earlier writes gave.
-    const bool serial = set("SERIAL", ddlb_1.Text());
-    const bool track = set("TRACK", ddlb_3.Text());
-    const bool baudrate = set("BAUDRATE", ddlb_2.Text());
-    const bool type = set("TYPE", ddlb_4.Text());
+    const bool serial = set(ini::CardSerial, ddlb_1.Text());
+    const bool track = set(ini::CardTrack, ddlb_3.Text());
+    const bool baudrate = set(ini::CardBaudrate, ddlb_2.Text());
+    const bool type = set(ini::CardType, ddlb_4.Text());
     if (serial && track && baudrate && type)
         rt::messagebox(QStringLiteral("提示"), QStringLiteral("更改划卡器设置成功!"));
     else

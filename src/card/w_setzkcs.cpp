@@ -1,7 +1,9 @@
 #include "card/w_setzkcs.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "card/w_sethkq.h"
+#include "core/style.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
 
@@ -11,13 +13,13 @@ w_setzkcs::w_setzkcs() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral("发卡参数设置"));
     setIconPicture(QStringLiteral("image\\setup.ico"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setDefaultFont(rt::Font{QStringLiteral("Tahoma"), 9});
     setSizeUnits(1900, 1300);
     const rt::Font label{QStringLiteral("Tahoma"), 10}, note{QStringLiteral("Tahoma"), 9},
         small{QStringLiteral("Tahoma"), 8};
     const QColor yellow = rt::rgb(255, 255, 0), red = rt::rgb(255, 0, 0), white = rt::rgb(255, 255, 255),
-                 back = rt::rgb(73, 155, 228);
+                 back = rt::colorFromLong(style::window_blue);
     // The validity row and its hint are never shown: the operator changes only the shop code
     // and the batch, and the hidden lists carry the stored validity to the save.
     create({
@@ -50,10 +52,8 @@ w_setzkcs::w_setzkcs() : rt::Window(rt::WindowKind::Main)
 
 void w_setzkcs::open()
 {
-    const auto key = [](const char *k) {
-        return rt::ProfileString(ini_file, QStringLiteral("CARD"), QString::fromLatin1(k), QString());
-    };
-    const QString shop = key("SHOP_CODE"), batch = key("BATCH_NO"), valid = key("VAL_DATE");
+    const QString shop = read_setting(ini::CardShopCode), batch = read_setting(ini::CardBatchNo),
+                  valid = read_setting(ini::CardValDate);
     sle_1.setText(shop);
     sle_2.setText(batch);
     // A part that is no item of its list leaves the list empty, and the save then refuses.
@@ -69,12 +69,10 @@ void w_setzkcs::p_2_clicked()
         rt::messagebox(QStringLiteral("错误"), QStringLiteral("请检查参数设置!"), rt::Icon::StopSign);
         return;
     }
-    const auto set = [](const char *k, const QString &value) {
-        return rt::SetProfileString(ini_file, QStringLiteral("CARD"), QString::fromLatin1(k), value) == 1;
-    };
-    const bool shop = set("SHOP_CODE", sle_1.Text());
-    const bool batch = set("BATCH_NO", sle_2.Text());
-    const bool valid = set("VAL_DATE", ddlb_1.Text() + ddlb_2.Text());
+    const auto set = [](const IniKey &key, const QString &value) { return write_setting(key, value) == 1; };
+    const bool shop = set(ini::CardShopCode, sle_1.Text());
+    const bool batch = set(ini::CardBatchNo, sle_2.Text());
+    const bool valid = set(ini::CardValDate, ddlb_1.Text() + ddlb_2.Text());
     if (shop && batch && valid)
         rt::messagebox(QStringLiteral("提示"), QStringLiteral("更改制卡参数设置成功!"));
     else

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
+#include "core/style.h"
 #include "runtime/decimal.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -13,9 +14,9 @@ w_testcard::w_testcard() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("磁卡读测试"));
     setIconPicture(QStringLiteral("Form!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(2600, 1900);
-    const QColor yellow = rt::rgb(255, 255, 0), back = rt::rgb(73, 155, 228);
+    const QColor yellow = rt::rgb(255, 255, 0), back = rt::colorFromLong(style::window_blue);
     const rt::Font arial12{QStringLiteral("Arial"), 12}, arial9{QStringLiteral("Arial"), 9};
     // Rows of the group box 150 units apart; a left pair of caption and field at 100 / 440, a
     // right pair at 1350 / 1700.

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "card/card_write.h"
+#include "core/style.h"
 
 RT_REGISTER_WINDOW(w_writecard);
 
@@ -9,12 +10,12 @@ w_writecard::w_writecard() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" :::刷卡写磁:::"));
     setIconPicture(QStringLiteral("RunReport5!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(1400, 520);
     create({
         RT_CONTROL(st_1).at(420, 190, 600, 120).text(QStringLiteral("请刷卡写磁"))
             .font(rt::Font{QStringLiteral("Arial"), 18, 700}).textColor(rt::rgb(255, 255, 0))
-            .backColor(rt::rgb(73, 155, 228)),
+            .backColor(style::window_blue),
     });
 }
 

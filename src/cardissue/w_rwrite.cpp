@@ -1,12 +1,15 @@
 #include "cardissue/w_rwrite.h"
 
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
+#include "core/style.h"
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
 #include "members/member_record.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/layout.h"
 #include "runtime/messagebox.h"
@@ -17,25 +20,15 @@ RT_REGISTER_WINDOW(w_rwrite);
 
 namespace {
 enum { kTab = 9, kEnter = 13, kUp = 38, kDown = 40 };
-const QString kNoDate = QStringLiteral("1899-12-31");
-
-QDate parse_date(const QString &text)
-{
-    for (const char *form : {"yyyy-MM-dd", "yyyy-M-d"}) {
-        const QDate d = QDate::fromString(text, QLatin1String(form));
-        if (d.isValid()) return d;
-    }
-    return {};
-}
 }
 
 w_rwrite::w_rwrite() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" ::: 磁卡重写磁 :::"));
     setIconPicture(QStringLiteral("Form!"));
-    setBackColor(rt::colorFromLong(14981961));
+    setBackColor(style::window_blue);
     setSizeUnits(2135, 1748);
-    const long yellow = 65535, white = 16777215, back = 14981961, text = 33554432;
+    const long yellow = 65535, white = 16777215, back = style::window_blue, text = 33554432;
     const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
         arial9{QStringLiteral("Arial"), 9}, tahoma9{QStringLiteral("Tahoma"), 9};
     rt::Font italic = arial10;
@@ -302,9 +295,9 @@ void w_rwrite::save(Path path)
     }
     rt::Value v_user_valid;
     const QString validText = sle_10.Text();
-    const QDate valid = parse_date(validText);
+    const QDate valid = rt::Date(validText, rt::TimePart::Refused);
     if (valid.isValid()) {
-        if (validText != kNoDate && validText != QLatin1String("1900-01-01"))
+        if (validText != QLatin1String(no_date_text) && validText != QLatin1String("1900-01-01"))
             v_user_valid = rt::Value(QDateTime(valid, QTime(0, 0)));
     } else if (!validText.trimmed().isEmpty()) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd"),

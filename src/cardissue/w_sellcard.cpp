@@ -1,8 +1,10 @@
 #include "cardissue/w_sellcard.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
+#include "core/style.h"
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
 #include "runtime/clock.h"
@@ -17,17 +19,16 @@
 RT_REGISTER_WINDOW(w_sellcard);
 
 namespace {
-const QString kShow = QStringLiteral("SHOW");
-enum { kEnter = 13, kTab = 9, kLeft = 37, kRight = 39 };
+enum { kEnter = 13, kLeft = 37, kRight = 39 };
 }
 
 w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" ::: 积分卡发售 :::"));
     setIconPicture(QStringLiteral("Form!"));
-    setBackColor(rt::colorFromLong(14981961));
+    setBackColor(style::window_blue);
     setSizeUnits(2162, 1640);
-    const long yellow = 65535, white = 16777215, back = 14981961;
+    const long yellow = 65535, white = 16777215, back = style::window_blue;
     const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
         arial9{QStringLiteral("Arial"), 9};
     // Rows of the group box 130 units apart, the first clear of the box's caption; captions
@@ -43,36 +44,41 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
     create({
         caption(RT_CONTROL(st_1), 60, 0, 300, "请输入卡号", arial10), field(RT_CONTROL(sle_1), 370, 0, 600).tab(10),
         caption(RT_CONTROL(st_2), 1020, 0, 300, "请输入姓名", arial10), field(RT_CONTROL(sle_2), 1330, 0, 700)
-            .text(QStringLiteral("无")).tab(20),
+            .text(QStringLiteral("无")).moveOn(rt::MoveOn::EnterOrRight).tab(20),
         caption(RT_CONTROL(st_5), 60, 1, 300, "请输入性别", arial10), field(RT_CONTROL(ddlb_3), 370, 1, 200)
-            .tab(30),
-        caption(RT_CONTROL(st_6), 600, 1, 130, "年龄", arial10), field(RT_CONTROL(sle_4), 740, 1, 160).tab(40),
+            .moveOn(rt::MoveOn::Enter).tab(30),
+        caption(RT_CONTROL(st_6), 600, 1, 130, "年龄", arial10), field(RT_CONTROL(sle_4), 740, 1, 160)
+            .moveOn(rt::MoveOn::EnterOrRight).tab(40),
         caption(RT_CONTROL(st_16), 920, 1, 155, "生日", arial12),
-        field(RT_CONTROL(ddlb_4), 1080, 1, 160).unsorted().vScroll().tab(50),
+        field(RT_CONTROL(ddlb_4), 1080, 1, 160).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(50),
         caption(RT_CONTROL(st_8), 1245, 1, 80, "月", arial12),
-        field(RT_CONTROL(ddlb_5), 1330, 1, 160).unsorted().vScroll().tab(60),
+        field(RT_CONTROL(ddlb_5), 1330, 1, 160).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(60),
         caption(RT_CONTROL(st_9), 1495, 1, 80, "日", arial12),
         RT_CONTROL(cbx_1).at(1600, y(1), 250, 80).text(QStringLiteral("农历")).font(arial9).textColor(white)
             .backColor(back),
         caption(RT_CONTROL(st_10), 60, 2, 300, "证件类型", arial10),
-        field(RT_CONTROL(ddlb_7), 370, 2, 400).unsorted().vScroll().tab(70),
-        caption(RT_CONTROL(st_12), 1020, 2, 300, "证件号码", arial10), field(RT_CONTROL(sle_3), 1330, 2, 700).tab(80),
+        field(RT_CONTROL(ddlb_7), 370, 2, 400).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(70),
+        caption(RT_CONTROL(st_12), 1020, 2, 300, "证件号码", arial10), field(RT_CONTROL(sle_3), 1330, 2, 700)
+            .moveOn(rt::MoveOn::EnterOrRight).tab(80),
         caption(RT_CONTROL(st_3), 60, 3, 300, "请输入单位", arial10),
-        field(RT_CONTROL(ddlb_1), 370, 3, 1500).allowEdit().vScroll().tab(90),
+        field(RT_CONTROL(ddlb_1), 370, 3, 1500).allowEdit().vScroll().moveOn(rt::MoveOn::Enter).tab(90),
         RT_CONTROL(p_3).at(1890, y(3) - 8, 80, 80).picture(QStringLiteral("image\\clear.gif")),
         caption(RT_CONTROL(st_4), 60, 4, 300, "请输入住址", arial10),
-        field(RT_CONTROL(ddlb_2), 370, 4, 1500).allowEdit().vScroll().border(rt::Border::None).tab(100),
+        field(RT_CONTROL(ddlb_2), 370, 4, 1500).allowEdit().vScroll().border(rt::Border::None)
+            .moveOn(rt::MoveOn::Enter).tab(100),
         RT_CONTROL(p_4).at(1890, y(4) - 8, 80, 80).picture(QStringLiteral("image\\clear.gif")),
-        caption(RT_CONTROL(st_11), 60, 5, 300, "固定电话", arial12), field(RT_CONTROL(sle_12), 370, 5, 600).tab(110),
-        caption(RT_CONTROL(st_14), 1020, 5, 300, "手机", arial12), field(RT_CONTROL(sle_13), 1330, 5, 700).tab(120),
+        caption(RT_CONTROL(st_11), 60, 5, 300, "固定电话", arial12), field(RT_CONTROL(sle_12), 370, 5, 600)
+            .moveOn(rt::MoveOn::EnterOrRight).tab(110),
+        caption(RT_CONTROL(st_14), 1020, 5, 300, "手机", arial12), field(RT_CONTROL(sle_13), 1330, 5, 700)
+            .moveOn(rt::MoveOn::EnterOrRight).tab(120),
         caption(RT_CONTROL(st_7), 60, 6, 600, "选择或输入导购员", arial12),
-        field(RT_CONTROL(ddlb_6), 670, 6, 620).font(arial12).vScroll().tab(130),
+        field(RT_CONTROL(ddlb_6), 670, 6, 620).font(arial12).vScroll().moveOn(rt::MoveOn::Enter).tab(130),
         RT_CONTROL(p_5).at(1310, y(6) - 8, 80, 80).picture(QStringLiteral("image\\setup.gif")),
         caption(RT_CONTROL(st_15), 60, 7, 300, "其他信息", arial12),
-        RT_CONTROL(mle_1).at(370, y(7), 1000, 330).font(arial9).vScroll().tab(140),
+        RT_CONTROL(mle_1).at(370, y(7), 1000, 330).font(arial9).vScroll().moveOn(rt::MoveOn::EnterOrRight).tab(140),
         RT_CONTROL(cbx_2).at(1420, y(7), 450, 80).text(QStringLiteral(" 选择有效期")).font(arial9).textColor(white)
             .backColor(back),
-        RT_CONTROL(dp_1).at(1420, y(8), 500, 88).font(arial10),
+        RT_CONTROL(dp_1).at(1420, y(8), 500, 88).font(arial10).moveOn(rt::MoveOn::Enter),
         RT_CONTROL(p_2).at(1100, 1420, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(150),
         RT_CONTROL(p_1).at(1450, 1420, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
         RT_CONTROL(gb_1).at(30, 20, 2080, 1370).text(QStringLiteral(" 输入信息栏 ")).font(arial9).textColor(white)
@@ -92,8 +98,6 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
     bind(sle_2.onModified, &w_sellcard::sle_2_modified);
     bind(sle_2.onGetFocus, &w_sellcard::sle_2_getfocus);
     bind(sle_4.onGetFocus, &w_sellcard::sle_4_getfocus);
-    for (rt::Control *c : std::initializer_list<rt::Control *>{&sle_2, &sle_3, &sle_4, &sle_12, &sle_13, &mle_1})
-        c->onKey = [this, c](int) { enter_as_tab(*c); };
     bind(ddlb_6.onSelectionChanged, &w_sellcard::ddlb_6_modified);
     bind(cbx_2.onClicked, &w_sellcard::cbx_2_clicked);
     bind(p_3.onClicked, &w_sellcard::p_3_clicked);
@@ -127,7 +131,7 @@ void w_sellcard::open()
     sql_error();
     reload_staff();
 
-    const bool valid = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid"), QString()) == QLatin1String("1");
+    const bool valid = read_setting(ini::Valid) == QLatin1String("1");
     cbx_2.setChecked(valid);
     dp_1.SetEnabled(valid);
     set_default_expiry();
@@ -136,8 +140,8 @@ void w_sellcard::open()
 
 void w_sellcard::set_default_expiry()
 {
-    const int years = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid_Year"), QString()).toInt();
-    const int months = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid_Month"), QString()).toInt();
+    const int years = read_setting(ini::ValidYear).toInt();
+    const int months = read_setting(ini::ValidMonth).toInt();
     dp_1.SetValue(rt::today().addDays(years * 365 + months * 30));
 }
 
@@ -147,14 +151,6 @@ void w_sellcard::reload_staff()
     fill_staff_list(ddlb_6);
     const QString marked = marked_staff();
     if (!marked.isEmpty()) ddlb_6.setText(marked);
-}
-
-// Enter on a drop-down list or the date picker moves on as Tab does.
-void w_sellcard::key(int)
-{
-    rt::Control *c = focusedControl();
-    if (!c || !rt::KeyDown(kEnter)) return;
-    if (c->kind() == rt::ControlKind::DropDownListBox || c == &dp_1) rt::PostKeyDown(c->widget(), kTab);
 }
 
 // ---- Field entry --------------------------------------------------------------------------
@@ -202,11 +198,6 @@ void w_sellcard::sle_2_modified()
 void w_sellcard::sle_2_getfocus() { sle_2.SelectText(1, sle_2.Text().length()); }
 void w_sellcard::sle_4_getfocus() { sle_4.SelectText(1, sle_4.Text().length()); }
 
-void w_sellcard::enter_as_tab(rt::Control &c)
-{
-    if (rt::KeyDown(kEnter) || rt::KeyDown(kRight)) rt::PostKeyDown(c.widget(), kTab);
-}
-
 // The chosen staff member is the one pre-selected next time.
 void w_sellcard::ddlb_6_modified()
 {
@@ -219,11 +210,11 @@ void w_sellcard::ddlb_6_modified()
 void w_sellcard::cbx_2_clicked()
 {
     if (cbx_2.Checked()) {
-        rt::SetProfileString(ini_file, kShow, QStringLiteral("Valid"), QStringLiteral("1"));
+        write_setting(ini::Valid, QStringLiteral("1"));
         rt::Open(QStringLiteral("w_setvalid"), this);
         dp_1.SetEnabled(true);
     } else {
-        rt::SetProfileString(ini_file, kShow, QStringLiteral("Valid"), QStringLiteral("0"));
+        write_setting(ini::Valid, QStringLiteral("0"));
         dp_1.SetEnabled(false);
     }
 }
@@ -293,7 +284,7 @@ void w_sellcard::save()
     remember_unit(ddlb_1.Text());
     remember_address(ddlb_2.Text());
     rt::Value dt;
-    if (rt::ProfileString(ini_file, kShow, QStringLiteral("Valid"), QString()) == QLatin1String("1"))
+    if (read_setting(ini::Valid) == QLatin1String("1"))
         dt = rt::Value(QDateTime(dp_1.Value(), QTime(0, 0)));
     t.execute(QStringLiteral("INSERT INTO sell_user ( id , name , xb , nl , zz , dw , gddh , shouji , shengri , qtxx , "
                              "jfcs , scye , ye , khrq , scfsrq , valid , bz , zjlx , zjhm , srlx , changshengri , dgy ) "

@@ -4,7 +4,7 @@
 // card's opening journal row together; they are committed at once without a stripe write, and
 // after the card-write window's outcome with one (the window's timer). Opened by main with
 // Open and no parameter.
-#include "cardissue/date_picker.h"
+#include "runtime/datepicker.h"
 #include "runtime/controls.h"
 #include "runtime/window.h"
 
@@ -17,7 +17,7 @@ public:
     rt::DropDownListBox ddlb_3, ddlb_4, ddlb_5, ddlb_7, ddlb_1, ddlb_2, ddlb_6;
     rt::CheckBox cbx_1, cbx_2;
     rt::MultiLineEdit mle_1;
-    DatePicker dp_1;
+    rt::DatePicker dp_1;
     rt::Picture p_3, p_4, p_5;
     rt::PictureButton p_2, p_1;
     rt::GroupBox gb_1;
@@ -28,14 +28,12 @@ public:
 protected:
     void open() override;
     void timer() override;
-    void key(int key) override;
 
     void sle_1_modified();
     void sle_1_uo_enterdown();
     void sle_2_modified();
     void sle_2_getfocus();
     void sle_4_getfocus();
-    void enter_as_tab(rt::Control &c);
     void ddlb_6_modified();
     void cbx_2_clicked();
     void p_3_clicked();

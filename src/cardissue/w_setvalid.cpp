@@ -1,6 +1,8 @@
 #include "cardissue/w_setvalid.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
+#include "core/style.h"
 #include "runtime/layout.h"
 #include "runtime/profile.h"
 
@@ -10,9 +12,9 @@ w_setvalid::w_setvalid() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("发卡有效期设置"));
     setIconPicture(QStringLiteral("image\\setup.ico"));
-    setBackColor(rt::colorFromLong(14981961));
+    setBackColor(style::window_blue);
     setSizeUnits(1504, 592);
-    const long white = 16777215, yellow = 65535, back = 14981961, text = 33554432;
+    const long white = 16777215, yellow = 65535, back = style::window_blue, text = 33554432;
     const rt::Font tahoma10{QStringLiteral("Tahoma"), 10}, tahoma12{QStringLiteral("Tahoma"), 12};
     create({
         RT_CONTROL(st_2).at(1262, 148, 110, 80).text(QStringLiteral("月")).font(tahoma12).textColor(white).backColor(back),
@@ -36,8 +38,8 @@ w_setvalid::w_setvalid() : rt::Window(rt::WindowKind::Response)
 // A period never chosen shows as 0 and is not written back.
 void w_setvalid::open()
 {
-    QString str_year = rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Year"), QString());
-    QString str_month = rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Month"), QString());
+    QString str_year = read_setting(ini::ValidYear);
+    QString str_month = read_setting(ini::ValidMonth);
     if (str_year.isEmpty()) str_year = QStringLiteral("0");
     if (str_month.isEmpty()) str_month = QStringLiteral("0");
     ddlb_1.setText(str_year);
@@ -46,12 +48,12 @@ void w_setvalid::open()
 
 void w_setvalid::ddlb_1_selectionchanged()
 {
-    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Year"), ddlb_1.Text());
+    write_setting(ini::ValidYear, ddlb_1.Text());
 }
 
 void w_setvalid::ddlb_2_selectionchanged()
 {
-    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("Valid_Month"), ddlb_2.Text());
+    write_setting(ini::ValidMonth, ddlb_2.Text());
 }
 
 void w_setvalid::p_2_clicked()

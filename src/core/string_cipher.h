@@ -2,7 +2,7 @@
 // The string cipher: the SMS window keeps the gateway password enciphered in the
 // configuration file. The cipher library is an outside library (outside.h); the one this
 // program brings is a reversible cipher of its own, and nothing but get_dbpwd reads its output.
-#include "app/outside.h"
+#include "core/outside.h"
 
 #include <memory>
 

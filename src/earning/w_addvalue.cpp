@@ -1,12 +1,14 @@
 #include "earning/w_addvalue.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "earning/add_points.h"
 #include "earning/autopoints.h"
 #include "earning/clear_jfsp.h"
-#include "earning/member_lookup.h"
-#include "earning/receipt.h"
+#include "shared/member_lookup.h"
+#include "shared/receipt.h"
 #include "members/member_lists.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
@@ -20,12 +22,7 @@ RT_REGISTER_WINDOW(w_addvalue);
 
 namespace {
 
-const long kBack = 14981961, kYellow = 65535, kWhite = 16777215, kLight3d = 134217750, kWindowText = 33554432;
-
-QString iniValue(const char *section, const char *key)
-{
-    return rt::ProfileString(ini_file, QString::fromLatin1(section), QString::fromLatin1(key), QString());
-}
+const long kBack = style::window_blue, kWhite = style::white, kLight3d = style::light_3d, kWindowText = style::window_text;
 
 } // namespace
 
@@ -36,29 +33,20 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(2235, 2232);
     const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
-    const rt::Font arial12{arial, 12}, arial9{arial, 9}, arial10{arial, 10}, arial11{arial, 11},
+    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial11{arial, 11},
         arial12bold{arial, 12, 700}, tahoma9{tahoma, 9};
     const QString writer = QStringLiteral("image\\writer.jpg"), setup = QStringLiteral("image\\setup.gif");
-    // A caption: yellow on the window's blue.
-    const auto caption = [&](rt::ControlDef &&line, int x, int y, int w, int h, const char *text) {
-        return std::move(line).at(x, y, w, h).text(QString::fromUtf8(text)).font(arial12).textColor(kYellow)
-            .backColor(kBack);
-    };
-    // A member field shows the loaded member: it can be copied but not changed.
-    const auto field = [&](rt::ControlDef &&line, int x, int y, int w, int h) {
-        return std::move(line).at(x, y, w, h).font(arial12).backColor(kLight3d).displayOnly();
-    };
-    // A lookup field looks like a member field but takes typing.
-    const auto lookup = [&](rt::ControlDef &&line, int x, int y, int w, int h) {
-        return std::move(line).at(x, y, w, h).font(arial12).backColor(kLight3d);
-    };
+    // The member panel's lines.
+    using style::caption;
+    const auto field = style::member_field;
+    const auto lookup = style::lookup_field;
     create({
         RT_CONTROL(p_12).at(2075, 920, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_11).at(2075, 796, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_10).at(1065, 264, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_9).at(1065, 132, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_8).at(2025, 1656, 96, 80).picture(setup),
-        RT_CONTROL(ddlb_3).at(1417, 1648, 585, 428).font(tahoma9).textColor(kWindowText).vScroll().tab(20),
+        RT_CONTROL(ddlb_3).at(1417, 1648, 585, 428).font(tahoma9).textColor(kWindowText).vScroll().moveOn(rt::MoveOn::Enter).tab(20),
         field(RT_CONTROL(sle_17), 1669, 1304, 402, 92).font(arial10),
         caption(RT_CONTROL(st_24), 1701, 1416, 366, 76, "(卡有效期)").font(arial11).textColor(kWhite),
         lookup(RT_CONTROL(sle_zjhm), 1330, 780, 736, 100),
@@ -80,8 +68,9 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
         RT_CONTROL(p_4).at(1179, 1140, 155, 136).picture(QStringLiteral("image\\lcake.gif")).naturalSize(),
         RT_CONTROL(p_3).at(974, 1776, 96, 80).picture(QStringLiteral("image\\clear.gif")),
         RT_CONTROL(p_5).at(2025, 1772, 96, 80).picture(setup),
-        RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).font(arial9).textColor(kWindowText).allowEdit().vScroll().tab(30),
-        RT_CONTROL(ddlb_1).at(1417, 1768, 585, 452).font(arial9).textColor(kWindowText).vScroll().tab(40),
+        RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).font(arial9).textColor(kWindowText).allowEdit().vScroll()
+            .moveOn(rt::MoveOn::Enter).tab(30),
+        RT_CONTROL(ddlb_1).at(1417, 1768, 585, 452).font(arial9).textColor(kWindowText).vScroll().moveOn(rt::MoveOn::Enter).tab(40),
         caption(RT_CONTROL(st_20), 114, 1776, 306, 100, "积分商品"),
         caption(RT_CONTROL(st_19), 1179, 1776, 233, 100, "导购员"),
         caption(RT_CONTROL(st_17), 727, 1052, 119, 108, "月"),
@@ -162,17 +151,17 @@ void w_addvalue::open()
     set_entry_enabled(false);
     for (rt::Picture *pen : {&p_9, &p_10, &p_11, &p_12}) pen->SetVisible(false);
 
-    const bool print = iniValue("PRINT", "PRINT_FLAG") == QLatin1String("1");
+    const bool print = read_setting(ini::PrintFlag) == QLatin1String("1");
     cbx_1.setChecked(print);
     cb_1.SetVisible(print);
-    const bool convert = iniValue("SHOW", "AutoPoints") == QLatin1String("1");
+    const bool convert = read_setting(ini::AutoPoints) == QLatin1String("1");
     cbx_2.setChecked(convert);
     ddlb_3.SetEnabled(convert);
     if (convert) {
         st_9.setText(QStringLiteral("交易金额"));
         st_unit.setText(QStringLiteral("元"));
     }
-    fill_schemes(iniValue("SHOW", "AutoPointsID"));
+    fill_schemes(read_setting(ini::AutoPointsID));
 
     const QString parm = this->parm();
     const bool handedOver = parm.size() == g_cardlen;
@@ -192,9 +181,6 @@ void w_addvalue::open()
 
 void w_addvalue::key(int)
 {
-    rt::Control *focused = focusedControl();
-    if (focused && (focused == &ddlb_1 || focused == &ddlb_2 || focused == &ddlb_3) && rt::KeyDown(rt::KeyEnter))
-        rt::PostKeyDown(focused->widget(), rt::KeyTab);
     if (rt::KeyDown(rt::KeyEscape)) rt::Close(this);
 }
 
@@ -225,7 +211,7 @@ void w_addvalue::timer()
     }
     if (message.StringParm == QLatin1String("CHG_AUTOPOINTS")) {
         ddlb_3.Reset();
-        fill_schemes(iniValue("SHOW", "AutoPointsID"));
+        fill_schemes(read_setting(ini::AutoPointsID));
         message.StringParm.clear();
     }
 }
@@ -294,9 +280,9 @@ void w_addvalue::load_member(Refusal refusal)
 
 void w_addvalue::sle_10_modified()
 {
-    if (iniValue("SHOW", "AutoPoints") != QLatin1String("1")) return;
+    if (read_setting(ini::AutoPoints) != QLatin1String("1")) return;
     cbx_2.setChecked(true);
-    const QString v_autopointsid = iniValue("SHOW", "AutoPointsID");
+    const QString v_autopointsid = read_setting(ini::AutoPointsID);
     if (v_autopointsid.isEmpty()) {
         rt::messagebox(QStringLiteral("错误！"), QStringLiteral("请选择换算方案"));
         return;
@@ -384,15 +370,13 @@ void w_addvalue::p_1_on_keydown()
 
 void w_addvalue::ddlb_3_selectionchanged(int index)
 {
-    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("AutoPointsID"),
-                         scheme_id_of_item(ddlb_3.Text(index)));
+    write_setting(ini::AutoPointsID, scheme_id_of_item(ddlb_3.Text(index)));
 }
 
 void w_addvalue::cbx_2_clicked()
 {
     const bool on = cbx_2.Checked();
-    rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("AutoPoints"),
-                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    write_setting(ini::AutoPoints, on ? QStringLiteral("1") : QStringLiteral("0"));
     st_9.setText(on ? QStringLiteral("交易金额") : QStringLiteral("本次积分"));
     st_unit.setText(on ? QStringLiteral("元") : QStringLiteral("分"));
     ddlb_3.SetEnabled(on);

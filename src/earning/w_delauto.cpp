@@ -1,13 +1,14 @@
 #include "earning/w_delauto.h"
 
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_delauto);
 
 namespace {
-const long kBack = 14981961, kYellow = 65535, kWindowText = 33554432;
+const long kBack = style::window_blue, kYellow = 65535, kWindowText = 33554432;
 
 // A text as a whole number; text that is not one gives 0.
 long toLong(const QString &text)

@@ -1,5 +1,6 @@
 #include "earning/w_setautopoints.h"
 
+#include "core/style.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -12,7 +13,7 @@ w_setautopoints::w_setautopoints() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("自动换算积分设置"));
     setIconPicture(QStringLiteral("Function!"));
-    setBackColor(rt::colorFromLong(14981961));
+    setBackColor(style::window_blue);
     setSizeUnits(2103, 1204);
     const rt::Font tahoma9{QStringLiteral("Tahoma"), 9}, tahoma12{QStringLiteral("Tahoma"), 12};
     create({
@@ -21,7 +22,7 @@ w_setautopoints::w_setautopoints() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(cb_2).at(105, 948, 421, 96).text(QStringLiteral("新增换算方案")).font(tahoma9).tab(30),
         RT_CONTROL(cb_1).at(1070, 948, 421, 96).text(QStringLiteral("保存退出")).font(tahoma9).tab(20),
         RT_CONTROL(dw_1).at(64, 92, 1957, 776).text(QStringLiteral("d_autopoints")).tab(10),
-        RT_CONTROL(gb_1).at(23, 16, 2039, 880).font(tahoma12).textColor(33554432).backColor(14981961).tab(10),
+        RT_CONTROL(gb_1).at(23, 16, 2039, 880).font(tahoma12).textColor(33554432).backColor(style::window_blue).tab(10),
     });
     dw_1.setLiveScroll(true);
     // A failed save names its error in its own box.

@@ -1,6 +1,7 @@
 #include "mainwindow/journal_filter.h"
 
 #include "runtime/datawindow/dwexpression.h"
+#include "runtime/datetext.h"
 
 #include <QStringList>
 
@@ -31,16 +32,6 @@ int lscycle_entry(const QString &stored, bool *store_all)
     return 0;
 }
 
-QDate journal_date(const QString &text)
-{
-    const QString t = text.trimmed();
-    for (const char *form : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(form));
-        if (d.isValid()) return d;
-    }
-    return {};
-}
-
 PeriodBounds journal_period_bounds(const QString &period, const QDate &today, const CustomPeriod &custom)
 {
     PeriodBounds b;
@@ -55,8 +46,8 @@ PeriodBounds journal_period_bounds(const QString &period, const QDate &today, co
     } else if (period == kPeriodDay) {
         b.start = day_text(today);
     } else if (period == kPeriodCustom && custom.use) {
-        const QDate first = journal_date(custom.start);
-        const QDate last = journal_date(custom.end);
+        const QDate first = rt::Date(custom.start, rt::TimePart::Refused);
+        const QDate last = rt::Date(custom.end, rt::TimePart::Refused);
         if (first.isValid() && last.isValid()) {
             // Compared as text with the journal time, so both days are written in full.
             b.start = day_text(first);
@@ -82,7 +73,7 @@ QString journal_caption(const QString &period, const QString &oper, const Period
     if (rule != CaptionRule::ShortOnly && period == kPeriodAll) {
         middle = kPeriodAll;
     } else if (rule == CaptionRule::WithCustomDays && period == kPeriodCustom) {
-        const QDate end = journal_date(bounds.end);
+        const QDate end = rt::Date(bounds.end, rt::TimePart::Refused);
         middle = bounds.start + QStringLiteral(" 至 ") + (end.isValid() ? day_text(end.addDays(-1)) : QString());
     } else {
         middle = period.left(2);

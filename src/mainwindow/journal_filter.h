@@ -58,5 +58,3 @@ enum class CaptionRule { PeriodOrShort, WithCustomDays, ShortOnly };
 QString journal_caption(const QString &period, const QString &oper, const PeriodBounds &bounds,
                         CaptionRule rule);
 
-// A date typed or picked as text ("2012-06-01", "2012-6-1", "2012/6/1"); invalid when none.
-QDate journal_date(const QString &text);

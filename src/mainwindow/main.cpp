@@ -2,17 +2,20 @@
 
 #include "core/globals.h"
 #include "core/journal.h"
-#include "app/outside.h"
+#include "core/outside.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
 #include "calendar/birthday.h"
-#include "mainwindow/f_dwsort.h"
-#include "mainwindow/grid_export.h"
+#include "shared/f_dwsort.h"
+#include "shared/grid_export.h"
 #include "mainwindow/journal_filter.h"
 #include "mainwindow/main_figures.h"
 #include "mainwindow/tongji.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/functions.h"
+#include "runtime/hourglass.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -23,7 +26,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QLabel>
 #include <QUrl>
 #include <memory>
 
@@ -49,23 +51,6 @@ const rt::Font lishu28{QStringLiteral("隶书"), 28, 400};
 const QString kInsertOk = QStringLiteral("insert_ok");
 const QString kSellOk = QStringLiteral("sell_ok");
 const QString kSelectDateOk = QStringLiteral("select_date_ok");
-
-void set_weight(rt::Control &c, int weight)
-{
-    QFont f = c.widget()->font();
-    f.setWeight(QFont::Weight(weight));
-    c.widget()->setFont(f);
-}
-
-void align(rt::StaticText &t, Qt::Alignment a) { static_cast<QLabel *>(t.widget())->setAlignment(a); }
-
-// A picture that shows a second picture while it has the focus.
-void highlight_on_focus(rt::Picture &p, const QString &normal, const QString &highlighted)
-{
-    p.widget()->setFocusPolicy(Qt::ClickFocus);
-    p.onGetFocus = [&p, highlighted] { p.setPictureName(highlighted); };
-    p.onLoseFocus = [&p, normal] { p.setPictureName(normal); };
-}
 
 // Card management asks the level only: administrators, supervisors and clerks.
 bool level_may_manage_cards()
@@ -95,64 +80,63 @@ main::main() : rt::Window(rt::WindowKind::Main)
     create({
         RT_CONTROL(p_10).at(3703, 1796, 823, 160).picture("image\\button_sms.gif"),
         RT_CONTROL(p_9).at(27, 2668, 219, 192).picture("image\\cake1.gif").naturalSize(),
-        RT_CONTROL(st_16).at(3140, 2736, 410, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand),
-        RT_CONTROL(st_15).at(2490, 2736, 650, 88).text("VIP客户积分余额：").font(tahoma12).textColor(kYellow).backColor(kBand),
-        RT_CONTROL(st_14).at(2171, 2736, 300, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand),
-        RT_CONTROL(st_13).at(1600, 2736, 571, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand),
-        RT_CONTROL(st_12).at(869, 2736, 700, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand),
-        RT_CONTROL(st_9).at(1207, 2492, 526, 84).text("显示交易操作员").font(xinsong11).backColor(kListLabel),
-        RT_CONTROL(st_8).at(46, 2492, 594, 84).text("显示流水交易周期").font(xinsong11).backColor(kListLabel),
-        RT_CONTROL(st_7).at(274, 2736, 594, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand),
+        RT_CONTROL(st_16).at(3140, 2736, 410, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_15).at(2490, 2736, 650, 88).text("VIP客户积分余额：").font(tahoma12).textColor(kYellow).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_14).at(2171, 2736, 300, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_13).at(1600, 2736, 571, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_12).at(869, 2736, 700, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+            .align(rt::TextAlign::Left).pointer(rt::Pointer::Hand),
+        RT_CONTROL(st_9).at(1207, 2492, 526, 84).text("显示交易操作员").font(xinsong11).backColor(kListLabel)
+            .align(rt::TextAlign::Center),
+        RT_CONTROL(st_8).at(46, 2492, 594, 84).text("显示流水交易周期").font(xinsong11).backColor(kListLabel)
+            .align(rt::TextAlign::Center),
+        RT_CONTROL(st_7).at(274, 2736, 594, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand)
+            .align(rt::TextAlign::Left),
         RT_CONTROL(st_6).at(46, 368, 3474, 84).text("所有操作员交易情况统计").font(song11).textColor(kBand)
-            .backColor(rt::rgb(223, 232, 247)),
-        RT_CONTROL(phl_4).at(3063, 2480, 457, 108).picture("image\\daochu.jpg"),
-        RT_CONTROL(phl_3).at(2583, 2480, 457, 108).picture("image\\统计.jpg"),
+            .backColor(rt::rgb(223, 232, 247)).align(rt::TextAlign::Center),
+        RT_CONTROL(phl_4).at(3063, 2480, 457, 108).picture("image\\daochu.jpg")
+            .pointer(rt::Pointer::Hand).clickFocus().focusPicture("image\\daochu_1.jpg"),
+        RT_CONTROL(phl_3).at(2583, 2480, 457, 108).picture("image\\统计.jpg")
+            .pointer(rt::Pointer::Hand).clickFocus().focusPicture("image\\统计_1.jpg"),
         // Lists: the height is the closed box's; the dropped list is as long as it needs.
         RT_CONTROL(ddlb_2).at(1737, 2488, 594, 88).font(song10).unsorted().tab(30),
         RT_CONTROL(ddlb_1).at(644, 2488, 549, 88).font(song10).unsorted().vScroll().tab(20),
-        RT_CONTROL(p_8).at(3611, 1496, 1006, 248).picture("image\\xxcx.gif"),
-        RT_CONTROL(st_11).at(4040, 2736, 600, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand),
-        RT_CONTROL(st_10).at(3560, 2736, 480, 88).text("登录操作员:").font(song12).textColor(kWhite).backColor(kBand),
-        RT_CONTROL(phl_2).at(3977, 2400, 457, 160).picture("image\\help_font.gif").naturalSize(),
-        RT_CONTROL(phl_1).at(3749, 2400, 219, 160).picture("image\\help.gif").naturalSize(),
-        RT_CONTROL(p_7).at(3703, 2176, 823, 160).picture("image\\button_exit.gif"),
-        RT_CONTROL(p_6).at(3703, 1986, 823, 160).picture("image\\button_set.gif"),
-        RT_CONTROL(p_5).at(3611, 1224, 1006, 248).picture("image\\ckgl.gif"),
-        RT_CONTROL(p_4).at(3611, 408, 1006, 248).picture("image\\tjjf.gif"),
-        RT_CONTROL(p_3).at(3611, 952, 1006, 248).picture("image\\jfkff.gif"),
-        RT_CONTROL(p_2).at(3611, 680, 1006, 248).picture("image\\syjf.gif"),
-        RT_CONTROL(st_2).at(3474, 248, 457, 84).text("当前时间:").font(song12).textColor(kGreen).backColor(kBand),
-        RT_CONTROL(st_5).at(891, 248, 411, 84).text("week").font(song12).textColor(kGreen).backColor(kBand),
-        RT_CONTROL(st_4).at(3931, 248, 480, 84).text("time").font(song12).textColor(kWhite).backColor(kBand),
-        RT_CONTROL(st_3).at(91, 248, 777, 84).text("yyyy-mm-dd").font(song12).textColor(kGreen).backColor(kBand),
+        RT_CONTROL(p_8).at(3611, 1496, 1006, 248).picture("image\\xxcx.gif").clickFocus().focusPicture("image\\xxcx_1.gif"),
+        RT_CONTROL(st_11).at(4040, 2736, 600, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_10).at(3560, 2736, 480, 88).text("登录操作员:").font(song12).textColor(kWhite).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(phl_2).at(3977, 2400, 457, 160).picture("image\\help_font.gif").naturalSize().pointer(rt::Pointer::Hand),
+        RT_CONTROL(phl_1).at(3749, 2400, 219, 160).picture("image\\help.gif").naturalSize().pointer(rt::Pointer::Hand),
+        RT_CONTROL(p_7).at(3703, 2176, 823, 160).picture("image\\button_exit.gif").pointer(rt::Pointer::Hand),
+        RT_CONTROL(p_6).at(3703, 1986, 823, 160).picture("image\\button_set.gif").pointer(rt::Pointer::Hand),
+        RT_CONTROL(p_5).at(3611, 1224, 1006, 248).picture("image\\ckgl.gif").clickFocus().focusPicture("image\\ckgl_1.gif"),
+        RT_CONTROL(p_4).at(3611, 408, 1006, 248).picture("image\\tjjf.gif").clickFocus().focusPicture("image\\tjjf_1.gif"),
+        RT_CONTROL(p_3).at(3611, 952, 1006, 248).picture("image\\jfkff.gif").clickFocus().focusPicture("image\\jfkff_1.gif"),
+        RT_CONTROL(p_2).at(3611, 680, 1006, 248).picture("image\\syjf.gif").clickFocus().focusPicture("image\\syjf_1.gif"),
+        RT_CONTROL(st_2).at(3474, 248, 457, 84).text("当前时间:").font(song12).textColor(kGreen).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_5).at(891, 248, 411, 84).text("week").font(song12).textColor(kGreen).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_4).at(3931, 248, 480, 84).text("time").font(song12).textColor(kWhite).backColor(kBand)
+            .align(rt::TextAlign::Left),
+        RT_CONTROL(st_3).at(91, 248, 777, 84).text("yyyy-mm-dd").font(song12).textColor(kGreen).backColor(kBand)
+            .align(rt::TextAlign::Left),
         RT_CONTROL(st_1).at(91, 20, 4480, 212).text("积分管理系统").font(lishu28).textColor(kYellow).backColor(kBand),
-        RT_CONTROL(dw_1).at(46, 460, 3474, 2004).text("d_lsz").tab(10),
+        RT_CONTROL(dw_1).at(46, 460, 3474, 2004).text("d_lsz").tab(10)
+            .scrollBars(rt::ScrollBar::AsNeeded, rt::ScrollBar::Always),
         RT_CONTROL(p_1).at(0, 0, 5029, 3000).picture("image\\bgground.gif").naturalSize(),
     });
-
-    align(st_6, Qt::AlignCenter);
-    for (rt::StaticText *t : {&st_12, &st_14, &st_16, &st_3, &st_4, &st_5, &st_2, &st_7, &st_10, &st_11, &st_13, &st_15})
-        align(*t, Qt::AlignLeft | Qt::AlignVCenter);
-    for (rt::StaticText *t : {&st_8, &st_9}) align(*t, Qt::AlignCenter);
-    for (rt::Picture *p : {&p_6, &p_7, &phl_1, &phl_2, &phl_3, &phl_4}) p->widget()->setCursor(Qt::PointingHandCursor);
-    st_12.widget()->setCursor(Qt::PointingHandCursor);
 
     for (const QString &entry : {kPeriodDay, kPeriodWeek, kPeriodMonth, kPeriodYear, kPeriodAll, kPeriodCustom})
         ddlb_1.AddItem(entry);
     ddlb_1.SelectItem(0);
-    dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_1.setLiveScroll(true);
     journal_select_ = dw_1.GetSQLSelect();
-
-    // Pictures that show the focus by their second picture.
-    highlight_on_focus(p_4, QStringLiteral("image\\tjjf.gif"), QStringLiteral("image\\tjjf_1.gif"));
-    highlight_on_focus(p_2, QStringLiteral("image\\syjf.gif"), QStringLiteral("image\\syjf_1.gif"));
-    highlight_on_focus(p_3, QStringLiteral("image\\jfkff.gif"), QStringLiteral("image\\jfkff_1.gif"));
-    highlight_on_focus(p_5, QStringLiteral("image\\ckgl.gif"), QStringLiteral("image\\ckgl_1.gif"));
-    highlight_on_focus(p_8, QStringLiteral("image\\xxcx.gif"), QStringLiteral("image\\xxcx_1.gif"));
-    highlight_on_focus(phl_3, QStringLiteral("image\\统计.jpg"), QStringLiteral("image\\统计_1.jpg"));
-    highlight_on_focus(phl_4, QStringLiteral("image\\daochu.jpg"), QStringLiteral("image\\daochu_1.jpg"));
 
     // The five business pictures, top to bottom: Down and Up move along the column, wrapping;
     // Enter acts as the click.
@@ -222,9 +206,9 @@ void main::open()
     st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
 
     bool store_all = false;
-    const int entry = lscycle_entry(rt::ProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QString()), &store_all);
+    const int entry = lscycle_entry(read_setting(ini::LsCycle), &store_all);
     ddlb_1.SelectItem(entry);
-    if (store_all) rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), QStringLiteral("5"));
+    if (store_all) write_setting(ini::LsCycle, QStringLiteral("5"));
     sql_error();
 
     ensure_journal_time_index();
@@ -280,7 +264,7 @@ void main::show_birthdays()
     if (st_12.Text().contains(QStringLiteral("无人"))) {
         p_9.setPictureName(QStringLiteral("image\\cake1.gif"));
     } else {
-        set_weight(st_12, 600);
+        st_12.SetWeight(600);
         p_9.setPictureName(QStringLiteral("image\\dcake.gif"));
     }
 }
@@ -298,9 +282,9 @@ void main::filter_journal(Place place)
                                                       : CaptionRule::PeriodOrShort;
 
     if (place == Place::Refresh) {
-        set_weight(st_6, 700);
+        st_6.SetWeight(700);
         myyield(30000);
-        set_weight(st_6, 500);
+        st_6.SetWeight(500);
     }
     // The database hands over only rows the filter can keep, so a refresh on a large journal
     // reads the period's rows (through the index on the journal's time, in journal order)
@@ -329,10 +313,10 @@ void main::filter_journal(Place place)
 
     const QString caption = journal_caption(period, oper, bounds, rule);
     if (place == Place::PeriodList || place == Place::OperatorList) {
-        set_weight(st_6, 700);
+        st_6.SetWeight(700);
         st_6.setText(caption);
         myyield(20000);
-        set_weight(st_6, 500);
+        st_6.SetWeight(500);
     } else {
         st_6.setText(caption);
     }
@@ -369,7 +353,7 @@ void main::ddlb_1_selectionchanged()
         return;
     }
     const QString code = lscycle_code(period);
-    if (!code.isEmpty()) rt::SetProfileString(ini_file, QStringLiteral("SHOW"), QStringLiteral("LsCycle"), code);
+    if (!code.isEmpty()) write_setting(ini::LsCycle, code);
     filter_journal(Place::PeriodList);
 }
 
@@ -379,9 +363,10 @@ void main::dw_1_clicked(long row, const QString &dwo) { f_dwsort(dw_1, dwo); }
 
 void main::phl_3_clicked()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
-    QApplication::restoreOverrideCursor();
+    {
+        const rt::Hourglass hourglass;
+        tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
+    }
     rt::Open(QStringLiteral("w_jytongji"), this);
 }
 
@@ -434,8 +419,8 @@ void main::p_8_action()
 void main::p_7_clicked()
 {
     p_7.setPictureName(QStringLiteral("image\\button_exit1.gif"));
-    const QString stored = rt::ProfileString(ini_file, QStringLiteral("BACKUP_WRING"), QStringLiteral("WringDate"), QString()).trimmed();
-    const QDate wring = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
+    const QString stored = read_setting(ini::BackupWringDate).trimmed();
+    const QDate wring = rt::Date(stored);
     // A reminder declined fewer than 7 days ago lets the operator leave at once; an unreadable
     // date offers the backup again.
     if (!stored.isEmpty() && wring.isValid() && wring.daysTo(rt::today()) < 7) {
@@ -458,21 +443,6 @@ int main::rsize_control()
     if (!screen.isValid()) return 0;
     const double ratio = std::min(screen.width() / 1024.0, screen.height() / 768.0);
     if (ratio == 1.0) return 0;
-    hide();
-    const int borderW = frameGeometry().width() - width();
-    const int borderH = frameGeometry().height() - height();
-    resize(int((frameGeometry().width() - borderW) * ratio), int((frameGeometry().height() - borderH) * ratio));
-    for (rt::Control *c : controls()) {
-        QWidget *w = c->widget();
-        const QRect g = w->geometry();
-        w->setGeometry(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio), int(g.height() * ratio));
-        if (c->kind() == rt::ControlKind::DataWindow) continue;
-        if (c->kind() != rt::ControlKind::Picture && c->kind() != rt::ControlKind::Other) {
-            QFont f = w->font();
-            if (f.pointSize() > 0) f.setPointSize(int(f.pointSize() * ratio));
-            w->setFont(f);
-        }
-    }
-    show();
+    scaleBy(ratio);
     return 0;
 }

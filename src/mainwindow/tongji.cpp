@@ -2,6 +2,7 @@
 
 #include "core/sql_error.h"
 #include "mainwindow/journal_filter.h"
+#include "runtime/datetext.h"
 #include "runtime/decimal.h"
 #include "runtime/transaction.h"
 #include "runtime/value.h"
@@ -86,14 +87,14 @@ void tongji_compute(const QString &period, const QString &oper, const QDate &tod
     } else if (period == kPeriodDay) {
         dt_start = today;
     } else if (period == kPeriodCustom) {
-        dt_start = journal_date(g_start);
-        const QDate last = journal_date(g_end);
+        dt_start = rt::Date(g_start, rt::TimePart::Refused);
+        const QDate last = rt::Date(g_end, rt::TimePart::Refused);
         dt_end = last.isValid() ? last.addDays(1) : QDate();
     } else {
         QString first;
         sqlca.select_into(QStringLiteral("select min ( rq ) from lsz"), {}, {&first});
         sql_error();
-        dt_start = QDate::fromString(first.left(10), QStringLiteral("yyyy-MM-dd"));
+        dt_start = rt::Date(first);
     }
 
     // Period figures; reversal rows carry negative points, so adding their sums nets them,

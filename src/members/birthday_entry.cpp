@@ -1,9 +1,10 @@
 #include "members/birthday_entry.h"
 
 #include "calendar/changshengri.h"
+#include "core/journal.h"
 
 namespace {
-const QString kNoDate = QStringLiteral("1899-12-31");
+const QString kNoDate = QString::fromLatin1(no_date_text);
 }
 
 BirthdayEntry birthday_entry(const QString &month, const QString &day, bool lunar, const QDate &today)

@@ -1,5 +1,6 @@
 #include "members/member_record.h"
 
+#include "core/journal.h"
 #include "runtime/clock.h"
 #include "runtime/transaction.h"
 
@@ -16,7 +17,7 @@ bool MemberRecord::expired() const
 QString MemberRecord::expiry_text() const
 {
     const QString t = date_text(valid);
-    return t == QLatin1String("1899-12-31") ? QString() : t;
+    return t == QLatin1String(no_date_text) ? QString() : t;
 }
 
 QString MemberRecord::birth_month() const

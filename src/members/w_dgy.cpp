@@ -1,5 +1,6 @@
 #include "members/w_dgy.h"
 
+#include "core/style.h"
 #include "runtime/layout.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -14,7 +15,7 @@ w_dgy::w_dgy() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("营销员工设置"));
     setIconPicture(QStringLiteral("Structure5!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(1400, 1300);
     const rt::Font tahoma9{QStringLiteral("Tahoma"), 9};
     create({
@@ -23,7 +24,7 @@ w_dgy::w_dgy() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(cb_4).at(410, 1060, 260, 100).text(QStringLiteral("删除")).font(tahoma9).tab(30),
         RT_CONTROL(cb_1).at(720, 1060, 260, 100).text(QStringLiteral("保存")).font(tahoma9).tab(20),
         RT_CONTROL(cb_3).at(1030, 1060, 260, 100).text(QStringLiteral("退出")).font(tahoma9).tab(40),
-        RT_CONTROL(gb_1).at(40, 20, 1320, 1000).backColor(rt::rgb(73, 155, 228)),
+        RT_CONTROL(gb_1).at(40, 20, 1320, 1000).backColor(style::window_blue),
     });
     dw_1.setLiveScroll(true);
     bind(cb_2.onClicked, &w_dgy::cb_2_clicked);
@@ -98,16 +99,16 @@ w_delyuangong::w_delyuangong() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" :::删除导购员::: "));
     setIconPicture(QStringLiteral("UserObject5!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(1300, 640);
     const rt::Font song11{QStringLiteral("新宋体"), 11};
     create({
         RT_CONTROL(st_1).at(80, 120, 560, 90).text(QStringLiteral("请输入导购员编号")).font(song11).textColor(65535)
-            .backColor(rt::rgb(73, 155, 228)),
+            .backColor(style::window_blue),
         RT_CONTROL(sle_1).at(660, 110, 480, 100).font(rt::Font{QStringLiteral("Arial"), 10}).tab(10),
         RT_CONTROL(p_2).at(300, 420, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(700, 420, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
-        RT_CONTROL(gb_1).at(40, 20, 1220, 320).font(song11).backColor(rt::rgb(73, 155, 228)).tab(10),
+        RT_CONTROL(gb_1).at(40, 20, 1220, 320).font(song11).backColor(style::window_blue).tab(10),
     });
     bind(p_2.onClicked, &w_delyuangong::p_2_clicked);
     bind(p_1.onClicked, &w_delyuangong::p_1_clicked);

@@ -1,12 +1,15 @@
 #include "members/w_updusermsg.h"
 
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
+#include "core/style.h"
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
 #include "members/member_record.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/layout.h"
 #include "runtime/messagebox.h"
@@ -15,16 +18,16 @@
 RT_REGISTER_WINDOW(w_updusermsg);
 
 namespace {
-enum { kEnter = 13, kTab = 9, kEscape = 27, kLeft = 37, kDown = 40 };
+enum { kEnter = 13, kEscape = 27, kLeft = 37, kDown = 40 };
 }
 
 w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("修改客户信息"));
     setIconPicture(QStringLiteral("Form!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(2094, 1916);
-    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::rgb(73, 155, 228);
+    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::colorFromLong(style::window_blue);
     const rt::Font arial12{QStringLiteral("Arial"), 12}, arial9{QStringLiteral("Arial"), 9};
     const auto y = [](int row) { return 100 + row * 140; };
     const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text) {
@@ -32,10 +35,10 @@ w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
             .backColor(back);
     };
     const auto field = [&](rt::ControlDef &&line, int x, int row, int w) {
-        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).backColor(white);
+        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).backColor(white).moveOn(rt::MoveOn::Enter);
     };
     const auto shown = [&](rt::ControlDef &&line, int x, int row, int w) {
-        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly();
+        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly().moveOn(rt::MoveOn::Enter);
     };
     create({
         caption(RT_CONTROL(st_1), 50, 0, 300, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, 650),
@@ -160,10 +163,6 @@ bool w_updusermsg::load(const QString &cardno)
 
 void w_updusermsg::key(int)
 {
-    rt::Control *c = focusedControl();
-    if (c && rt::KeyDown(kEnter)
-        && (c->kind() == rt::ControlKind::SingleLineEdit || c->kind() == rt::ControlKind::DropDownListBox))
-        rt::PostKeyDown(c->widget(), kTab);
     if (rt::KeyDown(kEscape)) rt::Close(this);
 }
 
@@ -192,10 +191,10 @@ void w_updusermsg::p_2_clicked()
     }
     // The expiry: the two no-date texts and an empty field keep the stored date.
     const QString typed = sle_10.Text();
-    const QDate expiry = QDate::fromString(typed, QStringLiteral("yyyy-M-d"));
+    const QDate expiry = rt::Date(typed, rt::TimePart::Refused);
     bool setExpiry = false;
     if (expiry.isValid()) {
-        setExpiry = typed != QLatin1String("1899-12-31") && typed != QLatin1String("1900-01-01");
+        setExpiry = typed != QLatin1String(no_date_text) && typed != QLatin1String("1900-01-01");
     } else if (!typed.trimmed().isEmpty()) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd"),
                        rt::Icon::StopSign);

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "members/member_record.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
@@ -12,16 +13,16 @@
 RT_REGISTER_WINDOW(w_usermsg);
 
 namespace {
-enum { kEnter = 13, kTab = 9, kEscape = 27 };
+enum { kEscape = 27 };
 } // namespace
 
 w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("客户详细资料"));
     setIconPicture(QStringLiteral("Form!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(2094, 1972);
-    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::rgb(73, 155, 228);
+    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::colorFromLong(style::window_blue);
     const rt::Font arial12{QStringLiteral("Arial"), 12}, arial10{QStringLiteral("Arial"), 10},
         arial9{QStringLiteral("Arial"), 9}, tahoma10{QStringLiteral("Tahoma"), 10};
     const auto y = [](int row) { return 100 + row * 140; };
@@ -30,7 +31,7 @@ w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
             .backColor(back);
     };
     const auto shown = [&](rt::ControlDef &&line, int x, int row, int w) {
-        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly();
+        return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly().moveOn(rt::MoveOn::Enter);
     };
     create({
         caption(RT_CONTROL(st_1), 50, 0, 300, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, 650),
@@ -58,7 +59,7 @@ w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
         caption(RT_CONTROL(st_22), 50, 9, 300, "导  购  员"), shown(RT_CONTROL(sle_17), 350, 9, 650).tab(30),
         caption(RT_CONTROL(st_15), 50, 10, 300, "其他信息"),
         RT_CONTROL(mle_1).at(350, y(10), 1000, 220).font(arial9).vScroll().border(rt::Border::None).displayOnly(),
-        RT_CONTROL(sle_10).at(1400, y(10), 600, 88).font(arial10).displayOnly().tab(30),
+        RT_CONTROL(sle_10).at(1400, y(10), 600, 88).font(arial10).displayOnly().moveOn(rt::MoveOn::Enter).tab(30),
         RT_CONTROL(st_20).at(1400, y(11), 600, 80).text(QStringLiteral("(卡有效期)")).font(arial12).textColor(white)
             .backColor(back),
         RT_CONTROL(cb_3).at(300, 1780, 330, 110).text(QStringLiteral("修改信息")).font(tahoma10).tab(60),
@@ -116,10 +117,6 @@ void w_usermsg::open()
 
 void w_usermsg::key(int)
 {
-    rt::Control *c = focusedControl();
-    if (c && rt::KeyDown(kEnter)
-        && (c->kind() == rt::ControlKind::SingleLineEdit || c->kind() == rt::ControlKind::DropDownListBox))
-        rt::PostKeyDown(c->widget(), kTab);
     if (rt::KeyDown(kEscape)) rt::Close(this);
 }
 

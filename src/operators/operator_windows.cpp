@@ -1,10 +1,11 @@
 #include "operators/operator_windows.h"
 
+#include "core/style.h"
 #include "operators/oper.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
-QColor operator_window_color() { return rt::rgb(73, 155, 228); }
+QColor operator_window_color() { return rt::colorFromLong(style::window_blue); }
 
 void refocus_selected(rt::SingleLineEdit &field)
 {

@@ -7,7 +7,7 @@
 #include <QString>
 #include <array>
 
-// The background of the operator windows: RGB(73, 155, 228).
+// The background of the operator windows: the window blue (core/style.h).
 QColor operator_window_color();
 
 // Puts the focus back into `field` with its whole text selected, as after a refused entry.

@@ -1,21 +1,16 @@
 #include "query/w_qlsz_by_rq.h"
 
 #include "core/globals.h"
-#include "mainwindow/journal_filter.h"
+#include "core/style.h"
+#include "runtime/datetext.h"
 
 RT_REGISTER_WINDOW(w_qlsz_by_rq);
 
 namespace {
 
-const QColor kBack = rt::rgb(73, 155, 228);
+const QColor kBack = rt::colorFromLong(style::window_blue);
 
 } // namespace
-
-QString picked_date_text(const QDate &day)
-{
-    const auto two = [](int n) { return n < 10 ? QStringLiteral("0") + QString::number(n) : QString::number(n); };
-    return QString::number(day.year()) + u'-' + two(day.month()) + u'-' + two(day.day());
-}
 
 w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
 {
@@ -26,8 +21,8 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
     const rt::Font arial8{QStringLiteral("Arial"), 8, 400};
     const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
     create({
-        RT_CONTROL(mc_4).at(439, 16, 1230, 596).font(arial8).tab(100),
-        RT_CONTROL(mc_3).at(453, 324, 1221, 588).font(arial8).tab(110),
+        RT_CONTROL(mc_4).at(439, 16, 1230, 596).font(arial8).hidden().tab(100),
+        RT_CONTROL(mc_3).at(453, 324, 1221, 588).font(arial8).hidden().tab(110),
         RT_CONTROL(cb_2).at(869, 712, 288, 100).text("取消").font(arial8).tab(120),
         RT_CONTROL(cb_1).at(526, 712, 288, 100).text("确定").font(arial8).tab(110),
         RT_CONTROL(sle_8).at(686, 424, 489, 92).text("终止日期").font(arial10).disabled().tab(100),
@@ -38,13 +33,8 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
             .textColor(rt::rgb(255, 255, 0)).backColor(kBack),
         RT_CONTROL(gb_1).at(55, 16, 1595, 888).font({QStringLiteral("新宋体"), 9, 400}).backColor(kBack).tab(80),
         RT_CONTROL(st_2).at(133, 596, 1449, 84).text("操作提示：点击日历图标选择起止日期").font(arial10)
-            .textColor(rt::rgb(255, 255, 255)).backColor(kBack),
+            .textColor(rt::rgb(255, 255, 255)).backColor(kBack).onTop(),
     });
-    for (MonthCalendar *mc : {&mc_3, &mc_4}) {
-        mc->setVisible(false);
-        mc->raise();
-    }
-    st_2.widget()->raise();
 
     bind(p_5.onClicked, &w_qlsz_by_rq::p_5_clicked);
     bind(p_6.onClicked, &w_qlsz_by_rq::p_6_clicked);
@@ -54,38 +44,30 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
     bind(cb_2.onClicked, &w_qlsz_by_rq::cb_2_clicked);
 }
 
-void w_qlsz_by_rq::p_5_clicked() { toggle(mc_3); }
-void w_qlsz_by_rq::p_6_clicked() { toggle(mc_4); }
-void w_qlsz_by_rq::mc_3_dateselected() { date_picked(mc_3); }
-void w_qlsz_by_rq::mc_4_dateselected() { date_picked(mc_4); }
+void w_qlsz_by_rq::p_5_clicked() { mc_3.toggle(); }
+void w_qlsz_by_rq::p_6_clicked() { mc_4.toggle(); }
 
-void w_qlsz_by_rq::toggle(MonthCalendar &calendar)
+void w_qlsz_by_rq::mc_3_dateselected()
 {
-    const bool show = calendar.isHidden();
-    calendar.setVisible(show);
-    calendar.setEnabled(show);
-    if (show) calendar.raise();
+    mc_3.putAway();
+    sle_7.setText(mc_3.SelectedDateText());
+    sle_7.SetEnabled(true);
+    p_6.SetFocus();
 }
 
-void w_qlsz_by_rq::date_picked(MonthCalendar &calendar)
+void w_qlsz_by_rq::mc_4_dateselected()
 {
-    calendar.setVisible(false);
-    calendar.setEnabled(false);
-    rt::SingleLineEdit &field = &calendar == &mc_3 ? sle_7 : sle_8;
-    field.setText(picked_date_text(calendar.GetSelectedDate()));
-    field.SetEnabled(true);
-    if (&calendar == &mc_4) {
-        st_2.setText(QStringLiteral("查询【") + sle_7.Text() + QStringLiteral(" 至 ") + sle_8.Text() + QStringLiteral("】的交易流水"));
-        cb_1.SetFocus();
-    } else {
-        p_6.SetFocus();
-    }
+    mc_4.putAway();
+    sle_8.setText(mc_4.SelectedDateText());
+    sle_8.SetEnabled(true);
+    st_2.setText(QStringLiteral("查询【") + sle_7.Text() + QStringLiteral(" 至 ") + sle_8.Text() + QStringLiteral("】的交易流水"));
+    cb_1.SetFocus();
 }
 
 void w_qlsz_by_rq::cb_1_clicked()
 {
-    const QDate start = journal_date(sle_7.Text());
-    const QDate end = journal_date(sle_8.Text());
+    const QDate start = rt::Date(sle_7.Text(), rt::TimePart::Refused);
+    const QDate end = rt::Date(sle_8.Text(), rt::TimePart::Refused);
     if (!start.isValid()) {
         st_2.setText(QStringLiteral("起始日期有误！请重新选择！"));
         return;

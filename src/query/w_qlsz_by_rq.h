@@ -2,7 +2,7 @@
 // The period picker: the first and last day of the journal period that the main window shows,
 // picked from two month calendars, checked, and handed back through g_start_date and
 // g_end_date with the result word "select_date_ok".
-#include "query/month_calendar.h"
+#include "runtime/monthcalendar.h"
 #include "runtime/controls.h"
 #include "runtime/window.h"
 
@@ -10,8 +10,8 @@ class w_qlsz_by_rq : public rt::Window {
 public:
     w_qlsz_by_rq();
 
-    MonthCalendar mc_4;
-    MonthCalendar mc_3;
+    rt::MonthCalendar mc_4;
+    rt::MonthCalendar mc_3;
     rt::CommandButton cb_2;
     rt::CommandButton cb_1;
     rt::SingleLineEdit sle_8;
@@ -29,11 +29,4 @@ protected:
     void mc_4_dateselected();
     void cb_1_clicked();
     void cb_2_clicked();
-
-private:
-    void toggle(MonthCalendar &calendar);
-    void date_picked(MonthCalendar &calendar);
 };
-
-// "2012-03-05" for a picked day: the year, the month and the day in two digits.
-QString picked_date_text(const QDate &day);

@@ -1,23 +1,23 @@
 #include "query/w_query.h"
 
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
-#include "mainwindow/f_dwsort.h"
-#include "mainwindow/grid_export.h"
+#include "core/style.h"
+#include "shared/f_dwsort.h"
+#include "shared/grid_export.h"
 #include "operators/oper.h"
 #include "query/w_qlsz_by_rq.h"
+#include "shared/typed_period.h"
 #include "runtime/datawindow/dwexpression.h"
-#include "runtime/datetext.h"
 #include "runtime/functions.h"
+#include "runtime/hourglass.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QLabel>
 #include <algorithm>
 #include <memory>
 
@@ -25,7 +25,7 @@ RT_REGISTER_WINDOW(w_query);
 
 namespace {
 
-const QColor kBack = rt::rgb(73, 155, 228);
+const QColor kBack = rt::colorFromLong(style::window_blue);
 const QColor kYellow = rt::rgb(255, 255, 0);
 const QColor kWhite = rt::rgb(255, 255, 255);
 const long kInactiveCaptionText = 134217747;   // the system colour of an inactive caption's text
@@ -40,27 +40,6 @@ const QString kAllCards = QStringLiteral("d_allcardmsgnew");
 const QString kCardForm = QStringLiteral("d_cardmsg");
 const QString kJournal = QStringLiteral("d_lsz");
 const QString kCardPoints = QStringLiteral("dw_tjcardmsgbyrq");
-
-const QString kDateFormatRefusal = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
-const QString kDateOrderRefusal = QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!");
-
-// The hourglass for a run started by a click; the arrow comes back however the run ends.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-};
-
-// A picture that shows a second picture while it has the focus (and, when `back` is set, its
-// own picture again when the focus leaves).
-void highlight_on_focus(rt::Picture &p, const QString &normal, const QString &highlighted, bool back)
-{
-    p.widget()->setFocusPolicy(Qt::ClickFocus);
-    p.onGetFocus = [&p, highlighted] { p.setPictureName(highlighted); };
-    if (back) p.onLoseFocus = [&p, normal] { p.setPictureName(normal); };
-}
 
 // A typed text that holds only digits: the search text's number test.
 bool is_number_text(const QString &text)
@@ -82,13 +61,6 @@ void refuse(rt::SingleLineEdit &field, const QString &text, bool focusFirst, int
 QString day_text(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 } // namespace
-
-QDate query_date(const QString &text)
-{
-    rt::DateTextParts parts;
-    if (rt::readDateText(text, &parts) != rt::DateShape::Valid || parts.hasTime) return {};
-    return QDate(parts.year, parts.month, parts.day);
-}
 
 QString card_search_filter(const QString &text)
 {
@@ -118,22 +90,24 @@ w_query::w_query() : rt::Window(rt::WindowKind::Response)
     create({
         RT_CONTROL(cb_2).at(3739, 148, 626, 92).text("统计积分区段信息").font(arial9).tab(100),
         RT_CONTROL(rb_4).at(2551, 228, 827, 76).text("按时间段统计累计积分").font(arial10).textColor(kYellow).backColor(kBack),
-        RT_CONTROL(p_7).at(2656, 2648, 453, 108).picture("image\\toExcel1.gif").naturalSize(),
+        RT_CONTROL(p_7).at(2656, 2648, 453, 108).picture("image\\toExcel1.gif").naturalSize().pointer(rt::Pointer::Hand)
+            .clickFocus().focusPicture("image\\toExcel1_1.gif"),
         RT_CONTROL(cb_1).at(3739, 304, 626, 92).text("统计导购销售信息").font(arial9).tab(20),
         RT_CONTROL(cbx_1).at(1719, 228, 745, 76).text("查询全部卡交易明细").font(arial10).textColor(kYellow).backColor(kBack),
         RT_CONTROL(st_notes).at(3287, 2664, 1015, 64).text(" 提示：点击列名可实现多种排序 ").font(tahoma10)
-            .textColor(rt::rgb(0, 0, 128)).backColor(kInactiveCaptionText),
+            .textColor(rt::rgb(0, 0, 128)).backColor(kInactiveCaptionText).align(rt::TextAlign::Left),
         RT_CONTROL(mc_4).at(1998, 488, 1239, 640).font(arial9).hidden().disabled().tab(90),
         RT_CONTROL(mc_3).at(1335, 488, 1239, 640).font(arial9).hidden().disabled().tab(90),
         RT_CONTROL(mc_2).at(2126, 348, 1239, 640).font(arial9).hidden().disabled().tab(90),
         RT_CONTROL(p_3).at(2181, 356, 73, 56).picture("image\\ew_calendar.gif"),
         RT_CONTROL(p_4).at(2821, 356, 73, 60).picture("image\\ew_calendar.gif"),
         RT_CONTROL(mc_1).at(1870, 348, 1239, 640).font(arial9).hidden().disabled().tab(50),
-        RT_CONTROL(p_2).at(1888, 2656, 297, 92).picture("image\\button_find.gif"),
-        RT_CONTROL(p_1).at(2281, 2656, 297, 92).picture("image\\lt_exit.gif"),
+        RT_CONTROL(p_2).at(1888, 2656, 297, 92).picture("image\\button_find.gif").pointer(rt::Pointer::Hand).clickFocus()
+            .focusPicture("image\\button_find1.gif"),
+        RT_CONTROL(p_1).at(2281, 2656, 297, 92).picture("image\\lt_exit.gif").pointer(rt::Pointer::Hand).clickFocus(),
         RT_CONTROL(rb_5).at(178, 228, 1207, 92).text("查询单张积分卡信息（刷卡方式）").font(xinsong11).textColor(kYellow).backColor(kBack),
         RT_CONTROL(rb_3).at(174, 364, 754, 92).text("查询全部卡信息资料").font(arial11).textColor(kYellow).backColor(kBack),
-        RT_CONTROL(dw_1).at(78, 596, 4512, 1920).tab(80),
+        RT_CONTROL(dw_1).at(78, 596, 4512, 1920).scrollBars(rt::ScrollBar::Always, rt::ScrollBar::Always).tab(80),
         RT_CONTROL(sle_4).at(2907, 344, 379, 92).text("终止日期").font(arial9).disabled().tab(40),
         RT_CONTROL(st_1).at(2693, 356, 110, 88).text("至").font(arial11).textColor(kYellow).backColor(kBack),
         RT_CONTROL(sle_3).at(2272, 344, 384, 92).text("起始日期").font(arial9).disabled().tab(30),
@@ -148,17 +122,7 @@ w_query::w_query() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(gb_4).at(1646, 12, 1765, 488).text("积分卡交易明细查询").font(arial9).textColor(kWhite).backColor(kBack),
     });
 
-    static_cast<QLabel *>(st_notes.widget())->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (rt::Picture *p : {&p_2, &p_1, &p_7}) p->widget()->setCursor(Qt::PointingHandCursor);
-    dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_1.setLiveScroll(true);
-    // The calendars keep their look: at most 31 days, today circled.
-    for (MonthCalendar *mc : {&mc_1, &mc_2, &mc_3, &mc_4}) mc->raise();
-
-    highlight_on_focus(p_2, QStringLiteral("image\\button_find.gif"), QStringLiteral("image\\button_find1.gif"), true);
-    highlight_on_focus(p_7, QStringLiteral("image\\toExcel1.gif"), QStringLiteral("image\\toExcel1_1.gif"), true);
-    highlight_on_focus(p_1, QStringLiteral("image\\lt_exit.gif"), QStringLiteral("image\\lt_exit1.gif"), false);
 
     bind(rb_1.onClicked, &w_query::rb_1_clicked);
     bind(rb_2.onClicked, &w_query::rb_2_clicked);
@@ -182,6 +146,7 @@ w_query::w_query() : rt::Window(rt::WindowKind::Response)
     bind(cb_2.onClicked, &w_query::cb_2_clicked);
     bind(cb_1.onClicked, &w_query::cb_1_clicked);
     bind(p_1.onClicked, &w_query::p_1_clicked);
+    bind(p_1.onGetFocus, &w_query::p_1_getfocus);
 }
 
 // ---- Window events ------------------------------------------------------------------------
@@ -216,6 +181,8 @@ void w_query::key(int)
 }
 
 void w_query::p_1_clicked() { rt::Close(this); }
+// The exit picture keeps its highlighted image once it has had the focus.
+void w_query::p_1_getfocus() { p_1.setPictureName(QStringLiteral("image\\lt_exit1.gif")); }
 
 // ---- Query kinds ----------------------------------------------------------------------------
 
@@ -323,20 +290,16 @@ void w_query::p_4_clicked() { toggle(mc_2); }
 void w_query::mc_1_dateselected() { date_picked(mc_1, sle_3); }
 void w_query::mc_2_dateselected() { date_picked(mc_2, sle_4); }
 
-void w_query::toggle(MonthCalendar &calendar)
+// The calendars open only for the kinds that read a period.
+void w_query::toggle(rt::MonthCalendar &calendar)
 {
-    if (!rb_2.Checked() && !cbx_1.Checked() && !rb_4.Checked()) return;
-    const bool show = !calendar.Visible();
-    calendar.SetVisible(show);
-    calendar.SetEnabled(show);
-    if (show) calendar.raise();
+    if (rb_2.Checked() || cbx_1.Checked() || rb_4.Checked()) calendar.toggle();
 }
 
-void w_query::date_picked(MonthCalendar &calendar, rt::SingleLineEdit &field)
+void w_query::date_picked(rt::MonthCalendar &calendar, rt::SingleLineEdit &field)
 {
-    calendar.SetVisible(false);
-    calendar.SetEnabled(false);
-    field.setText(picked_date_text(calendar.GetSelectedDate()));
+    calendar.putAway();
+    field.setText(calendar.SelectedDateText());
     p_4.SetFocus();
 }
 
@@ -344,7 +307,7 @@ void w_query::date_picked(MonthCalendar &calendar, rt::SingleLineEdit &field)
 
 void w_query::p_2_clicked()
 {
-    const Hourglass hourglass;
+    const rt::Hourglass hourglass;
     run_kinds();
 }
 
@@ -358,7 +321,7 @@ void w_query::p_2_on_keydown(int)
 
 bool w_query::run_kinds()
 {
-    for (MonthCalendar *mc : {&mc_1, &mc_2, &mc_3, &mc_4}) mc->SetVisible(false);
+    for (rt::MonthCalendar *mc : {&mc_1, &mc_2, &mc_3, &mc_4}) mc->SetVisible(false);
     if (rb_1.Checked() && !card_search()) return false;
     if (rb_3.Checked())
         rt::messagebox(QStringLiteral("注意！"), QStringLiteral("全部用户信息已经显示，请注意查看！"), rt::Icon::Information, rt::Buttons::Ok);
@@ -393,20 +356,10 @@ bool w_query::card_search()
 
 bool w_query::period(QDate *start, QDate *end)
 {
-    *start = query_date(sle_3.Text());
-    if (!start->isValid()) {
-        refuse(sle_3, kDateFormatRefusal, true, int(sle_3.Text().size()));
-        return false;
-    }
-    *end = query_date(sle_4.Text());
-    if (!end->isValid()) {
-        refuse(sle_4, kDateFormatRefusal, true, int(sle_4.Text().size()));
-        return false;
-    }
-    if (start->daysTo(*end) < 0) {
-        refuse(sle_4, kDateOrderRefusal, true, int(sle_4.Text().size()));
-        return false;
-    }
+    const std::optional<TypedPeriod> p = typed_period(sle_3, sle_4);
+    if (!p) return false;
+    *start = p->start;
+    *end = p->end;
     return true;
 }
 

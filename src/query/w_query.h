@@ -7,7 +7,7 @@
 //
 // Every run starts from the check states of the kind buttons and the texts of the fields at
 // that moment; the result lives only in the grid.
-#include "query/month_calendar.h"
+#include "runtime/monthcalendar.h"
 #include "runtime/controls.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
@@ -24,12 +24,12 @@ public:
     rt::CommandButton cb_1;
     rt::RadioButton cbx_1;   // a radio button in spite of its name
     rt::StaticText st_notes;
-    MonthCalendar mc_4;
-    MonthCalendar mc_3;
-    MonthCalendar mc_2;
+    rt::MonthCalendar mc_4;
+    rt::MonthCalendar mc_3;
+    rt::MonthCalendar mc_2;
     rt::Picture p_3;
     rt::Picture p_4;
-    MonthCalendar mc_1;
+    rt::MonthCalendar mc_1;
     rt::Picture p_2;
     rt::Picture p_1;
     rt::RadioButton rb_5;
@@ -83,6 +83,7 @@ protected:
     void cb_2_clicked();
     void cb_1_clicked();
     void p_1_clicked();
+    void p_1_getfocus();
 
 private:
     // The kind tests of a run, shared by the click and the Enter. False when a refusal ended
@@ -93,13 +94,10 @@ private:
     // The period of sle_3 and sle_4, refused with a box and the focus on the field at fault.
     bool period(QDate *start, QDate *end);
     bool cumulative_points();
-    void toggle(MonthCalendar &calendar);
-    void date_picked(MonthCalendar &calendar, rt::SingleLineEdit &field);
+    void toggle(rt::MonthCalendar &calendar);
+    void date_picked(rt::MonthCalendar &calendar, rt::SingleLineEdit &field);
 };
 
-// A typed date of the query fields: "yyyy-mm-dd" or another form the runtime reads as a day
-// without a time; invalid otherwise.
-QDate query_date(const QString &text);
 // The filters of the result grid, with the typed texts quoted as literals of the expression.
 QString card_search_filter(const QString &text);
 QString journal_period_filter(const QString &cardno, const QDate &start, const QDate &end, bool oneCard);

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QLineEdit>
 
@@ -87,6 +88,22 @@ void Control::SetBorder(Border border)
     }
 }
 
+void Control::SetWeight(int weight)
+{
+    QWidget *w = widget();
+    QFont f = w->font();
+    f.setWeight(QFont::Weight(weight));
+    w->setFont(f);
+}
+
+void Control::SetPointer(Pointer pointer)
+{
+    if (pointer == Pointer::Hand) widget()->setCursor(Qt::PointingHandCursor);
+    else widget()->unsetCursor();
+}
+
+void Control::setClickFocusOnly() { widget()->setFocusPolicy(Qt::ClickFocus); }
+
 void Control::focus()
 {
     if (Window *win = parentWindow()) win->activate_for_test();
@@ -153,7 +170,7 @@ bool Control::keyScripts(QKeyEvent *e)
     if (w && !w->isOpen()) return false;
     ScriptScope scope;
     if (onKey) fire("key", [&] { onKey(vk); });
-    if (w && w->isOpen()) w->controlKeyPressed(e);
+    if (w && w->isOpen()) w->controlKeyPressed(e, this);
     return false;
 }
 

@@ -19,13 +19,23 @@ class Window;
 
 enum class ControlKind {
     SingleLineEdit, MultiLineEdit, EditMask, StaticText, CommandButton, PictureButton, Picture,
-    CheckBox, RadioButton, GroupBox, DropDownListBox, ListBox, DataWindow, Other,
+    CheckBox, RadioButton, GroupBox, DropDownListBox, ListBox, DataWindow, MonthCalendar, DatePicker, ProgressBar,
+    Other,
 };
 
 // The border a window definition gives a control.
 enum class Border { None, Lowered, Box };
 // The case typed letters take in an edit.
 enum class TextCase { Any, Upper, Lower };
+// Where a static text stands in its control: left, centred or right, and in the middle of the
+// control's height (without the setting the text begins at the top left).
+enum class TextAlign { Left, Center, Right };
+// The mouse pointer over a control: the arrow, or the hand that marks a picture to click.
+enum class Pointer { Arrow, Hand };
+// When a grid shows a scroll bar.
+enum class ScrollBar { Never, AsNeeded, Always };
+// The keys that move the focus on to the next control, as Tab does (see Control::setMoveOn).
+enum class MoveOn { Tab, Enter, EnterOrRight };
 
 class Control {
 public:
@@ -56,6 +66,17 @@ public:
     long TextColor() const { return textColor_; }
     long BackColor() const { return backColor_; }
     void SetBorder(Border border);
+    // The weight of the control's font (400 normal, 700 bold).
+    void SetWeight(int weight);
+    void SetPointer(Pointer pointer);
+    // Takes the focus from a click only, never by Tab.
+    void setClickFocusOnly();
+    // Once a key's scripts have run (the window's key script last), the focus moves on as Tab
+    // moves it: by Enter from the control that then has the focus when its setting is
+    // MoveOn::Enter; by Enter or the Right arrow from the control that got the key when its
+    // setting is MoveOn::EnterOrRight. MoveOn::Tab (the default): only Tab moves on.
+    void setMoveOn(MoveOn keys) { moveOn_ = keys; }
+    MoveOn moveOn() const { return moveOn_; }
     // Tab order as the definitions give it; 0 keeps the control out of the Tab sequence.
     int tabOrder() const { return tabOrder_; }
     void setTabOrder(int order) { tabOrder_ = order; }
@@ -98,6 +119,7 @@ private:
     void applyColors();
     QString name_;
     int tabOrder_ = 0;
+    MoveOn moveOn_ = MoveOn::Tab;
     long textColor_ = -1;
     long backColor_ = -1;
 };

@@ -150,6 +150,12 @@ StaticText::StaticText()
     setWordWrap(true);
 }
 
+void StaticText::setTextAlign(TextAlign a)
+{
+    const Qt::Alignment h = a == TextAlign::Center ? Qt::AlignHCenter : a == TextAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+    setAlignment(h | Qt::AlignVCenter);
+}
+
 void StaticText::click() { fire("clicked", onClicked); }
 
 void StaticText::mouseReleaseEvent(QMouseEvent *e)
@@ -240,6 +246,24 @@ void Picture::setOriginalSize(bool on)
 {
     setScaledContents(!on);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Picture::setFocusPictureName(const QString &name)
+{
+    focusName_ = name;
+    unfocusedName_ = pictureName_;
+}
+
+void Picture::focusInEvent(QFocusEvent *e)
+{
+    if (!focusName_.isEmpty() && e->reason() != Qt::PopupFocusReason) setPictureName(focusName_);
+    ScriptControlOf<QLabel>::focusInEvent(e);
+}
+
+void Picture::focusOutEvent(QFocusEvent *e)
+{
+    if (!focusName_.isEmpty() && e->reason() != Qt::PopupFocusReason) setPictureName(unfocusedName_);
+    ScriptControlOf<QLabel>::focusOutEvent(e);
 }
 
 void Picture::click() { fire("clicked", onClicked); }

@@ -103,6 +103,7 @@ public:
     ControlKind kind() const override { return ControlKind::StaticText; }
     QString Text() const override { return text(); }
     void setText(const QString &text) override { QLabel::setText(text); }
+    void setTextAlign(TextAlign a);
 
     std::function<void()> onClicked;
     std::function<void()> onDoubleClicked;
@@ -177,6 +178,9 @@ public:
     QString PictureName() const { return pictureName_; }
     // Shown at its own size (true) or stretched over the control (false, the default).
     void setOriginalSize(bool on);
+    // The picture shown while the control has the focus; the picture it had when this was set
+    // comes back when the focus leaves.
+    void setFocusPictureName(const QString &name);
     std::function<void()> onClicked;
     std::function<void()> onDoubleClicked;
     void click();
@@ -184,9 +188,12 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     QString pictureName_;
+    QString focusName_, unfocusedName_;
 };
 
 // Items of the two list kinds. Lists are sorted unless the definition says otherwise; an

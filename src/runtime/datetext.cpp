@@ -103,4 +103,14 @@ QString canonicalDateText(const QString &text)
     return readDateText(text, &p) == DateShape::Valid ? canonicalDateTime(p) : QString();
 }
 
+bool IsDate(const QString &text, TimePart time) { return Date(text, time).isValid(); }
+
+QDate Date(const QString &text, TimePart time)
+{
+    DateTextParts p;
+    if (readDateText(text, &p) != DateShape::Valid) return {};
+    if (p.hasTime && time == TimePart::Refused) return {};
+    return QDate(p.year, p.month, p.day);
+}
+
 } // namespace rt

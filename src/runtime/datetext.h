@@ -8,6 +8,7 @@
 // Blanks around the whole text are allowed; anything else before or after makes it no date.
 // A text of an accepted form that names no real moment (2023-2-29, 24:00, 12:60) is date-shaped
 // but invalid. Stored datetimes take one form, "yyyy-mm-dd hh:mm:ss".
+#include <QDate>
 #include <QString>
 #include <string_view>
 
@@ -29,5 +30,13 @@ DateShape readDateText(const QString &text, DateTextParts *out = nullptr);
 QString canonicalDateTime(const DateTextParts &p);
 // A valid date text in the stored form; an empty text for any other text.
 QString canonicalDateText(const QString &text);
+
+// The scripts' date functions over the reader. IsDate(text): the text is a valid date text;
+// Date(text): the day it names, its time part left aside (an invalid QDate for any other
+// text). A field where the operator types a day refuses a time part (TimePart::Refused); a
+// stored value may carry one.
+enum class TimePart { Allowed, Refused };
+bool IsDate(const QString &text, TimePart time = TimePart::Allowed);
+QDate Date(const QString &text, TimePart time = TimePart::Allowed);
 
 } // namespace rt

@@ -24,6 +24,8 @@ constexpr long kMissingFile = SQLITE_CANTOPEN;
 static_assert(Transaction::kBadValue == SQLITE_MISMATCH);
 constexpr long kTooManyRows = SQLITE_ERROR;
 
+int busyWait = Transaction::kDefaultBusyWaitMs;
+
 QString notConnectedText() { return QStringLiteral("Transaction not connected"); }
 
 QString connectedPath(const QString &database, const QString &dbparm)
@@ -232,6 +234,14 @@ void Transaction::setSuccess(long rows)
     sqlerrtext.clear();
 }
 
+void Transaction::setBusyWaitMs(int ms)
+{
+    busyWait = ms < 0 ? 0 : ms;
+    for (Transaction *t : openTransactions()) sqlite3_busy_timeout(t->d->h, busyWait);
+}
+
+int Transaction::busyWaitMs() { return busyWait; }
+
 void Transaction::connect()
 {
     if (d->h) { setSuccess(); return; }
@@ -272,6 +282,7 @@ void Transaction::connect()
     int rc = sqlite3_prepare_v2(d->h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d->h);
     sqlite3_finalize(probe);
+    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(d->h, busyWait);
     if (rc == SQLITE_OK) rc = accesssql::registerFunctions(d->h);
     if (rc == SQLITE_OK) {
         // Money rounding and the one datetime form hold for whatever wrote the file before. A

@@ -13,6 +13,9 @@
 //   going away, closes the connection and so rolls pending work back. DISCONNECT commits.
 // - The SQL text is the system's own (Access dialect); the mapping to SQLite happens in one
 //   place (accesssql.h) before it is prepared.
+// - Another program writing the file (a second till, a backup copy) holds it only briefly: a
+//   statement that finds the file locked waits up to busyWaitMs() for that write to finish,
+//   then fails with -1 as any other error does (see setBusyWaitMs).
 #include "runtime/value.h"
 
 #include <QString>
@@ -104,6 +107,14 @@ public:
     void disconnect();
     bool isConnected() const;
     void commit();
+
+    // How long a statement waits for another program's write to the file to finish before it
+    // fails: kDefaultBusyWaitMs unless set. The setting holds for every connection, the open
+    // ones included; 0 fails at once (the tests use it, so that a locked file fails without
+    // waiting).
+    static constexpr int kDefaultBusyWaitMs = 5000;
+    static void setBusyWaitMs(int ms);
+    static int busyWaitMs();
     void rollback();
 
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"

@@ -8,6 +8,7 @@
 #include "runtime/runtimeerror.h"
 #include "runtime/screen.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -123,6 +124,32 @@ void Window::setIconPicture(const QString &picture)
 
 void Window::setDefaultFont(const Font &f) { setFont(f.apply(font())); }
 
+void Window::scaleBy(double ratio)
+{
+    hide();
+    const int borderW = frameGeometry().width() - width();
+    const int borderH = frameGeometry().height() - height();
+    resize(int((frameGeometry().width() - borderW) * ratio), int((frameGeometry().height() - borderH) * ratio));
+    for (Control *c : controls_) {
+        QWidget *w = c->widget();
+        const QRect g = w->geometry();
+        w->setGeometry(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio), int(g.height() * ratio));
+        switch (c->kind()) {
+        case ControlKind::DataWindow:
+        case ControlKind::Picture:
+        case ControlKind::MonthCalendar:
+        case ControlKind::DatePicker:
+        case ControlKind::ProgressBar:
+        case ControlKind::Other: continue;
+        default: break;
+        }
+        QFont f = w->font();
+        if (f.pointSize() > 0) f.setPointSize(int(f.pointSize() * ratio));
+        w->setFont(f);
+    }
+    show();
+}
+
 ControlDef::ControlDef(ControlKind kind, Control *control, const QString &name, int x, int y, int width, int height,
                        const QString &text, const Font &font, const QColor &textColor, const QColor &backColor,
                        const QString &picture, int tabOrder)
@@ -140,6 +167,8 @@ void Window::create(const std::vector<ControlDef> &defs)
     // The first control of the list lies on top.
     for (auto it = defs.rbegin(); it != defs.rend(); ++it)
         if (it->control) it->control->widget()->raise();
+    for (const ControlDef &d : defs)
+        if (d.control && d.has_.onTop) d.control->widget()->raise();
     // Tab order: controls with a number, in its order; the others only take a click.
     std::vector<Control *> tab;
     for (Control *c : controls_) {
@@ -237,6 +266,28 @@ void Window::place(const ControlDef &d)
         if (!pic) refuseSetting(d.name, "naturalSize");
         pic->setOriginalSize(true);
     }
+    if (d.has_.items) {
+        if (ddlb) for (const QString &item : d.items_) ddlb->AddItem(item);
+        else if (lb) for (const QString &item : d.items_) lb->AddItem(item);
+        else refuseSetting(d.name, "items");
+    }
+    if (d.has_.align) {
+        auto *st = dynamic_cast<StaticText *>(c);
+        if (!st) refuseSetting(d.name, "align");
+        st->setTextAlign(d.align_);
+    }
+    if (d.has_.scrollBars) {
+        auto *grid = dynamic_cast<QAbstractScrollArea *>(w);
+        if (!grid || c->kind() != ControlKind::DataWindow) refuseSetting(d.name, "scrollBars");
+        const auto policy = [](ScrollBar b) {
+            return b == ScrollBar::Always ? Qt::ScrollBarAlwaysOn : b == ScrollBar::Never ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+        };
+        grid->setHorizontalScrollBarPolicy(policy(d.hBar_));
+        grid->setVerticalScrollBarPolicy(policy(d.vBar_));
+    }
+    if (d.has_.pointer) c->SetPointer(d.pointer_);
+    if (d.has_.clickFocus) c->setClickFocusOnly();
+    c->setMoveOn(d.moveOn_);
     if (d.has_.checked) {
         if (auto *cbx = dynamic_cast<CheckBox *>(c)) cbx->setChecked(true);
         else if (auto *rb = dynamic_cast<RadioButton *>(c)) rb->setChecked(true);
@@ -249,8 +300,9 @@ void Window::place(const ControlDef &d)
         else refuseSetting(d.name, "picture");
     }
     if (!d.focusPicture_.isEmpty()) {
-        if (!pb) refuseSetting(d.name, "focusPicture");
-        pb->setHighlightName(d.focusPicture_);
+        if (pb) pb->setHighlightName(d.focusPicture_);
+        else if (pic) pic->setFocusPictureName(d.focusPicture_);
+        else refuseSetting(d.name, "focusPicture");
     }
     c->setTabOrder(d.tabOrder_);
     w->setVisible(d.visible_);
@@ -344,10 +396,22 @@ void Window::fireTimer()
     runNamedScript(scriptName(this, {}, QLatin1String("timer")), [this] { timer(); });
 }
 
-void Window::controlKeyPressed(QKeyEvent *e)
+void Window::controlKeyPressed(QKeyEvent *e, Control *from)
 {
     handledKey_ = e;
     dispatchKey(virtualKey(e->key()));
+    moveOnAfterKey(from);
+}
+
+void Window::moveOnAfterKey(Control *from)
+{
+    if (!open_) return;
+    if (from && from->moveOn() == MoveOn::EnterOrRight) {
+        if (KeyDown(KeyEnter) || KeyDown(KeyRightArrow)) PostKeyDown(from->widget(), KeyTab);
+        return;
+    }
+    Control *c = focusedControl();
+    if (c && c->moveOn() == MoveOn::Enter && KeyDown(KeyEnter)) PostKeyDown(c->widget(), KeyTab);
 }
 
 void Window::controlKeyDone(QKeyEvent *e)
@@ -392,7 +456,10 @@ void Window::closeEvent(QCloseEvent *e)
 void Window::keyPressEvent(QKeyEvent *e)
 {
     // Keys the focused control has passed on were given to the key script already.
-    if (e != handledKey_) dispatchKey(virtualKey(e->key()));
+    if (e != handledKey_) {
+        dispatchKey(virtualKey(e->key()));
+        moveOnAfterKey(nullptr);
+    }
     handledKey_ = nullptr;
     QWidget::keyPressEvent(e);
 }

@@ -81,6 +81,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -126,8 +127,9 @@ public:
     ControlDef &&textColor(const QColor &c) && { textColor_ = longFromColor(c); return std::move(*this); }
     ControlDef &&backColor(long code) && { backColor_ = code; return std::move(*this); }
     ControlDef &&backColor(const QColor &c) && { backColor_ = longFromColor(c); return std::move(*this); }
-    // A picture, or a picture button's picture; `focusPicture` the button's image while it has
-    // the focus (by default the picture's name with "1" before the extension).
+    // A picture, or a picture button's picture; `focusPicture` the image while it has the focus
+    // (a button's by default the picture's name with "1" before the extension; a picture shows
+    // its own picture again when the focus leaves).
     ControlDef &&picture(const QString &p) && { picture_ = p; return std::move(*this); }
     ControlDef &&focusPicture(const QString &p) && { focusPicture_ = p; return std::move(*this); }
     ControlDef &&tab(int order) && { tabOrder_ = order; return std::move(*this); }
@@ -151,6 +153,24 @@ public:
     ControlDef &&hScroll() && { has_.hScroll = true; return std::move(*this); }
     // Check boxes and radio buttons: ticked at creation.
     ControlDef &&checked() && { has_.checked = true; return std::move(*this); }
+    // Lists: the items at creation (a sorted list sorts them).
+    ControlDef &&items(const QStringList &texts) && { items_ = texts; has_.items = true; return std::move(*this); }
+    // Static texts: where the text stands (TextAlign).
+    ControlDef &&align(TextAlign a) && { align_ = a; has_.align = true; return std::move(*this); }
+    // The mouse pointer over the control.
+    ControlDef &&pointer(Pointer p) && { pointer_ = p; has_.pointer = true; return std::move(*this); }
+    // Takes the focus from a click only (a picture takes none unless it says so).
+    ControlDef &&clickFocus() && { has_.clickFocus = true; return std::move(*this); }
+    // The keys that move on from the control as Tab does (Control::setMoveOn).
+    ControlDef &&moveOn(MoveOn keys) && { moveOn_ = keys; return std::move(*this); }
+    // Grids: when each scroll bar shows (as needed without the setting).
+    ControlDef &&scrollBars(ScrollBar horizontal, ScrollBar vertical) &&
+    {
+        hBar_ = horizontal, vBar_ = vertical, has_.scrollBars = true;
+        return std::move(*this);
+    }
+    // Drawn above every other control of the window, the lines before it included.
+    ControlDef &&onTop() && { has_.onTop = true; return std::move(*this); }
 
 private:
     friend class Window;
@@ -167,10 +187,16 @@ private:
     bool visible_ = true, enabled_ = true;
     Border border_ = Border::Lowered;
     TextCase case_ = TextCase::Any;
+    QStringList items_;
+    TextAlign align_ = TextAlign::Left;
+    Pointer pointer_ = Pointer::Arrow;
+    MoveOn moveOn_ = MoveOn::Tab;
+    ScrollBar hBar_ = ScrollBar::AsNeeded, vBar_ = ScrollBar::AsNeeded;
     struct {
         bool border = false, displayOnly = false, password = false, textCase = false, naturalSize = false,
              unsorted = false, allowEdit = false, multiSelect = false, vScroll = false, hScroll = false,
-             checked = false;
+             checked = false, items = false, align = false, pointer = false, clickFocus = false, scrollBars = false,
+             onTop = false;
     } has_;
 };
 
@@ -199,6 +225,9 @@ public:
     void setIconPicture(const QString &picture);
     void setCentered(bool centered) { centered_ = centered; }
     void setDefaultFont(const Font &f);
+    // Scales the window's working area and every control by `ratio`: places, sizes and the
+    // fonts of the controls that show text (grids, pictures, calendars and bars keep theirs).
+    void scaleBy(double ratio);
 
     // Builds the controls from the table: each control is placed, named and given the settings
     // of its line. Earlier lines lie above later ones (the first control of the list is drawn
@@ -236,7 +265,7 @@ public:
 
     // Runtime and test plumbing.
     void dispatchKey(int key);
-    void controlKeyPressed(QKeyEvent *e);
+    void controlKeyPressed(QKeyEvent *e, Control *from);
     void controlKeyDone(QKeyEvent *e);
     void activate_for_test();
     void discard();   // closes without scripts (test reset)
@@ -258,6 +287,7 @@ protected:
 private:
     friend struct WindowAccess;
     void place(const ControlDef &d);
+    void moveOnAfterKey(Control *from);
     void focusFirst();
     void groupRadioButtons();
 

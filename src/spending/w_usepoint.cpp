@@ -1,9 +1,11 @@
 #include "spending/w_usepoint.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
-#include "earning/member_lookup.h"
-#include "earning/receipt.h"
+#include "core/style.h"
+#include "shared/member_lookup.h"
+#include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
@@ -18,7 +20,7 @@
 RT_REGISTER_WINDOW(w_usepoint);
 
 namespace {
-const long kBack = 14981961, kYellow = 65535, kWhite = 16777215, kLight3d = 134217750, kWindowText = 33554432;
+const long kBack = style::window_blue, kWhite = style::white, kLight3d = style::light_3d, kWindowText = style::window_text;
 }
 
 w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
@@ -28,20 +30,16 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(2267, 2044);
     const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
-    const rt::Font arial12{arial, 12}, arial9{arial, 9}, arial10{arial, 10}, arial12bold{arial, 12, 700},
+    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial12bold{arial, 12, 700},
         tahoma9{tahoma, 9};
     const QString writer = QStringLiteral("image\\writer.jpg"), brush = QStringLiteral("image\\clear.gif");
-    const auto caption = [&](rt::ControlDef &&line, int x, int y, int w, int h, const char *text) {
-        return std::move(line).at(x, y, w, h).text(QString::fromUtf8(text)).font(arial12).textColor(kYellow)
-            .backColor(kBack);
+    // The member panel's lines; Enter in any field of this window moves on as Tab does.
+    using style::caption;
+    const auto field = [](rt::ControlDef &&line, int x, int y, int w, int h) {
+        return style::member_field(std::move(line), x, y, w, h).moveOn(rt::MoveOn::Enter);
     };
-    // A member field shows the loaded member: it can be copied but not changed.
-    const auto field = [&](rt::ControlDef &&line, int x, int y, int w, int h) {
-        return std::move(line).at(x, y, w, h).font(arial12).backColor(kLight3d).displayOnly();
-    };
-    // A lookup field looks like a member field but takes typing.
-    const auto lookup = [&](rt::ControlDef &&line, int x, int y, int w, int h) {
-        return std::move(line).at(x, y, w, h).font(arial12).backColor(kLight3d);
+    const auto lookup = [](rt::ControlDef &&line, int x, int y, int w, int h) {
+        return style::lookup_field(std::move(line), x, y, w, h).moveOn(rt::MoveOn::Enter);
     };
     create({
         RT_CONTROL(p_12).at(2107, 908, 82, 72).picture(writer).naturalSize(),
@@ -67,7 +65,7 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
         RT_CONTROL(p_5).at(1106, 1860, 96, 80).picture(brush).hidden(),
         caption(RT_CONTROL(st_20), 910, 1608, 311, 100, "兑换商品"),
         RT_CONTROL(ddlb_1).at(1239, 1596, 805, 452).font(arial10).textColor(kWindowText).allowEdit().vScroll()
-            .unsorted().tab(30),
+            .unsorted().moveOn(rt::MoveOn::Enter).tab(30),
         caption(RT_CONTROL(st_18), 1024, 1028, 101, 108, "日"),
         field(RT_CONTROL(sle_14), 832, 1020, 178, 100),
         caption(RT_CONTROL(st_17), 713, 1032, 101, 108, "月"),
@@ -91,7 +89,7 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
         RT_CONTROL(p_1).at(1184, 1804, 297, 92).picture(QStringLiteral("image\\lt_exit.gif"))
             .focusPicture(QStringLiteral("image\\lt_exit1.gif")).tab(50),
         caption(RT_CONTROL(st_10), 1061, 980, 155, 12, "none").textColor(kWindowText),
-        RT_CONTROL(sle_10).at(489, 1596, 329, 100).font(arial12bold).textColor(kWindowText).tab(10),
+        RT_CONTROL(sle_10).at(489, 1596, 329, 100).font(arial12bold).textColor(kWindowText).moveOn(rt::MoveOn::Enter).tab(10),
         field(RT_CONTROL(sle_7), 1641, 512, 457, 100),
         field(RT_CONTROL(sle_11), 1641, 384, 457, 100),
         field(RT_CONTROL(sle_9), 1641, 256, 457, 100),
@@ -112,7 +110,7 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
         RT_CONTROL(gb_2).at(46, 1512, 2171, 224).text(QStringLiteral(" 数据录入 ")).font(arial9).textColor(kWhite)
             .backColor(kBack),
         RT_CONTROL(ddlb_2).at(9, 1860, 759, 376).font(arial9).textColor(kWindowText).allowEdit().vScroll()
-            .hidden().tab(20),
+            .hidden().moveOn(rt::MoveOn::Enter).tab(20),
         caption(RT_CONTROL(st_19), 795, 1860, 233, 100, "导购员").hidden(),
     });
     // The confirm and exit pictures handle Enter in their own key scripts.
@@ -136,8 +134,7 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
 
 void w_usepoint::open()
 {
-    const bool print = rt::ProfileString(ini_file, QStringLiteral("PRINT"), QStringLiteral("PRINT_FLAG"), QString())
-                       == QLatin1String("1");
+    const bool print = read_setting(ini::PrintFlag) == QLatin1String("1");
     cbx_1.setChecked(print);
     cb_1.SetVisible(print);
     for (rt::Picture *pen : {&p_9, &p_10, &p_11, &p_12}) pen->SetVisible(false);
@@ -167,10 +164,6 @@ void w_usepoint::open()
 
 void w_usepoint::key(int)
 {
-    rt::Control *focused = focusedControl();
-    if (focused && (dynamic_cast<rt::SingleLineEdit *>(focused) || dynamic_cast<rt::DropDownListBox *>(focused))
-        && rt::KeyDown(rt::KeyEnter))
-        rt::PostKeyDown(focused->widget(), rt::KeyTab);
     if (rt::KeyDown(rt::KeyEscape)) rt::Close(this);
 }
 

@@ -3,7 +3,7 @@
 // name, ID number or mobile number), takes the points used or reversed and the redemption
 // goods, posts them with a journal row, prints the receipt and tells the main window
 // "insert_ok".
-#include "earning/member_panel_window.h"
+#include "shared/member_panel_window.h"
 
 class w_usepoint : public MemberPanelWindow {
 public:

@@ -1,7 +1,7 @@
 #include "stats/stats_common.h"
 
 #include "core/sql_error.h"
-#include "mainwindow/grid_export.h"
+#include "shared/grid_export.h"
 #include "runtime/transaction.h"
 
 namespace {
@@ -14,12 +14,6 @@ const QString kExportPictureFocused = QStringLiteral("image\\toexcel1_1.gif");
 void stats_export_grid(rt::DataWindow &grid)
 {
     export_grid(grid, Prem::ExportMembers, QStringLiteral("该柜员没有导出客户信息的权限！"));
-}
-
-void stats_export_picture_setup(rt::Picture &picture)
-{
-    picture.widget()->setFocusPolicy(Qt::ClickFocus);
-    picture.widget()->setCursor(Qt::PointingHandCursor);
 }
 
 void stats_export_picture_focus(rt::Picture &picture, bool focused)

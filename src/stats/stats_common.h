@@ -9,9 +9,8 @@ namespace rt { class DataWindow; }
 // export customer information.
 void stats_export_grid(rt::DataWindow &grid);
 
-// The export picture takes the focus from a click only (it has no key script, so Enter on it
-// does nothing) and shows its highlighted image while it has the focus.
-void stats_export_picture_setup(rt::Picture &picture);
+// The export picture takes the focus from a click only (its table line says so; it has no key
+// script, so Enter on it does nothing) and shows its highlighted image while it has the focus.
 void stats_export_picture_focus(rt::Picture &picture, bool focused);
 
 // True when the last statement on sqlca succeeded (a SELECT that found no row included). After

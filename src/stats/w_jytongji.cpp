@@ -1,5 +1,6 @@
 #include "stats/w_jytongji.h"
 
+#include "core/style.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_jytongji);
@@ -10,11 +11,11 @@ w_jytongji::w_jytongji() : rt::Window(rt::WindowKind::Popup)
     setIconPicture(QStringLiteral("image\\tongji.ico"));
     setSizeUnits(3150, 1780);
     setCentered(true);
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     create({
         RT_CONTROL(cb_1).at(1372, 1616, 402, 112).text("关  闭").font({QStringLiteral("Tahoma"), 10, 400}).tab(20),
         RT_CONTROL(dw_1).at(69, 64, 3008, 1500).text("dw_tongji").border(rt::Border::Lowered).tab(10),
-        RT_CONTROL(gb_1).at(37, 4, 3072, 1592).backColor(rt::rgb(73, 155, 228)),
+        RT_CONTROL(gb_1).at(37, 4, 3072, 1592).backColor(style::window_blue),
     });
     bind(cb_1.onClicked, &w_jytongji::cb_1_clicked);
 }

@@ -1,6 +1,7 @@
 #include "stats/w_tjcard.h"
 
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "stats/stats_common.h"
@@ -13,7 +14,7 @@ RT_REGISTER_WINDOW(w_tjcard);
 
 namespace {
 
-const QColor kBack = rt::rgb(73, 155, 228);
+const QColor kBack = rt::colorFromLong(style::window_blue);
 const QColor kWhite = rt::rgb(255, 255, 255);
 const QColor kYellow = rt::rgb(255, 255, 0);
 
@@ -54,7 +55,8 @@ w_tjcard::w_tjcard() : rt::Window(rt::WindowKind::Response)
     create({
         RT_CONTROL(mc_3).at(1060, 300, 1239, 640).font(tahoma9).hidden().disabled().tab(40),
         RT_CONTROL(mc_4).at(1060, 420, 1239, 640).font(tahoma9).hidden().disabled().tab(40),
-        RT_CONTROL(dw_1).at(37, 44, 2286, 1212).text("d_tjcardmsg").border(rt::Border::Lowered).tab(10),
+        RT_CONTROL(dw_1).at(37, 44, 2286, 1212).text("d_tjcardmsg").border(rt::Border::Lowered)
+            .scrollBars(rt::ScrollBar::AsNeeded, rt::ScrollBar::Always).tab(10),
         RT_CONTROL(cbx_tjqj).at(2523, 132, 480, 72).text("选择统计区段").font(tahoma9).textColor(kYellow).backColor(kBack),
         RT_CONTROL(ddlb_1).at(2519, 212, 366, 664).font(tahoma10).unsorted().vScroll().tab(20),
         RT_CONTROL(st_3).at(2907, 224, 247, 72).text("分为区段").font(tahoma9).textColor(kWhite).backColor(kBack),
@@ -64,15 +66,14 @@ w_tjcard::w_tjcard() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(sle_1).at(2519, 572, 462, 96).font(tahoma10).tab(30),
         RT_CONTROL(st_1).at(2999, 584, 73, 72).text("分").font(tahoma9).textColor(kWhite).backColor(kBack),
         RT_CONTROL(cb_1).at(2574, 736, 416, 100).text("查询统计").font(tahoma11).tab(10),
-        RT_CONTROL(p_1).at(2565, 880, 453, 108).picture("image\\toexcel1.gif").naturalSize(),
+        RT_CONTROL(p_1).at(2565, 880, 453, 108).picture("image\\toexcel1.gif").naturalSize()
+            .pointer(rt::Pointer::Hand).clickFocus(),
         RT_CONTROL(cb_2).at(2610, 1136, 366, 100).text("退  出").font(tahoma11).tab(20),
         RT_CONTROL(gb_1).at(2391, 28, 791, 1008).text("选择查询类型").font(tahoma9).textColor(kWhite).backColor(kBack).tab(20),
     });
     for (const char *item : {"10", "100", "1000", "10000", "100000", "1000000"}) ddlb_1.AddItem(QString::fromUtf8(item));
     for (const auto &[word, sql] : kComparisons) ddlb_2.AddItem(QString::fromUtf8(word));
     dw_1.setLiveScroll(true);
-    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    stats_export_picture_setup(p_1);
 
     bind(cbx_tjqj.onClicked, &w_tjcard::cbx_tjqj_clicked);
     bind(cbx_zdy.onClicked, &w_tjcard::cbx_zdy_clicked);

@@ -3,7 +3,7 @@
 // over sections of one width, or how many of them meet one typed comparison. Each result row
 // (label, number of cards, share of all such cards) goes into the work table `tjcardmsg_tmp1`,
 // which the window re-creates at every opening, and is shown and exported from `dw_1`.
-#include "query/month_calendar.h"
+#include "runtime/monthcalendar.h"
 #include "runtime/controls.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/decimal.h"
@@ -26,8 +26,8 @@ public:
     rt::CommandButton cb_1;
     rt::Picture p_1;
     rt::CommandButton cb_2;
-    MonthCalendar mc_3;
-    MonthCalendar mc_4;
+    rt::MonthCalendar mc_3;
+    rt::MonthCalendar mc_4;
 
     // Re-creates the work table; -1 (after the box, the rollback and the window's closing)
     // when that fails, 1 otherwise.

@@ -1,11 +1,11 @@
 #include "stats/w_tjdgy.h"
 
-#include "mainwindow/journal_filter.h"
-#include "query/w_qlsz_by_rq.h"
+#include "core/style.h"
 #include "runtime/decimal.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
+#include "shared/typed_period.h"
 #include "stats/stats_common.h"
 
 #include <QStringList>
@@ -14,7 +14,7 @@ RT_REGISTER_WINDOW(w_tjdgy);
 
 namespace {
 
-const QColor kBack = rt::rgb(73, 155, 228);
+const QColor kBack = rt::colorFromLong(style::window_blue);
 const QColor kWhite = rt::rgb(255, 255, 255);
 const QColor kYellow = rt::rgb(255, 255, 0);
 
@@ -46,13 +46,6 @@ QString figure_sql(bool sum, int code, bool period)
            + QStringLiteral(" ) AND ( rq >= :v_start_day ) AND ( rq <= :v_end_day ) GROUP BY tsncode");
 }
 
-void refuse_date(rt::SingleLineEdit &field, const QString &text)
-{
-    rt::messagebox(QStringLiteral("错误!"), text, rt::Icon::StopSign, rt::Buttons::Ok);
-    field.SetFocus();
-    field.SelectText(1, int(field.Text().size()));
-}
-
 } // namespace
 
 w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
@@ -69,32 +62,23 @@ w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
     create({
         RT_CONTROL(mc_3).at(1335, 476, 1239, 640).font(arial9).hidden().disabled(),
         RT_CONTROL(mc_4).at(1339, 592, 1239, 640).font(arial9).hidden().disabled(),
-        RT_CONTROL(dw_1).at(37, 44, 2528, 1212).text("d_tjdgy").border(rt::Border::Lowered).tab(10),
+        RT_CONTROL(dw_1).at(37, 44, 2528, 1212).text("d_tjdgy").border(rt::Border::Lowered)
+            .scrollBars(rt::ScrollBar::AsNeeded, rt::ScrollBar::Always).tab(10),
         RT_CONTROL(rb_2).at(2656, 156, 535, 92).text("所有导购信息").font(arial11).textColor(kYellow).backColor(kBack).tab(20),
         RT_CONTROL(rb_4).at(2661, 288, 535, 92).text("按时间段查询").font(arial11).textColor(kYellow).backColor(kBack).tab(30),
-        RT_CONTROL(p_5).at(2647, 472, 73, 60).picture("image\\ew_calendar.gif"),
+        // The calendar pictures take the focus (a date picked in the start calendar hands it on
+        // to the end calendar's picture), and Enter on them acts as a click.
+        RT_CONTROL(p_5).at(2647, 472, 73, 60).picture("image\\ew_calendar.gif").pointer(rt::Pointer::Hand).clickFocus(),
         RT_CONTROL(sle_7).at(2738, 456, 425, 92).text("起始日期").font(arial9).disabled().tab(40),
-        RT_CONTROL(p_6).at(2647, 596, 73, 60).picture("image\\ew_calendar.gif"),
+        RT_CONTROL(p_6).at(2647, 596, 73, 60).picture("image\\ew_calendar.gif").pointer(rt::Pointer::Hand).clickFocus(),
         RT_CONTROL(sle_8).at(2738, 580, 425, 92).text("终止日期").font(arial9).disabled().tab(50),
         RT_CONTROL(cb_1).at(2702, 736, 416, 100).text("查询统计").font(tahoma11).tab(60),
-        RT_CONTROL(p_1).at(2693, 884, 453, 108).picture("image\\toexcel1.gif").naturalSize(),
+        RT_CONTROL(p_1).at(2693, 884, 453, 108).picture("image\\toexcel1.gif").naturalSize()
+            .pointer(rt::Pointer::Hand).clickFocus(),
         RT_CONTROL(cb_2).at(2725, 1108, 366, 100).text("退  出").font(tahoma11).tab(70),
         RT_CONTROL(gb_1).at(2601, 40, 608, 1008).text("选择查询类型").font(tahoma9).textColor(kWhite).backColor(kBack),
     });
-    for (MonthCalendar *mc : {&mc_3, &mc_4}) {
-        // The whole month shows: a calendar whose font needs more room than its place grows
-        // downwards, over the grid.
-        const QSize need = mc->sizeHint();
-        if (need.height() > mc->height()) mc->resize(mc->width(), need.height());
-        mc->raise();
-    }
     dw_1.setLiveScroll(true);
-    dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (rt::Picture *p : {&p_5, &p_6, &p_1}) p->widget()->setCursor(Qt::PointingHandCursor);
-    // The calendar pictures take the focus (a date picked in the start calendar hands it on to
-    // the end calendar's picture), and Enter on them acts as a click.
-    for (rt::Picture *p : {&p_5, &p_6}) p->widget()->setFocusPolicy(Qt::ClickFocus);
-    stats_export_picture_setup(p_1);
 
     bind(rb_2.onClicked, &w_tjdgy::rb_2_clicked);
     bind(rb_4.onClicked, &w_tjdgy::rb_4_clicked);
@@ -127,13 +111,9 @@ void w_tjdgy::rb_4_clicked()
     sle_7.SelectText(1, int(sle_7.Text().size()));
 }
 
-void w_tjdgy::toggle(MonthCalendar &calendar)
+void w_tjdgy::toggle(rt::MonthCalendar &calendar)
 {
-    if (!rb_4.Checked()) return;
-    const bool show = calendar.isHidden();
-    calendar.setVisible(show);
-    calendar.setEnabled(show);
-    if (show) calendar.raise();
+    if (rb_4.Checked()) calendar.toggle();
 }
 
 void w_tjdgy::p_5_clicked() { toggle(mc_3); }
@@ -151,39 +131,24 @@ void w_tjdgy::p_6_key(int key)
 
 void w_tjdgy::mc_3_dateselected()
 {
-    mc_3.setVisible(false);
-    mc_3.setEnabled(false);
-    sle_7.setText(picked_date_text(mc_3.GetSelectedDate()));
+    mc_3.putAway();
+    sle_7.setText(mc_3.SelectedDateText());
     p_6.SetFocus();
 }
 
 void w_tjdgy::mc_4_dateselected()
 {
-    mc_4.setVisible(false);
-    mc_4.setEnabled(false);
-    sle_8.setText(picked_date_text(mc_4.GetSelectedDate()));
+    mc_4.putAway();
+    sle_8.setText(mc_4.SelectedDateText());
     cb_1.SetFocus();
 }
 
 std::optional<w_tjdgy::Span> w_tjdgy::period_span()
 {
-    const QString badForm = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
-    const QDate start = journal_date(sle_7.Text());
-    if (!start.isValid()) {
-        refuse_date(sle_7, badForm);
-        return std::nullopt;
-    }
-    const QDate end = journal_date(sle_8.Text());
-    if (!end.isValid()) {
-        refuse_date(sle_8, badForm);
-        return std::nullopt;
-    }
-    if (start.daysTo(end) < 0) {
-        refuse_date(sle_8, QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!"));
-        return std::nullopt;
-    }
+    const std::optional<TypedPeriod> p = typed_period(sle_7, sle_8);
+    if (!p) return std::nullopt;
     // Both bounds count, so the span ends with the first moment of the day after the end day.
-    return Span{QDateTime(start, QTime(0, 0)), QDateTime(end.addDays(1), QTime(0, 0))};
+    return Span{QDateTime(p->start, QTime(0, 0)), QDateTime(p->end.addDays(1), QTime(0, 0))};
 }
 
 void w_tjdgy::cb_1_clicked()

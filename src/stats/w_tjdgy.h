@@ -3,7 +3,7 @@
 // points issued and used (times and amounts, reversals taken off), over the whole journal or
 // over a chosen span of days. Each run rebuilds the work table `dgtj`, commits it and shows it
 // in `dw_1`, which prints, previews and exports.
-#include "query/month_calendar.h"
+#include "runtime/monthcalendar.h"
 #include "runtime/controls.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
@@ -15,8 +15,8 @@ class w_tjdgy : public rt::Window {
 public:
     w_tjdgy();
 
-    MonthCalendar mc_3;
-    MonthCalendar mc_4;
+    rt::MonthCalendar mc_3;
+    rt::MonthCalendar mc_4;
     rt::DataWindowControl dw_1;
     rt::RadioButton rb_2;
     rt::RadioButton rb_4;
@@ -50,7 +50,7 @@ private:
     struct Span {
         QDateTime v_start_day, v_end_day;
     };
-    void toggle(MonthCalendar &calendar);
+    void toggle(rt::MonthCalendar &calendar);
     // The span typed into the two date fields, or none after the refusal box.
     std::optional<Span> period_span();
     // Writes the figures of one staff name into its row of `dgtj`; false after a failure.

@@ -4,7 +4,7 @@
 
 #include "app/focus_keys.h"
 #include "core/journal.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "core/sql_error.h"
 #include "runtime/functions.h"
 #include "runtime/keyboard.h"
@@ -61,7 +61,7 @@ TEST_F(Frame, AFailedCommitIsReportedAndStaysInTheOutcome)
     sqlca.execute("update oper set name = 'y' where id = '9999'");
     ASSERT_EQ(sqlca.sqlcode, 0);
     // Another reader holds the file, so the commit cannot write it (and does not wait).
-    sqlite3_busy_timeout(sqlca.handle(), 0);
+    rt::Transaction::setBusyWaitMs(0);
     sqlite3 *reader = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM oper;", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -1,7 +1,7 @@
 // Window tests on a logged-in session: the login driven by the keyboard alone, the session
 // fixture's globals and rows, and a receipt path through the printer double.
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "app/w_login.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/keyboard.h"

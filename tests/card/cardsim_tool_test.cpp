@@ -1,6 +1,6 @@
 // The simulator as a person runs it: the tool on a pseudo-terminal behind a link, with its
 // card built from the settings file and changed by a command on its standard input.
-#include "app/outside.h"
+#include "core/outside.h"
 #include "card/card_track.h"
 #include "card/reader_access.h"
 #include "card_fixture.h"

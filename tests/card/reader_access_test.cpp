@@ -1,6 +1,6 @@
 // The serial settings string, the numbers taken from the reader settings, and which library
 // calls a read and a write make, with recording libraries in place of the reader.
-#include "app/outside.h"
+#include "core/outside.h"
 #include "card/card_track.h"
 #include "card/card_write.h"
 #include "card/reader_access.h"

@@ -1,6 +1,6 @@
 // The serial back end against the reader simulator on a pseudo-terminal pair: reads, writes,
 // refusals and readers that do not answer, which end in a time-out code and never hang.
-#include "card/reader_library.h"
+#include "core/reader_library.h"
 #include "card/serial_line.h"
 #include "cardsim.h"
 

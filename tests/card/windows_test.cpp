@@ -2,7 +2,7 @@
 // swipe hands the card number to the window it names, the card write leaves its outcome, the
 // settings windows keep their keys and the card test shows a member.
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "card/card_track.h"
 #include "card/card_write.h"
 #include "card/reader_access.h"

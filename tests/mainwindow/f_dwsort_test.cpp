@@ -1,5 +1,5 @@
 // Header-click sorting of a grid.
-#include "mainwindow/f_dwsort.h"
+#include "shared/f_dwsort.h"
 
 #include "runtime/datawindow/datawindow.h"
 

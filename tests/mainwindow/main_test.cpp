@@ -9,6 +9,7 @@
 #include "runtime/message.h"
 #include "runtime/profile.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -249,6 +250,7 @@ TEST_F(MainTest, StatisticsLinkFillsTheTableAndOpensTheViewer)
     EXPECT_EQ(value("select jfsye from tongji_tmp"), "5");
     EXPECT_EQ(value("select czy from tongji_tmp"), "所有操作员");
     EXPECT_TRUE(opened("w_jytongji"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)

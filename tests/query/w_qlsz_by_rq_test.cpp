@@ -39,11 +39,11 @@ TEST_F(PickerTest, RefusalsInTheWindowsOwnLine)
 TEST_F(PickerTest, PickedDaysAreHandedBackWithTheResultWord)
 {
     auto &w = harness.open<w_qlsz_by_rq>();
-    EXPECT_TRUE(w.mc_3.isHidden());
+    EXPECT_FALSE(w.mc_3.Visible());
     w.p_6.click();
-    EXPECT_FALSE(w.mc_4.isHidden());
+    EXPECT_TRUE(w.mc_4.Visible());
     w.mc_4.pick(QDate(2012, 6, 5));
-    EXPECT_TRUE(w.mc_4.isHidden());
+    EXPECT_FALSE(w.mc_4.Visible());
     EXPECT_EQ(w.sle_8.Text(), "2012-06-05");
     EXPECT_EQ(w.st_2.Text(), "查询【起始日期 至 2012-06-05】的交易流水");
     w.p_5.click();
@@ -67,7 +67,6 @@ TEST_F(PickerTest, CancelHandsNothingBack)
     EXPECT_FALSE(w.isOpen());
     EXPECT_EQ(g_start_date, "");
     EXPECT_EQ(rt::message().StringParm, "");
-    EXPECT_EQ(picked_date_text(QDate(2012, 3, 5)), "2012-03-05");
 }
 
 } // namespace

@@ -71,3 +71,26 @@ TEST(DateText, EveryReaderAgreesOnTheAcceptedForms)
         if (valid) { EXPECT_EQ(rt::dw::toQDateTime(jd * rt::dw::kMsPerDay + ms).toString(u"yyyy-MM-dd HH:mm:ss"), QString::fromLatin1(c.stored)); }
     }
 }
+
+// The scripts' Date and IsDate read through the same table; a typed day field refuses a time.
+TEST(DateText, DateGivesTheDayOfAValidTextAndRefusesATimeWhereAskedTo)
+{
+    struct Case { const char *in; const char *day; const char *dayWithoutTime; };
+    const Case cases[] = {
+        {"2012-6-1", "2012-06-01", "2012-06-01"},
+        {" 2012/06/01 ", "2012-06-01", "2012-06-01"},
+        {"2012.6.1", "2012-06-01", "2012-06-01"},
+        {"2012-06-01 10:00:00", "2012-06-01", ""},
+        {"2013-02-30", "", ""},
+        {"abc", "", ""},
+        {"", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        const QString text = QString::fromUtf8(c.in);
+        EXPECT_EQ(rt::Date(text).toString(u"yyyy-MM-dd"), QString::fromLatin1(c.day));
+        EXPECT_EQ(rt::IsDate(text), *c.day != 0);
+        EXPECT_EQ(rt::Date(text, rt::TimePart::Refused).toString(u"yyyy-MM-dd"), QString::fromLatin1(c.dayWithoutTime));
+        EXPECT_EQ(rt::IsDate(text, rt::TimePart::Refused), *c.dayWithoutTime != 0);
+    }
+}

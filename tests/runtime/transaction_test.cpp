@@ -28,6 +28,7 @@ protected:
         t->connect();
         ASSERT_EQ(t->sqlcode, 0) << t->sqlerrtext.toStdString();
     }
+    void TearDown() override { Transaction::setBusyWaitMs(Transaction::kDefaultBusyWaitMs); }
 
     void run(const QString &sql, const rt::Params &params = {})
     {
@@ -463,7 +464,7 @@ TEST_F(TransactionTest, ADisconnectThatCannotCommitKeepsTheConnectionAndItsWork)
     t->commit();
     run(QStringLiteral("insert into t values (1)"));
     // Another reader holds the file, so the commit cannot write it (and does not wait).
-    sqlite3_busy_timeout(t->handle(), 0);
+    rt::Transaction::setBusyWaitMs(0);
     sqlite3 *reader = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &reader), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);

@@ -40,7 +40,7 @@ TEST_F(Distribution, OpeningRecreatesAnEmptyTableInSectionsMode)
     EXPECT_TRUE(w.ddlb_1.Enabled());
     EXPECT_FALSE(w.ddlb_2.Enabled());
     EXPECT_FALSE(w.sle_1.Enabled());
-    EXPECT_FALSE(w.mc_3.isVisible());
+    EXPECT_FALSE(w.mc_3.Visible());
     EXPECT_EQ(w.v_zhongshu, 1);
     EXPECT_TRUE(harness.boxes().empty());
 }

@@ -37,7 +37,7 @@ TEST_F(StaffSales, OpensOnTheAllTimeChoiceWithAnEmptyGrid)
     EXPECT_FALSE(w.sle_7.Enabled());
     EXPECT_EQ(w.sle_7.Text(), "起始日期");
     EXPECT_EQ(w.sle_8.Text(), "终止日期");
-    EXPECT_FALSE(w.mc_3.isVisible());
+    EXPECT_FALSE(w.mc_3.Visible());
     EXPECT_FALSE(w.mc_4.Enabled());
     EXPECT_EQ(w.dw_1.RowCount(), 0);
     EXPECT_EQ(w.Title(), "统计导购员销售情况");
@@ -167,25 +167,25 @@ TEST_F(StaffSales, CalendarsActOnlyForAPeriodAndFillTheDateFields)
 {
     auto &w = open_window();
     w.p_5.click();
-    EXPECT_FALSE(w.mc_3.isVisible());
+    EXPECT_FALSE(w.mc_3.Visible());
     w.rb_4.click();
     EXPECT_TRUE(w.sle_7.Enabled());
     EXPECT_TRUE(w.sle_8.Enabled());
     EXPECT_TRUE(w.sle_7.isFocused());
     EXPECT_EQ(w.sle_7.SelectedText(), "起始日期");
     w.p_5.click();
-    EXPECT_TRUE(w.mc_3.isVisible());
+    EXPECT_TRUE(w.mc_3.Visible());
     EXPECT_TRUE(w.mc_3.Enabled());
     w.p_5.click();
-    EXPECT_FALSE(w.mc_3.isVisible());
+    EXPECT_FALSE(w.mc_3.Visible());
     w.p_5.click();
     w.mc_3.pick(QDate(2012, 6, 3));
-    EXPECT_FALSE(w.mc_3.isVisible());
+    EXPECT_FALSE(w.mc_3.Visible());
     EXPECT_EQ(w.sle_7.Text(), "2012-06-03");
     EXPECT_TRUE(w.p_6.isFocused());
     // Enter on the focused calendar picture opens its calendar, as a click does.
     w.p_6.pressKey(rt::KeyEnter);
-    EXPECT_TRUE(w.mc_4.isVisible());
+    EXPECT_TRUE(w.mc_4.Visible());
     w.mc_4.pick(QDate(2012, 12, 25));
     EXPECT_EQ(w.sle_8.Text(), "2012-12-25");
     EXPECT_TRUE(w.cb_1.isFocused());
@@ -193,7 +193,7 @@ TEST_F(StaffSales, CalendarsActOnlyForAPeriodAndFillTheDateFields)
     w.p_6.click();
     w.rb_2.click();
     EXPECT_FALSE(w.sle_8.Enabled());
-    EXPECT_TRUE(w.mc_4.isVisible());
+    EXPECT_TRUE(w.mc_4.Visible());
     w.mc_4.pick(QDate(2013, 1, 9));
     EXPECT_EQ(w.sle_8.Text(), "2013-01-09");
     w.cb_2.click();

@@ -1,7 +1,7 @@
 #include "support/harness.h"
 
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "runtime/application.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/functions.h"
@@ -171,6 +171,8 @@ void reset_global_state()
     rt::setPrintTarget(QString());
     rt::setPrinterStandIn(nullptr);
     rt::setDbErrorHandler(nullptr);
+    // A file another connection holds fails a statement at once: no test waits the wait out.
+    rt::Transaction::setBusyWaitMs(0);
     provide_iccard(nullptr);
     provide_ghc715(nullptr);
     provide_msdp(nullptr);

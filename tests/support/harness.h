@@ -215,7 +215,7 @@ void createDatabase(const QString &file, const QStringList &sqlScripts);
 QString committedValue(const QString &file, const char *sql);
 
 // Another program reading the database file: while it lives it holds a read transaction, so
-// a commit of the program cannot write the file (and, with no wait set, fails at once).
+// a commit of the program cannot write the file (the tests set no busy wait, so it fails at once).
 class HeldReadLock {
 public:
     explicit HeldReadLock(const QString &file);

@@ -17,19 +17,13 @@ const rt::Font ms_sans_serif{QStringLiteral("MS Sans Serif"), 8, 400};
 
 } // namespace
 
-ProgressBar::ProgressBar()
-{
-    setRange(0, 100);
-    setTextVisible(false);
-}
-
 w_dwr_service_progress::w_dwr_service_progress() : rt::Window(rt::WindowKind::Response)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setSizeUnits(1883, 456);
     setBackColor(palette().color(QPalette::Button));
     create({
-        {rt::ControlKind::Other, &uo_bar, QStringLiteral("uo_bar"), 50, 84, 1769, 68},
+        {rt::ControlKind::ProgressBar, &uo_bar, QStringLiteral("uo_bar"), 50, 84, 1769, 68},
         {rt::ControlKind::StaticText, &st_remain, QStringLiteral("st_remain"), 55, 192, 1303, 76, QString(), ms_sans_serif},
         {rt::ControlKind::CommandButton, &cb_cancel, QStringLiteral("cb_cancel"), 1426, 172, 393, 108,
          QStringLiteral("取消(&C)"), ms_sans_serif, {}, {}, {}, 20},
@@ -60,7 +54,7 @@ void w_dwr_service_progress::open()
 
 void w_dwr_service_progress::ue_show_progress(int ai_progress)
 {
-    uo_bar.setValue(ai_progress);
+    uo_bar.setPosition(ai_progress);
     st_remain.setText(QStringLiteral("已导出:") + QStringLiteral("%1").arg(ai_progress, 2, 10, QLatin1Char('0')) + u'%');
 }
 

@@ -4,24 +4,16 @@
 // the walk runs inside the window's modal loop and the opener goes on only after the window
 // has closed again (at the walk's end, or by the cancel button).
 #include "runtime/controls.h"
+#include "runtime/progressbar.h"
 #include "runtime/window.h"
 
-#include <QProgressBar>
-
 class n_dwr_service;
-
-// A horizontal progress bar, 0 to 100.
-class ProgressBar : public rt::ControlOf<QProgressBar> {
-public:
-    ProgressBar();
-    rt::ControlKind kind() const override { return rt::ControlKind::Other; }
-};
 
 class w_dwr_service_progress : public rt::Window {
 public:
     w_dwr_service_progress();
 
-    ProgressBar uo_bar;
+    rt::ProgressBar uo_bar;
     rt::StaticText st_remain;
     rt::CommandButton cb_cancel;
 

@@ -96,7 +96,7 @@ TEST(DwrProgress, ShowsThePercentageWithTwoDigitsAtLeast)
     for (const Case &c : {Case{0, "已导出:00%"}, Case{7, "已导出:07%"}, Case{42, "已导出:42%"}, Case{100, "已导出:100%"}}) {
         w.ue_show_progress(c.progress);
         EXPECT_EQ(w.st_remain.Text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(w.uo_bar.value(), c.progress);
+        EXPECT_EQ(w.uo_bar.Position(), c.progress);
     }
     EXPECT_EQ(w.cb_cancel.Text(), "取消(&C)");
 }

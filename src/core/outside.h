@@ -7,7 +7,7 @@
 // call binds to a stand-in that reports failure the way the callers understand it (the card
 // reader binds to its serial back end, which reports a missing reader as an error code).
 // Texts cross as QString; the libraries themselves deal with their code page.
-#include "card/reader_library.h"
+#include "core/reader_library.h"
 
 #include <QString>
 #include <functional>
@@ -29,7 +29,7 @@ unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer);
 
 // --- Card reader, both families (三晶、索利克 and 金诚信71X系列) ---------------------------
 // The interfaces, their result codes and the serial back end that is bound when no other
-// implementation is provided live in card/reader_library.h.
+// implementation is provided live in core/reader_library.h.
 
 void provide_iccard(std::function<std::unique_ptr<IccardLibrary>()> factory);
 

@@ -1,4 +1,4 @@
-#include "earning/member_lookup.h"
+#include "shared/member_lookup.h"
 
 #include "core/sql_error.h"
 #include "runtime/messagebox.h"

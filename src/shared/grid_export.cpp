@@ -1,7 +1,7 @@
-#include "mainwindow/grid_export.h"
+#include "shared/grid_export.h"
 
 #include "core/globals.h"
-#include "app/outside.h"
+#include "core/outside.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/functions.h"
 #include "runtime/messagebox.h"

@@ -1,10 +1,11 @@
-#include "earning/member_panel_window.h"
+#include "shared/member_panel_window.h"
 
 #include "core/globals.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
-#include "earning/member_lookup.h"
-#include "earning/receipt.h"
+#include "shared/member_lookup.h"
+#include "shared/receipt.h"
 #include "runtime/messagebox.h"
 #include "runtime/profile.h"
 #include "runtime/transaction.h"
@@ -115,8 +116,7 @@ void MemberPanelWindow::sle_13_modified()
 void MemberPanelWindow::cbx_1_clicked()
 {
     const bool on = cbx_1.Checked();
-    rt::SetProfileString(ini_file, QStringLiteral("PRINT"), QStringLiteral("PRINT_FLAG"),
-                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    write_setting(ini::PrintFlag, on ? QStringLiteral("1") : QStringLiteral("0"));
     cb_1.SetVisible(on);
 }
 

@@ -1,14 +1,16 @@
 #pragma once
-// A horizontal progress bar: a position between 0 and its maximum that a script moves forward
-// by steps.
+// A horizontal progress bar: a position between 0 and its maximum (100 unless set) that a
+// script moves forward by steps or sets.
 #include "runtime/control.h"
 
 #include <QProgressBar>
 
-class HProgressBar : public rt::ScriptControlOf<QProgressBar> {
+namespace rt {
+
+class ProgressBar : public ScriptControlOf<QProgressBar> {
 public:
-    HProgressBar() { setTextVisible(false); }
-    rt::ControlKind kind() const override { return rt::ControlKind::Other; }
+    ProgressBar();
+    ControlKind kind() const override { return ControlKind::ProgressBar; }
 
     void setMaxPosition(int max) { setRange(0, max); }
     int MaxPosition() const { return maximum(); }
@@ -21,3 +23,5 @@ public:
 private:
     int step_ = 10;
 };
+
+} // namespace rt

@@ -1,4 +1,4 @@
-#include "mainwindow/f_dwsort.h"
+#include "shared/f_dwsort.h"
 
 #include "runtime/datawindow/datawindow.h"
 

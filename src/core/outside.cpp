@@ -1,4 +1,4 @@
-#include "app/outside.h"
+#include "core/outside.h"
 
 #include "core/globals.h"
 #include "core/string_cipher.h"

@@ -1,4 +1,4 @@
-#include "earning/receipt.h"
+#include "shared/receipt.h"
 
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/dwprint.h"

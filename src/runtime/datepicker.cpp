@@ -1,4 +1,6 @@
-#include "cardissue/date_picker.h"
+#include "runtime/datepicker.h"
+
+namespace rt {
 
 DatePicker::DatePicker()
 {
@@ -12,3 +14,5 @@ void DatePicker::pick(const QDate &d)
     focus();
     setDate(d);
 }
+
+} // namespace rt

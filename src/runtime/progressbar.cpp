@@ -1,0 +1,11 @@
+#include "runtime/progressbar.h"
+
+namespace rt {
+
+ProgressBar::ProgressBar()
+{
+    setRange(0, 100);
+    setTextVisible(false);
+}
+
+} // namespace rt
