@@ -39,6 +39,9 @@ SumCount period_figure(const QString &codes, const QDate &start, const QDate &en
     return r;
 }
 
+bool tongji_fill(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
+                 const QString &g_end);
+
 long journal_count(const char *sql)
 {
     long count = 0;
@@ -63,17 +66,26 @@ void tongji_compute(const QString &period, const QString &oper, const QDate &tod
                     const QString &g_start, const QString &g_end)
 {
     rt::Transaction &sqlca = rt::sqlca();
+    // The work table is refilled apart from other windows' pending work (see the header).
+    sqlca.runApart([&] { return tongji_fill(period, oper, today, g_start, g_end); });
+}
+
+namespace {
+
+bool tongji_fill(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
+                 const QString &g_end)
+{
+    rt::Transaction &sqlca = rt::sqlca();
 
     // The table is created only when it is missing; an existing one, empty or not, is emptied.
     long probe = 0;
     sqlca.select_into(QStringLiteral("select count ( *) from tongji_tmp"), {}, {&probe});
     if (sqlca.sqlcode < 0) {
         sqlca.execute(tongji_create_sql());
-        sql_error();
     } else {
         sqlca.execute(QStringLiteral("delete from tongji_tmp;"));
-        sql_error();
     }
+    if (sqlca.sqlcode < 0) return sql_error(), false;
 
     QDate dt_start;
     QDate dt_end = today.addDays(1);
@@ -149,5 +161,8 @@ void tongji_compute(const QString &period, const QString &oper, const QDate &tod
                    {QStringLiteral("o"), day(dt_start)},
                    {QStringLiteral("p"), day(dt_end.isValid() ? dt_end.addDays(-1) : QDate())},
                    {QStringLiteral("q"), oper}});
-    sql_error();
+    if (sqlca.sqlcode != 0) return sql_error(), false;
+    return true;
 }
+
+} // namespace

@@ -107,4 +107,25 @@ TEST_F(TongjiTest, TableCreatedOnlyWhenMissingAndOthersPendingWorkStays)
     EXPECT_EQ(committed("select count(*) from tongji_tmp"), "<error>");
 }
 
+// With nothing else pending the row is committed at once, so the statistics window keeps no
+// write while it is shown; a row the table refuses is told and takes back the refill only.
+TEST_F(TongjiTest, TheRefillIsCommittedAtOnceAndAFailureTakesBackOnlyIt)
+{
+    rt::sqlca().commit();
+    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_EQ(committed("select count(*) from tongji_tmp"), "1");
+    EXPECT_EQ(committed("select start_date from tongji_tmp"), "2012-06-23");
+
+    run(QStringLiteral("insert into jfsp (jfsp, frist) values ('未保存', 0)"));
+    run(QStringLiteral("create temp trigger refuse_row before insert on tongji_tmp "
+                       "begin select raise(abort, 'work table full'); end"));
+    harness.answer_next("数据库错误", rt::Ok);
+    tongji_compute(kPeriodMonth, kAllOperators, today, {}, {});
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.contains("work table full"));
+    EXPECT_EQ(field("start_date"), "2012-06-23") << "the row of the last refill";
+    EXPECT_EQ(value("select count(*) from jfsp where jfsp = '未保存'"), "1");
+    EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+}
+
 } // namespace
