@@ -68,8 +68,9 @@ int main(int argc, char **argv)
     must(db, QStringLiteral("COMMIT"));
 
     const double check = best_of_three([&] {
-        if (check_database_file(file).refused) {
-            std::fprintf(stderr, "the check refused the file\n");
+        const DatabaseRefusal r = check_database_file(file);
+        if (r.refused) {
+            std::fprintf(stderr, "the check refused the file: %s\n", qPrintable(r.reason));
             std::exit(1);
         }
     });
