@@ -2,17 +2,27 @@
 # add-points save waits, then tells the operator it failed and commits nothing; once the other
 # program lets go, the same save goes through, once.
 
-# Answers every error box that comes within a few seconds (the window's own refusal and, where
-# the save tells it, the database-error box); fails when none comes.
+# Answers every error box that comes within 20 seconds (the window's own refusal and, where the
+# save tells it, the database-error box), until none has come for two seconds; fails when none
+# comes at all.
 answer_error_boxes() { # shot-name
-  local box answered=0
-  for _ in 1 2 3; do
-    box=$(timeout 12 xdotool search --sync --onlyvisible --name '^(错误|数据库错误)$' 2>/dev/null | head -1) || true
-    [ -n "$box" ] || break
-    [ "$answered" = 1 ] || shot "$1"
-    answered=1
-    xdotool windowactivate --sync "$box" key Return
-    sleep 0.5
+  local box title answered=0 quiet=0
+  for _ in $(seq 200); do
+    box=""
+    for title in "错误" "数据库错误"; do
+      box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) || true
+      [ -n "$box" ] && break
+    done
+    if [ -n "$box" ]; then
+      [ "$answered" = 1 ] || shot "$1"
+      answered=1
+      quiet=0
+      xdotool windowactivate --sync "$box" key Return
+    elif [ "$answered" = 1 ]; then
+      quiet=$((quiet + 1))
+      [ "$quiet" -ge 20 ] && break
+    fi
+    sleep 0.1
   done
   [ "$answered" = 1 ] || fail "no error box while the file was held"
 }
