@@ -126,10 +126,13 @@ TEST(Startup, AFileThatIsNoSoundDatabaseOfThisSystemIsRefusedUntouched)
         {"another program's database",
          [](const support::Harness &h) {
              const QString other = h.path(QStringLiteral("other.db"));
-             support::createDatabase(other, {QStringLiteral("create table notes (t text); insert into notes values ('x');")});
+             sqlite3 *db = nullptr;
+             sqlite3_open(QFile::encodeName(other).constData(), &db);
+             sqlite3_exec(db, "create table notes (t text); insert into notes values ('x');", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
              return support::readFile(other);
          },
-         "不是积分系统的数据库", rt::Icon::Information},
+         "缺少表", rt::Icon::Information},
         {"a damaged database of this system",
          [](const support::Harness &h) { return with_damaged_journal(h.database()); }, "备份", rt::Icon::StopSign},
     };
