@@ -25,15 +25,15 @@ void rebuild_shengritmp()
     rt::Transaction &sqlca = rt::sqlca();
     // Made anew apart from any work another window has pending: a failure takes back only the
     // rebuild, and the table as it was stays.
-    sqlca.runApart([&] {
+    const bool kept = sqlca.runApart([&] {
         sqlca.execute(QStringLiteral("drop table shengri_tmp;"));
         sqlca.execute(QStringLiteral(" create table shengri_tmp ( id char(25),name char(10), xb char(2), gddh char(20),"
                                      "shouji char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );"));
-        if (sqlca.sqlcode != 0) return sql_error(), false;
+        if (sqlca.sqlcode != 0) return false;
         sqlca.execute(QStringLiteral(" create UNIQUE index idx_shengri on shengri_tmp ( id );"));
-        if (sqlca.sqlcode != 0) return sql_error(), false;
-        return true;
+        return sqlca.sqlcode == 0;
     });
+    if (!kept) sql_error();
 }
 
 QDate birthday_in_year(const QDate &birth, int year)
@@ -63,8 +63,13 @@ void ins_shengritmp(int bt_day)
     const QDate today = rt::today();
     // The refill stands apart from any work another window has pending: it never commits or
     // rolls back that work, and a failed statement (reported once) takes back only the refill.
-    const auto failed = [] { return sql_error(), false; };
-    sqlca.runApart([&] {
+    bool shown = false;
+    const auto failed = [&] {
+        sql_error();
+        shown = true;
+        return false;
+    };
+    const bool kept = sqlca.runApart([&] {
         sqlca.execute(QStringLiteral("delete from shengri_tmp "));
         if (sqlca.sqlcode < 0) return failed();
         std::unique_ptr<rt::Cursor> find_cur1 = sqlca.declare(QStringLiteral(
@@ -103,6 +108,8 @@ void ins_shengritmp(int bt_day)
         find_cur1->close();
         return true;
     });
+    // The file not to be had for writing, or a failed commit.
+    if (!kept && !shown) sql_error();
 }
 
 QString birthdaycount(int bt_day)

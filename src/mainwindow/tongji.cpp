@@ -66,8 +66,11 @@ void tongji_compute(const QString &period, const QString &oper, const QDate &tod
                     const QString &g_start, const QString &g_end)
 {
     rt::Transaction &sqlca = rt::sqlca();
-    // The work table is refilled apart from other windows' pending work (see the header).
-    sqlca.runApart([&] { return tongji_fill(period, oper, today, g_start, g_end); });
+    // The work table is refilled apart from other windows' pending work (see the header). A
+    // failed statement of the refill is shown by it; the file not to be had or a failed commit
+    // is shown here.
+    bool filled = true;
+    if (!sqlca.runApart([&] { return filled = tongji_fill(period, oper, today, g_start, g_end); }) && filled) sql_error();
 }
 
 namespace {
