@@ -1,5 +1,6 @@
 #include "app/mossgate.h"
 
+#include "app/database_check.h"
 #include "core/globals.h"
 #include "core/sql_error.h"
 #include "runtime/datawindow/datawindow.h"
@@ -32,12 +33,20 @@ void mossgate::open(const QString &commandline)
     sqlca.database.clear();
     sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
                    + g_dbname + QStringLiteral("'");
-    sqlca.connect();
+    // A file that is not this system's database, or is damaged, is refused before the
+    // connection could write anything into it.
+    const DatabaseRefusal check = check_database_file(g_dbname);
+    if (check.refused) {
+        sqlca.setError(-1, check.reason);
+    } else {
+        sqlca.connect();
+    }
     if (sqlca.sqlcode != 0) {
         rt::messagebox(QStringLiteral("数据库连接失败"),
                        QStringLiteral("请与管理员联系。错误号:") + QString::number(sqlca.sqlcode)
                            + QStringLiteral("\r\n错误原因:") + sqlca.sqlerrtext,
-                       rt::Icon::Information, rt::Buttons::Ok);
+                       check.damaged ? rt::Icon::StopSign : rt::Icon::Information,
+                       rt::Buttons::Ok);
         return;
     }
     rt::Open(QStringLiteral("w_login"));

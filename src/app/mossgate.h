@@ -11,8 +11,9 @@ public:
     // Names the application.
     void create();
     // The start-up: paths from the current folder, the connection, then the login. When the
-    // database cannot be reached it shows why and opens no window, so the run ends. The
-    // command line is not used.
+    // database cannot be reached, or data/points is no sound database of this system (empty,
+    // another program's, damaged), it shows why and opens no window, so the run ends; such a
+    // file is left as it was. The command line is not used.
     void open(const QString &commandline);
 };
 

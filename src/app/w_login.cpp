@@ -2,6 +2,7 @@
 
 #include "app/check_table.h"
 #include "app/focus_keys.h"
+#include "core/sql_error.h"
 #include "core/globals.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
@@ -85,7 +86,9 @@ void w_login::open()
                        rt::Icon::Information, rt::Buttons::Ok);
         rt::Close(this);
     }
-    check_table();
+    // An older database is brought up to date and saved at once, so that no write waits while
+    // the login waits for the operator (another counter may be saving meanwhile).
+    if (!rt::sqlca().runApart([] { return check_table() == 0; })) sql_error();
 }
 
 int w_login::function_login()

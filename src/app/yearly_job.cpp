@@ -47,6 +47,21 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     rt::Transaction &sqlca = rt::sqlca();
     const auto go_on = [&](yearly_step s) { return !progress || progress(s); };
 
+    // A second counter may have logged in on the same first day of the year: the write lock is
+    // taken before anything is read, and the business year stored now decides, so that only
+    // one of them raises the ages.
+    if (!sqlca.beginIfNeeded()) return fail();
+    QDateTime stored;
+    bool storedNull = false;
+    sqlca.select_into(QStringLiteral("select current_data from xtcs"), {}, {rt::HostVar(&stored, &storedNull)});
+    if (sqlca.sqlcode < 0) return fail();
+    if (sqlca.sqlcode == 0 && !storedNull && stored.isValid() && stored.date().year() >= today.year()) {
+        sqlca.commit();
+        if (sqlca.sqlcode < 0) return fail();
+        go_on(yearly_step::committed);
+        return yearly_outcome::done;
+    }
+
     // The age column was created as text; the database may refuse to turn it into a number
     // (an age that is no number), which is shown and does not stop the job.
     sqlca.execute(QStringLiteral("alter   table   sell_user   alter   column   nl   int;"));

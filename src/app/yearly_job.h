@@ -4,6 +4,8 @@
 // birthday (sell_user.changshengri). The business date moves into the new year in the same
 // unit of work, so the job is committed whole or not at all: a run cut off anywhere leaves the
 // old year standing, the next login runs the job again, and no age is ever raised twice.
+// The job holds the file's write lock from its first read, and a business date already in
+// this year (another counter ran the job meanwhile) ends it with nothing changed.
 #include <QDate>
 #include <functional>
 

@@ -24,12 +24,17 @@ QDate date_of(const rt::Value &v)
 void rebuild_shengritmp()
 {
     rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("drop table shengri_tmp;"));
-    sqlca.execute(QStringLiteral(" create table shengri_tmp ( id char(25),name char(10), xb char(2), gddh char(20),"
-                                 "shouji char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );"));
-    sql_error();
-    sqlca.execute(QStringLiteral(" create UNIQUE index idx_shengri on shengri_tmp ( id );"));
-    sql_error();
+    // Made anew apart from any work another window has pending: a failure takes back only the
+    // rebuild, and the table as it was stays.
+    const bool kept = sqlca.runApart([&] {
+        sqlca.execute(QStringLiteral("drop table shengri_tmp;"));
+        sqlca.execute(QStringLiteral(" create table shengri_tmp ( id char(25),name char(10), xb char(2), gddh char(20),"
+                                     "shouji char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );"));
+        if (sqlca.sqlcode != 0) return false;
+        sqlca.execute(QStringLiteral(" create UNIQUE index idx_shengri on shengri_tmp ( id );"));
+        return sqlca.sqlcode == 0;
+    });
+    if (!kept) sql_error();
 }
 
 QDate birthday_in_year(const QDate &birth, int year)
@@ -57,44 +62,55 @@ void ins_shengritmp(int bt_day)
 {
     rt::Transaction &sqlca = rt::sqlca();
     const QDate today = rt::today();
-    sqlca.execute(QStringLiteral("delete from shengri_tmp "));
-    sql_error();
-    std::unique_ptr<rt::Cursor> find_cur1 = sqlca.declare(QStringLiteral(
-        "SELECT id , name , xb , gddh , shouji , shengri , scye , ye , srlx , changshengri FROM sell_user "
-        "where YEAR ( shengri ) <> '1899' and shengri is not null and bz <> 3 "));
-    find_cur1->open();
-    sql_error();
-    QString id, name, xb, gddh, shouji, srlx;
-    rt::Value shengri, scye, ye, changshengri;
-    const std::vector<rt::HostVar> into = {&id, &name, &xb, &gddh, &shouji, &shengri, &scye, &ye, &srlx, &changshengri};
-    find_cur1->fetch(into);
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        const QDate birth = date_of(shengri);
-        const bool lunar = srlx.trimmed() == QStringLiteral("农历");
-        const std::optional<int> syts = birthday_countdown(today, date_of(changshengri), birth, lunar);
-        if (syts && *syts < bt_day) {
-            const QDate shown = birthday_in_year(birth, today.year());
-            sqlca.execute(QStringLiteral("insert into shengri_tmp ( id , name , xb , gddh , shouji , shengri , scye , ye , "
-                                         "srlx , syts ) values ( :id , :name , :xb , :gddh , :shouji , :shengri , :scye , "
-                                         ":ye , :srlx , :syts )"),
-                          {{QStringLiteral("id"), id},
-                           {QStringLiteral("name"), name},
-                           {QStringLiteral("xb"), xb},
-                           {QStringLiteral("gddh"), gddh},
-                           {QStringLiteral("shouji"), shouji},
-                           {QStringLiteral("shengri"), QDateTime(shown, QTime(0, 0))},
-                           {QStringLiteral("scye"), scye},
-                           {QStringLiteral("ye"), ye},
-                           {QStringLiteral("srlx"), srlx},
-                           {QStringLiteral("syts"), *syts}});
-            sql_error();
-        }
-        find_cur1->fetch(into);
+    // The refill stands apart from any work another window has pending: it never commits or
+    // rolls back that work, and a failed statement (reported once) takes back only the refill.
+    bool shown = false;
+    const auto failed = [&] {
         sql_error();
-    }
-    find_cur1->close();
-    sqlca.commit();
+        shown = true;
+        return false;
+    };
+    const bool kept = sqlca.runApart([&] {
+        sqlca.execute(QStringLiteral("delete from shengri_tmp "));
+        if (sqlca.sqlcode < 0) return failed();
+        std::unique_ptr<rt::Cursor> find_cur1 = sqlca.declare(QStringLiteral(
+            "SELECT id , name , xb , gddh , shouji , shengri , scye , ye , srlx , changshengri FROM sell_user "
+            "where YEAR ( shengri ) <> '1899' and shengri is not null and bz <> 3 "));
+        find_cur1->open();
+        if (sqlca.sqlcode < 0) return failed();
+        QString id, name, xb, gddh, shouji, srlx;
+        rt::Value shengri, scye, ye, changshengri;
+        const std::vector<rt::HostVar> into = {&id, &name, &xb, &gddh, &shouji, &shengri, &scye, &ye, &srlx, &changshengri};
+        find_cur1->fetch(into);
+        while (sqlca.sqlcode == 0) {
+            const QDate birth = date_of(shengri);
+            const bool lunar = srlx.trimmed() == QStringLiteral("农历");
+            const std::optional<int> syts = birthday_countdown(today, date_of(changshengri), birth, lunar);
+            if (syts && *syts < bt_day) {
+                const QDate shown = birthday_in_year(birth, today.year());
+                sqlca.execute(QStringLiteral("insert into shengri_tmp ( id , name , xb , gddh , shouji , shengri , scye , ye , "
+                                             "srlx , syts ) values ( :id , :name , :xb , :gddh , :shouji , :shengri , :scye , "
+                                             ":ye , :srlx , :syts )"),
+                              {{QStringLiteral("id"), id},
+                               {QStringLiteral("name"), name},
+                               {QStringLiteral("xb"), xb},
+                               {QStringLiteral("gddh"), gddh},
+                               {QStringLiteral("shouji"), shouji},
+                               {QStringLiteral("shengri"), QDateTime(shown, QTime(0, 0))},
+                               {QStringLiteral("scye"), scye},
+                               {QStringLiteral("ye"), ye},
+                               {QStringLiteral("srlx"), srlx},
+                               {QStringLiteral("syts"), *syts}});
+                if (sqlca.sqlcode != 0) return failed();
+            }
+            find_cur1->fetch(into);
+        }
+        if (sqlca.sqlcode < 0) return failed();
+        find_cur1->close();
+        return true;
+    });
+    // The file not to be had for writing, or a failed commit.
+    if (!kept && !shown) sql_error();
 }
 
 QString birthdaycount(int bt_day)

@@ -6,6 +6,8 @@
 
 // The statements that make the work table anew when the main window opens: the old table is
 // dropped (unreported: it may not exist yet), then the table and its unique index are created.
+// The rebuild stands apart from other windows' pending work (rt::Transaction::runApart): a
+// failure is shown and leaves the old table.
 void rebuild_shengritmp();
 
 // When a member's next birthday comes, counted from `today`:
@@ -25,7 +27,9 @@ std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year
 QDate birthday_in_year(const QDate &birth, int year);
 
 // Refills `shengri_tmp` with the members (birth date set, card not closed) whose birthday
-// comes within `bt_day` days, the days left in `syts`, and commits.
+// comes within `bt_day` days, the days left in `syts`. The refill stands apart from other
+// windows' pending work: with none pending it is committed at once; a failed statement is shown
+// once and takes back the refill only.
 void ins_shengritmp(int bt_day);
 
 // The reminder line: "<days>日内无人过生日", "<n>人 今日 <m>人" or "<n>人 今日无".

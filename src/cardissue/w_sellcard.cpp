@@ -199,13 +199,7 @@ void w_sellcard::sle_2_getfocus() { sle_2.SelectText(1, sle_2.Text().length()); 
 void w_sellcard::sle_4_getfocus() { sle_4.SelectText(1, sle_4.Text().length()); }
 
 // The chosen staff member is the one pre-selected next time.
-void w_sellcard::ddlb_6_modified()
-{
-    rt::Transaction &t = rt::sqlca();
-    t.execute(QStringLiteral("update dgy set frist =0 where 1 =1"));
-    sql_error();
-    t.execute(QStringLiteral("update dgy set frist =1 where dgy = :dgy"), {{QStringLiteral("dgy"), ddlb_6.Text()}});
-}
+void w_sellcard::ddlb_6_modified() { choose_pick("dgy", ddlb_6.Text(), false); }
 
 void w_sellcard::cbx_2_clicked()
 {
@@ -279,6 +273,63 @@ void w_sellcard::save()
         ddlb_4.SetFocus();
         return;
     }
+    if (g_hkbz == QLatin1String("0")) {
+        // In swipe mode no row waits in the window while the card is swiped: the rows are tried
+        // and taken back at once, so that a refusal still comes before the card is touched, and
+        // they are written and committed once the card holds the number (the timer).
+        QString refusal;
+        bool tried = false;
+        t.runApart([&] {
+            tried = true;
+            refusal = write_issue(cardno, bday, v_xt_date);
+            return false;
+        });
+        if (!tried) {
+            sql_error();   // the file could not be had for writing
+            return;
+        }
+        if (!refusal.isEmpty()) {
+            refuse_save(refusal);
+            return;
+        }
+        const int write_flag = rt::messagebox(QStringLiteral("提示！"), QStringLiteral("是否写卡信息？"),
+                                              rt::Icon::Exclamation, rt::Buttons::YesNo, 1);
+        if (write_flag == rt::Yes) {
+            // The timer settles this issue on the outcome of this write and of no other.
+            vg_w_flag = 0;
+            awaiting_write_ = true;
+            written_issue_ = {cardno, bday, v_xt_date};
+            rt::OpenWithParm(QStringLiteral("w_writecard"), cardno, this);
+            return;
+        }
+    }
+    const QString refusal = write_issue(cardno, bday, v_xt_date);
+    if (!refusal.isEmpty()) {
+        refuse_save(refusal);
+        return;
+    }
+    // No stripe write: the issue is complete now, and is committed before it is called so.
+    t.commit();
+    if (t.sqlcode != 0) {
+        sql_error();
+        refuse_save(QStringLiteral("磁卡发售错误!"));
+        return;
+    }
+    rt::messagebox(QStringLiteral("提示!"), QStringLiteral("磁卡发售成功!"));
+    if (g_hkbz != QLatin1String("0")) {
+        sle_1.setText(QString());
+        sle_2.setText(QStringLiteral("无"));
+        ddlb_4.SelectItem(0);
+        ddlb_5.SelectItem(0);
+        flag_cardno = 0;
+    }
+    g_message = QStringLiteral("sell_ok");
+    sle_1.SetFocus();
+}
+
+QString w_sellcard::write_issue(const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date)
+{
+    rt::Transaction &t = rt::sqlca();
     // From here every row of the issue stands or falls together: the remembered unit and
     // address, the member and the opening journal row.
     remember_unit(ddlb_1.Text());
@@ -300,42 +351,9 @@ void w_sellcard::save()
                {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
                {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
                {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
-    if (t.sqlcode != 0) {
-        refuse_save(QStringLiteral("输入信息不全或格式有误!"));
-        return;
-    }
-    if (card_sell() == -1) {
-        refuse_save(QStringLiteral("磁卡发售错误!"));
-        return;
-    }
-    if (g_hkbz == QLatin1String("0")) {
-        const int write_flag = rt::messagebox(QStringLiteral("提示！"), QStringLiteral("是否写卡信息？"),
-                                              rt::Icon::Exclamation, rt::Buttons::YesNo, 1);
-        if (write_flag == rt::Yes) {
-            // The timer settles this issue on the outcome of this write and of no other.
-            vg_w_flag = 0;
-            awaiting_write_ = true;
-            rt::OpenWithParm(QStringLiteral("w_writecard"), cardno, this);
-            return;
-        }
-    }
-    // No stripe write: the issue is complete now, and is committed before it is called so.
-    t.commit();
-    if (t.sqlcode != 0) {
-        sql_error();
-        refuse_save(QStringLiteral("磁卡发售错误!"));
-        return;
-    }
-    rt::messagebox(QStringLiteral("提示!"), QStringLiteral("磁卡发售成功!"));
-    if (g_hkbz != QLatin1String("0")) {
-        sle_1.setText(QString());
-        sle_2.setText(QStringLiteral("无"));
-        ddlb_4.SelectItem(0);
-        ddlb_5.SelectItem(0);
-        flag_cardno = 0;
-    }
-    g_message = QStringLiteral("sell_ok");
-    sle_1.SetFocus();
+    if (t.sqlcode != 0) return QStringLiteral("输入信息不全或格式有误!");
+    if (card_sell() == -1) return QStringLiteral("磁卡发售错误!");
+    return {};
 }
 
 int w_sellcard::card_sell()
@@ -358,15 +376,22 @@ void w_sellcard::timer()
     rt::Message &msg = rt::message();
     if (awaiting_write_ && vg_w_flag != 0) {
         awaiting_write_ = false;
-        if (vg_w_flag == 1) {
-            vg_w_flag = 0;
-            rt::sqlca().commit();
-            rt::messagebox(QStringLiteral("写卡信息"), QStringLiteral("磁卡发售成功!"));
-            rt::CloseWithReturn(this, QStringLiteral("reflash"));
-            return;
-        }
-        // Cleared before the box, so that the outcome is acted on once.
+        // Cleared before any box, so that the outcome is acted on once.
+        const bool written = vg_w_flag == 1;
         vg_w_flag = 0;
+        if (written) {
+            // The card holds the number: the issue's rows are written and committed now.
+            rt::Transaction &t = rt::sqlca();
+            const IssueRows &r = written_issue_;
+            const bool rows = write_issue(r.cardno, r.bday, r.time).isEmpty();
+            if (rows) t.commit();
+            if (rows && t.sqlcode == 0) {
+                rt::messagebox(QStringLiteral("写卡信息"), QStringLiteral("磁卡发售成功!"));
+                rt::CloseWithReturn(this, QStringLiteral("reflash"));
+                return;
+            }
+            sql_error();   // a failed statement or commit
+        }
         rt::sqlca().rollback();
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("磁卡发售失败!"), rt::Icon::StopSign);
     }

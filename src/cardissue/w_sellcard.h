@@ -4,6 +4,7 @@
 // card's opening journal row together; they are committed at once without a stripe write, and
 // after the card-write window's outcome with one (the window's timer). Opened by main with
 // Open and no parameter.
+#include "members/birthday_entry.h"
 #include "runtime/datepicker.h"
 #include "runtime/controls.h"
 #include "runtime/window.h"
@@ -51,7 +52,19 @@ private:
     void reload_staff();
     // Ends a save that wrote rows but cannot finish: every row of it is taken back.
     void refuse_save(const QString &text);
+    // Writes the rows of the issue on sqlca, uncommitted: the remembered unit and address, the
+    // member and its opening journal row. Returns the refusal to show ("输入信息不全或格式有误!"
+    // or "磁卡发售错误!"), empty when every row was written.
+    QString write_issue(const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date);
+
+    // The issue whose card is being written: its rows are written once the card holds it.
+    struct IssueRows {
+        QString cardno;
+        BirthdayEntry bday;
+        QString time;
+    };
 
     int flag_cardno = 0;
     bool awaiting_write_ = false;   // the card-write window was opened for this window's issue
+    IssueRows written_issue_;
 };

@@ -40,6 +40,9 @@ SumCount period_figure(const QString &codes, const QDate &start, const QDate &en
     return r;
 }
 
+bool tongji_fill(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
+                 const QString &g_end);
+
 long journal_count(const char *sql)
 {
     long count = 0;
@@ -64,17 +67,29 @@ void tongji_compute(const QString &period, const QString &oper, const QDate &tod
                     const QString &g_start, const QString &g_end)
 {
     rt::Transaction &sqlca = rt::sqlca();
+    // The work table is refilled apart from other windows' pending work (see the header). A
+    // failed statement of the refill is shown by it; the file not to be had or a failed commit
+    // is shown here.
+    bool filled = true;
+    if (!sqlca.runApart([&] { return filled = tongji_fill(period, oper, today, g_start, g_end); }) && filled) sql_error();
+}
+
+namespace {
+
+bool tongji_fill(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
+                 const QString &g_end)
+{
+    rt::Transaction &sqlca = rt::sqlca();
 
     // The table is created only when it is missing; an existing one, empty or not, is emptied.
     long probe = 0;
     sqlca.select_into(QStringLiteral("select count ( *) from tongji_tmp"), {}, {&probe});
     if (sqlca.sqlcode < 0) {
         sqlca.execute(tongji_create_sql());
-        sql_error();
     } else {
         sqlca.execute(QStringLiteral("delete from tongji_tmp;"));
-        sql_error();
     }
+    if (sqlca.sqlcode < 0) return sql_error(), false;
 
     QDate dt_start;
     QDate dt_end = today.addDays(1);
@@ -150,5 +165,8 @@ void tongji_compute(const QString &period, const QString &oper, const QDate &tod
                    {QStringLiteral("o"), day(dt_start)},
                    {QStringLiteral("p"), day(dt_end.isValid() ? dt_end.addDays(-1) : QDate())},
                    {QStringLiteral("q"), oper}});
-    sql_error();
+    if (sqlca.sqlcode != 0) return sql_error(), false;
+    return true;
 }
+
+} // namespace

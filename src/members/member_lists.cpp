@@ -49,16 +49,18 @@ bool clear_pick_list(const QString &question, const QString &deleteSql, const QS
     if (rt::messagebox(QStringLiteral("提示"), question, rt::Icon::Exclamation, rt::Buttons::OkCancel, 1) != rt::Ok)
         return false;
     rt::Transaction &t = rt::sqlca();
-    t.execute(deleteSql);
-    // The placeholder goes in only once the old rows are gone, so that the list never holds
-    // it twice; a failure of either statement takes back both.
-    if (t.sqlcode == 0) {
+    // The clear is saved at once, on its own, so that no write waits in the window while the
+    // operator goes on. The placeholder goes in only once the old rows are gone, so that the
+    // list never holds it twice; a failure of either statement takes back both (and nothing
+    // else).
+    const bool cleared = t.runApart([&] {
+        t.execute(deleteSql);
+        if (t.sqlcode != 0) return false;
         t.execute(insertSql);
-        if (t.sqlcode == 0) return true;
-    }
-    sql_error();
-    t.rollback();
-    return true;
+        return t.sqlcode == 0;
+    });
+    if (!cleared) sql_error();
+    return cleared;
 }
 
 bool clear_zz()
@@ -117,18 +119,24 @@ void choose_pick(const char *table, const QString &name, bool add_missing)
 {
     const QString t = QString::fromLatin1(table);
     rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("update %1 set frist =0 where 1 =1").arg(t));
-    sql_error();
-    if (add_missing) {
-        QString found;
-        sqlca.select_into(QStringLiteral("select %1 from %1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}},
-                          {&found});
-        sql_error();
-        if (sqlca.sqlcode == 100) {
-            sqlca.execute(QStringLiteral("insert into %1 ( %1 , frist ) values ( :name , '1' )").arg(t),
-                          {{QStringLiteral("name"), name}});
-            return;
+    // The choice is saved at once, on its own: the window keeps no write pending while the
+    // operator goes on, and a failure takes back the choice only.
+    const bool kept = sqlca.runApart([&] {
+        sqlca.execute(QStringLiteral("update %1 set frist =0 where 1 =1").arg(t));
+        if (sqlca.sqlcode < 0) return false;
+        if (add_missing) {
+            QString found;
+            sqlca.select_into(QStringLiteral("select %1 from %1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}},
+                              {&found});
+            if (sqlca.sqlcode < 0) return false;
+            if (sqlca.sqlcode == 100) {
+                sqlca.execute(QStringLiteral("insert into %1 ( %1 , frist ) values ( :name , '1' )").arg(t),
+                              {{QStringLiteral("name"), name}});
+                return sqlca.sqlcode == 0;
+            }
         }
-    }
-    sqlca.execute(QStringLiteral("update %1 set frist =1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}});
+        sqlca.execute(QStringLiteral("update %1 set frist =1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}});
+        return sqlca.sqlcode == 0;
+    });
+    if (!kept) sql_error();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The remembered address and unit lists (sell_zz, sell_dw) and the sales-staff list (dgy):
 // clearing them after a confirmation, remembering a typed text once, and filling a window's
-// pick list from them. Every statement runs on sqlca; nothing here commits or rolls back
-// except the pick-list fills, which end the work they read in, as the windows expect.
+// pick list from them. Every statement runs on sqlca. A clear and a choice are saved at once,
+// each on its own; the pick-list fills end the work they read in, as the windows expect.
 #include <QString>
 
 namespace rt {
@@ -10,9 +10,10 @@ class DropDownListBox;
 }
 
 // Empty sell_zz / sell_dw / dgy after the operator confirms, leaving the placeholder "无" (in
-// dgy marked as pre-selected). Cancel sends no statement. The statements stay pending.
-// Returns whether the operator confirmed, so that a window showing the list knows whether it
-// still holds its entries.
+// dgy marked as pre-selected). Cancel sends no statement. The clear is saved at once on its own
+// (rt::Transaction::runApart), never with other work. Returns whether the list was cleared, so
+// that a window showing the list knows whether it still holds its entries: false after Cancel
+// and after a failure (shown with the database-error box, the table unchanged).
 bool clear_zz();
 // The shape of every such clearer: asks `question` ("提示", OK/Cancel), then deletes the rows
 // and inserts the placeholder. The placeholder goes in only after a successful delete; a
@@ -37,5 +38,7 @@ QString marked_staff();
 
 // Makes `name` the pre-selected entry (frist = 1) of the pick-list table `table` (jfsp, jfdhsp
 // or dgy, whose name column is named like the table): every other row loses the mark; a name
-// the table lacks is added marked when `add_missing`. Nothing is committed.
+// the table lacks is added marked when `add_missing`. The choice is saved at once on its own
+// (rt::Transaction::runApart), so no write waits while the operator goes on; a failure is shown
+// with the database-error box and changes nothing.
 void choose_pick(const char *table, const QString &name, bool add_missing);

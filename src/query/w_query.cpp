@@ -378,21 +378,21 @@ bool w_query::journal(bool oneCard)
 // Rebuilds tjcardmsg_tmp for the period: one row per member card with the points it earned
 // (added less reversed), the count of its additions less its reversals and its balance after
 // its last journal row in the period; then shows it, most points first.
-bool w_query::cumulative_points()
+namespace {
+
+enum class CardPointsFill { Filled, NotCreated, Failed };
+
+// The rebuild of the work table itself; a failed statement of it is shown (but for the
+// creation, which the window tells in its own words).
+CardPointsFill fill_card_points(const QDate &start, const QDate &end)
 {
-    QDate start, end;
-    if (!period(&start, &end)) return false;
     rt::Transaction &sqlca = rt::sqlca();
     sqlca.execute(QStringLiteral("DROP TABLE tjcardmsg_tmp;"));
     sqlca.execute(QStringLiteral("CREATE TABLE tjcardmsg_tmp ") + QStringLiteral("(user_id varchar(6) NOT NULL,")
                   + QStringLiteral("user_name varchar(10) NOT NULL,") + QStringLiteral("user_gddh varchar(20),")
                   + QStringLiteral("user_shouji varchar(20),") + QStringLiteral("user_jfcs  long,") + QStringLiteral("user_ljjf currency,")
                   + QStringLiteral("user_jfye currency,") + QStringLiteral("user_khrq datetime,") + QStringLiteral("user_bz byte) ; "));
-    if (sqlca.sqlcode != 0) {
-        sqlca.rollback();
-        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("创建临时卡积分累计统计表失败!"), rt::Icon::StopSign, rt::Buttons::Ok);
-        return false;
-    }
+    if (sqlca.sqlcode != 0) return CardPointsFill::NotCreated;
     sqlca.execute(QStringLiteral(" create UNIQUE index idx_tjcardmsg on tjcardmsg_tmp ( user_id );"));
     sql_error();
 
@@ -418,6 +418,8 @@ bool w_query::cumulative_points()
                        {QStringLiteral("gddh"), gddh.isNull() ? rt::Value() : rt::Value(gddh)},
                        {QStringLiteral("shouji"), shouji.isNull() ? rt::Value() : rt::Value(shouji)},
                        {QStringLiteral("khrq"), khrq}, {QStringLiteral("bz"), bz}});
+        // A member missing from the table would be shown without its figures.
+        if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
 
         rt::Decimal vd_fse;
         long vi_count = 0, vi_count_cz = 0;
@@ -435,7 +437,7 @@ bool w_query::cumulative_points()
         vi_count = vi_count - vi_count_cz - vi_count_cz;
         sqlca.execute(QStringLiteral("update tjcardmsg_tmp set user_ljjf = :ljjf, user_jfcs = :jfcs where user_id = :id"),
                       {{QStringLiteral("ljjf"), vd_fse}, {QStringLiteral("jfcs"), vi_count}, {QStringLiteral("id"), card}});
-        sql_error();
+        if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
 
         QString vt_maxdate;
         bool maxNull = false;
@@ -454,17 +456,37 @@ bool w_query::cumulative_points()
         }
         sqlca.execute(QStringLiteral("update tjcardmsg_tmp set user_jfye = :ye where user_id = :id"),
                       {{QStringLiteral("ye"), vd_ye}, {QStringLiteral("id"), card}});
-        sql_error();
+        if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
 
         find_cur1->fetch({&id, &name, &gddh, &shouji, &khrq, &bz});
         sql_error();
     }
+    if (sqlca.sqlcode < 0) return CardPointsFill::Failed;   // shown by the fetch's report
     find_cur1->close();
-    // The list is shown only when the table it reads has been saved.
-    sqlca.commit();
-    if (sqlca.sqlcode != 0) {
-        sql_error();
-        sqlca.rollback();
+    return CardPointsFill::Filled;
+}
+
+} // namespace
+
+bool w_query::cumulative_points()
+{
+    QDate start, end;
+    if (!period(&start, &end)) return false;
+    rt::Transaction &sqlca = rt::sqlca();
+    // The work table is rebuilt apart from other windows' pending work: a failure takes back
+    // the rebuild only, and with nothing else pending the table is saved before it is shown.
+    CardPointsFill fill = CardPointsFill::Failed;
+    const bool kept = sqlca.runApart([&] {
+        fill = fill_card_points(start, end);
+        return fill == CardPointsFill::Filled;
+    });
+    if (fill == CardPointsFill::NotCreated) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("创建临时卡积分累计统计表失败!"), rt::Icon::StopSign, rt::Buttons::Ok);
+        return false;
+    }
+    if (!kept) {
+        // A failed statement of the fill was shown already; a failed commit is shown now.
+        if (fill == CardPointsFill::Filled) sql_error();
         return false;
     }
 

@@ -147,6 +147,7 @@ struct Transaction::Impl {
     std::set<QByteArray> written;
     bool schemaWritten = false;
     std::set<QByteArray> *reading = nullptr;   // collects the tables a statement reads
+    int apartDepth = 0;                        // units of work standing apart, innermost last
 
     static int authorize(void *self, int action, const char *a, const char *, const char *, const char *)
     {
@@ -277,6 +278,7 @@ void Transaction::connect()
         setError(SQLITE_INTERNAL, QStringLiteral("no SQLite handle"));
         return;
     }
+    sqlite3_busy_timeout(d->h, busyWait);
     // A file that is not a database opens fine and fails at its first read.
     sqlite3_stmt *probe = nullptr;
     int rc = sqlite3_prepare_v2(d->h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
@@ -324,10 +326,75 @@ void Transaction::disconnect()
     setSuccess();
 }
 
-void Transaction::beginIfNeeded()
+bool Transaction::beginIfNeeded()
 {
-    if (!d->h || autocommit) return;
-    if (sqlite3_get_autocommit(d->h)) d->exec("BEGIN");
+    if (!d->h || autocommit || !sqlite3_get_autocommit(d->h)) return true;
+    // The write lock is taken before anything is read: a transaction that had read first could
+    // not wait for another program's write and would fail at once.
+    if (d->exec("BEGIN IMMEDIATE") == SQLITE_OK) return true;
+    setDbError();
+    return false;
+}
+
+bool Transaction::runApart(const std::function<bool()> &work)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
+    const bool own = sqlite3_get_autocommit(d->h) != 0;
+    if (own && d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        setDbError();
+        return false;
+    }
+    const QByteArray name = "rt_apart_" + QByteArray::number(d->apartDepth);
+    if (d->exec(("SAVEPOINT " + name).constData()) != SQLITE_OK) {
+        setDbError();
+        if (own) d->exec("ROLLBACK");
+        return false;
+    }
+    // Takes back exactly the unit's own statements, keeping the outcome that tells why.
+    const auto undo = [&] {
+        const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
+        const QString text = sqlerrtext;
+        d->exec(("ROLLBACK TO " + name).constData());
+        d->exec(("RELEASE " + name).constData());
+        if (own) d->exec("ROLLBACK");
+        sqlcode = code;
+        sqlnrows = rows;
+        sqldbcode = dbcode;
+        sqlerrtext = text;
+    };
+    ++d->apartDepth;
+    bool kept = false;
+    try {
+        kept = work();
+    } catch (...) {
+        --d->apartDepth;
+        undo();
+        throw;
+    }
+    --d->apartDepth;
+    if (!kept) {
+        undo();
+        return false;
+    }
+    if (d->exec(("RELEASE " + name).constData()) != SQLITE_OK) {
+        setDbError();
+        undo();
+        return false;
+    }
+    if (own) {
+        if (d->exec("COMMIT") != SQLITE_OK) {
+            setDbError();
+            const long code = sqlcode, dbcode = sqldbcode;
+            const QString text = sqlerrtext;
+            d->exec("ROLLBACK");
+            setError(dbcode, text);
+            sqlcode = code;
+            return false;
+        }
+        Impl::transactionEnded(d.get());
+    }
+    setSuccess();
+    return true;
 }
 
 sqlite3 *Transaction::handle() { return d->h; }
@@ -353,6 +420,10 @@ QString Transaction::mapSql(const QString &accessSql) { return accesssql::map(ac
 void Transaction::endWork(const char *word)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    if (d->apartDepth > 0) {
+        setError(SQLITE_MISUSE, QStringLiteral("%1 inside work that stands apart from the pending work").arg(QLatin1String(word)));
+        return;
+    }
     if (!sqlite3_get_autocommit(d->h) && d->exec(word) != SQLITE_OK) {
         setDbError();
         return;
@@ -393,7 +464,10 @@ sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
     }
     // A read outside a transaction holds no lock once it is done: an idle window then keeps no
     // other program from writing. Only a write opens the transaction that COMMIT ends.
-    if (!sqlite3_stmt_readonly(stmt)) beginIfNeeded();
+    if (!sqlite3_stmt_readonly(stmt) && !beginIfNeeded()) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
     QString bindError;
     if (!bind(stmt, params, &bindError)) {
         sqlite3_finalize(stmt);
@@ -470,7 +544,7 @@ void Transaction::execute(const QString &sql, const Params &params)
     // or fail as one, like the single statement the script sent.
     const bool guarded = !m.declaredTables.isEmpty();
     if (guarded) {
-        beginIfNeeded();
+        if (!beginIfNeeded()) return;
         d->exec("SAVEPOINT rt_statement");
     }
     auto fail = [&](long code, const QString &text) {
@@ -497,7 +571,13 @@ void Transaction::execute(const QString &sql, const Params &params)
         if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
-        if (!sqlite3_stmt_readonly(stmt)) beginIfNeeded();
+        if (!sqlite3_stmt_readonly(stmt) && !beginIfNeeded()) {
+            const long code = sqldbcode;
+            const QString text = sqlerrtext;
+            sqlite3_finalize(stmt);
+            fail(code, text);
+            return;
+        }
         QString bindError;
         if (!bind(stmt, params, &bindError)) {
             sqlite3_finalize(stmt);

@@ -5,6 +5,10 @@
 //   ROLLBACK, so every grid and statement sees the pending rows of the others. A read outside
 //   such a transaction keeps no lock once it is done, so a window waiting for the operator
 //   never keeps another program from committing.
+// - That BEGIN takes the file's write lock at once (BEGIN IMMEDIATE): while another program
+//   (a second counter on the same file) is writing, it waits up to the busy wait
+//   (setBusyWaitMs, 5 seconds unless set) for that program to finish. When the wait runs out
+//   the statement fails (-1, "database is locked") and nothing of it is written.
 // - sqlcode: 0 success (an UPDATE or DELETE that changes no row included; sqlnrows holds the
 //   count), 100 when a SELECT INTO or FETCH finds no row, -1 on an error with sqlerrtext and
 //   sqldbcode. A SELECT INTO that finds more than one row is -1.
@@ -117,6 +121,21 @@ public:
     static int busyWaitMs();
     void rollback();
 
+    // A unit of work that stands apart from whatever other windows have pending, for the
+    // rebuild of a work table (a table the program fills only to show it, like the birthday
+    // line or the statistics):
+    // - With no work pending, it begins its own transaction (waiting for the write lock as any
+    //   write does) and commits it when `work` returns true, so no window keeps the write lock
+    //   while it waits for the operator afterwards.
+    // - With work pending, it runs inside a savepoint of that transaction: its statements join
+    //   the pending work, and nothing of it is committed or rolled back.
+    // - When `work` returns false (or throws), exactly its own statements are taken back; the
+    //   other work stays pending. sqlcode/sqlerrtext keep the failed statement's outcome.
+    // - COMMIT and ROLLBACK inside `work` fail (-1) and change nothing: the unit does not own
+    //   the surrounding transaction.
+    // Returns true when the work was kept (and, when the unit began the transaction, committed).
+    bool runApart(const std::function<bool()> &work);
+
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
     // as texts act like commit() and rollback(). A date text bound to (or compared with) a date
     // column takes the one stored form ("2024-1-5 8:03" as "2024-01-05 08:03:00"); one that
@@ -150,7 +169,9 @@ public:
     // For the DataWindow engine and other runtime code: the raw connection (a writer calls
     // beginIfNeeded first); the mapped text of a statement; error reporting in the same form.
     sqlite3 *handle();
-    void beginIfNeeded();
+    // Begins the transaction (taking the write lock, with the busy wait) unless one is open;
+    // false with sqlcode -1 when the lock could not be had.
+    bool beginIfNeeded();
     // True when the open transaction's writes may have changed a table `stmt` reads (or the
     // schema): then only this connection reads what the statement would read here.
     bool pendingWritesTouch(sqlite3_stmt *stmt);

@@ -26,6 +26,5 @@ bool stats_statement_ok()
     rt::Transaction &sqlca = rt::sqlca();
     if (sqlca.sqlcode >= 0) return true;
     sql_error();
-    sqlca.rollback();
     return false;
 }

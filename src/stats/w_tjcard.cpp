@@ -87,17 +87,19 @@ w_tjcard::w_tjcard() : rt::Window(rt::WindowKind::Response)
 int w_tjcard::creat_tjcardtab()
 {
     rt::Transaction &sqlca = rt::sqlca();
-    // The table may not exist yet: the creation that follows tells whether the table is ready.
-    sqlca.execute(QStringLiteral("DROP TABLE tjcardmsg_tmp1;"));
-    sqlca.execute(QStringLiteral("CREATE TABLE tjcardmsg_tmp1 (quduan varchar(40),renshu  long,zhanbi currency );"));
-    if (sqlca.sqlcode != 0) {
-        sqlca.rollback();
+    // The fresh table is made apart from other windows' pending work: with none pending it is
+    // committed at once; a failure takes back only the rebuild.
+    const bool kept = sqlca.runApart([&] {
+        // The table may not exist yet: the creation that follows tells whether the table is ready.
+        sqlca.execute(QStringLiteral("DROP TABLE tjcardmsg_tmp1;"));
+        sqlca.execute(QStringLiteral("CREATE TABLE tjcardmsg_tmp1 (quduan varchar(40),renshu  long,zhanbi currency );"));
+        return sqlca.sqlcode == 0;
+    });
+    if (!kept) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("重建统计积分卡信息表错误!"), rt::Icon::StopSign, rt::Buttons::Ok);
         rt::Close(this);
         return -1;
     }
-    // The fresh table is committed at once, so no later rollback elsewhere takes it away.
-    sqlca.commit();
     return 1;
 }
 
@@ -196,12 +198,18 @@ void w_tjcard::cb_1_clicked()
     }
 
     rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("delete from tjcardmsg_tmp1 "));
-    if (!stats_statement_ok()) return;
-    if (sections && !write_sections(width)) return;
-    if (custom && !write_custom(op, *value)) return;
-    sqlca.commit();
-    if (!stats_statement_ok()) return;
+    bool filled = false;
+    const bool kept = sqlca.runApart([&] {
+        sqlca.execute(QStringLiteral("delete from tjcardmsg_tmp1 "));
+        if (!stats_statement_ok()) return false;
+        if (sections && !write_sections(width)) return false;
+        if (custom && !write_custom(op, *value)) return false;
+        return filled = true;
+    });
+    if (!kept) {
+        if (filled) sql_error();   // the commit failed
+        return;
+    }
     dw_1.SetTransObject(sqlca);
     dw_1.Retrieve();
 }

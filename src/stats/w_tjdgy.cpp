@@ -1,5 +1,6 @@
 #include "stats/w_tjdgy.h"
 
+#include "core/sql_error.h"
 #include "core/style.h"
 #include "runtime/decimal.h"
 #include "runtime/keyboard.h"
@@ -160,17 +161,23 @@ void w_tjdgy::cb_1_clicked()
         if (!span) return;
     }
     rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("DELETE FROM dgtj WHERE 1 =1"));
-    if (!stats_statement_ok()) return;
-    // Every staff name of the journal, whether or not it has rows in the period.
-    QStringList names;
-    sqlca.for_each_row(QStringLiteral("SELECT dgy FROM lsz WHERE ( dgy <> '' and dgy <> '无' ) group by dgy"), {},
-                       [&](const rt::Row &r) { names << r[QStringLiteral("dgy")].toString(); });
-    if (!stats_statement_ok()) return;
-    for (const QString &vs_dgy : names)
-        if (!count_staff(vs_dgy, span)) return;
-    sqlca.commit();
-    if (!stats_statement_ok()) return;
+    bool filled = false;
+    const bool kept = sqlca.runApart([&] {
+        sqlca.execute(QStringLiteral("DELETE FROM dgtj WHERE 1 =1"));
+        if (!stats_statement_ok()) return false;
+        // Every staff name of the journal, whether or not it has rows in the period.
+        QStringList names;
+        sqlca.for_each_row(QStringLiteral("SELECT dgy FROM lsz WHERE ( dgy <> '' and dgy <> '无' ) group by dgy"), {},
+                           [&](const rt::Row &r) { names << r[QStringLiteral("dgy")].toString(); });
+        if (!stats_statement_ok()) return false;
+        for (const QString &vs_dgy : names)
+            if (!count_staff(vs_dgy, span)) return false;
+        return filled = true;
+    });
+    if (!kept) {
+        if (filled) sql_error();   // the commit failed
+        return;
+    }
     dw_1.SetTransObject(sqlca);
     dw_1.Retrieve();
 }

@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 
 #include "app/check_table.h"
+#include "app/w_login.h"
 
 #include <QDir>
 
@@ -142,6 +143,17 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(check_table(), 0);
     EXPECT_TRUE(harness.boxes().empty());
     EXPECT_EQ(text_of("select zjlx from sell_user where id = '000003'"), "身份证");
+}
+
+// The login brings an older database up to date and saves it before it waits for the operator.
+TEST_F(CheckTable, TheLoginSavesTheUpgradeBeforeItWaits)
+{
+    const QString file = harness.path("old/points");
+    make_old_database(file);
+    harness.open<w_login>();
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "22");
+    EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
 }
 
 TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)

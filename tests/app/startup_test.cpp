@@ -4,8 +4,10 @@
 #include "app/w_login.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/application.h"
+#include "support/files.h"
 
 #include <QDir>
+#include <functional>
 
 namespace {
 
@@ -84,6 +86,81 @@ TEST_F(AppRun, AGridsOwnDatabaseErrorShowsTheErrorBox)
     const rt::DbErrorHandler installed = rt::setDbErrorHandler(before);
     installed(-1, QStringLiteral("stale"), QString());
     EXPECT_EQ(harness.boxes().size(), 1u);
+}
+
+// Pages of the journal's table overwritten in place: the file still opens and names its
+// tables, but its records are gone.
+QByteArray with_damaged_journal(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    int page = 0, size = 0;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                               "WHERE lower(name) = 'lsz' AND type = 'table'", -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            page = sqlite3_column_int(st, 0);
+            size = sqlite3_column_int(st, 1);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    QByteArray bytes = support::readFile(file);
+    if (page > 1 && size > 0 && qsizetype(page) * size <= bytes.size())
+        bytes.replace(qsizetype(page - 1) * size, size, QByteArray(size, '\x5a'));
+    return bytes;
+}
+
+// A file that is not a sound database of this system is refused before anything is written
+// into it: the connection-failure box names the reason and no window opens.
+TEST(Startup, AFileThatIsNoSoundDatabaseOfThisSystemIsRefusedUntouched)
+{
+    const struct {
+        const char *name;
+        std::function<QByteArray(const support::Harness &)> content;
+        const char *reason;
+        rt::Icon icon;
+    } cases[] = {
+        {"an empty file", [](const support::Harness &) { return QByteArray(); }, "空文件", rt::Icon::Information},
+        {"a text file", [](const support::Harness &) { return QByteArray(4096, 'x'); }, "不是数据库", rt::Icon::Information},
+        {"another program's database",
+         [](const support::Harness &h) {
+             const QString other = h.path(QStringLiteral("other.db"));
+             sqlite3 *db = nullptr;
+             sqlite3_open(QFile::encodeName(other).constData(), &db);
+             sqlite3_exec(db, "create table notes (t text); insert into notes values ('x');", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             return support::readFile(other);
+         },
+         "缺少表", rt::Icon::Information},
+        {"a damaged database of this system",
+         [](const support::Harness &h) { return with_damaged_journal(h.database()); }, "备份", rt::Icon::StopSign},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        support::Harness harness;
+        apptest::drop_connection();
+        reset_globals();
+        const QByteArray bytes = c.content(harness);
+        ASSERT_TRUE(support::writeFile(harness.database(), bytes));
+
+        harness.answer_next("数据库连接失败", rt::Ok);
+        harness.start([] {
+            the_application().create();
+            the_application().open(QString());
+        });
+        ASSERT_EQ(harness.boxes().size(), 1u);
+        const support::Box &box = harness.boxes().front();
+        EXPECT_EQ(box.title, QStringLiteral("数据库连接失败"));
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.reason))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("data/points"))) << box.text.toStdString();
+        EXPECT_EQ(box.icon, c.icon);
+        EXPECT_TRUE(harness.opened().empty());
+        EXPECT_TRUE(harness.run_ended());
+        EXPECT_FALSE(rt::sqlca().isConnected());
+        EXPECT_EQ(support::readFile(harness.database()), bytes) << "nothing was written into the file";
+        apptest::drop_connection();
+    }
 }
 
 } // namespace

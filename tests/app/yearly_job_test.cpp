@@ -4,6 +4,9 @@
 
 #include "app/yearly_job.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class YearlyJobData : public apptest::AppRun {
@@ -112,6 +115,48 @@ TEST_F(YearlyJobData, NoMemberWithABirthDateStillMovesTheYear)
     rt::sqlca().commit();
     EXPECT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::done);
     EXPECT_EQ(committed("select current_data from xtcs"), "2026-01-03 00:00:00");
+}
+
+// A second counter that logged in on the same first day runs the job after the first one
+// committed it: it finds the business date in this year and changes nothing.
+TEST_F(YearlyJobData, ARunFindingTheYearDoneChangesNothing)
+{
+    ASSERT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::done);
+    EXPECT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::done);
+    expect_done_once();
+    EXPECT_FALSE(rt::sqlca().isConnected() && sqlite3_get_autocommit(rt::sqlca().handle()) == 0)
+        << "nothing is left pending";
+}
+
+// Two counters on one file start the year at the same moment: the ages go up once.
+TEST_F(YearlyJobData, TwoCountersStartingTheYearTogetherRunItOnce)
+{
+    apptest::drop_connection();
+    const QString file = harness.database();
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t children[2];
+    for (pid_t &child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(gate[1]);
+            char byte;
+            while (read(gate[0], &byte, 1) > 0) {}
+            rt::sqlca().database = file;
+            rt::sqlca().connect();
+            _exit(rt::sqlca().sqlcode == 0 && yearly_job_data(QDate(2026, 1, 3)) == yearly_outcome::done ? 0 : 1);
+        }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    expect_done_once();
 }
 
 } // namespace

@@ -60,6 +60,7 @@ TEST_F(BirthdayTest, TableListsMembersWithinTheDaysAndCommits)
     member("000004", "销户", "10", "4", 3, "1980-12-31", "公历", "2012-12-31");
     member("000005", "无日期", "10", "5", 0, "1899-12-31", "公历", "2012-12-31");
     member("000006", "没算", "10", "6", 0, "1980-12-31", "公历", QString());
+    rt::sqlca().commit();
     ins_shengritmp(7);
     EXPECT_EQ(committed("select group_concat(name || ':' || syts, ',') from (select * from shengri_tmp order by id)"),
               "今天:0,新年:3");
@@ -70,6 +71,36 @@ TEST_F(BirthdayTest, TableListsMembersWithinTheDaysAndCommits)
     ins_shengritmp(7);
     EXPECT_EQ(birthdaycount(7), "1人 今日无");
     EXPECT_TRUE(harness.boxes().empty());
+}
+
+// The refill stands apart from what another window has pending: it joins that work without
+// ending it, and a row the table refuses is told once and takes back the refill only.
+TEST_F(BirthdayTest, TheRefillNeverEndsOtherWindowsPendingWork)
+{
+    harness.set_today(QDate(2012, 12, 30));
+    member("000001", "今天", "10", "1", 0, "1980-12-30", "公历", "2012-12-30");
+    rt::sqlca().commit();
+    ins_shengritmp(7);
+    ASSERT_EQ(committed("select count(*) from shengri_tmp"), "1");
+
+    run(QStringLiteral("insert into jfsp (jfsp, frist) values ('未保存', 0)"));
+    member("000002", "明天", "10", "2", 0, "1980-12-31", "公历", "2012-12-31");
+    ins_shengritmp(7);
+    EXPECT_EQ(birthdaycount(7), "2人 今日 1人");
+    EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+    EXPECT_EQ(committed("select count(*) from shengri_tmp"), "1");
+
+    run(QStringLiteral("create temp trigger refuse_row before insert on shengri_tmp when new.id = '000002' "
+                       "begin select raise(abort, 'work table full'); end"));
+    harness.answer_next("数据库错误", rt::Ok);
+    ins_shengritmp(7);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.contains("work table full"));
+    EXPECT_EQ(birthdaycount(7), "2人 今日 1人") << "the table as the last refill left it";
+    EXPECT_EQ(value("select count(*) from jfsp where jfsp = '未保存'"), "1");
+    EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+    rt::sqlca().commit();
+    EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "1");
 }
 
 TEST_F(BirthdayTest, BirthdayExactlyTheDaysAheadIsNotListed)

@@ -8,6 +8,8 @@
 #include "runtime/messagebox.h"
 #include "runtime/picture.h"
 
+#include <sqlite3.h>
+
 using cardissue_test::SellCard;
 
 namespace {
@@ -114,8 +116,9 @@ TEST_F(SellCard, TheChosenStaffMemberIsTheOnlyOneMarked)
     auto &w = harness.open<w_sellcard>();
     w.ddlb_6.choose("王五");
     w.ddlb_6.choose("赵六");
-    rt::sqlca().commit();
+    // Saved at once: the window waits for the rest of the entry with no write pending.
     EXPECT_EQ(committed("select group_concat(dgy) from dgy where frist = 1"), "赵六");
+    EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0);
 }
 
 TEST_F(SellCard, ClearingAListEmptiesItOnOkAndKeepsItOnCancel)
@@ -305,6 +308,48 @@ TEST_F(SellCard, ASwipeModeIssueIsWrittenThenCommitted)
     EXPECT_EQ(count("lsz", "user_id = '000456' and tsncode = '6'"), "1");
     EXPECT_EQ(committed("select substr(valid, 1, 10) from sell_user where id = '000456'"),
               rt::today().addDays(365).toString("yyyy-MM-dd"));
+}
+
+// While the card is swiped nothing waits in the window: another counter can write the file.
+TEST_F(SellCard, NoWriteIsPendingWhileTheCardIsSwiped)
+{
+    swipe_reader();
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000456");
+    bool pending = true;
+    harness.on_open("w_writecard", [&](rt::Window &cw) {
+        pending = sqlite3_get_autocommit(rt::sqlca().handle()) == 0;
+        cw.fireTimer();
+    });
+    harness.answer_next("提示！", rt::Yes);
+    w.p_2.click();
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(count("sell_user", "id = '000456'"), "0");
+    harness.answer_next("写卡信息", rt::Ok);
+    harness.tick();
+    EXPECT_EQ(count("sell_user", "id = '000456'"), "1");
+    EXPECT_EQ(count("lsz", "user_id = '000456' and tsncode = '6'"), "1");
+}
+
+// A number another counter issued while the card was swiped: the issue fails and says so.
+TEST_F(SellCard, ANumberTakenWhileTheCardIsSwipedFailsTheIssue)
+{
+    swipe_reader();
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000456");
+    harness.on_open("w_writecard", [&](rt::Window &cw) {
+        support::member("000456").insert();
+        cw.fireTimer();
+    });
+    harness.answer_next("提示！", rt::Yes);
+    w.p_2.click();
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("错误!", rt::Ok);
+    harness.tick();
+    EXPECT_EQ(harness.boxes().back().text, "磁卡发售失败!");
+    EXPECT_TRUE(harness.is_open("w_sellcard"));
+    EXPECT_EQ(count("lsz", "user_id = '000456' and tsncode = '6'"), "0");
+    EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0);
 }
 
 TEST_F(SellCard, AFailedWriteIsRolledBackAndReportedOnce)

@@ -4,6 +4,8 @@
 
 #include "earning/autopoints.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using earningtest::Earning;
@@ -75,25 +77,21 @@ TEST_F(Lookups, AFailedLookupKeepsTheLoadedMember)
 }
 
 // The goods choice marks its row (inserting a typed name) and the staff choice marks its
-// row; both stay pending until the next commit, and a failed posting's rollback drops them.
-TEST_F(Lookups, PickListChoicesArePendingUntilTheNextCommit)
+// row; each is saved at once, so the window waits for the points with no write pending and a
+// later failed posting's rollback keeps them.
+TEST_F(Lookups, PickListChoicesAreSavedAtOnce)
 {
     run("insert into dgy (id, dgy, frist) values (2, '王五', 0)");
     auto &w = open_on("000001");
     w.ddlb_2.type("新商品");
     w.ddlb_2.leave();
     w.ddlb_1.choose("王五");
-    rt::Transaction &sqlca = rt::sqlca();
-    QString frist;
-    sqlca.select_into("select frist from jfsp where jfsp = '新商品'", {}, {&frist});
-    EXPECT_EQ(frist, "1");
-    sqlca.select_into("select frist from jfsp where jfsp = '无'", {}, {&frist});
-    EXPECT_EQ(frist, "0");
-    sqlca.select_into("select frist from dgy where dgy = '王五'", {}, {&frist});
-    EXPECT_EQ(frist, "1");
-    EXPECT_EQ(committed("select count(*) from jfsp"), "1");
-    sqlca.rollback();
-    EXPECT_EQ(committed("select frist from dgy where dgy = '王五'"), "0");
+    EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
+    EXPECT_EQ(committed("select frist from jfsp where jfsp = '新商品'"), "1");
+    EXPECT_EQ(committed("select frist from jfsp where jfsp = '无'"), "0");
+    EXPECT_EQ(committed("select frist from dgy where dgy = '王五'"), "1");
+    rt::sqlca().rollback();
+    EXPECT_EQ(committed("select frist from dgy where dgy = '王五'"), "1");
 }
 
 TEST_F(Lookups, ClearingTheGoodsListAsksAndAlwaysLeavesOnlyNoneInTheList)

@@ -4,6 +4,9 @@
 #include "db_fixture.h"
 #include "mainwindow/journal_filter.h"
 
+#include <QFile>
+#include <sqlite3.h>
+
 namespace {
 
 class TongjiTest : public maintest::DbTest {
@@ -104,6 +107,46 @@ TEST_F(TongjiTest, TableCreatedOnlyWhenMissingAndOthersPendingWorkStays)
     EXPECT_EQ(value("select count(*) from tongji_tmp"), "1");
     EXPECT_EQ(value("select count(*) from jfsp where jfsp = '未保存'"), "1");
     EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+    EXPECT_EQ(committed("select count(*) from tongji_tmp"), "<error>");
+}
+
+// With nothing else pending the row is committed at once, so the statistics window keeps no
+// write while it is shown; a row the table refuses is told and takes back the refill only.
+TEST_F(TongjiTest, TheRefillIsCommittedAtOnceAndAFailureTakesBackOnlyIt)
+{
+    rt::sqlca().commit();
+    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_EQ(committed("select count(*) from tongji_tmp"), "1");
+    EXPECT_EQ(committed("select start_date from tongji_tmp"), "2012-06-23");
+
+    run(QStringLiteral("insert into jfsp (jfsp, frist) values ('未保存', 0)"));
+    run(QStringLiteral("create temp trigger refuse_row before insert on tongji_tmp "
+                       "begin select raise(abort, 'work table full'); end"));
+    harness.answer_next("数据库错误", rt::Ok);
+    tongji_compute(kPeriodMonth, kAllOperators, today, {}, {});
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.contains("work table full"));
+    EXPECT_EQ(field("start_date"), "2012-06-23") << "the row of the last refill";
+    EXPECT_EQ(value("select count(*) from jfsp where jfsp = '未保存'"), "1");
+    EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+}
+
+// Another program holding the file for longer than the busy wait: the refill is not made, and
+// the database-error box says why.
+TEST_F(TongjiTest, AFileHeldByAnotherProgramIsTold)
+{
+    rt::sqlca().commit();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    rt::Transaction::setBusyWaitMs(0);
+    harness.answer_next("数据库错误", rt::Ok);
+    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.contains("locked")) << last_box().toStdString();
     EXPECT_EQ(committed("select count(*) from tongji_tmp"), "<error>");
 }
 

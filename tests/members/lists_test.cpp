@@ -7,6 +7,7 @@
 #include "support/session.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -22,7 +23,8 @@ protected:
     }
 };
 
-TEST_F(MemberLists, EachClearAsksLeavesOnlyThePlaceholderAndCommitsNothing)
+// A clear is saved at once, on its own: no write waits in the window afterwards.
+TEST_F(MemberLists, EachClearAsksAndSavesOnlyThePlaceholderAtOnce)
 {
     struct Case { bool (*clear)(); const char *question, *table, *rows; };
     const Case cases[] = {
@@ -44,18 +46,26 @@ TEST_F(MemberLists, EachClearAsksLeavesOnlyThePlaceholderAndCommitsNothing)
         EXPECT_EQ(box.text, c.question);
         EXPECT_EQ(box.icon, rt::Icon::Exclamation);
         EXPECT_EQ(box.buttons, rt::Buttons::OkCancel);
-        EXPECT_EQ(committed(c.rows), before);   // pending until a commit
-        rt::sqlca().commit();
         EXPECT_EQ(committed(c.rows), QString(c.table) == "dgy" ? "无1" : "无");
+        EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
     }
 }
 
-TEST_F(MemberLists, ARollbackBringsTheClearedRowsBack)
+// A choice in a pick list is saved at once, so the window waits for the operator with no
+// write pending (another counter can post meanwhile).
+TEST_F(MemberLists, AChoiceIsSavedAtOnce)
 {
-    harness.answer_next("提示", rt::Ok);
-    clear_zz();
-    rt::sqlca().rollback();
-    EXPECT_EQ(committed("select count(*) from sell_zz"), "3");
+    const struct { const char *table; const char *name; bool add; const char *rows; } cases[] = {
+        {"dgy", "王五", false, "select group_concat(dgy || frist) from (select * from dgy order by id)"},
+        {"jfsp", "新商品", true, "select group_concat(jfsp || frist) from (select * from jfsp order by id)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        choose_pick(c.table, QString::fromUtf8(c.name), c.add);
+        EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
+        EXPECT_TRUE(committed(c.rows).endsWith(QString::fromUtf8(c.name) + "1")) << committed(c.rows).toStdString();
+    }
+    EXPECT_TRUE(harness.boxes().empty());
 }
 
 TEST_F(MemberLists, ATextIsRememberedOnce)

@@ -485,6 +485,35 @@ TEST_F(QueryTest, AFailedCommitOfTheWorkTableIsToldAndNothingIsShownAsDone)
     EXPECT_EQ(committed("select count(*) from sqlite_master where name = 'tjcardmsg_tmp'"), "0");
 }
 
+// The rebuild stands apart from what another window has pending: a row the work table refuses
+// is told, the rebuild alone is taken back, and the other window's work stays pending.
+TEST_F(QueryTest, AFailedRebuildIsToldAndLeavesOtherWindowsPendingWorkAlone)
+{
+    // Two members under one card number: the work table's unique card number refuses the second.
+    run("drop table sell_user");
+    run("create table sell_user (id varchar(25), name varchar(10), gddh varchar(20), shouji varchar(20), "
+        "khrq datetime, bz tinyint)");
+    run("insert into sell_user (id, name, bz) values ('000001', 'a', 0), ('000001', 'b', 0)");
+    const QString before = committed("select name from oper where id = '9999'");
+    rt::sqlca().execute("update oper set name = 'pending' where id = '9999'");
+    ASSERT_EQ(rt::sqlca().sqlcode, 0);
+
+    auto &w = open_query();
+    choose_period(w, w.rb_4, "2012-06-01", "2012-06-02");
+    harness.answer_next("数据库错误", rt::Ok);
+    w.p_2.click();
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.contains("UNIQUE")) << last_box().toStdString();
+    EXPECT_EQ(w.dw_1.dataObject(), "");
+    QString name;
+    rt::sqlca().select_into("select name from oper where id = '9999'", {}, {&name});
+    EXPECT_EQ(name, "pending") << "the other window's work is still pending";
+    EXPECT_EQ(committed("select name from oper where id = '9999'"), before);
+    EXPECT_EQ(committed("select count(*) from sqlite_master where name = 'tjcardmsg_tmp'"), "0");
+    rt::sqlca().commit();
+    EXPECT_EQ(committed("select name from oper where id = '9999'"), "pending");
+}
+
 TEST_F(QueryTest, EnterOnTheQueryPictureRunsLikeAClickAndOtherKeysDoNothing)
 {
     card_with("000001", {});

@@ -34,8 +34,7 @@ TEST_F(PickLists, ChoosingOrTypingANameMovesThePreselection)
     w.ddlb_1.choose("毛巾");
     w.ddlb_1.type("花瓶");
     w.ddlb_1.leave();
-    // The choices are pending until the next commit.
-    rt::sqlca().commit();
+    // Each choice is saved at once.
     EXPECT_EQ(rows("jfdhsp"), "茶杯:0,毛巾:0,花瓶:1");
 }
 

@@ -122,7 +122,10 @@ int DataWindow::Update(bool accept, bool resetFlags)
     }
     sqlite3 *db = trans_->handle();
     if (!db) { trans_->setError(-1, trans_->sqlerrtext); return -1; }
-    trans_->beginIfNeeded();
+    if (!trans_->beginIfNeeded()) {
+        reportDbError(trans_->sqldbcode, trans_->sqlerrtext, QStringLiteral("BEGIN IMMEDIATE"));
+        return -1;
+    }
     long total = 0;
     for (const Stmt &s : work) {
         sqlite3_stmt *st = nullptr;

@@ -1,0 +1,29 @@
+#pragma once
+// A look at a database file before a connection is made to it, through a read-only connection
+// of its own: nothing is ever written into the file, whatever it holds.
+#include <QString>
+#include <QStringList>
+
+namespace rt {
+
+struct FileCheck {
+    enum class Outcome {
+        Sound,          // a database holding every table asked for, its pages in order
+        Missing,        // no such file (the connection reports that itself)
+        Empty,          // a file of no bytes
+        NotADatabase,   // bytes that are no SQLite database
+        MissingTables,  // a database without some of the tables asked for (another program's)
+        Damaged,        // damaged pages or records
+        Unreadable,     // could not be read now (another program's write holds it too long)
+    };
+    Outcome outcome = Outcome::Sound;
+    QString detail;   // the missing tables (", "), or what SQLite said of the damage or failure
+};
+
+// Checks `file`: that it is a database holding `tables` (names compared without case), then
+// SQLite's quick check (every page and record, not the indexes' contents), which stays well
+// under a second on a journal of a million rows. Waits up to `busyMs` for another program's
+// write.
+FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int busyMs = 5000);
+
+} // namespace rt

@@ -1,0 +1,210 @@
+// A second program on the same file: a write waits for the other program's write instead of
+// failing, a write that cannot get the file writes nothing, and a unit of work that stands
+// apart (a work table's rebuild) never commits or rolls back the work other windows have pending.
+#include "runtime/transaction.h"
+#include "support/harness.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
+
+using rt::Transaction;
+
+namespace {
+
+class WriteLock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("points"));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, "create table t (a int, rq datetime); create table w (b int); insert into w values (7);",
+                                    nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+        t.database = path;
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+    void TearDown() override
+    {
+        if (other) sqlite3_close(other);
+    }
+
+    // Another program that takes the file's write lock and keeps it.
+    void other_program_writes()
+    {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t (a) VALUES (100);", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void other_program_commits() { ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
+
+    void run(const QString &sql)
+    {
+        t.execute(sql);
+        ASSERT_EQ(t.sqlcode, 0) << sql.toStdString() << ": " << t.sqlerrtext.toStdString();
+    }
+    QString committed(const char *sql) const { return support::committedValue(path, sql); }
+    long long here(const char *sql)
+    {
+        long long n = -1;
+        t.select_into(QString::fromUtf8(sql), {}, {&n});
+        return n;
+    }
+    bool pending() { return sqlite3_get_autocommit(t.handle()) == 0; }
+
+    QTemporaryDir dir;
+    QString path;
+    Transaction t;
+    sqlite3 *other = nullptr;
+};
+
+// A statement whose values are matched against the columns (a date text) reads the schema
+// before it writes; it still waits for the other program's commit and then writes.
+TEST_F(WriteLock, AWriteWaitsForTheOtherProgramsCommit)
+{
+    other_program_writes();
+    std::thread release([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    t.execute("insert into t (a, rq) values (1, :rq)", {{"rq", "2024-03-05 10:00:00"}});
+    release.join();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    t.commit();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    EXPECT_EQ(committed("select count(*) from t"), "2");
+}
+
+TEST_F(WriteLock, AWriteThatCannotGetTheFileFailsAndWritesNothing)
+{
+    other_program_writes();
+    rt::Transaction::setBusyWaitMs(0);
+    t.execute("insert into t (a, rq) values (1, :rq)", {{"rq", "2024-03-05 10:00:00"}});
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(t.sqldbcode & 0xff, SQLITE_BUSY);
+    EXPECT_FALSE(pending()) << "no transaction is left open";
+    // A statement that the mapping guards (a table with money) fails the same way.
+    t.execute("create table m (ye currency)");
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(pending());
+    other_program_commits();
+    EXPECT_EQ(here("select count(*) from t"), 1) << "only the other program's row";
+    run("insert into t (a) values (2)");
+    t.commit();
+    EXPECT_EQ(committed("select count(*) from t"), "2");
+}
+
+// A rebuild with no work pending is committed at once and leaves no transaction open.
+TEST_F(WriteLock, WorkApartWithNothingPendingIsCommittedAtOnce)
+{
+    const bool kept = t.runApart([&] {
+        t.execute("delete from w");
+        t.execute("insert into w values (8)");
+        return t.sqlcode == 0;
+    });
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(t.sqlcode, 0);
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(committed("select b from w"), "8");
+}
+
+// With another window's work pending, a rebuild joins it (a later commit saves both, a later
+// rollback takes back both), and a failed rebuild takes back only its own statements.
+TEST_F(WriteLock, WorkApartNeverEndsTheWorkOtherWindowsHavePending)
+{
+    const struct {
+        const char *name;
+        bool succeeds;
+        bool commitAfter;
+        const char *committedT, *committedW;
+    } cases[] = {
+        {"kept, then the window commits", true, true, "1", "8"},
+        {"kept, then the window rolls back", true, false, "0", "7"},
+        {"failed, then the window commits", false, true, "1", "7"},
+        {"failed, then the window rolls back", false, false, "0", "7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        run("delete from t");
+        run("delete from w");
+        run("insert into w values (7)");
+        t.commit();
+        run("insert into t (a) values (1)");   // the other window's pending work
+
+        const bool kept = t.runApart([&] {
+            t.execute("delete from w");
+            t.execute("insert into w values (8)");
+            if (!c.succeeds) t.execute("insert into no_such_table values (1)");
+            return t.sqlcode == 0;
+        });
+        EXPECT_EQ(kept, c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_EQ(t.sqlcode, -1);
+            EXPECT_TRUE(t.sqlerrtext.contains("no_such_table")) << t.sqlerrtext.toStdString();
+        }
+        EXPECT_TRUE(pending()) << "the window's work is still pending";
+        EXPECT_EQ(here("select count(*) from t"), 1);
+        EXPECT_EQ(here("select b from w"), c.succeeds ? 8 : 7);
+        EXPECT_EQ(committed("select count(*) from t"), "0");
+        EXPECT_EQ(committed("select b from w"), "7");
+
+        if (c.commitAfter) t.commit();
+        else t.rollback();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_EQ(committed("select count(*) from t"), c.committedT);
+        EXPECT_EQ(committed("select b from w"), c.committedW);
+    }
+}
+
+TEST_F(WriteLock, CommitAndRollbackInsideWorkApartAreRefused)
+{
+    run("insert into t (a) values (1)");
+    for (const char *word : {"COMMIT", "ROLLBACK"}) {
+        SCOPED_TRACE(word);
+        long inside = 0;
+        t.runApart([&] {
+            t.execute(QString::fromLatin1(word));
+            inside = t.sqlcode;
+            return true;
+        });
+        EXPECT_EQ(inside, -1);
+        EXPECT_TRUE(pending());
+        EXPECT_EQ(committed("select count(*) from t"), "0");
+        EXPECT_EQ(here("select count(*) from t"), 1);
+    }
+}
+
+TEST_F(WriteLock, WorkApartThatCannotGetTheFileRunsNothing)
+{
+    other_program_writes();
+    rt::Transaction::setBusyWaitMs(0);
+    bool ran = false;
+    EXPECT_FALSE(t.runApart([&] { return ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(pending());
+}
+
+TEST_F(WriteLock, AFailedCommitOfWorkApartIsReportedAndLeavesNothing)
+{
+    support::HeldReadLock reader(path);
+    ASSERT_TRUE(reader.held());
+    rt::Transaction::setBusyWaitMs(0);
+    const bool kept = t.runApart([&] {
+        t.execute("insert into w values (9)");
+        return t.sqlcode == 0;
+    });
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(t.sqlerrtext.isEmpty());
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(here("select count(*) from w"), 1);
+}
+
+} // namespace
