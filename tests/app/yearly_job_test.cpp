@@ -132,6 +132,8 @@ TEST_F(YearlyJobData, ARunFindingTheYearDoneChangesNothing)
 TEST_F(YearlyJobData, TwoCountersStartingTheYearTogetherRunItOnce)
 {
     apptest::drop_connection();
+    // Two counters wait for each other's write as the program does.
+    rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
     const QString file = harness.database();
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);

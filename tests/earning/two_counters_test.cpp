@@ -80,7 +80,9 @@ TEST_F(TwoCounters, PostingAtOnceToTheSameMembersLosesNothingAndRefusesNothing)
     sqlca.database = file;
     const auto stored = [&](const QString &sql) { return support::committedValue(file, sql.toUtf8().constData()); };
 
-    // Both counters start together: each waits until the pipe is closed.
+    // Both counters start together: each waits until the pipe is closed, and each waits for
+    // the other's write as the program does.
+    rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     const struct {

@@ -249,9 +249,10 @@ TEST_F(QueryGridsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
             for (const QString &t : g.texts) EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
             // Each heading of the points list stands in the first cell of the range merged over
             // the heading band, the one cell a spreadsheet shows of it.
-            if (!g.allCards)
+            if (!g.allCards) {
                 EXPECT_EQ(text.section(u'\n', 0, 0).trimmed(),
                           QStringLiteral("积分卡号,姓名,固定电话,手机号,期间内积分次数,期间内累计积分,期末余额,开户日期,卡标志"));
+            }
         }
     }
 }
