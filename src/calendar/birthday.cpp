@@ -47,13 +47,19 @@ QDate birthday_in_year(const QDate &birth, int year)
 
 std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year, const QDate &birth, bool lunar)
 {
+    // A lunar birthday is counted from its lunar day alone: the date a record keeps may lie in
+    // the wrong solar year for a day between 1 January and the lunar New Year.
+    if (lunar) {
+        if (!birth.isValid()) return std::nullopt;
+        const QDate next = next_birthday(birth.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("农历"), today);
+        if (!next.isValid()) return std::nullopt;
+        return int(today.daysTo(next));
+    }
     if (!this_year.isValid()) return std::nullopt;
     const qint64 d = today.daysTo(this_year);
     if (d >= 0) return int(d);
     if (!birth.isValid()) return std::nullopt;
-    const int next = today.year() + 1;
-    const QDate nextDate = lunar ? changshengri_in_year(birth.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("农历"), next)
-                                 : birthday_in_year(birth, next);
+    const QDate nextDate = birthday_in_year(birth, today.year() + 1);
     if (!nextDate.isValid()) return std::nullopt;
     return int(today.daysTo(nextDate));
 }

@@ -11,13 +11,11 @@
 void rebuild_shengritmp();
 
 // When a member's next birthday comes, counted from `today`:
-// - `this_year` is the solar date of the birthday in the current year, as member records keep
-//   it (sell_user.changshengri); without it nothing is counted;
-// - `birth` is the recorded birth date: its month and day are the lunar ones for a lunar
-//   birthday;
-// - once this year's date has passed, the birthday comes on next year's date: the same month
-//   and day (29 February on 28 February in a year without it), or next year's solar date of
-//   the lunar month and day; the days are counted in full, 366 in a leap year.
+// - a lunar birthday (`birth` holds the lunar month and day) comes on next_birthday's date;
+// - a solar one on `this_year`, the solar date of the birthday in the current year as member
+//   records keep it (sell_user.changshengri; without it nothing is counted), and once that has
+//   passed on next year's date: the same month and day, 29 February on 28 February in a year
+//   without it; the days are counted in full, 366 in a leap year.
 // Returns the days left (0 = today), or nothing when no date can be found.
 std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year, const QDate &birth,
                                       bool lunar);

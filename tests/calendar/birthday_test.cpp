@@ -33,6 +33,9 @@ TEST(BirthdayCountdown, SolarBirthdaysCountRealDaysAcrossTheYearEnd)
     EXPECT_EQ(birthday_countdown(QDate(2012, 12, 30), QDate(2012, 1, 23), QDate(1980, 1, 1), true).value_or(-1),
               QDate(2012, 12, 30).daysTo(QDate(2013, 2, 10)));
     EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2012), QDate(2012, 2, 29));
+    // A lunar birthday between 1 January and the lunar New Year is counted in January, whatever
+    // date the record keeps: lunar 12-01 is 2013-01-12.
+    EXPECT_EQ(birthday_countdown(QDate(2013, 1, 8), QDate(2014, 1, 1), QDate(1980, 12, 1), true).value_or(-1), 4);
 }
 
 class BirthdayTest : public maintest::DbTest {
@@ -101,6 +104,18 @@ TEST_F(BirthdayTest, TheRefillNeverEndsOtherWindowsPendingWork)
     EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
     rt::sqlca().commit();
     EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "1");
+}
+
+// A lunar birthday between 1 January and the lunar New Year is reminded like a solar one on
+// the same day, whatever date its record kept.
+TEST_F(BirthdayTest, ALunarBirthdayInJanuaryIsListed)
+{
+    harness.set_today(QDate(2013, 1, 8));
+    member("000001", "农历", "0", "0", 0, "1980-12-01", "农历", "2014-01-01");
+    member("000002", "公历", "0", "0", 0, "1980-01-12", "公历", "2013-01-12");
+    ins_shengritmp(7);
+    EXPECT_EQ(committed("select group_concat(name || ':' || syts, ',') from (select * from shengri_tmp order by id)"),
+              "农历:4,公历:4");
 }
 
 TEST_F(BirthdayTest, BirthdayExactlyTheDaysAheadIsNotListed)
