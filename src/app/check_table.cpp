@@ -58,6 +58,9 @@ int check_table()
         ddl("ALTER TABLE xtcs ADD cardlen long;");
         update("update xtcs set cardlen =6 ");
     }
+    // The member's department, which the card recharge window shows.
+    if (probe_fails("select bm from sell_user where id ='000001' "))
+        ddl("ALTER TABLE sell_user ADD COLUMN bm varchar(40);");
     if (probe_fails("select id from autopoints where id =1 "))
         ddl("CREATE TABLE autopoints ( id int primary  key, class int, org currency, "
             "chang currency, weishu char(1), points char(1), frist int );");

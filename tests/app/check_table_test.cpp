@@ -1,5 +1,5 @@
 // The schema upgrade: an old database gets every later column and table with the values old
-// rows need; a current one sees nine probes and nothing else.
+// rows need; a current one sees ten probes and nothing else.
 #include "app_fixture.h"
 
 #include "app/check_table.h"
@@ -101,7 +101,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_TRUE(harness.boxes().empty());
 
     EXPECT_EQ(columns_of("sell_user").mid(16),
-              (QStringList{"zjlx", "zjhm", "srlx", "valid", "changshengri", "dgy"}));
+              (QStringList{"zjlx", "zjhm", "srlx", "valid", "changshengri", "dgy", "bm"}));
     EXPECT_TRUE(columns_of("jfdhsp").contains("dhspsl"));
     EXPECT_TRUE(columns_of("jfsp").contains("jfspsl"));
     EXPECT_TRUE(columns_of("oper").contains("prems"));
@@ -118,6 +118,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
         EXPECT_EQ(text_of("select zjhm" + where), "<null>");
         EXPECT_EQ(text_of("select changshengri" + where), "<null>");
         EXPECT_EQ(text_of("select dgy" + where), "<null>");
+        EXPECT_EQ(text_of("select bm" + where), "<null>");
     }
     EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
     EXPECT_EQ(text_of("select prems from oper where id = '9999'"), "<null>");
@@ -133,7 +134,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     // Nothing is committed by the upgrade itself: the next COMMIT of the run keeps it.
     EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "16");
     rt::sqlca().commit();
-    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "22");
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "23");
 
     // A second run finds a current database.
     harness.clear_boxes();
@@ -142,7 +143,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select zjlx from sell_user where id = '000003'"), "身份证");
 }
 
-TEST_F(CheckTable, CurrentDatabaseSeesNineProbesAndNothingElse)
+TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)
 {
     connect_to(harness.database());
     sqlite3 *db = rt::sqlca().handle();
@@ -151,7 +152,7 @@ TEST_F(CheckTable, CurrentDatabaseSeesNineProbesAndNothingElse)
 
     EXPECT_EQ(check_table(), 0);
 
-    EXPECT_EQ(log.count_starting("select"), 9) << log.statements.join('\n').toStdString();
+    EXPECT_EQ(log.count_starting("select"), 10) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
                   + log.count_starting("insert") + log.count_starting("delete") + log.count_starting("drop"),
               0)
@@ -198,7 +199,7 @@ TEST_F(CheckTable, EmptyMemberTableStillGetsTheMissingColumns)
     rt::sqlca().commit();
 
     check_table();
-    EXPECT_EQ(columns_of("sell_user").size(), 22);
+    EXPECT_EQ(columns_of("sell_user").size(), 23);
     EXPECT_TRUE(harness.boxes().empty());
 }
 
