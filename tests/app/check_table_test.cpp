@@ -1,5 +1,5 @@
 // The schema upgrade: an old database gets every later column and table with the values old
-// rows need; a current one sees ten probes and nothing else.
+// rows need; a current one sees fifteen probes and nothing else.
 #include "app_fixture.h"
 
 #include "app/check_table.h"
@@ -123,6 +123,14 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
     EXPECT_EQ(text_of("select prems from oper where id = '9999'"), "<null>");
     EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
+    // The day-end tables, with the three accounts, and the price list.
+    const QStringList accounts{"kmh", "kmmc", "ycye", "yfse", "scye", "bqfse", "ye", "rq"};
+    for (const char *table : {"sell_kmye", "sell_js", "sell_kmmxz"}) EXPECT_EQ(columns_of(table), accounts) << table;
+    EXPECT_EQ(columns_of("his_lsz"), (QStringList{"lsh", "rq", "tsncode", "user_id", "user_name", "fse", "ye", "bz",
+                                                  "jfsp", "dgy", "jfdhsp", "beiyong1", "beiyong2", "beiyong3"}));
+    EXPECT_EQ(columns_of("sell_temp"), (QStringList{"id", "unitprice", "sell_num"}));
+    EXPECT_EQ(text_of("select group_concat(kmh || ' ' || ye, ', ') from sell_kmye"), "101 0, 102 0, 200 0");
+    EXPECT_EQ(text_of("select count(*) from sell_js"), "0");
 
     // The journal takes card numbers of up to 21 characters now.
     rt::sqlca().execute(QStringLiteral("insert into lsz (rq, tsncode, user_id, user_name, bz) "
@@ -143,7 +151,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select zjlx from sell_user where id = '000003'"), "身份证");
 }
 
-TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)
+TEST_F(CheckTable, CurrentDatabaseSeesFifteenProbesAndNothingElse)
 {
     connect_to(harness.database());
     sqlite3 *db = rt::sqlca().handle();
@@ -152,7 +160,7 @@ TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)
 
     EXPECT_EQ(check_table(), 0);
 
-    EXPECT_EQ(log.count_starting("select"), 10) << log.statements.join('\n').toStdString();
+    EXPECT_EQ(log.count_starting("select"), 15) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
                   + log.count_starting("insert") + log.count_starting("delete") + log.count_starting("drop"),
               0)
