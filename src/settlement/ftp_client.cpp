@@ -63,8 +63,6 @@ size_t read_file(char *buffer, size_t size, size_t count, void *file)
     return std::fread(buffer, size, count, static_cast<FILE *>(file));
 }
 
-int discard(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
-
 } // namespace
 
 struct FtpClient::Impl {
@@ -77,7 +75,8 @@ struct FtpClient::Impl {
         static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
         (void)done;
     }
-    void set_common(FtpClient *self)
+    // The settings of every request: the log-in and the bounds of every wait.
+    void set_common()
     {
         curl_easy_reset(curl);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -88,9 +87,7 @@ struct FtpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, kAnswerSeconds * 1000L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStalledSeconds);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &discard);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-        (void)self;
     }
 };
 
@@ -117,7 +114,7 @@ int FtpClient::connect(const QString &host, const QString &user, const QString &
         if (onConnected) onConnected(false);
         return last_;
     }
-    d->set_common(this);
+    d->set_common();
     const QByteArray url = url_of(host, QString());
     curl_easy_setopt(d->curl, CURLOPT_URL, url.constData());
     // Log in only: no listing, no transfer. The connection stays open for putfile.
@@ -146,7 +143,7 @@ int FtpClient::putfile(const QString &local, const QString &remote)
     const long long size = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
 
-    d->set_common(this);
+    d->set_common();
     const QByteArray url = url_of(d->host, remote);
     curl_easy_setopt(d->curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(d->curl, CURLOPT_UPLOAD, 1L);

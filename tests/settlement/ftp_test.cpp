@@ -209,3 +209,28 @@ TEST_F(Upload, TheSecondWindowUploadsThePreparedFileToThePreparedFolder)
 }
 
 } // namespace
+
+namespace {
+
+// The client on its own: an upload before a connection is refused as "User Is Not Connected";
+// during an upload it reports the bytes sent, up to the whole file; a name with blanks and
+// Chinese characters arrives as given.
+TEST_F(Upload, TheClientReportsTheBytesSentAndRefusesAnUploadWithoutConnection)
+{
+    const QByteArray bytes(300000, 'x');
+    ASSERT_TRUE(support::writeFile(harness.path("data/send.bin"), bytes));
+    FtpClient client;
+    std::vector<int> exceptions;
+    client.onException = [&](int code, const QString &) { exceptions.push_back(code); };
+    EXPECT_EQ(client.putfile(harness.path("data/send.bin"), "/bak/x"), 1003);
+    EXPECT_EQ(check_return_code(client.lastCode()), "User Is Not Connected");
+    long long sent = 0;
+    client.onProgress = [&](long long n) { sent = n; };
+    ASSERT_EQ(client.connect(server->address(), "shop", "secret"), 0);
+    EXPECT_EQ(client.putfile(harness.path("data/send.bin"), "/bak/备份 一.bak"), 0);
+    EXPECT_EQ(sent, bytes.size());
+    EXPECT_EQ(support::readFile(root + "/bak/备份 一.bak"), bytes);
+    EXPECT_EQ(exceptions, std::vector<int>{1003});
+}
+
+} // namespace
