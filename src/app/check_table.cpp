@@ -58,9 +58,33 @@ int check_table()
         ddl("ALTER TABLE xtcs ADD cardlen long;");
         update("update xtcs set cardlen =6 ");
     }
+    // The member's department, which the card recharge window shows.
+    if (probe_fails("select bm from sell_user where id ='000001' "))
+        ddl("ALTER TABLE sell_user ADD COLUMN bm varchar(40);");
     if (probe_fails("select id from autopoints where id =1 "))
         ddl("CREATE TABLE autopoints ( id int primary  key, class int, org currency, "
             "chang currency, weishu char(1), points char(1), frist int );");
+    // The day-end accounts with their three rows, their history, the history journal and the
+    // price list of the stored-value payment.
+    if (probe_fails("select count ( *) from sell_kmye ")) {
+        ddl("CREATE TABLE sell_kmye (kmh varchar(10), kmmc varchar(40), ycye currency, yfse currency, "
+            "scye currency, bqfse currency, ye currency, rq datetime);");
+        update("INSERT INTO sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) VALUES ('101', '积分使用', 0, 0, 0, 0, 0)");
+        update("INSERT INTO sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) VALUES ('102', '积分余额', 0, 0, 0, 0, 0)");
+        update("INSERT INTO sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) VALUES ('200', '积分发放', 0, 0, 0, 0, 0)");
+    }
+    if (probe_fails("select count ( *) from sell_js "))
+        ddl("CREATE TABLE sell_js (kmh varchar(10), kmmc varchar(40), ycye currency, yfse currency, "
+            "scye currency, bqfse currency, ye currency, rq datetime);");
+    if (probe_fails("select count ( *) from sell_kmmxz "))
+        ddl("CREATE TABLE sell_kmmxz (kmh varchar(10), kmmc varchar(40), ycye currency, yfse currency, "
+            "scye currency, bqfse currency, ye currency, rq datetime);");
+    if (probe_fails("select count ( *) from his_lsz "))
+        ddl("CREATE TABLE his_lsz (lsh long, rq datetime, tsncode byte, user_id varchar(21), user_name varchar(10), "
+            "fse currency, ye currency, bz byte, jfsp varchar(40), dgy varchar(20), jfdhsp varchar(40), "
+            "beiyong1 varchar(40), beiyong2 varchar(40), beiyong3 varchar(40));");
+    if (probe_fails("select count ( *) from sell_temp "))
+        ddl("CREATE TABLE sell_temp (id long, unitprice currency, sell_num decimal(10,1));");
     // A card's journal rows are looked up by card and time (the points per card, a member's
     // history); without this index each card would read the whole journal.
     long indexed = 0;

@@ -4,6 +4,6 @@
 //
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
 // does not exist) adds what is missing and fills the values old rows need. A current database
-// sees nine SELECTs and nothing else. Nothing is committed here: the changes ride on the next
+// sees fifteen SELECTs and nothing else. Nothing is committed here: the changes ride on the next
 // COMMIT of the run (main's open, or the yearly job).
 int check_table();

@@ -1,5 +1,5 @@
 // The schema upgrade: an old database gets every later column and table with the values old
-// rows need; a current one sees ten probes and nothing else.
+// rows need; a current one sees sixteen probes and nothing else.
 #include "app_fixture.h"
 
 #include "app/check_table.h"
@@ -102,7 +102,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_TRUE(harness.boxes().empty());
 
     EXPECT_EQ(columns_of("sell_user").mid(16),
-              (QStringList{"zjlx", "zjhm", "srlx", "valid", "changshengri", "dgy"}));
+              (QStringList{"zjlx", "zjhm", "srlx", "valid", "changshengri", "dgy", "bm"}));
     EXPECT_TRUE(columns_of("jfdhsp").contains("dhspsl"));
     EXPECT_TRUE(columns_of("jfsp").contains("jfspsl"));
     EXPECT_TRUE(columns_of("oper").contains("prems"));
@@ -119,12 +119,21 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
         EXPECT_EQ(text_of("select zjhm" + where), "<null>");
         EXPECT_EQ(text_of("select changshengri" + where), "<null>");
         EXPECT_EQ(text_of("select dgy" + where), "<null>");
+        EXPECT_EQ(text_of("select bm" + where), "<null>");
     }
     EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
     EXPECT_EQ(text_of("select prems from oper where id = '9999'"), "<null>");
     EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
     // A card's journal rows are found through an index on the card and the time.
     EXPECT_EQ(text_of("select count(*) from pragma_index_info('idx_lsz_user_id') where name in ('user_id', 'rq')"), "2");
+    // The day-end tables, with the three accounts, and the price list.
+    const QStringList accounts{"kmh", "kmmc", "ycye", "yfse", "scye", "bqfse", "ye", "rq"};
+    for (const char *table : {"sell_kmye", "sell_js", "sell_kmmxz"}) EXPECT_EQ(columns_of(table), accounts) << table;
+    EXPECT_EQ(columns_of("his_lsz"), (QStringList{"lsh", "rq", "tsncode", "user_id", "user_name", "fse", "ye", "bz",
+                                                  "jfsp", "dgy", "jfdhsp", "beiyong1", "beiyong2", "beiyong3"}));
+    EXPECT_EQ(columns_of("sell_temp"), (QStringList{"id", "unitprice", "sell_num"}));
+    EXPECT_EQ(text_of("select group_concat(kmh || ' ' || ye, ', ') from sell_kmye"), "101 0, 102 0, 200 0");
+    EXPECT_EQ(text_of("select count(*) from sell_js"), "0");
 
     // The journal takes card numbers of up to 21 characters now.
     rt::sqlca().execute(QStringLiteral("insert into lsz (rq, tsncode, user_id, user_name, bz) "
@@ -136,7 +145,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     // Nothing is committed by the upgrade itself: the next COMMIT of the run keeps it.
     EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "16");
     rt::sqlca().commit();
-    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "22");
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "23");
 
     // A second run finds a current database.
     harness.clear_boxes();
@@ -156,7 +165,7 @@ TEST_F(CheckTable, TheLoginSavesTheUpgradeBeforeItWaits)
     EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
 }
 
-TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)
+TEST_F(CheckTable, CurrentDatabaseSeesSixteenProbesAndNothingElse)
 {
     connect_to(harness.database());
     sqlite3 *db = rt::sqlca().handle();
@@ -165,7 +174,7 @@ TEST_F(CheckTable, CurrentDatabaseSeesTenProbesAndNothingElse)
 
     EXPECT_EQ(check_table(), 0);
 
-    EXPECT_EQ(log.count_starting("select"), 10) << log.statements.join('\n').toStdString();
+    EXPECT_EQ(log.count_starting("select"), 16) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
                   + log.count_starting("insert") + log.count_starting("delete") + log.count_starting("drop"),
               0)
@@ -212,7 +221,7 @@ TEST_F(CheckTable, EmptyMemberTableStillGetsTheMissingColumns)
     rt::sqlca().commit();
 
     check_table();
-    EXPECT_EQ(columns_of("sell_user").size(), 22);
+    EXPECT_EQ(columns_of("sell_user").size(), 23);
     EXPECT_TRUE(harness.boxes().empty());
 }
 

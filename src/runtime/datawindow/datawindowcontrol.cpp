@@ -375,6 +375,9 @@ void DataWindowControl::openEditor(long row, int column)
 void DataWindowControl::closeEditor()
 {
     if (editor_) {
+        // The grid keeps the focus its cell had: hiding the cell would hand it to the next
+        // control of the window, which would then see the grid left.
+        if (editor_->hasFocus()) setFocus(Qt::OtherFocusReason);
         editor_->hide();
         editor_->deleteLater();
     }

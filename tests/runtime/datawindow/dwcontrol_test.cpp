@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QPrinterInfo>
@@ -136,6 +137,25 @@ TEST_F(ControlTest, ItemChangedDecidesWhatAnEditDoes)
     }
     EXPECT_EQ(seen.front(), QStringLiteral("1.name=pen"));
     EXPECT_EQ(dw.GetItemStatus(1), rt::ItemStatus::DataModified);
+}
+
+// A cell that closes leaves the focus with its grid: the window's next control never sees the
+// grid left, so its lose-focus script does not run.
+TEST_F(ControlTest, TheGridKeepsTheFocusWhenItsCellCloses)
+{
+    QWidget top;
+    auto *other = new QLineEdit(&top);
+    auto *dw = new DataWindowControl(&top);
+    items(*dw);
+    top.show();
+    top.activateWindow();
+    dw->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(dw->hasFocus());
+    EXPECT_EQ(dw->editItem(1, QStringLiteral("name"), QStringLiteral("pen")), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(dw->hasFocus());
+    EXPECT_FALSE(other->hasFocus());
 }
 
 TEST_F(ControlTest, CheckBoxTurnsOverAtAClick)

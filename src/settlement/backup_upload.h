@@ -1,0 +1,12 @@
+#pragma once
+// What the two network backup windows share: the remote file's name and the end of the day's
+// backup once a transfer has succeeded.
+#include <QString>
+
+// The business date as the remote file names carry it: "yyyy-mm-dd".
+QString upload_date_text();
+
+// After a successful transfer while the day's backup is due ('f' in g_srtx): moves the state
+// from 'f' to '0' and commits, telling the outcome under "备份数据库"; g_srtx is read back
+// afterwards. In any other state nothing happens.
+void finish_day_backup();

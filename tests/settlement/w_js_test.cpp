@@ -1,0 +1,302 @@
+// The day-end window: settling the journal into the three accounts, posting them, refusals by
+// work state, failures rolled back at every guarded step, the local backup and the ways out.
+#include "settlement_fixture.h"
+
+#include "runtime/keyboard.h"
+#include "settlement/day_end.h"
+#include "settlement/w_js.h"
+#include "support/files.h"
+
+#include <QDir>
+
+namespace {
+
+using settlementtest::DayEnd;
+
+class Js : public DayEnd {};
+
+// The example day: the settlement gives the period figures 30 / 40 / 70 and the balances
+// 530 / 1040 / 2070, commits the state 'o' and then says so; the posting makes them the
+// balances, appends them to the history, copies the journal and commits 'f'; a second
+// posting is refused.
+TEST_F(Js, ASettledAndPostedDayGivesTheAccountBalances)
+{
+    write_journal();
+    auto &w = harness.open<w_js>();
+    EXPECT_EQ(w.st_3.Text(), "2012 -6 -23");
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(box_texts(), QStringList{"成功 / 结算成功!请注意检查平衡!"});
+    EXPECT_EQ(account("sell_js", "101"), "500/30/530/35");
+    EXPECT_EQ(account("sell_js", "102"), "1000/40/1040/50");
+    EXPECT_EQ(account("sell_js", "200"), "2000/70/2070/90");
+    EXPECT_EQ(committed("select group_concat(distinct rq) from sell_js"), "2012-06-23 00:00:00");
+    EXPECT_EQ(state(), "o");
+    EXPECT_EQ(g_srtx, "o");
+    EXPECT_EQ(w.dw_1.rowCount(), 3);
+    EXPECT_EQ(w.hpb_1.Position(), 0);
+    EXPECT_EQ(harness.sleeps().size(), 4u);
+
+    // Settling again starts afresh from the posted balances: nothing is counted twice.
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(account("sell_js", "102"), "1000/40/1040/50");
+
+    harness.clear_boxes();
+    harness.answer_next("提示", rt::Ok);
+    w.cb_2.click();
+    EXPECT_EQ(box_texts(), QStringList{"提示 / 入账成功!"});
+    for (const char *kmh : {"101", "102", "200"}) EXPECT_EQ(account("sell_kmye", kmh), account("sell_js", kmh)) << kmh;
+    EXPECT_EQ(count("sell_kmmxz"), "3");
+    EXPECT_EQ(count("his_lsz"), "6");
+    EXPECT_EQ(count("lsz"), "6");
+    EXPECT_EQ(state(), "f");
+    EXPECT_EQ(g_srtx, "f");
+
+    harness.answer_next("错误", rt::Ok);
+    w.cb_2.click();
+    EXPECT_EQ(last_box(), "错误 / 状态不正确!不允许结帐");
+    EXPECT_EQ(count("sell_kmmxz"), "3");
+}
+
+// An empty journal settles into the posted balances with no movement.
+TEST_F(Js, AnEmptyJournalSettlesWithoutMovement)
+{
+    auto &w = harness.open<w_js>();
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(account("sell_js", "101"), "500/0/500/5");
+    EXPECT_EQ(account("sell_js", "200"), "2000/0/2000/20");
+    EXPECT_EQ(state(), "o");
+}
+
+// A group of more journal rows than a 16-bit count holds is counted and summed whole.
+TEST_F(Js, AJournalOfMoreRowsThanA16BitCountIsSettledWhole)
+{
+    support::journal("000001").set("tsncode", 1).set("fse", rt::Decimal(1)).insert();
+    // 2^16 rows: a count wrapped at 16 bits would read 0 and leave the group out.
+    for (int i = 0; i < 16; ++i)
+        run("insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz) "
+            "select rq, tsncode, user_id, user_name, fse, ye, bz from lsz");
+    ASSERT_EQ(count("lsz"), "65536");
+    auto &w = harness.open<w_js>();
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(account("sell_js", "101"), "500/65536/66036/65541");
+}
+
+// Settlement accepts 'p' and 'o', posting only 'o': every other letter, a reminder digit and
+// no value are refused before any statement runs.
+TEST_F(Js, EveryOtherWorkStateIsRefusedBeforeAnyStatement)
+{
+    write_journal();
+    auto &w = harness.open<w_js>();
+    for (const char *letter : {"0", "f", "j", "3", "O", ""}) {
+        SCOPED_TRACE(letter);
+        set_state(letter);
+        harness.clear_boxes();
+        harness.answer_next("注意!", rt::Ok);
+        w.cb_1.click();
+        harness.answer_next("错误", rt::Ok);
+        w.cb_2.click();
+        EXPECT_EQ(box_texts(), (QStringList{"注意! / 入账后不能在此结算!", "错误 / 状态不正确!不允许结帐"}));
+        EXPECT_EQ(count("sell_js"), "0");
+        EXPECT_EQ(count("sell_kmmxz"), "0");
+        EXPECT_EQ(state(), letter);
+        EXPECT_EQ(w.hpb_1.Position(), 0);
+        EXPECT_TRUE(harness.sleeps().empty());
+    }
+    // A window's copy of the state that the database no longer holds is refused as well.
+    set_state("0");
+    g_srtx = "p";
+    harness.clear_boxes();
+    harness.answer_next("注意!", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(last_box(), "注意! / 入账后不能在此结算!");
+    EXPECT_EQ(g_srtx, "0");
+}
+
+// A settlement that fails is rolled back whole, and says so; the work state stays 'p'. A
+// failing statement shows the database's text first.
+TEST_F(Js, AFailedSettlementIsRolledBack)
+{
+    write_journal();
+    run("insert into sell_js select * from sell_kmye");
+    run("update sell_js set ye = 1");
+    struct Case {
+        const char *what;
+        const char *setup;
+        bool database;
+    } cases[] = {
+        {"no account 200", "delete from sell_kmye where kmh = '200'", false},
+        {"no account 101", "delete from sell_kmye where kmh = '101'", false},
+        {"an account update fails",
+         "create trigger t before update of yfse on sell_js when new.kmh = '102' begin select raise(abort, 'held'); end",
+         true},
+        {"the state fails", "create trigger t before update on xtcs begin select raise(abort, 'held'); end", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.setup);
+        auto &w = harness.open<w_js>();
+        harness.clear_boxes();
+        if (c.database) harness.answer_next("数据库错误", rt::Ok);
+        harness.answer_next("注意!", rt::Ok);
+        w.cb_1.click();
+        EXPECT_EQ(last_box(), "注意! / 数据库操作错不正确!");
+        EXPECT_EQ(harness.boxes().size(), c.database ? 2u : 1u);
+        EXPECT_EQ(committed("select group_concat(ye) from sell_js"), "1,1,1");
+        EXPECT_EQ(state(), "p");
+        EXPECT_EQ(g_srtx, "p");
+        rt::Close(&w);
+        run("drop trigger if exists t");
+        run("delete from sell_kmye");
+        run("insert into sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) values "
+            "('101', 'a', 0, 5, 0, 0, 500), ('102', 'b', 0, 10, 0, 0, 1000), ('200', 'c', 0, 20, 0, 0, 2000)");
+    }
+}
+
+// A COMMIT that cannot write: the settlement and the posting are rolled back and reported.
+TEST_F(Js, ACommitThatFailsIsReportedAndNothingChanges)
+{
+    write_journal();
+    auto &w = harness.open<w_js>();
+    {
+        support::HeldReadLock reader(harness.database());
+        harness.answer_next("数据库错误", rt::Ok);
+        harness.answer_next("注意!", rt::Ok);
+        w.cb_1.click();
+    }
+    EXPECT_EQ(last_box(), "注意! / 数据库操作错不正确!");
+    EXPECT_EQ(count("sell_js"), "0");
+    EXPECT_EQ(g_srtx, "p");
+
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    {
+        support::HeldReadLock reader(harness.database());
+        harness.answer_next("数据库错误", rt::Ok);
+        harness.answer_next("错误", rt::Ok);
+        w.cb_2.click();
+    }
+    EXPECT_EQ(last_box(), "错误 / 入账时发生错误");
+    EXPECT_EQ(account("sell_kmye", "102"), "0/0/1000/10");
+    EXPECT_EQ(state(), "o");
+    EXPECT_EQ(g_srtx, "o");
+}
+
+// A failure at each guarded step of the posting rolls everything back with "入账时发生错误":
+// the balances, their history, the history journal and the state stay as they were.
+TEST_F(Js, APostingFailingAtAnyStepIsRolledBackWhole)
+{
+    write_journal();
+    auto &w = harness.open<w_js>();
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    const QString settled = account("sell_js", "102");
+    struct Case {
+        const char *what;
+        const char *setup;
+        bool database;   // a failing statement, told by the database-error box first
+    } cases[] = {
+        {"the lock", "create trigger t before update on xtcs when new.jdbz = 'j' begin select raise(abort, 'x'); end", true},
+        {"a fourth account", "insert into sell_js (kmh, kmmc, ye) values ('300', 'd', 1)", false},
+        {"an account missing", "delete from sell_js where kmh = '101'", false},
+        {"an account twice", "update sell_js set kmh = '102' where kmh = '101'", false},
+        {"clearing the balances", "create trigger t before delete on sell_kmye begin select raise(abort, 'x'); end", true},
+        {"copying the balances", "create trigger t before insert on sell_kmye begin select raise(abort, 'x'); end", true},
+        {"the history", "create trigger t before insert on sell_kmmxz begin select raise(abort, 'x'); end", true},
+        {"the state", "create trigger t before update on xtcs when new.jdbz = 'f' begin select raise(abort, 'x'); end", true},
+        {"the journal copy", "create trigger t before insert on his_lsz begin select raise(abort, 'x'); end", true},
+    };
+    run("create table js_kept as select * from sell_js");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c.setup);
+        harness.clear_boxes();
+        if (c.database) harness.answer_next("数据库错误", rt::Ok);
+        harness.answer_next("错误", rt::Ok);
+        w.cb_2.click();
+        EXPECT_EQ(last_box(), "错误 / 入账时发生错误");
+        EXPECT_EQ(harness.boxes().size(), c.database ? 2u : 1u);
+        EXPECT_EQ(account("sell_kmye", "102"), "0/0/1000/10");
+        EXPECT_EQ(count("sell_kmmxz"), "0");
+        EXPECT_EQ(count("his_lsz"), "0");
+        EXPECT_EQ(state(), "o");
+        EXPECT_EQ(g_srtx, "o");
+        run("drop trigger if exists t");
+        run("delete from sell_js");
+        run("insert into sell_js select * from js_kept");
+    }
+    harness.clear_boxes();
+    harness.answer_next("提示", rt::Ok);
+    w.cb_2.click();
+    EXPECT_EQ(last_box(), "提示 / 入账成功!");
+    EXPECT_EQ(account("sell_kmye", "102"), settled);
+}
+
+// The local backup: a consistent copy to the chosen file; the state 'f' becomes '0', any
+// other state stays (and so does g_srtx); a cancelled dialog or a copy that cannot be written
+// changes nothing.
+TEST_F(Js, TheLocalBackupCopiesTheDatabaseAndEndsOnlyADueBackup)
+{
+    auto &w = harness.open<w_js>();
+    harness.cancel_dialog();
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_3.click();
+    EXPECT_EQ(last_box(), "备份数据库 / 用户取消备份!");
+    EXPECT_EQ(harness.dialogs().back().title, "备份数据库文件文件");
+
+    struct Case {
+        const char *state, *target, *box, *after;
+    } cases[] = {
+        {"f", "backup/day.bak", "备份数据库 / 备份数据库文件成功!", "0"},
+        {"o", "backup/day.bak", "备份数据库 / 备份数据库文件成功!", "o"},
+        {"f", "missing/day.bak", "备份数据库 / 备份数据库文件失败!", "f"},
+    };
+    QDir().mkpath(harness.path("backup"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.state) + " " + c.target);
+        set_state(c.state);
+        QFile::remove(harness.path(c.target));
+        harness.answer_dialog(harness.path(c.target));
+        harness.answer_next("备份数据库", rt::Ok);
+        w.cb_3.click();
+        EXPECT_EQ(last_box(), c.box);
+        EXPECT_EQ(state(), c.after);
+        EXPECT_EQ(g_srtx, c.after);
+        EXPECT_EQ(w.hpb_1.Position(), 0);
+        if (QString(c.target).startsWith("backup")) {
+            EXPECT_EQ(support::committedValue(harness.path(c.target), "select jdbz from xtcs"), c.state);
+        }
+        EXPECT_EQ(QDir::currentPath(), current_dir);
+    }
+}
+
+// The business date without leading zeros; the exit picture answers "insert_ok" and keeps
+// its focused image, Escape closes without a word; the network backup opens w_ezftp.
+TEST_F(Js, TheDateTheWaysOutAndTheNetworkBackup)
+{
+    run("update xtcs set current_data = '2024-01-05 00:00:00'");
+    read_xtcs();
+    auto &w = harness.open<w_js>();
+    EXPECT_EQ(w.st_3.Text(), "2024 -1 -5");
+    w.cb_5.click();
+    EXPECT_TRUE(harness.is_open("w_ezftp"));
+    rt::Close(harness.window("w_ezftp"));
+
+    w.p_1.focus();
+    w.cb_1.focus();
+    EXPECT_EQ(w.p_1.shownPicture(), "image\\lt_exit1.gif");
+    rt::message().StringParm.clear();
+    w.p_1.click();
+    EXPECT_EQ(rt::message().StringParm, "insert_ok");
+
+    auto &v = harness.open<w_js>();
+    rt::message().StringParm.clear();
+    v.cb_1.pressKey(rt::KeyEscape);
+    EXPECT_FALSE(harness.is_open("w_js"));
+    EXPECT_EQ(rt::message().StringParm, "");
+}
+
+} // namespace
