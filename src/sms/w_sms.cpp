@@ -274,6 +274,31 @@ w_sms::w_sms() : rt::Window(rt::WindowKind::Main)
     bind(mle_shouji.onDoubleClicked, &w_sms::mle_shouji_doubleclicked);
     bind(st_1.onClicked, &w_sms::st_1_clicked);
     bind(st_7.onClicked, &w_sms::st_7_clicked);
+
+    bind(cb_7.onClicked, &w_sms::cb_7_clicked);
+    bind(cbx_2.onClicked, &w_sms::cbx_2_clicked);
+    bind(cbx_date1.onClicked, &w_sms::cbx_date1_clicked);
+    bind(cb_2.onClicked, &w_sms::cb_2_clicked);
+    bind(cb_5.onClicked, &w_sms::cb_5_clicked);
+    bind(cb_4.onClicked, &w_sms::cb_4_clicked);
+    bind(cb_6.onClicked, &w_sms::cb_6_clicked);
+    bind(lb_dangri.onDoubleClicked, &w_sms::lb_dangri_doubleclicked);
+    bind(lb_ciri.onDoubleClicked, &w_sms::lb_ciri_doubleclicked);
+    bind(st_14.onClicked, &w_sms::st_14_clicked);
+    bind(st_19.onClicked, &w_sms::st_19_clicked);
+
+    bind(cb_14.onClicked, &w_sms::cb_14_clicked);
+    bind(cb_9.onClicked, &w_sms::cb_9_clicked);
+    bind(cbx_5.onClicked, &w_sms::cbx_5_clicked);
+    bind(cbx_6.onClicked, &w_sms::cbx_6_clicked);
+    bind(cb_10.onClicked, &w_sms::cb_10_clicked);
+    bind(cb_11.onClicked, &w_sms::cb_11_clicked);
+    bind(cb_12.onClicked, &w_sms::cb_12_clicked);
+    bind(cb_13.onClicked, &w_sms::cb_13_clicked);
+    bind(lb_2.onDoubleClicked, &w_sms::lb_2_doubleclicked);
+    bind(lb_3.onDoubleClicked, &w_sms::lb_3_doubleclicked);
+    bind(st_23.onClicked, &w_sms::st_23_clicked);
+    bind(st_24.onClicked, &w_sms::st_24_clicked);
 }
 
 // ---- Open and the session.
@@ -536,4 +561,72 @@ void w_sms::send_page(rt::ListBox &chosen, rt::MultiLineEdit &text, rt::CheckBox
     hpb_send.SetVisible(false);
     sending_ = false;
     st_ye.setText(balance);
+}
+
+// ---- Page 3: birthday greetings, one call per member.
+
+void w_sms::cbx_2_clicked() { salutation_hint(cbx_2); }
+void w_sms::cbx_date1_clicked() { set_schedule_time(cbx_date1, sle_date1); }
+void w_sms::st_14_clicked() { open_result_file(kSuccFile); }
+void w_sms::st_19_clicked() { open_result_file(kFailFile); }
+void w_sms::cb_2_clicked() { move_selected(lb_dangri, lb_shouji); }
+void w_sms::cb_5_clicked() { move_selected(lb_shouji, lb_dangri); }
+void w_sms::cb_4_clicked() { move_selected(lb_ciri, lb_shouji); }
+void w_sms::cb_6_clicked() { move_selected(lb_shouji, lb_ciri); }
+void w_sms::lb_dangri_doubleclicked() { move_selected(lb_dangri, lb_shouji); }
+void w_sms::lb_ciri_doubleclicked() { move_selected(lb_ciri, lb_shouji); }
+void w_sms::cb_7_clicked() { send_page(lb_shouji, ie_shengrisms, cbx_2, cbx_date1, sle_date1, true); }
+
+// ---- Page 4: members filtered by points and sex.
+
+void w_sms::cbx_5_clicked() { salutation_hint(cbx_5); }
+void w_sms::cbx_6_clicked() { set_schedule_time(cbx_6, sle_2); }
+void w_sms::st_23_clicked() { open_result_file(kSuccFile); }
+void w_sms::st_24_clicked() { open_result_file(kFailFile); }
+void w_sms::cb_10_clicked() { move_selected(lb_2, lb_3); }
+void w_sms::cb_11_clicked() { move_all(lb_2, lb_3); }
+void w_sms::cb_12_clicked() { move_selected(lb_3, lb_2); }
+void w_sms::cb_13_clicked() { move_all(lb_3, lb_2); }
+void w_sms::lb_2_doubleclicked() { move_selected(lb_2, lb_3); }
+void w_sms::lb_3_doubleclicked() { move_selected(lb_3, lb_2); }
+void w_sms::cb_9_clicked() { send_page(lb_3, ie_3, cbx_5, cbx_6, sle_2, false); }
+
+// The filter: members with a mobile number, a card that is not closed and a balance of at
+// least the threshold (and the sex, when asked), in the order the database gives them. It
+// only reads, so it ends without COMMIT: work another window has pending stays pending.
+void w_sms::cb_14_clicked()
+{
+    if (sle_3.Text().trimmed().isEmpty() || !cbx_jf.Checked()) sle_3.setText(QStringLiteral("0.00"));
+    const rt::Decimal threshold = rt::Decimal::fromString(sle_3.Text());
+    lb_2.Reset();
+    lb_3.Reset();
+    rt::Params params{{QStringLiteral("ye"), threshold}};
+    QString where = QStringLiteral(" FROM sell_user where shouji <> '' and bz <> 3 and ye >= :ye");
+    if (cbx_xb.Checked()) {
+        where += QStringLiteral(" and xb = :xb");
+        params.push_back({QStringLiteral("xb"), ddlb_xb.Text()});
+    }
+    rt::Transaction &sqlca = rt::sqlca();
+    long count = 0;
+    sqlca.select_into(QStringLiteral("select count ( *)") + where, params, {&count});
+    if (count == 0) {
+        rt::messagebox(QStringLiteral("提示！"), QStringLiteral("系统中没有找到满足条件的记录！"));
+        return;
+    }
+    lb_2.SetRedraw(false);
+    sql_error();
+    std::unique_ptr<rt::Cursor> cur = sqlca.declare(QStringLiteral("SELECT shouji , name , xb") + where, params);
+    cur->open();
+    sql_error();
+    QString shouji, name, xb;
+    const std::vector<rt::HostVar> into = {&shouji, &name, &xb};
+    cur->fetch(into);
+    sql_error();
+    while (sqlca.sqlcode == 0) {
+        // A member without a name or sex is listed all the same, the missing part empty.
+        lb_2.AddItem(recipient_item(shouji, name.trimmed(), xb));
+        cur->fetch(into);
+    }
+    cur->close();
+    lb_2.SetRedraw(true);
 }

@@ -137,6 +137,33 @@ protected:
     void st_1_clicked();
     void st_7_clicked();
 
+    // Page 3.
+    void cb_7_clicked();
+    void cbx_2_clicked();
+    void cbx_date1_clicked();
+    void cb_2_clicked();
+    void cb_5_clicked();
+    void cb_4_clicked();
+    void cb_6_clicked();
+    void lb_dangri_doubleclicked();
+    void lb_ciri_doubleclicked();
+    void st_14_clicked();
+    void st_19_clicked();
+
+    // Page 4.
+    void cb_14_clicked();
+    void cb_9_clicked();
+    void cbx_5_clicked();
+    void cbx_6_clicked();
+    void cb_10_clicked();
+    void cb_11_clicked();
+    void cb_12_clicked();
+    void cb_13_clicked();
+    void lb_2_doubleclicked();
+    void lb_3_doubleclicked();
+    void st_23_clicked();
+    void st_24_clicked();
+
 private:
     // The login request from the panel as it stands (login button and keep-alive alike).
     long login_request();

@@ -11,6 +11,7 @@
 //
 //   refuse-login [CODE]        every login is refused with CODE (default 1) until "answer"
 //   refuse-text CODE REASON    every content check refuses with CODE and REASON
+//   refuse-text-after N CODE REASON   after N more accepted checks, every check refuses
 //   fail-numbers [N ...]       these numbers always fail (none: forget the list)
 //   fail-send AFTER CODE       after AFTER more accepted sends, the next send answers CODE
 //   slow MS                    every answer comes MS milliseconds late
@@ -98,6 +99,10 @@ public:
         else if (c == QLatin1String("refuse-text") && w.size() >= 3) {
             refuseText_ = number(1, 5);
             refuseReason_ = QStringList(w.mid(2)).join(QLatin1Char(' '));
+        } else if (c == QLatin1String("refuse-text-after") && w.size() >= 4) {
+            textAfter_ = number(1, 0);
+            refuseText_ = number(2, 5);
+            refuseReason_ = QStringList(w.mid(3)).join(QLatin1Char(' '));
         } else if (c == QLatin1String("fail-numbers")) failNumbers_ = QSet<QString>(w.begin() + 1, w.end());
         else if (c == QLatin1String("fail-send") && w.size() == 3) {
             failAfter_ = number(1, 0);
@@ -105,7 +110,7 @@ public:
         } else if (c == QLatin1String("slow")) slowMs_ = int(number(1, 0));
         else if (c == QLatin1String("drop")) drop_ = true;
         else if (c == QLatin1String("answer")) {
-            refuseLogin_ = refuseText_ = failCode_ = 0;
+            refuseLogin_ = refuseText_ = failCode_ = textAfter_ = 0;
             failAfter_ = -1;
             slowMs_ = 0;
             drop_ = false;
@@ -240,7 +245,9 @@ private:
     QByteArray check(const QString &text)
     {
         ++checks_;
-        if (refuseText_) return answer({{"code", QString::number(refuseText_)}, {"reason", refuseReason_}});
+        if (refuseText_ && textAfter_ == 0)
+            return answer({{"code", QString::number(refuseText_)}, {"reason", refuseReason_}});
+        if (textAfter_ > 0) --textAfter_;
         if (text.trimmed().isEmpty() || text.size() > kMaxText)
             return answer({{"code", "4"}, {"reason", QStringLiteral("短信内容为空或过长")}});
         return answer({{"code", "0"}});
@@ -287,6 +294,7 @@ private:
     QSet<QString> sessions_;
     long refuseLogin_ = 0, refuseText_ = 0, failCode_ = 0;
     long failAfter_ = -1;
+    long textAfter_ = 0;
     QString refuseReason_;
     QSet<QString> failNumbers_;
     int slowMs_ = 0;

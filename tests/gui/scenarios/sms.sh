@@ -52,4 +52,35 @@ sms_to_typed_number() {
   kill "$app"
 }
 
-scenarios+=(sms_to_typed_number)
+# A member whose birthday is today: main's birthday table puts him on the birthday page, a
+# double-click chooses him, the send greets him through the simulator.
+sms_birthday_greeting() {
+  local work="$scratch/sms_birthday"
+  "$top/scripts/make-workdir" "$work"
+  start_smsgw "$work"
+  set_ini "$work" "SMS Setup" SMS_SERVER 127.0.0.1
+  set_ini "$work" "SMS Setup" SMS_PORT "$sms_port"
+  set_ini "$work" "SMS Setup" SMS_USER shop
+  local md year
+  md=$(date +%m-%d)
+  year=$(date +%Y)
+  store "$work" "insert into sell_user (id, name, xb, shouji, jfcs, scye, ye, bz, khrq, shengri, srlx, changshengri)
+      values ('000009', 'Zhao Liu', '女', '13900139000', 0, 0, 0, 0, '2012-01-05 00:00:00',
+              '1980-$md 00:00:00', '公历', '$year-$md 00:00:00');"
+  start_points "$work"
+  local main sms
+  main=$(login_to_main)
+  sms=$(open_sms_and_log_in "$main")
+  click_in "$sms" 392 23                    # the page "生日客户"
+  sleep 0.3
+  xdotool mousemove --window "$sms" 289 54 click --repeat 2 --delay 80 1
+  sleep 0.3
+  shot "sms_birthday_chosen"
+  click_in "$sms" 631 301                   # "发送短信"
+  answer_box "提示！" "sms_birthday_sent"
+  [ "$(cut -f1 "$work/sms.record")" = "13900139000" ] || fail "the simulator holds no greeting to today's member"
+  grep -q "祝你生日快乐" "$work/sms.record" || fail "the simulator holds another text"
+  kill "$app"
+}
+
+scenarios+=(sms_to_typed_number sms_birthday_greeting)
