@@ -22,8 +22,8 @@ INSERT INTO sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye, rq) VALUES ('101'
 INSERT INTO sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye, rq) VALUES ('102', '积分余额', 0, 0, 0, 0, 0, NULL);
 INSERT INTO sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye, rq) VALUES ('200', '积分发放', 0, 0, 0, 0, 0, NULL);
 
--- Texts of the SMS gateway's return codes (codes above 10000 get a fixed text in the program).
-INSERT INTO sms_code (code, message) VALUES (0, '操作成功');
+-- Texts of the codes an SMS gateway answers with (sms/gateway_client.h; codes above 10000 are
+-- the client's own and get a fixed text in the program).
 INSERT INTO sms_code (code, message) VALUES (1, '用户名或密码错误');
 INSERT INTO sms_code (code, message) VALUES (2, '账户余额不足');
 INSERT INTO sms_code (code, message) VALUES (3, '账户已被停用');
@@ -32,7 +32,4 @@ INSERT INTO sms_code (code, message) VALUES (5, '短信内容含有禁止发送�
 INSERT INTO sms_code (code, message) VALUES (6, '手机号码为空或格式错误');
 INSERT INTO sms_code (code, message) VALUES (7, '手机号码个数超过限制');
 INSERT INTO sms_code (code, message) VALUES (8, '定时发送时间格式错误');
-INSERT INTO sms_code (code, message) VALUES (9, '接收结果的缓冲区太小');
 INSERT INTO sms_code (code, message) VALUES (10, '服务器忙，请稍后再试');
-INSERT INTO sms_code (code, message) VALUES (11, '代理服务器连接失败');
-INSERT INTO sms_code (code, message) VALUES (99, '未知错误');

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/string_cipher.h"
+#include "sms/gateway_client.h"
 #include "runtime/functions.h"
 #include "runtime/profile.h"
 
@@ -63,20 +64,6 @@ struct Binding {
     }
 };
 
-// Without the gateway library every call answers "no network", which the SMS window shows
-// as a network failure with the code.
-class NoMsdp final : public MsdpLibrary {
-public:
-    long SkInit(const QString &, const QString &, const QString &, long, const QString &, long,
-                const QString &, const QString &) override { return msdp_not_available; }
-    long SkLogout() override { return msdp_not_available; }
-    long SkMultiSend(long, const QString &, const QString &, const QString &, const QString &,
-                     QString &, QString &, long &, long &) override { return msdp_not_available; }
-    long SkQueryAccu(long &) override { return msdp_not_available; }
-    long SkCheckContent(const QString &, QString &) override { return msdp_not_available; }
-};
-
-
 Binding<IccardLibrary> &iccard() { static Binding<IccardLibrary> b; return b; }
 Binding<Ghc715Library> &ghc715() { static Binding<Ghc715Library> b; return b; }
 Binding<MsdpLibrary> &msdp() { static Binding<MsdpLibrary> b; return b; }
@@ -86,6 +73,8 @@ Binding<CipherLibrary> &cipher() { static Binding<CipherLibrary> b; return b; }
 // settings name.
 IccardLibrary &iccard_lib() { return iccard().get([] { return reader::serial_iccard(); }); }
 Ghc715Library &ghc715_lib() { return ghc715().get([] { return reader::serial_ghc715(); }); }
+// The gateway without a provided library: the HTTP client (sms/gateway_client.h).
+MsdpLibrary &msdp_lib() { return msdp().get([] { return make_gateway_client(); }); }
 
 } // namespace
 
@@ -112,22 +101,22 @@ long skinit(const QString &ahost, const QString &auser, const QString &apass, lo
             const QString &aproxyhost, long aproxyport, const QString &aproxyuser,
             const QString &aproxypass)
 {
-    return msdp().get<NoMsdp>().SkInit(ahost, auser, apass, aproxymode, aproxyhost, aproxyport,
+    return msdp_lib().SkInit(ahost, auser, apass, aproxymode, aproxyhost, aproxyport,
                                        aproxyuser, aproxypass);
 }
-long sklogout() { return msdp().get<NoMsdp>().SkLogout(); }
+long sklogout() { return msdp_lib().SkLogout(); }
 long skmultisend(long acontenttype, const QString &atime, const QString &aexno,
                  const QString &amobilelist, const QString &amsg, QString &asuccesslist,
                  QString &afailurelist, long &asuccbufsize, long &afailbufsize)
 {
-    return msdp().get<NoMsdp>().SkMultiSend(acontenttype, atime, aexno, amobilelist, amsg,
+    return msdp_lib().SkMultiSend(acontenttype, atime, aexno, amobilelist, amsg,
                                             asuccesslist, afailurelist, asuccbufsize,
                                             afailbufsize);
 }
-long skqueryaccu(long &afreepointsr) { return msdp().get<NoMsdp>().SkQueryAccu(afreepointsr); }
+long skqueryaccu(long &afreepointsr) { return msdp_lib().SkQueryAccu(afreepointsr); }
 long skcheckcontent(const QString &amsg, QString &aerrortext)
 {
-    return msdp().get<NoMsdp>().SkCheckContent(amsg, aerrortext);
+    return msdp_lib().SkCheckContent(amsg, aerrortext);
 }
 
 bool encryptstringfun1(QString &inbuffer, QString &keystr, QString &outbuffer)

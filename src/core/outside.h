@@ -4,8 +4,9 @@
 // Each library is a C++ interface whose implementation is bound at its first call, never at
 // start: a missing reader, SMS or cipher library does not stop the program, only its calls
 // fail. A subsystem (or a test) names the implementation with provide_...(); without one the
-// call binds to a stand-in that reports failure the way the callers understand it (the card
-// reader binds to its serial back end, which reports a missing reader as an error code).
+// call binds to the program's own: the card reader to its serial back end (a missing reader
+// is an error code), the SMS gateway to its HTTP client (an unreachable gateway is a code
+// above 10000), the cipher to string_cipher.h.
 // Texts cross as QString; the libraries themselves deal with their code page.
 #include "core/reader_library.h"
 
@@ -71,9 +72,6 @@ long skmultisend(long acontenttype, const QString &atime, const QString &aexno,
                  QString &afailurelist, long &asuccbufsize, long &afailbufsize);
 long skqueryaccu(long &afreepointsr);
 long skcheckcontent(const QString &amsg, QString &aerrortext);
-
-// The code the stand-in answers every gateway call with: "no network".
-inline constexpr long msdp_not_available = 10001;
 
 // --- String cipher ------------------------------------------------------------------------
 // Without a provided library the calls bind to the program's own cipher (string_cipher.h).

@@ -40,6 +40,8 @@ inline constexpr IniKey BackupDirectory{"BACKUP_WRING", "DIRECTORY"};
 inline constexpr IniKey SmsServer{"SMS Setup", "SMS_SERVER"};
 inline constexpr IniKey SmsPort{"SMS Setup", "SMS_PORT"};
 inline constexpr IniKey SmsUser{"SMS Setup", "SMS_USER"};
+// The gateway password, only ever stored enciphered (set_dbpwd); nothing reads it back.
+inline constexpr IniKey SmsPwd{"SMS Setup", "SMS_PWD"};
 inline constexpr IniKey SmsInUse{"SMS Setup", "InUse"};
 inline constexpr IniKey SmsMode{"SMS Setup", "MODE"};
 inline constexpr IniKey SmsProxyAddr{"SMS Setup", "IPADDR"};

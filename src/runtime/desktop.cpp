@@ -18,6 +18,9 @@ DocumentOpener &opener()
 bool openWithDefaultApplication(const QString &path)
 {
     if (opener()) return opener()(path);
+    // A web address opens in the browser; anything else names a file.
+    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://")))
+        return QDesktopServices::openUrl(QUrl(path));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

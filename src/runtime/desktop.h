@@ -7,7 +7,8 @@
 
 namespace rt {
 
-// true when an application was started for the file.
+// true when an application was started for the file. A path beginning "http://" or
+// "https://" is a web address and opens in the browser.
 bool openWithDefaultApplication(const QString &path);
 
 using DocumentOpener = std::function<bool(const QString &path)>;

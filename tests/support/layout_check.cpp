@@ -143,6 +143,8 @@ std::vector<QString> controls_on_group_box_edges(const rt::Window &w)
         const QRect inside = frame.adjusted(2, 2, -2, -2);
         for (const rt::Control *c : w.controls()) {
             if (c == box || !shown(*c)) continue;
+            // A control on another panel (a tab page) stands on no frame of this one.
+            if (c->widget()->parentWidget() != g->parentWidget()) continue;
             const QRect r = c->widget()->geometry();
             if (!r.intersects(g->geometry())) continue;
             // A group box wholly around this one is no fault of this one's.

@@ -1,0 +1,50 @@
+#pragma once
+// The SMS gateway client: the outside library `MSDP.dll` of the SMS window (SkInit,
+// SkQueryAccu, SkCheckContent, SkMultiSend, SkLogout), spoken over HTTP to a gateway of the
+// shop's provider, directly or through an HTTP proxy. The protocol is described at the top of
+// gateway_client.cpp and in the README; tools/smsgw plays a gateway on this machine.
+//
+// Every call blocks the calling script until the gateway has answered or the wait has run
+// out; meanwhile the windows are repainted and timers run, but no key or click reaches them.
+// Results: 0 success; 1 to 10000 the gateway's own codes (the rows of table `sms_code`);
+// above 10000 the client's codes for trouble on the way (gateway_code below).
+#include "app/outside.h"
+
+#include <memory>
+
+namespace gateway_code {
+// The gateway (or the proxy in front of it) cannot be reached: no such host, nobody listening.
+inline constexpr long unreachable = 10001;
+// No complete answer came within the wait.
+inline constexpr long no_answer = 10002;
+// The connection broke off, or the answer is not one of the protocol's.
+inline constexpr long broken = 10003;
+// No session: not logged in, or the gateway has ended the session.
+inline constexpr long not_logged_in = 10004;
+// The proxy refused its user name or password.
+inline constexpr long proxy_refused = 10005;
+} // namespace gateway_code
+
+// The codes the gateway answers with below 10001, each with the text the operator sees; the
+// delivered table `sms_code` holds exactly these rows.
+struct GatewayCodeText {
+    long code;
+    const char *text;
+};
+inline constexpr GatewayCodeText gateway_code_texts[] = {
+    {1, "用户名或密码错误"},
+    {2, "账户余额不足"},
+    {3, "账户已被停用"},
+    {4, "短信内容为空或过长"},
+    {5, "短信内容含有禁止发送的词语"},
+    {6, "手机号码为空或格式错误"},
+    {7, "手机号码个数超过限制"},
+    {8, "定时发送时间格式错误"},
+    {10, "服务器忙，请稍后再试"},
+};
+
+// How long one request may take, from sending it to the last byte of its answer.
+inline constexpr int kGatewayWaitMs = 15000;
+
+// A client that waits at most `wait_ms` for each answer.
+std::unique_ptr<MsdpLibrary> make_gateway_client(int wait_ms = kGatewayWaitMs);
