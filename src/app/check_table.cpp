@@ -63,3 +63,10 @@ int check_table()
             "chang currency, weishu char(1), points char(1), frist int );");
     return 0;
 }
+
+rt::DatabaseShape points_database_shape()
+{
+    return {{QStringLiteral("sell_user"), QStringLiteral("lsz"), QStringLiteral("oper"), QStringLiteral("xtcs"),
+             QStringLiteral("jfsp"), QStringLiteral("jfdhsp")},
+            QStringLiteral("xtcs")};
+}

@@ -34,13 +34,26 @@ void mossgate::open(const QString &commandline)
                    + g_dbname + QStringLiteral("'");
     sqlca.connect();
     if (sqlca.sqlcode != 0) {
-        rt::messagebox(QStringLiteral("数据库连接失败"),
-                       QStringLiteral("请与管理员联系。错误号:") + QString::number(sqlca.sqlcode)
-                           + QStringLiteral("\r\n错误原因:") + sqlca.sqlerrtext,
-                       rt::Icon::Information, rt::Buttons::Ok);
+        connection_failure_box();
         return;
     }
     rt::Open(QStringLiteral("w_login"));
+}
+
+void connection_failure_box()
+{
+    const rt::Transaction &sqlca = rt::sqlca();
+    rt::messagebox(QStringLiteral("数据库连接失败"),
+                   QStringLiteral("请与管理员联系。错误号:") + QString::number(sqlca.sqlcode)
+                       + QStringLiteral("\r\n错误原因:") + sqlca.sqlerrtext,
+                   rt::Icon::Information, rt::Buttons::Ok);
+}
+
+void end_run_without_database()
+{
+    connection_failure_box();
+    const std::vector<rt::Window *> open = rt::Application::instance().openWindows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) rt::Close(*it);
 }
 
 mossgate &the_application()

@@ -16,6 +16,13 @@ public:
     void open(const QString &commandline);
 };
 
+// The box of a failed connection of sqlca, as start-up shows it: "数据库连接失败" with the error
+// number and the driver's reason.
+void connection_failure_box();
+// The run cannot go on once sqlca has lost its database: the box above, then every window
+// closes, so the run ends the way it does when start-up finds no database.
+void end_run_without_database();
+
 // The one application object of the run.
 mossgate &the_application();
 
