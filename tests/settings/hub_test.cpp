@@ -8,6 +8,9 @@
 #include "settings/w_setup.h"
 #include "settings/w_updxtcs.h"
 
+#include <QApplication>
+#include <QWindow>
+
 namespace {
 
 using settingstest::Settings;
@@ -83,6 +86,22 @@ TEST_F(Hub, EachButtonOpensItsSettingsWindow)
     // The hub looks at no word the windows leave.
     EXPECT_EQ(rt::message().StringParm, "");
     EXPECT_TRUE(harness.boxes().empty());
+}
+
+// The hub is modal; the windows it opens without waiting belong to it, so that they stand
+// above it and take input beside it.
+TEST_F(Hub, TheWindowsItOpensWithoutWaitingBelongToIt)
+{
+    set_ini("SETUP", "FLAG", "U");
+    w_setup &w = open_window<w_setup>("w_setup");
+    ASSERT_EQ(QApplication::activeModalWidget(), &w);
+    for (rt::CommandButton *b : {&w.cb_7, &w.cb_4, &w.cb_6, &w.cb_8}) {
+        b->click();
+        rt::Window *opened = harness.window(harness.opened().back());
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened->windowHandle(), nullptr);
+        EXPECT_EQ(opened->windowHandle()->transientParent(), w.windowHandle()) << opened->name().toStdString();
+    }
 }
 
 TEST_F(Hub, TheExitPictureTellsMainToRefreshTheTitleBar)
