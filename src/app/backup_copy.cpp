@@ -1,11 +1,13 @@
 #include "app/backup_copy.h"
 
+#include "core/outside.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "runtime/clock.h"
 #include "runtime/datetext.h"
-#include "runtime/transaction.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "runtime/dbcopy.h"
+#include "runtime/dialogs.h"
+#include "runtime/messagebox.h"
 
 bool backup_reminder_due(const QString &wringDate, const QDate &today)
 {
@@ -22,41 +24,26 @@ QString backup_file_name(const QString &folder, const QDateTime &moment)
            + QStringLiteral(".bak");
 }
 
-namespace {
-
-// A journal left beside the closed file holds changes the file alone lacks.
-bool file_is_complete(const QString &database)
+void backup_to_chosen_folder()
 {
-    return !QFile::exists(database + QStringLiteral("-wal")) && !QFile::exists(database + QStringLiteral("-journal"));
-}
-
-int copy_file(const QString &source, const QString &target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return -1;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return -2;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return -1;
-        if (out.write(chunk) != chunk.size()) return -2;
+    const QString title = QStringLiteral("备份数据库");
+    QString folder = read_setting(ini::BackupDirectory);
+    const int chosen = rt::GetFolder(QStringLiteral("请选择备份文件夹"), folder);
+    write_setting(ini::BackupDirectory, folder);
+    const QString target = backup_file_name(folder, rt::now());
+    if (chosen == 0) {
+        rt::messagebox(title, QStringLiteral("用户取消备份!"));
+        return;
     }
-    return out.commit() ? 1 : -2;
-}
+    if (chosen == -1) {
+        rt::messagebox(title, QStringLiteral("拷贝文件失败!"));
+        return;
+    }
 
-} // namespace
-
-backup_outcome backup_copy(const QString &source, const QString &target)
-{
-    rt::Transaction &sqlca = rt::sqlca();
-    backup_outcome r;
-    const bool wasConnected = sqlca.isConnected();
-    if (wasConnected) sqlca.disconnect();
-    if (sqlca.isConnected() || !file_is_complete(source)) r.copied = -1;
-    else r.copied = copy_file(source, target);
-
+    const rt::CopyResult copied = rt::backup_database(g_dbname, target);
     rt::Sleep(2);
-    sqlca.connect();
-    r.reconnected = sqlca.isConnected();
-    return r;
+    QString dir = current_dir;
+    setcurrentdirectorya(dir);
+    if (copied.ok) rt::messagebox(title, QStringLiteral("备份数据库文件成功!"));
+    else rt::messagebox(title, QStringLiteral("备份数据库文件失败!\r\n") + copied.error);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The backup on leaving: a byte-for-byte copy of the database file, taken while the
-// connection is closed, and the week-long silence of the reminder.
+// Backups of the database file into a folder of the operator's choice, made in the same steps
+// from the exit reminder and from the backup window, and the week-long silence of the
+// reminder.
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -12,14 +13,12 @@ bool backup_reminder_due(const QString &wringDate, const QDate &today);
 // The backup file in `folder` (used as given): "数据备份" + the moment as yymmddhhmm + ".bak".
 QString backup_file_name(const QString &folder, const QDateTime &moment);
 
-struct backup_outcome {
-    int copied = 0;            // 1 copied; -1 the source could not be read; -2 the target not written
-    bool reconnected = false;  // sqlca is connected again afterwards
-};
-
-// Copies the database file `source` to `target`, replacing a file of that name, with sqlca
-// disconnected around the copy (the disconnect commits pending work first) and connected
-// again after a 2-second pause. Nothing is copied when the pending work cannot be committed
-// or the closed file still has a journal beside it, since the file alone is then no
-// complete database; the target is never left half-written.
-backup_outcome backup_copy(const QString &source, const QString &target);
+// The backup button: asks for the folder (offering the one of [BACKUP_WRING] DIRECTORY and
+// remembering the answer there, whatever it is), then copies the database file g_dbname to
+// the backup file named by the moment, and says how it went under "备份数据库".
+//
+// The copy is the consistent copy of a running database (rt::backup_database): it holds
+// exactly what was committed, never the work a window has pending, whatever another program
+// writes meanwhile; it is readable only by those who can read the database file. sqlca stays
+// connected and its pending work stays pending.
+void backup_to_chosen_folder();

@@ -93,3 +93,10 @@ int check_table()
     if (rt::sqlca().sqlcode == 0 && indexed == 0) ddl("CREATE INDEX idx_lsz_user_id ON lsz ( user_id , rq )");
     return 0;
 }
+
+rt::DatabaseShape points_database_shape()
+{
+    return {{QStringLiteral("sell_user"), QStringLiteral("lsz"), QStringLiteral("oper"), QStringLiteral("xtcs"),
+             QStringLiteral("jfsp"), QStringLiteral("jfdhsp")},
+            QStringLiteral("xtcs")};
+}

@@ -6,4 +6,10 @@
 // does not exist) adds what is missing and fills the values old rows need. A current database
 // sees fifteen SELECTs and nothing else. Nothing is committed here: the changes ride on the next
 // COMMIT of the run (main's open, or the yearly job).
+#include "runtime/dbcopy.h"
+
 int check_table();
+
+// What a file must hold for check_table to bring it up to date: the tables it probes and
+// changes, and the one row of system parameters. A restore puts no other file in place.
+rt::DatabaseShape points_database_shape();

@@ -5,6 +5,7 @@
 #include "runtime/transaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -69,7 +70,14 @@ int compactandrepairaccessdb(const QString &as_mdb)
     }
 
     int result = 0;
-    if (!vacuum_into(as_mdb, ls_tmpfile) || !copy_is_sound(ls_tmpfile)
+    // The compacted file takes the database file's place: nobody may read it who cannot read
+    // the file. It is made empty with those permissions before a byte is written into it.
+    const QFileDevice::Permissions permissions = QFile::permissions(file.absoluteFilePath());
+    QFile made(ls_tmpfile);
+    const bool ready = made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                       && made.setPermissions(permissions);
+    made.close();
+    if (!ready || !vacuum_into(as_mdb, ls_tmpfile) || !copy_is_sound(ls_tmpfile)
         || std::rename(QFile::encodeName(ls_tmpfile).constData(), QFile::encodeName(file.absoluteFilePath()).constData()) != 0) {
         error_box(QStringLiteral("创建零时数据库失败！"));
         result = -2;

@@ -42,14 +42,26 @@ void mossgate::open(const QString &commandline)
         sqlca.connect();
     }
     if (sqlca.sqlcode != 0) {
-        rt::messagebox(QStringLiteral("数据库连接失败"),
-                       QStringLiteral("请与管理员联系。错误号:") + QString::number(sqlca.sqlcode)
-                           + QStringLiteral("\r\n错误原因:") + sqlca.sqlerrtext,
-                       check.damaged ? rt::Icon::StopSign : rt::Icon::Information,
-                       rt::Buttons::Ok);
+        connection_failure_box(check.damaged ? rt::Icon::StopSign : rt::Icon::Information);
         return;
     }
     rt::Open(QStringLiteral("w_login"));
+}
+
+void connection_failure_box(rt::Icon icon)
+{
+    const rt::Transaction &sqlca = rt::sqlca();
+    rt::messagebox(QStringLiteral("数据库连接失败"),
+                   QStringLiteral("请与管理员联系。错误号:") + QString::number(sqlca.sqlcode)
+                       + QStringLiteral("\r\n错误原因:") + sqlca.sqlerrtext,
+                   icon, rt::Buttons::Ok);
+}
+
+void end_run_without_database()
+{
+    connection_failure_box();
+    const std::vector<rt::Window *> open = rt::Application::instance().openWindows();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) rt::Close(*it);
 }
 
 mossgate &the_application()

@@ -2,6 +2,8 @@
 // The application object: the root of the run. The runtime creates it, runs its create event,
 // then its open event (the start-up). Nothing runs when the last window has closed: work a
 // window left pending is neither committed nor kept (closing the connection rolls it back).
+#include "runtime/messagebox.h"
+
 #include <QString>
 
 class mossgate {
@@ -16,6 +18,13 @@ public:
     // file is left as it was. The command line is not used.
     void open(const QString &commandline);
 };
+
+// The box of a failed connection of sqlca, as start-up shows it: "数据库连接失败" with the error
+// number and the driver's reason; a damaged file is told with the stop sign.
+void connection_failure_box(rt::Icon icon = rt::Icon::Information);
+// The run cannot go on once sqlca has lost its database: the box above, then every window
+// closes, so the run ends the way it does when start-up finds no database.
+void end_run_without_database();
 
 // The one application object of the run.
 mossgate &the_application();

@@ -1,22 +1,13 @@
 #include "app/w_exit.h"
 
 #include "app/backup_copy.h"
-#include "core/globals.h"
-#include "core/outside.h"
 #include "core/settings.h"
-#include "core/sql_error.h"
-#include "core/style.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
-#include "runtime/dialogs.h"
-#include "runtime/messagebox.h"
-#include "runtime/profile.h"
 
 RT_REGISTER_WINDOW(w_exit);
 
 namespace {
-
-const QString kTitle = QStringLiteral("备份数据库");
 
 rt::Font xinsong(int points, int weight = 400) { return {QStringLiteral("新宋体"), points, weight}; }
 
@@ -65,32 +56,4 @@ void w_exit::cb_2_clicked()
     close_if_open(QStringLiteral("main"));
 }
 
-void w_exit::cb_1_clicked()
-{
-    QString docname = read_setting(ini::BackupDirectory);
-    const int value = rt::GetFolder(QStringLiteral("请选择备份文件夹"), docname);
-    write_setting(ini::BackupDirectory, docname);
-    const QString f_tar = backup_file_name(docname, rt::now());
-    if (value == 0) {
-        rt::messagebox(kTitle, QStringLiteral("用户取消备份!"));
-        return;
-    }
-    if (value == -1) {
-        rt::messagebox(kTitle, QStringLiteral("拷贝文件失败!"));
-        return;
-    }
-
-    const backup_outcome r = backup_copy(g_dbname, f_tar);
-    QString dir = current_dir;
-    setcurrentdirectorya(dir);
-    if (r.copied == 1) rt::messagebox(kTitle, QStringLiteral("备份数据库文件成功!"));
-    else if (r.copied == -1 || r.copied == -2) rt::messagebox(kTitle, QStringLiteral("备份数据库文件失败!"));
-
-    // Without its database the program cannot go on: the operator is told why, and the run
-    // ends with every window closed.
-    if (!r.reconnected) {
-        sql_error();
-        const std::vector<rt::Window *> open = rt::Application::instance().openWindows();
-        for (auto it = open.rbegin(); it != open.rend(); ++it) rt::Close(*it);
-    }
-}
+void w_exit::cb_1_clicked() { backup_to_chosen_folder(); }

@@ -60,5 +60,6 @@ inline constexpr IniKey SetupCshFlag{"SETUP", "CSH_FLAG"};
 
 // The key's value in ini_file, or its default.
 QString read_setting(const IniKey &key);
-// Writes the value as given (blanks kept); 1 on success, -1 when the file cannot be written.
+// Writes the value as given, so that read_setting gives it back exactly (blanks around it and
+// quotes included); 1 on success, -1 when the file cannot be written.
 int write_setting(const IniKey &key, const QString &value);

@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
@@ -24,6 +26,69 @@ bool syncFile(const QString &path)
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
+    return ok;
+}
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+void removeFile(const QString &path) { ::unlink(native(path).constData()); }
+
+// The permission bits of `path`; owner-only when it cannot be read.
+mode_t permissionsOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0) return S_IRUSR | S_IWUSR;
+    return st.st_mode & 07777;
+}
+
+// Copies the bytes of `from` to `to` (replacing it), created with `mode` before a byte is in it,
+// and flushed to the disk. On failure `to` is removed.
+bool copyBytes(const QString &from, const QString &to, mode_t mode, QString *error)
+{
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        *error = QStringLiteral("无法读取: ") + from;
+        return false;
+    }
+    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        ::close(in);
+        *error = QStringLiteral("无法写入: ") + to;
+        return false;
+    }
+    bool ok = ::fchmod(out, mode) == 0;
+    static constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.get(), kChunk);
+        if (n < 0) {
+            *error = QStringLiteral("无法读取: ") + from;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+        if (!ok) *error = QStringLiteral("无法写入: ") + to;
+    }
+    if (ok && ::fsync(out) != 0) {
+        *error = QStringLiteral("无法写入: ") + to;
+        ok = false;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        *error = QStringLiteral("无法写入: ") + to;
+        ok = false;
+    }
+    if (!ok) removeFile(to);
     return ok;
 }
 
@@ -81,6 +146,152 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
         return finish(QStringLiteral("无法写入: ") + target);
     syncFile(dest.absolutePath());
+    r.ok = true;
+    return r;
+}
+
+namespace {
+
+// One value of the first row of `sql` as text; false with the driver's words when it fails.
+bool firstValue(sqlite3 *db, const char *sql, const QString &bound, QString *value, QString *error)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && !bound.isNull()) {
+        const QByteArray utf8 = bound.toUtf8();
+        rc = sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            *value = QString::fromUtf8(text ? text : "");
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_DONE) {
+            value->clear();
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc != SQLITE_OK) *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
+QString check_database(const QString &file, const DatabaseShape &shape)
+{
+    if (!QFileInfo(file).isFile()) return QStringLiteral("文件不存在: ") + file;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(native(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QString why = QStringLiteral("不是数据库文件: ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return why;
+    }
+    QString why;
+    QString value, error;
+    // Every page is read: a copy cut short or damaged anywhere is found here, not after the swap.
+    if (!firstValue(db, "PRAGMA integrity_check", {}, &value, &error))
+        why = QStringLiteral("不是完整的数据库文件: ") + error;
+    else if (value != QLatin1String("ok"))
+        why = QStringLiteral("数据库文件已损坏: ") + value;
+    for (const QString &table : shape.tables) {
+        if (!why.isEmpty()) break;
+        if (!firstValue(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table,
+                        &value, &error))
+            why = QStringLiteral("无法读取: ") + error;
+        else if (value != QLatin1String("1"))
+            why = QStringLiteral("缺少数据表 ") + table;
+    }
+    if (why.isEmpty() && !shape.oneRowTable.isEmpty()) {
+        QString quoted = shape.oneRowTable;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QByteArray sql = (QStringLiteral("SELECT count(*) FROM \"") + quoted + QStringLiteral("\"")).toUtf8();
+        if (!firstValue(db, sql.constData(), {}, &value, &error))
+            why = QStringLiteral("无法读取: ") + error;
+        else if (value != QLatin1String("1"))
+            why = QStringLiteral("数据表 %1 应有一行, 实有 %2 行").arg(shape.oneRowTable, value);
+    }
+    sqlite3_close(db);
+    return why;
+}
+
+CopyResult restore_database(const RestoreRequest &request)
+{
+    CopyResult r;
+    const auto step = [&](RestoreStep s) {
+        if (request.at) request.at(s);
+    };
+    const QFileInfo db(request.database);
+    const QString database = db.absoluteFilePath();
+    // Beside the database file, so that putting it in place is one rename on the same disk.
+    const QString temp = db.absolutePath() + QStringLiteral("/.") + db.fileName() + QStringLiteral(".restore");
+    const QString safetyTemp = request.safetyCopy + QStringLiteral(".part");
+    const mode_t mode = permissionsOf(database);
+
+    sqlite3 *guard = nullptr;
+    const auto fail = [&](const QString &error) {
+        if (guard) {
+            sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(guard);
+        }
+        removeFile(temp);
+        removeFile(safetyTemp);
+        r.error = error;
+        return r;
+    };
+
+    removeFile(temp);
+    removeFile(temp + QStringLiteral("-journal"));
+    QString error;
+    if (!copyBytes(request.source, temp, mode, &error)) return fail(error);
+    step(RestoreStep::Copied);
+    const QString refused = check_database(temp, request.shape);
+    if (!refused.isEmpty()) return fail(refused);
+    step(RestoreStep::Checked);
+
+    if (request.release && !request.release(&error)) return fail(error);
+    step(RestoreStep::Released);
+
+    // A write lock on the file being replaced: no other program is between the statements of
+    // a commit, and a journal a crashed writer left has been rolled back into the file, so its
+    // bytes are one committed state. A file SQLite cannot read at all is replaced as it lies,
+    // its journal kept beside the safety copy (a journal must never meet the new file).
+    const bool present = db.isFile();
+    bool locked = false;
+    if (present) {
+        if (sqlite3_open_v2(native(database).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(guard, request.busyMs);
+            const int rc = sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errmsg(guard)));
+            locked = rc == SQLITE_OK;
+        }
+        if (!locked && guard) {
+            sqlite3_close(guard);
+            guard = nullptr;
+        }
+    }
+    step(RestoreStep::Locked);
+
+    if (present) {
+        if (!copyBytes(database, safetyTemp, mode, &error)) return fail(error);
+        if (!renameFile(safetyTemp, request.safetyCopy)) return fail(QStringLiteral("无法写入: ") + request.safetyCopy);
+        const QString journal = database + QStringLiteral("-journal");
+        if (!locked && QFileInfo::exists(journal) && !renameFile(journal, request.safetyCopy + QStringLiteral("-journal")))
+            return fail(QStringLiteral("无法移开: ") + journal);
+    }
+    step(RestoreStep::SafetyCopy);
+
+    if (!renameFile(temp, database)) return fail(QStringLiteral("无法替换: ") + database);
+    syncFile(db.absolutePath());
+    step(RestoreStep::Swapped);
+
+    if (guard) {
+        sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(guard);
+        guard = nullptr;
+    }
     r.ok = true;
     return r;
 }

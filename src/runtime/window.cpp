@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 
@@ -526,6 +527,14 @@ Window *openImpl(const QString &name, const QString *parm, Window *parent)
     Window *w = it->second.factory();
     if (!w) return nullptr;
     if (w->kind() == WindowKind::Child && parent) w->setParent(parent);
+    // A main or popup window opened from a response window belongs to it: it stands above it
+    // and takes input, which the response window would otherwise keep from every other window.
+    if (w->kind() == WindowKind::Main || w->kind() == WindowKind::Popup) {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            w->winId();
+            if (w->windowHandle() && modal->windowHandle()) w->windowHandle()->setTransientParent(modal->windowHandle());
+        }
+    }
     WindowAccess::opening(w, it->second.name, parm ? *parm : QString());
     Application::instance().windowOpened(w);
     if (w->kind() != WindowKind::Child) {

@@ -65,7 +65,8 @@
 //   (modal for the whole application: Open returns only after it has closed), child (drawn
 //   inside its opener).
 // - Open("w_x") opens the window registered under that name; a name that no window answers
-//   to opens nothing. Opening a window that is open already brings it to the front and runs no
+//   to opens nothing. A main or popup window opened while a response window is up belongs to
+//   the response window, so it can be used beside it. Opening a window that is open already brings it to the front and runs no
 //   open script again.
 // - OpenWithParm puts the parameter into the message record; the window keeps its own copy,
 //   taken when it opens (parm()), so later changes of message().StringParm do not change what

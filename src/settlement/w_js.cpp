@@ -1,6 +1,6 @@
 #include "settlement/w_js.h"
 
-#include "app/outside.h"
+#include "core/outside.h"
 #include "core/change.h"
 #include "core/globals.h"
 #include "runtime/clock.h"

@@ -8,7 +8,7 @@
 // out; meanwhile the windows are repainted and timers run, but no key or click reaches them.
 // Results: 0 success; 1 to 10000 the gateway's own codes (the rows of table `sms_code`);
 // above 10000 the client's codes for trouble on the way (gateway_code below).
-#include "app/outside.h"
+#include "core/outside.h"
 
 #include <memory>
 

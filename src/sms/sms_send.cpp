@@ -1,6 +1,6 @@
 #include "sms/sms_send.h"
 
-#include "app/outside.h"
+#include "core/outside.h"
 #include "sms/sms_code.h"
 #include "sms/result_files.h"
 #include "runtime/messagebox.h"

@@ -1,6 +1,6 @@
 #include "sms/w_sms.h"
 
-#include "app/outside.h"
+#include "core/outside.h"
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "core/string_cipher.h"

@@ -111,6 +111,21 @@ TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComes
     EXPECT_EQ(committed("select name from oper where id = '9999'"), "after");
 }
 
+// The compacted file takes the database's place with the database's permissions.
+TEST_F(Compaction, TheCompactedFileKeepsTheFilesPermissions)
+{
+    for (const QFileDevice::Permissions p :
+         {QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup,
+          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther}) {
+        SCOPED_TRACE(int(p));
+        ASSERT_TRUE(QFile::setPermissions(harness.database(), p));
+        harness.strict_boxes(false);
+        EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
+        EXPECT_EQ(QFile::permissions(harness.database()) & 0x7077, p);   // owner, group, others
+    }
+}
+
 TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
 {
     const QString file = harness.path(QStringLiteral("data/notadb"));

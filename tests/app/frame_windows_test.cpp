@@ -164,7 +164,7 @@ TEST_F(ExitReminder, LeavingWithoutABackupClosesMainAndEndsTheRun)
     EXPECT_TRUE(harness.run_ended());
 }
 
-TEST_F(ExitReminder, ABackupCopiesTheFileAndLeavesBothWindowsOpen)
+TEST_F(ExitReminder, ABackupCopiesTheCommittedDatabaseAndLeavesBothWindowsOpen)
 {
     const QString folder = harness.path("bak");
     QDir().mkpath(folder);
@@ -174,20 +174,24 @@ TEST_F(ExitReminder, ABackupCopiesTheFileAndLeavesBothWindowsOpen)
     });
     auto *w = dynamic_cast<w_exit *>(harness.window(QStringLiteral("w_exit")));
     ASSERT_NE(w, nullptr);
+    const QString before = committed("select name from sell_user");
     rt::sqlca().execute("update sell_user set name = 'pending'");
     harness.answer_dialog(folder);
     harness.answer_next(QStringLiteral("备份数据库"), rt::Ok);
     w->cb_1.click();
     EXPECT_EQ(shown(), (Boxes{{"备份数据库", "备份数据库文件成功!"}}));
     const QString file = folder + QStringLiteral("/数据备份2601050930.bak");
-    EXPECT_EQ(support::readFile(file), support::readFile(harness.database()));
-    EXPECT_EQ(support::committedValue(file, "select name from sell_user"), "pending");
+    EXPECT_EQ(support::committedValue(file, "PRAGMA integrity_check"), "ok");
+    // Work a window has pending is not in the copy, and stays pending.
+    EXPECT_EQ(support::committedValue(file, "select name from sell_user"), before);
     EXPECT_EQ(ini("DIRECTORY"), folder);
     ASSERT_EQ(harness.dialogs().size(), 1u);
     EXPECT_EQ(harness.dialogs()[0].title, "请选择备份文件夹");
     EXPECT_TRUE(w->isOpen());
     EXPECT_TRUE(harness.is_open(QStringLiteral("main")));
-    EXPECT_TRUE(rt::sqlca().isConnected());
+    ASSERT_TRUE(rt::sqlca().isConnected());
+    rt::sqlca().commit();
+    EXPECT_EQ(committed("select name from sell_user"), "pending");
 
     // The folder is offered first next time.
     harness.clear_boxes();
@@ -206,30 +210,10 @@ TEST_F(ExitReminder, ABackupIntoAFolderThatCannotBeWrittenSaysSo)
     harness.answer_dialog(harness.path("no such folder"));
     harness.answer_next(QStringLiteral("备份数据库"), rt::Ok);
     w->cb_1.click();
-    EXPECT_EQ(shown(), (Boxes{{"备份数据库", "备份数据库文件失败!"}}));
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.startsWith("备份数据库文件失败!")) << harness.boxes()[0].text.toStdString();
     EXPECT_TRUE(w->isOpen());
     EXPECT_TRUE(rt::sqlca().isConnected());
-}
-
-// Without the database the run cannot go on: the operator is told, and every window closes.
-TEST_F(ExitReminder, AReconnectThatFailsEndsTheRunCleanly)
-{
-    QDir().mkpath(harness.path("bak"));
-    harness.start([] {
-        rt::Open(QStringLiteral("main"));
-        rt::Open(QStringLiteral("w_exit"));
-    });
-    auto *w = dynamic_cast<w_exit *>(harness.window(QStringLiteral("w_exit")));
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(QFile::remove(harness.database()));
-    harness.answer_dialog(harness.path("bak"));
-    harness.answer_next(QStringLiteral("备份数据库"), rt::Ok);
-    harness.answer_next(QStringLiteral("数据库错误"), rt::Ok);
-    w->cb_1.click();
-    ASSERT_EQ(harness.boxes().size(), 2u);
-    EXPECT_EQ(harness.boxes()[0].text, "备份数据库文件失败!");
-    EXPECT_EQ(harness.boxes()[1].title, "数据库错误");
-    EXPECT_TRUE(harness.run_ended());
 }
 
 } // namespace

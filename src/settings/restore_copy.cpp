@@ -1,0 +1,51 @@
+#include "settings/restore_copy.h"
+
+#include "app/check_table.h"
+#include "core/globals.h"
+#include "runtime/clock.h"
+#include "runtime/dbcopy.h"
+#include "runtime/transaction.h"
+
+#include <QFileInfo>
+
+QString safety_copy_name(const QString &database, const QDateTime &moment)
+{
+    return QFileInfo(database).absolutePath() + QStringLiteral("/恢复前备份")
+           + moment.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral(".bak");
+}
+
+restore_outcome restore_copy(const QString &source)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    bool released = false;
+    rt::RestoreRequest request;
+    request.database = g_dbname;
+    request.source = source;
+    request.safetyCopy = safety_copy_name(g_dbname, rt::now());
+    request.shape = points_database_shape();
+    request.release = [&](QString *why) {
+        if (sqlca.isConnected()) sqlca.disconnect();
+        if (sqlca.isConnected()) {
+            *why = sqlca.sqlerrtext;
+            return false;
+        }
+        released = true;
+        return true;
+    };
+    const rt::CopyResult copied = rt::restore_database(request);
+
+    restore_outcome out;
+    out.restored = copied.ok;
+    out.error = copied.error;
+    if (!released) return out;
+    sqlca.connect();
+    long rows = 0;
+    if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
+    out.connected = sqlca.sqlcode == 0;
+    if (out.connected && out.restored) {
+        check_table();
+        sqlca.commit();
+        if (sqlca.sqlcode != 0) sqlca.rollback();
+    }
+    return out;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Putting a backup back in the database file's place while the program runs.
+#include <QDateTime>
+#include <QString>
+
+struct restore_outcome {
+    bool restored = false;   // the backup is the database file now
+    bool connected = true;   // sqlca works on the database file (false: the run cannot go on)
+    QString error;           // why it was not restored
+};
+
+// The copy of the replaced database kept beside it: "恢复前备份" + the moment as yymmddhhmmss
+// + ".bak" in the database file's folder, so that the restore window can put it back too.
+QString safety_copy_name(const QString &database, const QDateTime &moment);
+
+// Restores g_dbname from `source` (rt::restore_database): a file that is not a whole database
+// of this system is refused before anything changes. sqlca lets go of the file for the swap
+// (disconnecting commits work a window had pending, so the safety copy holds it) and is
+// connected again and checked afterwards; the new file is brought to the current layout
+// (check_table) as start-up would.
+restore_outcome restore_copy(const QString &source);

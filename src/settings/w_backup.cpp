@@ -1,0 +1,70 @@
+#include "settings/w_backup.h"
+
+#include "app/backup_copy.h"
+#include "app/mossgate.h"
+#include "core/outside.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "runtime/dialogs.h"
+#include "runtime/messagebox.h"
+#include "settings/restore_copy.h"
+
+RT_REGISTER_WINDOW(w_backup);
+
+w_backup::w_backup() : rt::Window(rt::WindowKind::Main)
+{
+    setTitle(QStringLiteral("数据备份、恢复"));
+    setSizeUnits(1600, 900);
+    const QColor back = rt::rgb(73, 155, 228);
+    const QColor yellow = rt::rgb(255, 255, 0);
+    setBackColor(back);
+    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
+    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+    create({
+        RT_CONTROL(cb_1).at(260, 130, 480, 110).text(QStringLiteral("数据备份")).font(tahoma9).tab(10),
+        RT_CONTROL(cb_2).at(860, 130, 480, 110).text(QStringLiteral("数据恢复")).font(tahoma9).tab(20),
+        RT_CONTROL(st_1).at(160, 320, 1280, 80).text(QStringLiteral("为了您的数据安全，请您经常备份！")).font(tahoma10)
+            .textColor(yellow).backColor(back),
+        RT_CONTROL(st_2).at(160, 430, 1280, 80).text(QStringLiteral("请尽量将数据备份到U盘或其他移动储存器中！"))
+            .font(tahoma10).textColor(yellow).backColor(back),
+        RT_CONTROL(gb_1).at(60, 30, 1480, 560).text(QStringLiteral("数据备份与恢复")).textColor(rt::rgb(255, 255, 255))
+            .backColor(back),
+        RT_CONTROL(p_1).at(651, 660, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
+    });
+    bind(cb_1.onClicked, &w_backup::cb_1_clicked);
+    bind(cb_2.onClicked, &w_backup::cb_2_clicked);
+    bind(p_1.onClicked, &w_backup::p_1_clicked);
+}
+
+void w_backup::cb_1_clicked() { backup_to_chosen_folder(); }
+
+void w_backup::cb_2_clicked()
+{
+    const QString title = QStringLiteral("恢复数据库");
+    const QString folder = read_setting(ini::BackupDirectory);
+    // The chooser opens in the remembered folder (the path is taken relative to it).
+    QString path, file;
+    const int chosen = rt::GetFileOpenName(QStringLiteral("请选择已备份的文件"), path, file, QString(),
+                                           QStringLiteral("备份文件(*.bak), *.bak"), folder);
+    if (chosen == 0) {
+        rt::messagebox(title, QStringLiteral("用户取消恢复数据!"));
+        return;
+    }
+    if (chosen == -1) {
+        rt::messagebox(title, QStringLiteral("选择数据文件夹失败!"));
+        return;
+    }
+
+    const restore_outcome r = restore_copy(path);
+    QString dir = current_dir;
+    setcurrentdirectorya(dir);
+    // Without its database the program cannot go on: the run ends as start-up ends without one.
+    if (!r.connected) {
+        end_run_without_database();
+        return;
+    }
+    if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
+    else rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n") + r.error);
+}
+
+void w_backup::p_1_clicked() { rt::Close(this); }

@@ -1,0 +1,104 @@
+#include "settings/w_updxtcs.h"
+
+#include "core/change.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/sql_error.h"
+#include "runtime/message.h"
+#include "runtime/messagebox.h"
+#include "runtime/transaction.h"
+
+RT_REGISTER_WINDOW(w_updxtcs);
+
+const InitialisationStep initialisation_steps[3] = {
+    {"DROP TABLE lsz;", "删除流水表错误!"},
+    {"CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(21) NOT NULL,"
+     "user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,bz byte,"
+     "jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),beiyong2 varchar(40),"
+     "beiyong3 varchar(40)) ; ",
+     "重新建立流水表错误!"},
+    {"delete from sell_user;", "删除卡信息表错误!"},
+};
+
+w_updxtcs::w_updxtcs() : rt::Window(rt::WindowKind::Popup)
+{
+    setTitle(QStringLiteral(" :::更改系统参数::: "));
+    setIconPicture(QStringLiteral("image\\setup.ico"));
+    setSizeUnits(1778, 1120);
+    setBackColor(rt::rgb(73, 155, 228));
+    create({
+        RT_CONTROL(cb_1).at(1152, 512, 430, 84).text(QStringLiteral("系统初始化"))
+            .font({QStringLiteral("Tahoma"), 9, 400}).disabled().tab(20),
+        RT_CONTROL(dw_1).at(69, 88, 1623, 716).text(QStringLiteral("w_xtcs")).tab(10),
+        RT_CONTROL(gb_1).at(23, 16, 1719, 808).backColor(rt::rgb(73, 155, 228)),
+        RT_CONTROL(p_1).at(526, 888, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
+        RT_CONTROL(p_2).at(928, 888, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
+    });
+    bind(p_1.onClicked, &w_updxtcs::p_1_clicked);
+    bind(p_2.onClicked, &w_updxtcs::p_2_clicked);
+    bind(cb_1.onClicked, &w_updxtcs::cb_1_clicked);
+}
+
+void w_updxtcs::open()
+{
+    dw_1.SetTransObject(rt::sqlca());
+    dw_1.Retrieve();
+    cb_1.SetVisible(read_setting(ini::SetupCshFlag) == QStringLiteral("1"));
+}
+
+void w_updxtcs::p_1_clicked()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    Change change;
+    // A statement the grid could not run has shown the database-error box already.
+    change.require(dw_1.Update() == 1);
+    QString name, jdbz, hkbz;
+    int cardlen = 0;
+    if (change.ok()) {
+        sqlca.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
+                          {&name, &jdbz, &hkbz, &cardlen});
+        sql_error();
+        // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
+        change.require(sqlca.sqlcode == 0);
+    }
+    if (!change.commit()) {
+        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("更改系统参数失败!"), rt::Icon::StopSign);
+        rt::Close(this);
+        return;
+    }
+    // The session works with the saved values from now on: main's title, the reader mode and
+    // the card-number length.
+    xt_name = name;
+    g_srtx = jdbz;
+    g_hkbz = hkbz;
+    g_cardlen = cardlen;
+    rt::messagebox(QStringLiteral("提示"), QStringLiteral("更改系统参数成功!"));
+    rt::Close(this);
+}
+
+void w_updxtcs::p_2_clicked() { rt::Close(this); }
+
+void w_updxtcs::cb_1_clicked()
+{
+    if (rt::messagebox(QStringLiteral("提示"),
+                       QStringLiteral("系统初始化将删除全部流水记录和全部会员卡信息，删除后不能恢复！\r\n确定要初始化吗？"),
+                       rt::Icon::Question, rt::Buttons::YesNo, 2)
+        != rt::Yes)
+        return;
+    Change change;
+    for (const InitialisationStep &step : initialisation_steps) {
+        if (!change.exec(QString::fromUtf8(step.sql))) {
+            change.roll_back();
+            rt::messagebox(QStringLiteral("错误!"), QString::fromUtf8(step.failure), rt::Icon::StopSign);
+            rt::CloseWithReturn(this, QStringLiteral("insert_ok"));
+            return;
+        }
+    }
+    if (!change.commit()) {
+        rt::CloseWithReturn(this, QStringLiteral("insert_ok"));
+        return;
+    }
+    rt::messagebox(QStringLiteral("提示"), QStringLiteral("系统初始化成功!"));
+    // main shows the emptied journal and figures at its next tick; the window stays open.
+    rt::message().StringParm = QStringLiteral("insert_ok");
+}

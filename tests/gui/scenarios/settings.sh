@@ -1,0 +1,112 @@
+# The settings hub on a real screen: the shop name changed in the system parameters shows in
+# main's title line; the database is backed up to a folder and the backup restored.
+
+settings_picture=(900 516)
+
+# Waits (at most 10 s) until no visible window has a title matching $1.
+window_gone() {
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Opens the settings hub from main's settings picture; prints its window id.
+open_settings_hub() { # main
+  local hub
+  click_in "$1" "${settings_picture[@]}"
+  hub=$(window_named ":::设置:::") || fail "the settings picture opened no settings hub"
+  [ -n "$hub" ] || fail "the settings picture opened no settings hub"
+  xdotool windowactivate --sync "$hub"
+  echo "$hub"
+}
+
+settings_shop_name() {
+  local work="$scratch/settings_name"
+  "$top/scripts/make-workdir" "$work"
+  set_ini "$work" SETUP FLAG U
+  start_points "$work"
+  local main hub params
+  main=$(login_to_main)
+  sleep 0.5
+  shot "settings_main_before"
+  hub=$(open_settings_hub "$main")
+  shot "settings_hub"
+  # The buttons in tab order: 划卡器设置, 操作员管理, 修改密码, 修改系统参数.
+  xdotool key --delay 80 Tab Tab Tab Return
+  params=$(window_named ":::更改系统参数:::") || fail "no system-parameter window"
+  [ -n "$params" ] || fail "no system-parameter window"
+  sleep 0.3
+  shot "settings_parameters_open"
+  # The shop name field: a click opens it, the new name replaces the old.
+  click_in "$params" 179 41
+  xdotool key --delay 60 ctrl+a
+  xdotool type --delay 60 "East Gate"
+  xdotool key --delay 60 Tab
+  shot "settings_parameters_typed"
+  click_in "$params" 147 233
+  answer_box "提示" "settings_parameters_saved"
+  [ "$(committed "$work" "select trim(name) from xtcs")" = "East Gate" ] || fail "the shop name was not committed"
+  window_gone ":::更改系统参数:::" || fail "the system-parameter window stayed open after the save"
+  # Leaving the hub by its exit picture: main refreshes its title line.
+  click_in "$hub" 160 198
+  window_gone ":::设置:::" || fail "the exit picture left the hub open"
+  sleep 1
+  shot "settings_main_after"
+  kill "$app"
+}
+
+settings_backup_restore() {
+  local work="$scratch/settings_backup"
+  "$top/scripts/make-workdir" "$work"
+  mkdir -p "$work/bak"
+  set_ini "$work" SETUP FLAG U
+  store "$work" "update xtcs set name = 'Backed Up';"
+  start_points "$work"
+  local main hub copies dialog backup
+  main=$(login_to_main)
+  hub=$(open_settings_hub "$main")
+  # 数据备份/恢复 is the last button in tab order.
+  xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Return
+  copies=$(window_named "数据备份、恢复") || fail "no backup window"
+  [ -n "$copies" ] || fail "no backup window"
+  xdotool windowactivate --sync "$copies"
+  sleep 0.3
+  shot "settings_backup_open"
+  # 数据备份 has the focus: the folder chooser, the folder typed, Enter.
+  xdotool key --delay 80 Return
+  dialog=$(window_named "请选择备份文件夹") || fail "no folder chooser"
+  [ -n "$dialog" ] || fail "no folder chooser"
+  xdotool windowactivate --sync "$dialog"
+  sleep 0.3
+  xdotool key --delay 60 ctrl+a
+  xdotool type --delay 30 "$work/bak"
+  shot "settings_backup_folder"
+  xdotool key --delay 80 Return
+  answer_box "备份数据库" "settings_backup_done"
+  backup=$(ls "$work"/bak/*.bak 2>/dev/null | head -1)
+  [ -n "$backup" ] || fail "no backup file in the chosen folder"
+  [ "$(committed "$work" "select count(*) from oper")" = "$(/usr/bin/python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from oper').fetchone()[0])" "$backup")" ] \
+    || fail "the backup does not hold the operators"
+  # Another program changes the shop name afterwards; the restore brings the backup's back.
+  store "$work" "update xtcs set name = 'Changed Later';"
+  cp "$backup" "$work/bak/restore-me.bak"
+  xdotool windowactivate --sync "$copies"
+  xdotool key --delay 80 Tab Return
+  dialog=$(window_named "请选择已备份的文件") || fail "no file chooser"
+  [ -n "$dialog" ] || fail "no file chooser"
+  xdotool windowactivate --sync "$dialog"
+  sleep 0.3
+  xdotool key --delay 60 ctrl+a
+  xdotool type --delay 30 "$work/bak/restore-me.bak"
+  shot "settings_restore_file"
+  xdotool key --delay 80 Return
+  answer_box "恢复数据库" "settings_restore_done"
+  [ "$(committed "$work" "select trim(name) from xtcs")" = "Backed Up" ] || fail "the restore did not bring the backup back"
+  ls "$work"/data/恢复前备份*.bak >/dev/null 2>&1 || fail "no safety copy of the replaced database"
+  shot "settings_after_restore"
+  kill "$app"
+}
+
+scenarios+=(settings_shop_name settings_backup_restore)

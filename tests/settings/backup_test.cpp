@@ -1,0 +1,250 @@
+// Backup and restore from the settings, and the exit reminder's backup through the same steps:
+// a backup holds exactly what was committed and keeps the file's permissions; a restore takes
+// only a whole database of this system and leaves the live file alone otherwise.
+#include "settings_fixture.h"
+
+#include "app/w_exit.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "runtime/application.h"
+#include "settings/restore_copy.h"
+#include "settings/w_backup.h"
+#include "runtime/clock.h"
+#include "runtime/dbcopy.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+using settingstest::Settings;
+
+mode_t mode_of(const QString &file)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+class Backup : public Settings {
+protected:
+    w_backup &window() { return open_window<w_backup>("w_backup"); }
+    // A backup through the window into `dir`; the path of the file it made.
+    QString back_up_into(const QString &dir)
+    {
+        w_backup &w = window();
+        harness.answer_dialog(dir);
+        harness.answer_next("备份数据库", rt::Ok);
+        w.cb_1.click();
+        return dir + QStringLiteral("/数据备份") + rt::now().toString("yyMMddHHmm") + ".bak";
+    }
+    // A restore of `file` through the window, its box answered.
+    void restore(const QString &file, const char *boxTitle = "恢复数据库")
+    {
+        w_backup &w = window();
+        harness.answer_dialog(file);
+        harness.answer_next(boxTitle, rt::Ok);
+        w.cb_2.click();
+    }
+    QStringList data_folder() const { return QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden); }
+};
+
+TEST_F(Backup, TheFileIsNamedByTheMomentInTheChosenFolderWhichIsRemembered)
+{
+    const QString dir = folder("bak");
+    w_backup &w = window();
+    EXPECT_EQ(w.Title(), "数据备份、恢复");
+    EXPECT_EQ(w.st_1.Text(), "为了您的数据安全，请您经常备份！");
+    harness.answer_dialog(dir);
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 备份数据库文件成功!"});
+    const QString file = dir + QStringLiteral("/数据备份1303050907.bak");
+    EXPECT_EQ(settingstest::inconsistency(file), "");
+    EXPECT_EQ(value_in(file, "select name from xtcs"), "会员");
+    EXPECT_EQ(read_setting(ini::BackupDirectory), dir);
+    ASSERT_EQ(harness.dialogs().size(), 1u);
+    EXPECT_EQ(harness.dialogs()[0].kind, rt::FileDialogRequest::Folder);
+    EXPECT_EQ(harness.dialogs()[0].title, "请选择备份文件夹");
+    EXPECT_EQ(harness.sleeps(), std::vector<double>{2});
+    EXPECT_TRUE(w.isOpen());
+
+    // A cancel copies nothing and says so; the folder offered is the remembered one.
+    harness.clear_boxes();
+    harness.cancel_dialog();
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 用户取消备份!"});
+    EXPECT_EQ(harness.dialogs().back().path, dir);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Work another window has pending is neither in the copy nor touched by it.
+TEST_F(Backup, ACopyHoldsExactlyTheCommittedDataAndLeavesPendingWorkPending)
+{
+    const QString dir = folder("bak");
+    run("update xtcs set name = '已提交'");
+    rt::sqlca().execute("update xtcs set name = '未提交'");
+    ASSERT_EQ(rt::sqlca().sqlcode, 0);
+
+    w_exit &reminder = open_window<w_exit>("w_exit");
+    harness.answer_dialog(dir);
+    harness.answer_next("备份数据库", rt::Ok);
+    reminder.cb_1.click();
+    const QString fromExit = dir + QStringLiteral("/数据备份1303050907.bak");
+    harness.advance(60);
+    const QString fromSettings = back_up_into(dir);
+    ASSERT_NE(fromExit, fromSettings);
+    for (const QString &file : {fromExit, fromSettings}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(settingstest::inconsistency(file), "");
+        EXPECT_EQ(value_in(file, "select name from xtcs"), "已提交");
+    }
+    EXPECT_TRUE(reminder.isOpen());
+    EXPECT_EQ(committed("select name from xtcs"), "已提交");
+    rt::sqlca().commit();
+    EXPECT_EQ(committed("select name from xtcs"), "未提交");
+}
+
+TEST_F(Backup, ACopyIsReadableByNoOneWhoCannotReadTheDatabase)
+{
+    const QString dir = folder("bak");
+    for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0644)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(harness.database()).constData(), mode), 0);
+        harness.advance(60);
+        EXPECT_EQ(mode_of(back_up_into(dir)), mode);
+    }
+}
+
+TEST_F(Backup, ACopyThatCannotBeWrittenIsReported)
+{
+    w_backup &w = window();
+    harness.answer_dialog(harness.path("no such folder"));
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_1.click();
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.startsWith("备份数据库文件失败!")) << harness.boxes()[0].text.toStdString();
+    EXPECT_TRUE(rt::sqlca().isConnected());
+}
+
+TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
+{
+    const QString dir = folder("bak");
+    run("update xtcs set name = '备份时'");
+    const QString file = back_up_into(dir);
+    run("update xtcs set name = '备份后'");
+    harness.clear_boxes();
+    ASSERT_EQ(::chmod(QFile::encodeName(harness.database()).constData(), 0640), 0);
+
+    w_backup &w = window();
+    harness.answer_dialog(file);
+    harness.answer_next("恢复数据库", rt::Ok);
+    w.cb_2.click();
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    const rt::FileDialogRequest &asked = harness.dialogs().back();
+    EXPECT_EQ(asked.kind, rt::FileDialogRequest::OpenFile);
+    EXPECT_EQ(asked.title, "请选择已备份的文件");
+    EXPECT_EQ(asked.filter, "备份文件(*.bak), *.bak");
+    EXPECT_EQ(asked.path, dir + "/");
+
+    EXPECT_EQ(committed("select name from xtcs"), "备份时");
+    EXPECT_EQ(mode_of(harness.database()), 0640u);
+    const QString safety = safety_copy_name(harness.database(), rt::now());
+    EXPECT_EQ(value_in(safety, "select name from xtcs"), "备份后");
+    EXPECT_EQ(mode_of(safety), 0640u);
+    EXPECT_EQ(data_folder(), (QStringList{"points", QFileInfo(safety).fileName()}));
+    // The program goes on with the restored file.
+    ASSERT_TRUE(rt::sqlca().isConnected());
+    run("update xtcs set name = '恢复后'");
+    EXPECT_EQ(committed("select name from xtcs"), "恢复后");
+    // The restore leaves the remembered folder alone.
+    EXPECT_EQ(read_setting(ini::BackupDirectory), dir);
+}
+
+TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
+{
+    const QString dir = folder("bak");
+    const QString good = back_up_into(dir);
+    const QByteArray goodBytes = support::readFile(good);
+    // Another program's database file.
+    const QString other = dir + "/other.bak";
+    ASSERT_TRUE(support::writeFile(other, ""));
+    ASSERT_EQ(settingstest::execute_raw(other, "CREATE TABLE notes (t text); INSERT INTO notes VALUES ('x')"), "");
+    const QString noParameters = dir + "/no_parameters.bak";
+    ASSERT_TRUE(support::writeFile(noParameters, goodBytes));
+    ASSERT_EQ(settingstest::execute_raw(noParameters, "DELETE FROM xtcs"), "");
+    const QString damaged = dir + "/damaged.bak";
+    QByteArray broken = goodBytes;
+    for (qsizetype page = 4096; page < broken.size(); page += 4096 * 4) broken.replace(page, 64, QByteArray(64, '\x5a'));
+    ASSERT_TRUE(support::writeFile(damaged, broken));
+
+    const struct { const char *name; QString file; QByteArray bytes; } cases[] = {
+        {"a text file", dir + "/notes.bak", "这不是数据库\r\n"},
+        {"another program's database", other, {}},
+        {"a truncated copy", dir + "/truncated.bak", goodBytes.left(goodBytes.size() / 2)},
+        {"a copy with damaged pages", damaged, {}},
+        {"no row of system parameters", noParameters, {}},
+        {"an empty file", dir + "/empty.bak", ""},
+        {"no such file", dir + "/gone.bak", {}},
+    };
+    run("update xtcs set name = '现在'");
+    const QByteArray live = support::readFile(harness.database());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(support::writeFile(c.file, c.bytes));
+        }
+        harness.clear_boxes();
+        restore(c.file);
+        ASSERT_EQ(harness.boxes().size(), 1u);
+        EXPECT_TRUE(harness.boxes()[0].text.startsWith("恢复数据库文件失败!\r\n")) << harness.boxes()[0].text.toStdString();
+        EXPECT_EQ(support::readFile(harness.database()), live);
+        EXPECT_EQ(data_folder(), QStringList{"points"});
+        ASSERT_TRUE(rt::sqlca().isConnected());
+        EXPECT_EQ(committed("select name from xtcs"), "现在");
+    }
+}
+
+TEST_F(Backup, ACancelledChoiceRestoresNothing)
+{
+    w_backup &w = window();
+    harness.cancel_dialog();
+    harness.answer_next("恢复数据库", rt::Ok);
+    const QByteArray live = support::readFile(harness.database());
+    w.cb_2.click();
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 用户取消恢复数据!"});
+    EXPECT_EQ(support::readFile(harness.database()), live);
+}
+
+// Without its database the program cannot go on: it says so as start-up does, and ends.
+TEST_F(Backup, AReconnectThatFailsEndsTheRunWithTheConnectionFailureBox)
+{
+    const QString file = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), file).ok);
+    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
+    auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
+    ASSERT_NE(w, nullptr);
+    // The connection's own settings name a file that is not there: its next connect fails.
+    rt::sqlca().database = harness.path("data/moved away");
+    harness.answer_dialog(file);
+    harness.answer_next("数据库连接失败", rt::Ok);
+    w->cb_2.click();
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.startsWith("请与管理员联系。错误号:-1\r\n错误原因:")) << harness.boxes()[0].text.toStdString();
+    EXPECT_TRUE(harness.run_ended());
+    EXPECT_FALSE(rt::sqlca().isConnected());
+}
+
+// A restore while another window has work pending: the work is committed into the file it
+// belongs to (kept as the safety copy), not carried into the restored one.
+TEST_F(Backup, PendingWorkEndsUpInTheSafetyCopy)
+{
+    const QString file = back_up_into(folder("bak"));
+    rt::sqlca().execute("update xtcs set name = '未提交'");
+    harness.clear_boxes();
+    restore(file);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(committed("select name from xtcs"), "会员");
+    EXPECT_EQ(value_in(safety_copy_name(harness.database(), rt::now()), "select name from xtcs"), "未提交");
+}
+
+} // namespace

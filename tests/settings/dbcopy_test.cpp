@@ -1,0 +1,160 @@
+// The copy service under a second program and under kill -9: every backup made while another
+// program posts is a consistent database, and a restore cut short at any point leaves the old
+// or the new database whole in the file's place.
+#include "settings_fixture.h"
+
+#include "app/check_table.h"
+#include "app/w_exit.h"
+#include "runtime/clock.h"
+#include "runtime/dbcopy.h"
+#include "settings/w_backup.h"
+
+#include <QThread>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using settingstest::Settings;
+
+TEST_F(Settings, BackupsMadeWhileAnotherProgramPostsAreEachConsistent)
+{
+    settingstest::two_members_with_journals();
+    const QString dir = folder("bak");
+    w_backup &settings = open_window<w_backup>("w_backup");
+    w_exit &reminder = open_window<w_exit>("w_exit");
+    settingstest::Poster poster(harness.database());
+    QStringList made;
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_TRUE(poster.wait_for_postings(5 * (i + 1))) << "the other program does not post";
+        harness.advance(60);
+        made << dir + QStringLiteral("/数据备份") + rt::now().toString("yyMMddHHmm") + ".bak";
+        harness.answer_dialog(dir);
+        harness.answer_next("备份数据库", rt::Ok);
+        (i % 2 ? reminder.cb_1 : settings.cb_1).click();
+        ASSERT_EQ(harness.boxes().back().text, "备份数据库文件成功!") << i;
+    }
+    poster.stop();
+    QStringList journals;
+    for (const QString &file : made) {
+        EXPECT_EQ(settingstest::inconsistency(file), "");
+        journals << value_in(file, "select count(*) from lsz");
+    }
+    // Each copy caught the other program further on.
+    for (int i = 1; i < journals.size(); ++i) EXPECT_LT(journals[i - 1].toLong(), journals[i].toLong()) << i;
+}
+
+class RestoreCut : public Settings {
+protected:
+    void SetUp() override
+    {
+        Settings::SetUp();
+        run("update xtcs set name = 'old'");
+        fresh_ = folder("bak") + "/new.bak";
+        run("update xtcs set name = 'new'");
+        ASSERT_TRUE(rt::backup_database(harness.database(), fresh_).ok);
+        run("update xtcs set name = 'old'");
+        // The program's own connection stays away: the processes below do the restoring.
+        rt::sqlca().disconnect();
+        old_ = support::readFile(harness.database());
+    }
+    void TearDown() override
+    {
+        rt::sqlca().connect();
+        Settings::TearDown();
+    }
+    // Runs a restore in a child process that `cut` ends (or not); returns how it ended.
+    int restore_in_child(const std::function<void(rt::RestoreStep)> &at, int killAfterMicroseconds = -1)
+    {
+        rt::RestoreRequest request;
+        request.database = harness.database();
+        request.source = fresh_;
+        request.safetyCopy = harness.path("data/safety.bak");
+        request.shape = points_database_shape();
+        request.at = at;
+        const pid_t child = fork();
+        if (child == 0) _exit(rt::restore_database(request).ok ? 0 : 1);
+        if (killAfterMicroseconds >= 0) {
+            usleep(useconds_t(killAfterMicroseconds));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    }
+    // The file in the database's place is a whole database of this system, old or new.
+    QString what_stands() const
+    {
+        const QString why = rt::check_database(harness.database(), points_database_shape());
+        if (!why.isEmpty()) return why;
+        if (QFile::exists(harness.database() + "-journal")) return "a journal beside the file";
+        return value_in(harness.database(), "select name from xtcs");
+    }
+    void put_old_back()
+    {
+        ASSERT_TRUE(support::writeFile(harness.database(), old_));
+        for (const QString &f : QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden))
+            if (f != "points") QFile::remove(harness.path("data/" + f));
+    }
+    QString fresh_;
+    QByteArray old_;
+};
+
+TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
+{
+    const struct { rt::RestoreStep at; const char *stands; } cases[] = {
+        {rt::RestoreStep::Copied, "old"},   {rt::RestoreStep::Checked, "old"},
+        {rt::RestoreStep::Released, "old"}, {rt::RestoreStep::Locked, "old"},
+        {rt::RestoreStep::SafetyCopy, "old"}, {rt::RestoreStep::Swapped, "new"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.at));
+        const int status = restore_in_child([&](rt::RestoreStep s) {
+            if (s == c.at) raise(SIGKILL);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_EQ(what_stands(), c.stands);
+        put_old_back();
+    }
+    // Not cut short: the new database stands.
+    EXPECT_EQ(restore_in_child({}), 0);
+    EXPECT_EQ(what_stands(), "new");
+    EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "old");
+}
+
+TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
+{
+    // A larger backup, so that the copy takes a while.
+    ASSERT_EQ(settingstest::execute_raw(fresh_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                "WHERE i < 40000) INSERT INTO lsz (rq, tsncode, user_id, user_name, "
+                                                "jfsp) SELECT '2013-03-05 09:00:00', 2, '000001', 'x', "
+                                                "printf('%.60d', i) FROM n"),
+              "");
+    QStringList seen;
+    for (int delay = 0; delay <= 30000; delay += 2000) {
+        SCOPED_TRACE(delay);
+        restore_in_child({}, delay);
+        const QString stands = what_stands();
+        EXPECT_TRUE(stands == "old" || stands == "new") << stands.toStdString();
+        seen << stands;
+        put_old_back();
+    }
+    RecordProperty("outcomes", seen.join(' ').toStdString());
+}
+
+TEST_F(Settings, AFailedBackupLeavesNothingBehindAndASuccessfulOneReplacesTheOlderFile)
+{
+    const QString dir = folder("bak");
+    const rt::CopyResult r = rt::backup_database(harness.path("data/none"), dir + "/a.bak");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // Over an older file of the same name.
+    ASSERT_TRUE(support::writeFile(dir + "/a.bak", "an older backup"));
+    ASSERT_TRUE(rt::backup_database(harness.database(), dir + "/a.bak").ok);
+    EXPECT_EQ(settingstest::inconsistency(dir + "/a.bak"), "");
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bak"});
+}
+
+} // namespace

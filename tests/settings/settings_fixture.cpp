@@ -1,0 +1,110 @@
+#include "settings_fixture.h"
+
+#include <QThread>
+#include <csignal>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace settingstest {
+
+void two_members_with_journals()
+{
+    for (const char *id : {"000001", "000002"}) {
+        support::member(id).set("ye", rt::Decimal(100)).insert();
+        support::journal(id).set("fse", rt::Decimal(100)).set("ye", rt::Decimal(100)).insert();
+    }
+}
+
+QString execute_raw(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QString error;
+    char *message = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        error = QStringLiteral("cannot open ") + file;
+    else if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
+        error = QString::fromUtf8(message ? message : "error");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return error;
+}
+
+QString inconsistency(const QString &file)
+{
+    if (support::committedValue(file, "PRAGMA integrity_check") != "ok") return QStringLiteral("not whole: ") + file;
+    const QString wrong = support::committedValue(
+        file, "select count(*) from sell_user u where u.ye <> (select l.ye from lsz l where l.user_id = u.id "
+              "order by l.lsh desc limit 1)");
+    if (wrong != "0") return QStringLiteral("%1 balances differ from their newest journal row in %2").arg(wrong, file);
+    return {};
+}
+
+namespace {
+
+long journal_rows(const QString &database)
+{
+    return support::committedValue(database, "select count(*) from lsz").toLong();
+}
+
+// The posting program: runs in the child process only, through SQLite alone.
+[[noreturn]] void post_until_killed(const QByteArray &database)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(database.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
+    sqlite3_busy_timeout(db, 20000);
+    for (long i = 0;; ++i) {
+        const char *post = (i % 2) ? "BEGIN IMMEDIATE;"
+                                     "UPDATE sell_user SET ye = ye + 1 WHERE id = '000001';"
+                                     "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) VALUES "
+                                     "('2013-03-05 09:00:00', 2, '000001', 'x', 1, "
+                                     "(SELECT ye FROM sell_user WHERE id = '000001'));"
+                                     "COMMIT;"
+                                   : "BEGIN IMMEDIATE;"
+                                     "UPDATE sell_user SET ye = ye + 2 WHERE id = '000002';"
+                                     "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) VALUES "
+                                     "('2013-03-05 09:00:00', 2, '000002', 'x', 2, "
+                                     "(SELECT ye FROM sell_user WHERE id = '000002'));"
+                                     "COMMIT;";
+        if (sqlite3_exec(db, post, nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A counter's postings come one after another, not as one unbroken write.
+        usleep(2000);
+    }
+}
+
+} // namespace
+
+Poster::Poster(const QString &database) : database_(database), start_rows_(journal_rows(database))
+{
+    const QByteArray path = QFile::encodeName(database);
+    // No connection may cross the fork: SQLite keeps its view of the file's locks per process.
+    rt::Transaction &sqlca = rt::sqlca();
+    const bool connected = sqlca.isConnected();
+    if (connected) sqlca.disconnect();
+    pid_ = fork();
+    if (pid_ == 0) post_until_killed(path);
+    if (connected) sqlca.connect();
+}
+
+Poster::~Poster() { stop(); }
+
+bool Poster::wait_for_postings(int n) const
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (journal_rows(database_) >= start_rows_ + n) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+void Poster::stop()
+{
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+} // namespace settingstest

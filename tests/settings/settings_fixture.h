@@ -1,0 +1,67 @@
+#pragma once
+// A session of the default operator (an administrator) with the settings windows, the clock
+// at 2013-03-05 09:07, and the steps the settings tests share: a second program that posts to
+// the same database file, and the check that a copy of it is whole and consistent.
+#include "support/files.h"
+#include "support/session.h"
+
+#include "runtime/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <sys/types.h>
+
+namespace settingstest {
+
+class Settings : public support::SessionTest {
+protected:
+    void SetUp() override
+    {
+        harness.set_now(QDateTime(QDate(2013, 3, 5), QTime(9, 7, 30)));
+        login_as("9999");
+    }
+    template <class W>
+    W &open_window(const char *name)
+    {
+        auto *w = dynamic_cast<W *>(harness.open(QString::fromLatin1(name)));
+        if (!w) throw std::runtime_error(std::string(name) + " did not open");
+        return *w;
+    }
+    // A folder of the working folder, made.
+    QString folder(const char *name) const
+    {
+        const QString f = harness.path(QString::fromUtf8(name));
+        QDir().mkpath(f);
+        return f;
+    }
+    QString value_in(const QString &file, const char *sql) const { return support::committedValue(file, sql); }
+};
+
+// Runs statements on the file through a connection of its own, as another program would;
+// the driver's error text, or "" when they ran.
+QString execute_raw(const QString &file, const char *sql);
+
+// Two members with a balance and a journal row that agrees with it.
+void two_members_with_journals();
+
+// Why `file` is not a consistent copy: not whole, or a member whose balance is not the balance
+// of the member's newest journal row. Empty when it is consistent.
+QString inconsistency(const QString &file);
+
+// Another program posting points to the database file, one committed transaction after
+// another (the balance and its journal row together) with a breath between, until stopped.
+class Poster {
+public:
+    explicit Poster(const QString &database);
+    ~Poster();   // stops it
+    // Waits (at most 30 s) until it has committed `n` more journal rows than at start.
+    bool wait_for_postings(int n) const;
+    void stop();
+
+private:
+    QString database_;
+    pid_t pid_ = -1;
+    long start_rows_ = 0;
+};
+
+} // namespace settingstest
