@@ -89,7 +89,7 @@ TEST_F(SellCard, TheCardNumberIsNormalisedAndCheckedAsItIsConfirmed)
         w.sle_1.type(c.typed);
         w.sle_1.pressEnter();
         EXPECT_EQ(w.sle_1.Text(), c.shown);
-        if (c.box) EXPECT_EQ(harness.boxes().back().text, c.box);
+        if (c.box) { EXPECT_EQ(harness.boxes().back().text, c.box); }
         EXPECT_EQ(w.sle_2.isFocused(), c.passes);
         rt::Close(&w);
     }

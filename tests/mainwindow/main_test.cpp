@@ -283,7 +283,7 @@ TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)
         }
         const bool any = harness.opened().size() > before;
         EXPECT_EQ(any, c.opens != nullptr);
-        if (c.opens && any) EXPECT_EQ(harness.opened().back(), QString::fromUtf8(c.opens));
+        if (c.opens && any) { EXPECT_EQ(harness.opened().back(), QString::fromUtf8(c.opens)); }
     }
     EXPECT_EQ(vg_open_flag, "w_post");
     EXPECT_EQ(w.p_4.PictureName(), "image\\tjjf_1.gif");

@@ -91,9 +91,9 @@ TEST(BirthdayEntry, TheStoredDatesOfABirthday)
         const BirthdayEntry e = birthday_entry(c.month, c.day, c.lunar, c.today);
         EXPECT_EQ(e.valid, c.valid);
         EXPECT_EQ(e.srlx, c.lunar ? "农历" : "公历");
-        if (c.shengri) EXPECT_EQ(e.shengri, c.shengri);
-        if (c.chang) EXPECT_EQ(e.changshengri, c.chang);
-        if (c.valid && !c.chang) EXPECT_TRUE(QDate::fromString(e.changshengri, "yyyy-MM-dd").isValid());
+        if (c.shengri) { EXPECT_EQ(e.shengri, c.shengri); }
+        if (c.chang) { EXPECT_EQ(e.changshengri, c.chang); }
+        if (c.valid && !c.chang) { EXPECT_TRUE(QDate::fromString(e.changshengri, "yyyy-MM-dd").isValid()); }
     }
 }
 

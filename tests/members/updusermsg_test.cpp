@@ -62,7 +62,7 @@ TEST_F(MemberEditor, ARefusedLoadLeavesTheSaveDisabled)
         SCOPED_TRACE(c.parm);
         if (c.box) harness.answer_next("提示", rt::Ok);
         auto &w = harness.open<w_updusermsg>(c.parm);
-        if (c.box) EXPECT_EQ(harness.boxes().back().text, c.box);
+        if (c.box) { EXPECT_EQ(harness.boxes().back().text, c.box); }
         EXPECT_EQ(w.sle_1.DisplayOnly(), !c.editable);
         EXPECT_EQ(w.sle_2.Text(), "");
         EXPECT_FALSE(w.p_2.Enabled());
