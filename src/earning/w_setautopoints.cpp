@@ -23,7 +23,6 @@ w_setautopoints::w_setautopoints() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(dw_1).at(64, 92, 1957, 776).text(QStringLiteral("d_autopoints")).tab(10),
         RT_CONTROL(gb_1).at(23, 16, 2039, 880).font(tahoma12).textColor(33554432).backColor(14981961).tab(10),
     });
-    dw_1.setLiveScroll(true);
     // A failed save names its error in its own box.
     dw_1.onDbError = [](long, const QString &) { return 1; };
     bind(cb_1.onClicked, &w_setautopoints::cb_1_clicked);

@@ -142,7 +142,6 @@ main::main() : rt::Window(rt::WindowKind::Main)
     ddlb_1.SelectItem(0);
     dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1.setLiveScroll(true);
     journal_select_ = dw_1.GetSQLSelect();
 
     // Pictures that show the focus by their second picture.

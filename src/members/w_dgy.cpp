@@ -25,7 +25,6 @@ w_dgy::w_dgy() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(cb_3).at(1030, 1060, 260, 100).text(QStringLiteral("退出")).font(tahoma9).tab(40),
         RT_CONTROL(gb_1).at(40, 20, 1320, 1000).backColor(rt::rgb(73, 155, 228)),
     });
-    dw_1.setLiveScroll(true);
     bind(cb_2.onClicked, &w_dgy::cb_2_clicked);
     bind(cb_4.onClicked, &w_dgy::cb_4_clicked);
     bind(cb_1.onClicked, &w_dgy::cb_1_clicked);

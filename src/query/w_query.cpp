@@ -152,7 +152,6 @@ w_query::w_query() : rt::Window(rt::WindowKind::Response)
     for (rt::Picture *p : {&p_2, &p_1, &p_7}) p->widget()->setCursor(Qt::PointingHandCursor);
     dw_1.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    dw_1.setLiveScroll(true);
     // The calendars keep their look: at most 31 days, today circled.
     for (MonthCalendar *mc : {&mc_1, &mc_2, &mc_3, &mc_4}) mc->raise();
 

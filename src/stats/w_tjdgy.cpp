@@ -88,7 +88,6 @@ w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
         if (need.height() > mc->height()) mc->resize(mc->width(), need.height());
         mc->raise();
     }
-    dw_1.setLiveScroll(true);
     dw_1.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (rt::Picture *p : {&p_5, &p_6, &p_1}) p->widget()->setCursor(Qt::PointingHandCursor);
     // The calendar pictures take the focus (a date picked in the start calendar hands it on to
