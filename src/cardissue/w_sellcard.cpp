@@ -111,20 +111,25 @@ void w_sellcard::open()
 {
     rt::Transaction &t = rt::sqlca();
     ddlb_3.setText(QStringLiteral("女"));
-    // The placeholder "无" stands in both remembered lists.
-    QString found;
-    t.select_into(QStringLiteral("select dw from sell_dw where dw ='无' "), {}, {&found});
-    if (t.sqlcode == 100) t.execute(QStringLiteral("INSERT INTO sell_dw ( dw ) VALUES ( '无' ) "));
-    t.select_into(QStringLiteral("select jtzz from sell_zz where jtzz ='无' "), {}, {&found});
-    if (t.sqlcode == 100) t.execute(QStringLiteral("INSERT INTO sell_zz ( jtzz ) VALUES ( '无' ) "));
-    sql_error();
+    // The placeholder "无" stands in both remembered lists; one put back is committed at once.
+    Change placeholders;
+    bool put_back = false;
+    const auto ensure = [&](const char *select, const char *insert) {
+        QString found;
+        t.select_into(QString::fromUtf8(select), {}, {&found});
+        sql_error();
+        if (t.sqlcode != 100) return;
+        placeholders.exec(QString::fromUtf8(insert));
+        put_back = true;
+    };
+    ensure("select dw from sell_dw where dw ='无' ", "INSERT INTO sell_dw ( dw ) VALUES ( '无' ) ");
+    ensure("select jtzz from sell_zz where jtzz ='无' ", "INSERT INTO sell_zz ( jtzz ) VALUES ( '无' ) ");
+    if (put_back) placeholders.commit();
 
     fill_unit_list(ddlb_1);
     ddlb_1.setText(QStringLiteral("无"));
-    sql_error();
     fill_address_list(ddlb_2);
     ddlb_2.setText(QStringLiteral("无"));
-    sql_error();
     reload_staff();
 
     const bool valid = rt::ProfileString(ini_file, kShow, QStringLiteral("Valid"), QString()) == QLatin1String("1");
@@ -143,9 +148,8 @@ void w_sellcard::set_default_expiry()
 
 void w_sellcard::reload_staff()
 {
-    ddlb_6.Reset();
     fill_staff_list(ddlb_6);
-    const QString marked = marked_staff();
+    const QString marked = preselected_pick("dgy");
     if (!marked.isEmpty()) ddlb_6.setText(marked);
 }
 
@@ -210,10 +214,7 @@ void w_sellcard::enter_as_tab(rt::Control &c)
 // The chosen staff member is the one pre-selected next time.
 void w_sellcard::ddlb_6_modified()
 {
-    rt::Transaction &t = rt::sqlca();
-    t.execute(QStringLiteral("update dgy set frist =0 where 1 =1"));
-    sql_error();
-    t.execute(QStringLiteral("update dgy set frist =1 where dgy = :dgy"), {{QStringLiteral("dgy"), ddlb_6.Text()}});
+    choose_pick("dgy", ddlb_6.Text(), false);
 }
 
 void w_sellcard::cbx_2_clicked()
@@ -232,17 +233,13 @@ void w_sellcard::cbx_2_clicked()
 void w_sellcard::p_3_clicked()
 {
     if (!clear_dw()) return;
-    ddlb_1.Reset();
-    ddlb_1.AddItem(QStringLiteral("无"));
-    ddlb_1.setText(QStringLiteral("无"));
+    show_placeholder_only(ddlb_1);
 }
 
 void w_sellcard::p_4_clicked()
 {
     if (!clear_zz()) return;
-    ddlb_2.Reset();
-    ddlb_2.AddItem(QStringLiteral("无"));
-    ddlb_2.setText(QStringLiteral("无"));
+    show_placeholder_only(ddlb_2);
 }
 
 void w_sellcard::p_5_clicked() { rt::Open(QStringLiteral("w_dgy"), this); }

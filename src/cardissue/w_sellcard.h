@@ -5,6 +5,7 @@
 // after the card-write window's outcome with one (the window's timer). Opened by main with
 // Open and no parameter.
 #include "cardissue/date_picker.h"
+#include "core/change.h"
 #include "runtime/controls.h"
 #include "runtime/window.h"
 

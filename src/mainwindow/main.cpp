@@ -1,7 +1,10 @@
 #include "mainwindow/main.h"
 
+#include "core/change.h"
 #include "core/globals.h"
 #include "core/journal.h"
+#include "core/pick_list.h"
+#include "app/backup_copy.h"
 #include "app/outside.h"
 #include "core/sql_error.h"
 #include "calendar/birthday.h"
@@ -229,19 +232,10 @@ void main::open()
     ensure_journal_time_index();
 
     // The active operators, highest code first, then every operator.
-    std::unique_ptr<rt::Cursor> opers = sqlca.declare(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
-    opers->open();
-    sql_error();
-    QString name;
-    opers->fetch({&name});
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        ddlb_2.AddItem(name);
-        opers->fetch({&name});
-    }
-    opers->close();
+    fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
     // The first commit of the run: it keeps the business date and what the login left pending.
-    sqlca.commit();
+    // When it cannot be made, all of it is rolled back and the database-error box says why.
+    Change().commit();
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();
     if (g_name != QStringLiteral("管理员")) {

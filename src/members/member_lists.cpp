@@ -1,8 +1,6 @@
 #include "members/member_lists.h"
 
 #include "core/sql_error.h"
-#include "runtime/controls.h"
-#include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
 namespace {
@@ -18,48 +16,7 @@ bool remember(const QString &selectSql, const QString &insertSql, const QString 
     return t.sqlcode == 0;
 }
 
-// Reads every row of `sql` (its text in column `column`) into `list`, trimmed when asked,
-// reporting a failed open or first fetch; then commits.
-void fill_list(rt::DropDownListBox &list, const QString &sql, int column, bool trim)
-{
-    rt::Transaction &t = rt::sqlca();
-    auto cur = t.declare(sql);
-    cur->open();
-    sql_error();
-    QString text;
-    long id = 0;
-    auto fetch = [&] {
-        if (column == 0) cur->fetch({&text});
-        else cur->fetch({&id, &text});
-    };
-    fetch();
-    sql_error();
-    while (t.sqlcode == 0) {
-        list.AddItem(trim ? text.trimmed() : text);
-        fetch();
-    }
-    cur->close();
-    t.commit();
-}
-
 } // namespace
-
-bool clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql)
-{
-    if (rt::messagebox(QStringLiteral("提示"), question, rt::Icon::Exclamation, rt::Buttons::OkCancel, 1) != rt::Ok)
-        return false;
-    rt::Transaction &t = rt::sqlca();
-    t.execute(deleteSql);
-    // The placeholder goes in only once the old rows are gone, so that the list never holds
-    // it twice; a failure of either statement takes back both.
-    if (t.sqlcode == 0) {
-        t.execute(insertSql);
-        if (t.sqlcode == 0) return true;
-    }
-    sql_error();
-    t.rollback();
-    return true;
-}
 
 bool clear_zz()
 {
@@ -91,44 +48,11 @@ bool remember_address(const QString &text)
                     QStringLiteral("insert into sell_zz ( jtzz ) values ( :v )"), text);
 }
 
-void fill_unit_list(rt::DropDownListBox &list)
-{
-    fill_list(list, QStringLiteral("SELECT dw FROM sell_dw"), 0, false);
-}
+void fill_unit_list(rt::DropDownListBox &list) { fill_pick_list(list, QStringLiteral("SELECT dw FROM sell_dw")); }
 
-void fill_address_list(rt::DropDownListBox &list)
-{
-    fill_list(list, QStringLiteral("SELECT jtzz FROM sell_zz"), 0, false);
-}
+void fill_address_list(rt::DropDownListBox &list) { fill_pick_list(list, QStringLiteral("SELECT jtzz FROM sell_zz")); }
 
 void fill_staff_list(rt::DropDownListBox &list)
 {
-    fill_list(list, QStringLiteral("SELECT id , dgy FROM dgy order by id DESC"), 1, true);
-}
-
-QString marked_staff()
-{
-    QString name;
-    rt::sqlca().select_into(QStringLiteral("select dgy.dgy from dgy where frist =1"), {}, {&name});
-    return rt::sqlca().sqlcode == 0 ? name : QString();
-}
-
-void choose_pick(const char *table, const QString &name, bool add_missing)
-{
-    const QString t = QString::fromLatin1(table);
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("update %1 set frist =0 where 1 =1").arg(t));
-    sql_error();
-    if (add_missing) {
-        QString found;
-        sqlca.select_into(QStringLiteral("select %1 from %1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}},
-                          {&found});
-        sql_error();
-        if (sqlca.sqlcode == 100) {
-            sqlca.execute(QStringLiteral("insert into %1 ( %1 , frist ) values ( :name , '1' )").arg(t),
-                          {{QStringLiteral("name"), name}});
-            return;
-        }
-    }
-    sqlca.execute(QStringLiteral("update %1 set frist =1 where %1 = :name").arg(t), {{QStringLiteral("name"), name}});
+    fill_pick_list(list, QStringLiteral("SELECT dgy FROM dgy order by id DESC"), PickText::Trimmed);
 }

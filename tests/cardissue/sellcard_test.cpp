@@ -500,7 +500,8 @@ TEST_F(SellCard, TheStaffWindowsReturnReloadsTheStaffList)
     EXPECT_NE(w.ddlb_6.FindItem("孙七"), -1);
     EXPECT_EQ(w.ddlb_6.Text(), "无");
     EXPECT_EQ(rt::message().StringParm, "");
-    EXPECT_EQ(count("dgy", "id = 7"), "1");
+    EXPECT_EQ(count("dgy", "id = 7"), "0");
+    rt::sqlca().rollback();
 }
 
 TEST_F(SellCard, EnterOnTheDatePickerMovesOn)

@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(MemberLists, EachClearAsksLeavesOnlyThePlaceholderAndCommitsNothing)
+TEST_F(MemberLists, EachClearAsksAndCommitsOnlyThePlaceholder)
 {
     struct Case { bool (*clear)(); const char *question, *table, *rows; };
     const Case cases[] = {
@@ -44,18 +44,26 @@ TEST_F(MemberLists, EachClearAsksLeavesOnlyThePlaceholderAndCommitsNothing)
         EXPECT_EQ(box.text, c.question);
         EXPECT_EQ(box.icon, rt::Icon::Exclamation);
         EXPECT_EQ(box.buttons, rt::Buttons::OkCancel);
-        EXPECT_EQ(committed(c.rows), before);   // pending until a commit
-        rt::sqlca().commit();
+        // Committed at once: a rollback anywhere later cannot bring the rows back.
+        rt::sqlca().rollback();
         EXPECT_EQ(committed(c.rows), QString(c.table) == "dgy" ? "无1" : "无");
     }
 }
 
-TEST_F(MemberLists, ARollbackBringsTheClearedRowsBack)
+// A clear that cannot be committed (another program reads the file) is rolled back, told in
+// the database-error box, and is no clear: the window keeps showing the rows.
+TEST_F(MemberLists, AClearThatCannotBeCommittedIsNoClear)
 {
-    harness.answer_next("提示", rt::Ok);
-    clear_zz();
-    rt::sqlca().rollback();
-    EXPECT_EQ(committed("select count(*) from sell_zz"), "3");
+    const QString before = committed("select group_concat(jtzz) from sell_zz");
+    {
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        harness.answer_next("提示", rt::Ok);
+        harness.answer_next("数据库错误", rt::Ok);
+        EXPECT_FALSE(clear_zz());
+        EXPECT_EQ(harness.boxes().back().title, "数据库错误");
+    }
+    EXPECT_EQ(committed("select group_concat(jtzz) from sell_zz"), before);
 }
 
 TEST_F(MemberLists, ATextIsRememberedOnce)
