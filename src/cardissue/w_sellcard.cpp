@@ -1,6 +1,7 @@
 #include "cardissue/w_sellcard.h"
 
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
 #include "members/birthday_entry.h"
@@ -264,14 +265,12 @@ void w_sellcard::p_1_on_keydown()
 
 void w_sellcard::refuse_save(const QString &text)
 {
-    rt::sqlca().rollback();
     rt::messagebox(QStringLiteral("错误!"), text, rt::Icon::StopSign);
     p_1.SetFocus();
 }
 
 void w_sellcard::save()
 {
-    rt::Transaction &t = rt::sqlca();
     const QString cardno = sle_1.Text();
     if (cardno.length() != g_cardlen) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
@@ -287,30 +286,42 @@ void w_sellcard::save()
     }
     // From here every row of the issue stands or falls together: the remembered unit and
     // address, the member and the opening journal row.
+    Change issue;
     remember_unit(ddlb_1.Text());
     remember_address(ddlb_2.Text());
     rt::Value dt;
     if (rt::ProfileString(ini_file, kShow, QStringLiteral("Valid"), QString()) == QLatin1String("1"))
         dt = rt::Value(QDateTime(dp_1.Value(), QTime(0, 0)));
-    t.execute(QStringLiteral("INSERT INTO sell_user ( id , name , xb , nl , zz , dw , gddh , shouji , shengri , qtxx , "
-                             "jfcs , scye , ye , khrq , scfsrq , valid , bz , zjlx , zjhm , srlx , changshengri , dgy ) "
-                             "VALUES ( :id , :name , :xb , :nl , :zz , :dw , :gddh , :shouji , :shengri , :qtxx , "
-                             "0.00 , 0.00 , 0.00 , :khrq , :scfsrq , :valid , 0 , :zjlx , :zjhm , :srlx , "
-                             ":changshengri , :dgy )"),
-              {{QStringLiteral("id"), cardno}, {QStringLiteral("name"), sle_2.Text()},
-               {QStringLiteral("xb"), ddlb_3.Text()}, {QStringLiteral("nl"), sle_4.Text()},
-               {QStringLiteral("zz"), ddlb_2.Text()}, {QStringLiteral("dw"), ddlb_1.Text()},
-               {QStringLiteral("gddh"), sle_12.Text()}, {QStringLiteral("shouji"), sle_13.Text()},
-               {QStringLiteral("shengri"), bday.shengri}, {QStringLiteral("qtxx"), mle_1.Text()},
-               {QStringLiteral("khrq"), v_xt_date}, {QStringLiteral("scfsrq"), v_xt_date},
-               {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
-               {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
-               {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
-    if (t.sqlcode != 0) {
-        refuse_save(QStringLiteral("输入信息不全或格式有误!"));
+    issue.exec(QStringLiteral("INSERT INTO sell_user ( id , name , xb , nl , zz , dw , gddh , shouji , shengri , qtxx , "
+                              "jfcs , scye , ye , khrq , scfsrq , valid , bz , zjlx , zjhm , srlx , changshengri , dgy ) "
+                              "VALUES ( :id , :name , :xb , :nl , :zz , :dw , :gddh , :shouji , :shengri , :qtxx , "
+                              "0.00 , 0.00 , 0.00 , :khrq , :scfsrq , :valid , 0 , :zjlx , :zjhm , :srlx , "
+                              ":changshengri , :dgy )"),
+               {{QStringLiteral("id"), cardno}, {QStringLiteral("name"), sle_2.Text()},
+                {QStringLiteral("xb"), ddlb_3.Text()}, {QStringLiteral("nl"), sle_4.Text()},
+                {QStringLiteral("zz"), ddlb_2.Text()}, {QStringLiteral("dw"), ddlb_1.Text()},
+                {QStringLiteral("gddh"), sle_12.Text()}, {QStringLiteral("shouji"), sle_13.Text()},
+                {QStringLiteral("shengri"), bday.shengri}, {QStringLiteral("qtxx"), mle_1.Text()},
+                {QStringLiteral("khrq"), v_xt_date}, {QStringLiteral("scfsrq"), v_xt_date},
+                {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
+                {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
+                {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
+    if (!issue.ok()) {
+        // A member row refused for what was typed is the operator's to mend; a database that
+        // cannot be written (locked by another program, a full disk) is told as such.
+        if (refused_for_its_values(issue.error_code())) {
+            issue.roll_back();
+            refuse_save(QStringLiteral("输入信息不全或格式有误!"));
+        } else {
+            issue.commit();
+            refuse_save(QStringLiteral("磁卡发售错误!"));
+        }
         return;
     }
-    if (card_sell() == -1) {
+    if (!card_sell(issue)) {
+        // The journal row refused for its values shows the issue's own box alone.
+        if (refused_for_its_values(issue.error_code())) issue.roll_back();
+        else issue.commit();
         refuse_save(QStringLiteral("磁卡发售错误!"));
         return;
     }
@@ -326,9 +337,7 @@ void w_sellcard::save()
         }
     }
     // No stripe write: the issue is complete now, and is committed before it is called so.
-    t.commit();
-    if (t.sqlcode != 0) {
-        sql_error();
+    if (!issue.commit()) {
         refuse_save(QStringLiteral("磁卡发售错误!"));
         return;
     }
@@ -344,17 +353,17 @@ void w_sellcard::save()
     sle_1.SetFocus();
 }
 
-int w_sellcard::card_sell()
+bool w_sellcard::card_sell(Change &issue)
 {
-    rt::Transaction &t = rt::sqlca();
-    t.execute(QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , "
-                             "beiyong1 ) values ( :rq , :user_id , '6' , :user_name , :user_dw , '0.00' , '0.00' , 0 , "
-                             ":dgy , :beiyong1 )"),
-              {{QStringLiteral("rq"), rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-               {QStringLiteral("user_id"), sle_1.Text()}, {QStringLiteral("user_name"), sle_2.Text()},
-               {QStringLiteral("user_dw"), ddlb_1.Text()}, {QStringLiteral("dgy"), ddlb_6.Text()},
-               {QStringLiteral("beiyong1"), g_name}});
-    return t.sqlcode == 0 ? 0 : -1;
+    JournalRow row;
+    row.rq = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.user_id = sle_1.Text();
+    row.tsncode = Tsncode::OpenCard;
+    row.user_name = sle_2.Text();
+    row.user_dw = ddlb_1.Text();
+    row.dgy = ddlb_6.Text();
+    row.beiyong1 = g_name;
+    return issue.journal(row);
 }
 
 // ---- Completion ---------------------------------------------------------------------------
@@ -364,15 +373,16 @@ void w_sellcard::timer()
     rt::Message &msg = rt::message();
     if (awaiting_write_ && vg_w_flag != 0) {
         awaiting_write_ = false;
-        if (vg_w_flag == 1) {
-            vg_w_flag = 0;
-            rt::sqlca().commit();
+        // Cleared before any box, so that the outcome is acted on once.
+        const bool written = vg_w_flag == 1;
+        vg_w_flag = 0;
+        // The card is written: the issue waiting for it is committed, and called a success
+        // only once the commit has been made. A commit that fails has rolled the issue back.
+        if (written && Change().commit()) {
             rt::messagebox(QStringLiteral("写卡信息"), QStringLiteral("磁卡发售成功!"));
             rt::CloseWithReturn(this, QStringLiteral("reflash"));
             return;
         }
-        // Cleared before the box, so that the outcome is acted on once.
-        vg_w_flag = 0;
         rt::sqlca().rollback();
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("磁卡发售失败!"), rt::Icon::StopSign);
     }

@@ -23,8 +23,9 @@ public:
     rt::PictureButton p_2, p_1;
     rt::GroupBox gb_1;
 
-    // The journal row of the card being issued (code 6); 0 when inserted, -1 otherwise.
-    int card_sell();
+    // The journal row of the card being issued (code 6) as a step of `issue`; false when it
+    // could not be written.
+    bool card_sell(Change &issue);
 
 protected:
     void open() override;
@@ -52,7 +53,7 @@ private:
     // Today plus the validity period of [SHOW] Valid_Year and Valid_Month.
     void set_default_expiry();
     void reload_staff();
-    // Ends a save that wrote rows but cannot finish: every row of it is taken back.
+    // Ends a save whose rows were taken back: its box, and the focus to the exit.
     void refuse_save(const QString &text);
 
     int flag_cardno = 0;

@@ -1,5 +1,6 @@
 #include "earning/w_setautopoints.h"
 
+#include "core/change.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -67,18 +68,19 @@ void w_setautopoints::cb_2_clicked()
 void w_setautopoints::cb_1_clicked()
 {
     rt::Transaction &sqlca = rt::sqlca();
-    const int rc = dw_1.Update();
-    if (rc > 0) {
-        sqlca.commit();
-        if (sqlca.sqlcode == 0) {
+    // The grid's rows are the change; "提交成功!" only once they are committed. A commit that
+    // fails has shown the database-error box; the window stays open with the rows.
+    Change change;
+    if (dw_1.Update() > 0) {
+        if (change.commit()) {
             rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
             rt::CloseWithReturn(this, QStringLiteral("CHG_AUTOPOINTS"));
-            return;
         }
+        return;
     }
     const QString str = QStringLiteral("错误号=") + QString::number(sqlca.sqldbcode) + QStringLiteral("原因为：")
                         + sqlca.sqlerrtext;
-    sqlca.rollback();
+    change.roll_back();
     rt::messagebox(QStringLiteral("数据库出错"), str);
 }
 

@@ -2,7 +2,6 @@
 
 #include "operators/oper.h"
 #include "runtime/messagebox.h"
-#include "runtime/transaction.h"
 
 QColor operator_window_color() { return rt::rgb(73, 155, 228); }
 
@@ -42,16 +41,9 @@ void oper_notice(const QString &text, rt::Icon icon)
     rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
 }
 
-bool oper_insert_committed(const QString &name)
+bool oper_insert_committed(Change &insert, const QString &name)
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    bool done = sqlca.sqlcode == 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (!done) {
-        sqlca.rollback();
+    if (!insert.commit()) {
         oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
         return false;
     }

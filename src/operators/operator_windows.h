@@ -1,5 +1,6 @@
 #pragma once
 // Steps the operator windows share.
+#include "core/change.h"
 #include "runtime/controls.h"
 #include "runtime/layout.h"
 #include "runtime/messagebox.h"
@@ -30,9 +31,10 @@ QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes);
 // given, OK.
 void oper_notice(const QString &text, rt::Icon icon = rt::Icon::Information);
 
-// After the INSERT of a new operator on sqlca: commits it and says "已成功添加操作员" with the
-// name, true; a failed insert or commit is rolled back with "增加操作员不成功，重新增加", false.
-bool oper_insert_committed(const QString &name);
+// After the INSERT of a new operator as a step of `insert`: commits it and says "已成功添加操作员"
+// with the name, true; a failed insert or commit is rolled back (a database failure shows its
+// box) and followed by "增加操作员不成功，重新增加", false.
+bool oper_insert_committed(Change &insert, const QString &name);
 
 // The box of a refused entry: title "错误！", the stop icon, OK.
 void oper_refusal(const QString &text);

@@ -94,7 +94,6 @@ void w_addczy::sle_3_modified()
 
 void w_addczy::p_2_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
     const QString o_operno = oper_code(sle_1.Text());
     const QString o_opername = sle_2.Text().trimmed();
     const QString o_lev = sle_3.Text().trimmed();
@@ -112,12 +111,13 @@ void w_addczy::p_2_clicked()
         sle_1.SetFocus();
         return;
     }
-    sqlca.execute(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag) "
-                                 "values (:id, :name, :passwd, :kkdate, :lev, :flag)"),
-                  {{QStringLiteral("id"), o_operno}, {QStringLiteral("name"), o_opername},
-                   {QStringLiteral("passwd"), o_passwd}, {QStringLiteral("kkdate"), rt::today()},
-                   {QStringLiteral("lev"), o_lev}, {QStringLiteral("flag"), oper_flag::active}});
-    if (oper_insert_committed(o_opername)) rt::Close(this);
+    Change insert;
+    insert.exec(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag) "
+                               "values (:id, :name, :passwd, :kkdate, :lev, :flag)"),
+                {{QStringLiteral("id"), o_operno}, {QStringLiteral("name"), o_opername},
+                 {QStringLiteral("passwd"), o_passwd}, {QStringLiteral("kkdate"), rt::today()},
+                 {QStringLiteral("lev"), o_lev}, {QStringLiteral("flag"), oper_flag::active}});
+    if (oper_insert_committed(insert, o_opername)) rt::Close(this);
 }
 
 void w_addczy::p_1_clicked() { rt::Close(this); }
