@@ -427,11 +427,10 @@ void main::p_8_action()
 void main::p_7_clicked()
 {
     p_7.setPictureName(QStringLiteral("image\\button_exit1.gif"));
-    const QString stored = rt::ProfileString(ini_file, QStringLiteral("BACKUP_WRING"), QStringLiteral("WringDate"), QString()).trimmed();
-    const QDate wring = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
+    const QString stored = rt::ProfileString(ini_file, QStringLiteral("BACKUP_WRING"), QStringLiteral("WringDate"), QString());
     // A reminder declined fewer than 7 days ago lets the operator leave at once; an unreadable
     // date offers the backup again.
-    if (!stored.isEmpty() && wring.isValid() && wring.daysTo(rt::today()) < 7) {
+    if (!backup_reminder_due(stored, rt::today())) {
         rt::Close(this);
         return;
     }
