@@ -279,6 +279,22 @@ TEST_F(SellCard, ARefusedRowTakesTheWholeIssueBack)
     EXPECT_EQ(count("sell_zz", "jtzz = '地址二'"), "0");
 }
 
+// A number of another length that never passed the check (the field set without leaving it)
+// is refused again by the save, before anything is written.
+TEST_F(SellCard, TheSaveChecksTheNumbersLengthAgain)
+{
+    for (const char *number : {"12345", "1234567"}) {
+        SCOPED_TRACE(number);
+        auto &w = harness.open<w_sellcard>();
+        w.sle_1.setText(number);
+        harness.answer_next("错误!", rt::Ok);
+        w.p_2.click();
+        EXPECT_EQ(harness.boxes().back().text, "卡号必须为6位!");
+        EXPECT_EQ(count("sell_user", QString("id = '%1'").arg(number)), "0");
+        rt::Close(&w);
+    }
+}
+
 // --- Swipe mode and completion --------------------------------------------------------------
 
 TEST_F(SellCard, ASwipeModeIssueIsWrittenThenCommitted)
@@ -481,8 +497,8 @@ TEST_F(SellCard, AnEmptiedNameIsRefusedAndBlanksPass)
     EXPECT_EQ(harness.boxes().size(), boxes);
 }
 
-// The staff window's "SET_OK" reloads the staff list with the marked name chosen, and commits
-// an issue still pending with the reload.
+// The staff window's "SET_OK" reloads the staff list with the marked name chosen; the reload
+// only reads, so work another window left pending stays pending.
 TEST_F(SellCard, TheStaffWindowsReturnReloadsTheStaffList)
 {
     harness.on_open("w_dgy", [](rt::Window &d) {
