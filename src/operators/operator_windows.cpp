@@ -1,6 +1,7 @@
 #include "operators/operator_windows.h"
 
 #include "operators/oper.h"
+#include "runtime/clock.h"
 #include "runtime/messagebox.h"
 
 QColor operator_window_color() { return rt::rgb(73, 155, 228); }
@@ -41,8 +42,21 @@ void oper_notice(const QString &text, rt::Icon icon)
     rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
 }
 
-bool oper_insert_committed(Change &insert, const QString &name)
+bool add_operator(rt::SingleLineEdit &code_field, const QString &code, const QString &name, const QString &password,
+                  const QString &lev, const rt::Value &prems)
 {
+    if (oper_id_taken(code)) {
+        oper_notice(QStringLiteral("操作员") + code + QStringLiteral("已存在，重新增加!"));
+        code_field.SetFocus();
+        return false;
+    }
+    Change insert;
+    insert.exec(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag, prems) "
+                               "values (:id, :name, :passwd, :kkdate, :lev, :flag, :prems)"),
+                {{QStringLiteral("id"), code}, {QStringLiteral("name"), name},
+                 {QStringLiteral("passwd"), password}, {QStringLiteral("kkdate"), rt::today()},
+                 {QStringLiteral("lev"), lev}, {QStringLiteral("flag"), oper_flag::active},
+                 {QStringLiteral("prems"), prems}});
     if (!insert.commit()) {
         oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
         return false;

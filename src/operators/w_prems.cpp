@@ -169,19 +169,7 @@ void w_prems::save_add(const QString &code, const QString &name, const QString &
                        const QString &prems)
 {
     // The code is looked up as it will be stored, so " 0001" finds the operator "0001".
-    if (oper_id_taken(code)) {
-        oper_notice(QStringLiteral("操作员") + code + QStringLiteral("已存在，重新增加!"));
-        sle_1.SetFocus();
-        return;
-    }
-    Change insert;
-    insert.exec(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag, prems) "
-                               "values (:id, :name, :passwd, :kkdate, :lev, :flag, :prems)"),
-                {{QStringLiteral("id"), code}, {QStringLiteral("name"), name},
-                 {QStringLiteral("passwd"), password}, {QStringLiteral("kkdate"), rt::today()},
-                 {QStringLiteral("lev"), lev}, {QStringLiteral("flag"), oper_flag::active},
-                 {QStringLiteral("prems"), prems}});
-    if (oper_insert_committed(insert, name)) rt::Close(this);
+    if (add_operator(sle_1, code, name, password, lev, prems)) rt::Close(this);
 }
 
 void w_prems::save_upd(const QString &code, const QString &name, const QString &password, const QString &lev,
