@@ -306,25 +306,21 @@ void w_sellcard::save()
                 {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
                 {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
                 {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
-    if (!issue.ok()) {
-        // A member row refused for what was typed is the operator's to mend; a database that
-        // cannot be written (locked by another program, a full disk) is told as such.
+    // A row refused for what it carries is the operator's to mend and gets the window's own
+    // box alone; a database that cannot be written (locked by another program, a full disk)
+    // is told in the database-error box first, which commit() of a failed change shows after
+    // rolling it back.
+    const auto give_up = [&](const QString &refusal) {
         if (refused_for_its_values(issue.error_code())) {
             issue.roll_back();
-            refuse_save(QStringLiteral("输入信息不全或格式有误!"));
+            refuse_save(refusal);
         } else {
             issue.commit();
             refuse_save(QStringLiteral("磁卡发售错误!"));
         }
-        return;
-    }
-    if (!card_sell(issue)) {
-        // The journal row refused for its values shows the issue's own box alone.
-        if (refused_for_its_values(issue.error_code())) issue.roll_back();
-        else issue.commit();
-        refuse_save(QStringLiteral("磁卡发售错误!"));
-        return;
-    }
+    };
+    if (!issue.ok()) return give_up(QStringLiteral("输入信息不全或格式有误!"));
+    if (!card_sell(issue)) return give_up(QStringLiteral("磁卡发售错误!"));
     if (g_hkbz == QLatin1String("0")) {
         const int write_flag = rt::messagebox(QStringLiteral("提示！"), QStringLiteral("是否写卡信息？"),
                                               rt::Icon::Exclamation, rt::Buttons::YesNo, 1);

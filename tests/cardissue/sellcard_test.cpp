@@ -8,6 +8,8 @@
 #include "runtime/messagebox.h"
 #include "runtime/picture.h"
 
+#include <sqlite3.h>
+
 using cardissue_test::SellCard;
 
 namespace {
@@ -277,6 +279,25 @@ TEST_F(SellCard, ARefusedRowTakesTheWholeIssueBack)
     EXPECT_EQ(count("sell_user", "id = '000999'"), "0");
     EXPECT_EQ(count("sell_dw", "dw = '单位一'"), "0");
     EXPECT_EQ(count("sell_zz", "jtzz = '地址二'"), "0");
+}
+
+// A file another program is writing cannot take the member row: that is a database failure,
+// told in the database-error box, and no fault of what the operator typed.
+TEST_F(SellCard, AFileThatCannotBeWrittenIsNoInputFault)
+{
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000456");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("错误!", rt::Ok);
+    w.p_2.click();
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(box_texts().mid(box_texts().size() - 2).first().section(" / ", 0, 0), "数据库错误");
+    EXPECT_EQ(last_box(), "错误! / 磁卡发售错误!");
+    EXPECT_EQ(count("sell_user", "id = '000456'"), "0");
 }
 
 // A number of another length that never passed the check (the field set without leaving it)
