@@ -6,6 +6,7 @@
 #include "card/card_number.h"
 #include "core/style.h"
 #include "members/birthday_entry.h"
+#include "members/member_edit.h"
 #include "members/member_lists.h"
 #include "members/member_record.h"
 #include "runtime/clock.h"
@@ -283,61 +284,34 @@ void w_rwrite::act(Path path)
 
 void w_rwrite::save(Path path)
 {
-    rt::Transaction &t = rt::sqlca();
     // Either list left blank means no birthday; otherwise the birthday must be a real one.
     QString month = ddlb_4.Text(), day = ddlb_5.Text();
     if (month.trimmed().isEmpty() || day.trimmed().isEmpty()) month = day = QString();
-    const BirthdayEntry bday = birthday_entry(month.trimmed(), day.trimmed(), cbx_1.Checked(), rt::today());
-    if (!bday.valid) {
-        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("出生日期输入有误!"), rt::Icon::StopSign);
+    MemberEdit e;
+    e.cardno = loaded_cardno_;
+    e.columns = {{QStringLiteral("name"), sle_2.Text()},     {QStringLiteral("xb"), sle_5.Text()},
+                 {QStringLiteral("nl"), sle_6.Text()},       {QStringLiteral("dw"), sle_3.Text()},
+                 {QStringLiteral("gddh"), sle_12.Text()},    {QStringLiteral("shouji"), sle_13.Text()},
+                 {QStringLiteral("qtxx"), mle_1.Text()},     {QStringLiteral("zz"), sle_4.Text()},
+                 {QStringLiteral("zjlx"), sle_zjlx.Text()},  {QStringLiteral("zjhm"), sle_zjhm.Text()}};
+    // Only a click stores the staff member.
+    if (path == Path::Click) e.columns.emplace_back(QStringLiteral("dgy"), ddlb_6.Text());
+    e.birth_month = month.trimmed();
+    e.birth_day = day.trimmed();
+    e.lunar = cbx_1.Checked();
+    e.expiry = sle_10.Text();
+    switch (save_member_edit(e)) {
+    case MemberEditOutcome::BadBirthday:
         ddlb_4.SetFocus();
         return;
-    }
-    rt::Value v_user_valid;
-    const QString validText = sle_10.Text();
-    const QDate valid = rt::Date(validText, rt::TimePart::Refused);
-    if (valid.isValid()) {
-        if (validText != QLatin1String(no_date_text) && validText != QLatin1String("1900-01-01"))
-            v_user_valid = rt::Value(QDateTime(valid, QTime(0, 0)));
-    } else if (!validText.trimmed().isEmpty()) {
-        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd"),
-                       rt::Icon::StopSign);
+    case MemberEditOutcome::BadExpiry:
         return;
-    }
-    QString sql = QStringLiteral("UPDATE sell_user SET name = :name , xb = :xb , nl = :nl , dw = :dw , gddh = :gddh , "
-                                 "shouji = :shouji , shengri = :shengri , qtxx = :qtxx , zz = :zz , zjlx = :zjlx , "
-                                 "zjhm = :zjhm , srlx = :srlx , changshengri = :changshengri");
-    rt::Params params{{QStringLiteral("name"), sle_2.Text()},     {QStringLiteral("xb"), sle_5.Text()},
-                      {QStringLiteral("nl"), sle_6.Text()},       {QStringLiteral("dw"), sle_3.Text()},
-                      {QStringLiteral("gddh"), sle_12.Text()},    {QStringLiteral("shouji"), sle_13.Text()},
-                      {QStringLiteral("shengri"), bday.shengri},  {QStringLiteral("qtxx"), mle_1.Text()},
-                      {QStringLiteral("zz"), sle_4.Text()},       {QStringLiteral("zjlx"), sle_zjlx.Text()},
-                      {QStringLiteral("zjhm"), sle_zjhm.Text()},  {QStringLiteral("srlx"), bday.srlx},
-                      {QStringLiteral("changshengri"), bday.changshengri}};
-    if (!v_user_valid.isNull()) {
-        sql += QStringLiteral(" , valid = :valid");
-        params.push_back({QStringLiteral("valid"), v_user_valid});
-    }
-    if (path == Path::Click) {
-        sql += QStringLiteral(" , dgy = :dgy");
-        params.push_back({QStringLiteral("dgy"), ddlb_6.Text()});
-    }
-    sql += QStringLiteral(" WHERE id = :id");
-    params.push_back({QStringLiteral("id"), loaded_cardno_});
-    t.execute(sql, params);
-    sql_error();
-    bool ok = t.sqlcode == 0 && t.sqlnrows == 1;
-    if (ok) {
-        // The edit is permanent before the operator is told it succeeded.
-        t.commit();
-        ok = t.sqlcode == 0;
-        if (!ok) sql_error();
-    }
-    if (!ok) {
-        t.rollback();
+    case MemberEditOutcome::Failed:
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("改写卡信息资料失败!"), rt::Icon::StopSign);
         rt::Close(this);
         return;
+    case MemberEditOutcome::Saved:
+        break;
     }
     rt::messagebox(path == Path::Key ? QStringLiteral("改卡信息") : QStringLiteral("改写卡信息"),
                    QStringLiteral("改写卡信息资料成功!"));

@@ -1,6 +1,7 @@
 #include "cardissue/w_sellcard.h"
 
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
@@ -115,20 +116,25 @@ void w_sellcard::open()
 {
     rt::Transaction &t = rt::sqlca();
     ddlb_3.setText(QStringLiteral("女"));
-    // The placeholder "无" stands in both remembered lists.
-    QString found;
-    t.select_into(QStringLiteral("select dw from sell_dw where dw ='无' "), {}, {&found});
-    if (t.sqlcode == 100) t.execute(QStringLiteral("INSERT INTO sell_dw ( dw ) VALUES ( '无' ) "));
-    t.select_into(QStringLiteral("select jtzz from sell_zz where jtzz ='无' "), {}, {&found});
-    if (t.sqlcode == 100) t.execute(QStringLiteral("INSERT INTO sell_zz ( jtzz ) VALUES ( '无' ) "));
-    sql_error();
+    // The placeholder "无" stands in both remembered lists; one put back is committed at once.
+    Change placeholders;
+    bool put_back = false;
+    const auto ensure = [&](const char *select, const char *insert) {
+        QString found;
+        t.select_into(QString::fromUtf8(select), {}, {&found});
+        sql_error();
+        if (t.sqlcode != 100) return;
+        placeholders.exec(QString::fromUtf8(insert));
+        put_back = true;
+    };
+    ensure("select dw from sell_dw where dw ='无' ", "INSERT INTO sell_dw ( dw ) VALUES ( '无' ) ");
+    ensure("select jtzz from sell_zz where jtzz ='无' ", "INSERT INTO sell_zz ( jtzz ) VALUES ( '无' ) ");
+    if (put_back) placeholders.commit();
 
     fill_unit_list(ddlb_1);
     ddlb_1.setText(QStringLiteral("无"));
-    sql_error();
     fill_address_list(ddlb_2);
     ddlb_2.setText(QStringLiteral("无"));
-    sql_error();
     reload_staff();
 
     const bool valid = read_setting(ini::Valid) == QLatin1String("1");
@@ -147,9 +153,8 @@ void w_sellcard::set_default_expiry()
 
 void w_sellcard::reload_staff()
 {
-    ddlb_6.Reset();
     fill_staff_list(ddlb_6);
-    const QString marked = marked_staff();
+    const QString marked = preselected_pick("dgy");
     if (!marked.isEmpty()) ddlb_6.setText(marked);
 }
 
@@ -217,17 +222,13 @@ void w_sellcard::cbx_2_clicked()
 void w_sellcard::p_3_clicked()
 {
     if (!clear_dw()) return;
-    ddlb_1.Reset();
-    ddlb_1.AddItem(QStringLiteral("无"));
-    ddlb_1.setText(QStringLiteral("无"));
+    show_placeholder_only(ddlb_1);
 }
 
 void w_sellcard::p_4_clicked()
 {
     if (!clear_zz()) return;
-    ddlb_2.Reset();
-    ddlb_2.AddItem(QStringLiteral("无"));
-    ddlb_2.setText(QStringLiteral("无"));
+    show_placeholder_only(ddlb_2);
 }
 
 void w_sellcard::p_5_clicked() { rt::Open(QStringLiteral("w_dgy"), this); }
@@ -252,14 +253,12 @@ void w_sellcard::p_1_on_keydown()
 
 void w_sellcard::refuse_save(const QString &text)
 {
-    rt::sqlca().rollback();
     rt::messagebox(QStringLiteral("错误!"), text, rt::Icon::StopSign);
     p_1.SetFocus();
 }
 
 void w_sellcard::save()
 {
-    rt::Transaction &t = rt::sqlca();
     const QString cardno = sle_1.Text();
     if (cardno.length() != g_cardlen) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
@@ -278,16 +277,20 @@ void w_sellcard::save()
         // and taken back at once, so that a refusal still comes before the card is touched, and
         // they are written and committed once the card holds the number (the timer).
         QString refusal;
+        QString failure;
         bool tried = false;
-        t.runApart([&] {
+        rt::sqlca().runApart([&] {
             tried = true;
-            refusal = write_issue(cardno, bday, v_xt_date);
+            Change trial;
+            refusal = write_issue(trial, cardno, bday, v_xt_date);
+            if (trial.database_failed() && !refused_for_its_values(trial.error_code())) failure = trial.error_text();
             return false;
         });
         if (!tried) {
             sql_error();   // the file could not be had for writing
             return;
         }
+        if (!failure.isEmpty()) show_database_error(failure);
         if (!refusal.isEmpty()) {
             refuse_save(refusal);
             return;
@@ -303,15 +306,18 @@ void w_sellcard::save()
             return;
         }
     }
-    const QString refusal = write_issue(cardno, bday, v_xt_date);
+    // From here every row of the issue stands or falls together, and the issue is called a
+    // success only once it is committed. A failure is rolled back; a database that cannot be
+    // written is told in the database-error box first.
+    Change issue;
+    const QString refusal = write_issue(issue, cardno, bday, v_xt_date);
     if (!refusal.isEmpty()) {
+        if (issue.database_failed() && !refused_for_its_values(issue.error_code())) issue.commit();
+        else issue.roll_back();
         refuse_save(refusal);
         return;
     }
-    // No stripe write: the issue is complete now, and is committed before it is called so.
-    t.commit();
-    if (t.sqlcode != 0) {
-        sql_error();
+    if (!issue.commit()) {
         refuse_save(QStringLiteral("磁卡发售错误!"));
         return;
     }
@@ -327,46 +333,45 @@ void w_sellcard::save()
     sle_1.SetFocus();
 }
 
-QString w_sellcard::write_issue(const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date)
+QString w_sellcard::write_issue(Change &issue, const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date)
 {
-    rt::Transaction &t = rt::sqlca();
-    // From here every row of the issue stands or falls together: the remembered unit and
-    // address, the member and the opening journal row.
     remember_unit(ddlb_1.Text());
     remember_address(ddlb_2.Text());
     rt::Value dt;
     if (read_setting(ini::Valid) == QLatin1String("1"))
         dt = rt::Value(QDateTime(dp_1.Value(), QTime(0, 0)));
-    t.execute(QStringLiteral("INSERT INTO sell_user ( id , name , xb , nl , zz , dw , gddh , shouji , shengri , qtxx , "
-                             "jfcs , scye , ye , khrq , scfsrq , valid , bz , zjlx , zjhm , srlx , changshengri , dgy ) "
-                             "VALUES ( :id , :name , :xb , :nl , :zz , :dw , :gddh , :shouji , :shengri , :qtxx , "
-                             "0.00 , 0.00 , 0.00 , :khrq , :scfsrq , :valid , 0 , :zjlx , :zjhm , :srlx , "
-                             ":changshengri , :dgy )"),
-              {{QStringLiteral("id"), cardno}, {QStringLiteral("name"), sle_2.Text()},
-               {QStringLiteral("xb"), ddlb_3.Text()}, {QStringLiteral("nl"), sle_4.Text()},
-               {QStringLiteral("zz"), ddlb_2.Text()}, {QStringLiteral("dw"), ddlb_1.Text()},
-               {QStringLiteral("gddh"), sle_12.Text()}, {QStringLiteral("shouji"), sle_13.Text()},
-               {QStringLiteral("shengri"), bday.shengri}, {QStringLiteral("qtxx"), mle_1.Text()},
-               {QStringLiteral("khrq"), v_xt_date}, {QStringLiteral("scfsrq"), v_xt_date},
-               {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
-               {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
-               {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
-    if (t.sqlcode != 0) return QStringLiteral("输入信息不全或格式有误!");
-    if (card_sell() == -1) return QStringLiteral("磁卡发售错误!");
+    issue.exec(QStringLiteral("INSERT INTO sell_user ( id , name , xb , nl , zz , dw , gddh , shouji , shengri , qtxx , "
+                              "jfcs , scye , ye , khrq , scfsrq , valid , bz , zjlx , zjhm , srlx , changshengri , dgy ) "
+                              "VALUES ( :id , :name , :xb , :nl , :zz , :dw , :gddh , :shouji , :shengri , :qtxx , "
+                              "0.00 , 0.00 , 0.00 , :khrq , :scfsrq , :valid , 0 , :zjlx , :zjhm , :srlx , "
+                              ":changshengri , :dgy )"),
+               {{QStringLiteral("id"), cardno}, {QStringLiteral("name"), sle_2.Text()},
+                {QStringLiteral("xb"), ddlb_3.Text()}, {QStringLiteral("nl"), sle_4.Text()},
+                {QStringLiteral("zz"), ddlb_2.Text()}, {QStringLiteral("dw"), ddlb_1.Text()},
+                {QStringLiteral("gddh"), sle_12.Text()}, {QStringLiteral("shouji"), sle_13.Text()},
+                {QStringLiteral("shengri"), bday.shengri}, {QStringLiteral("qtxx"), mle_1.Text()},
+                {QStringLiteral("khrq"), v_xt_date}, {QStringLiteral("scfsrq"), v_xt_date},
+                {QStringLiteral("valid"), dt}, {QStringLiteral("zjlx"), ddlb_7.Text()},
+                {QStringLiteral("zjhm"), sle_3.Text()}, {QStringLiteral("srlx"), bday.srlx},
+                {QStringLiteral("changshengri"), bday.changshengri}, {QStringLiteral("dgy"), ddlb_6.Text()}});
+    if (!issue.ok())
+        return issue.database_failed() && !refused_for_its_values(issue.error_code()) ? QStringLiteral("磁卡发售错误!")
+                                                                                      : QStringLiteral("输入信息不全或格式有误!");
+    if (!card_sell(issue)) return QStringLiteral("磁卡发售错误!");
     return {};
 }
 
-int w_sellcard::card_sell()
+bool w_sellcard::card_sell(Change &issue)
 {
-    rt::Transaction &t = rt::sqlca();
-    t.execute(QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , dgy , "
-                             "beiyong1 ) values ( :rq , :user_id , '6' , :user_name , :user_dw , '0.00' , '0.00' , 0 , "
-                             ":dgy , :beiyong1 )"),
-              {{QStringLiteral("rq"), rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-               {QStringLiteral("user_id"), sle_1.Text()}, {QStringLiteral("user_name"), sle_2.Text()},
-               {QStringLiteral("user_dw"), ddlb_1.Text()}, {QStringLiteral("dgy"), ddlb_6.Text()},
-               {QStringLiteral("beiyong1"), g_name}});
-    return t.sqlcode == 0 ? 0 : -1;
+    JournalRow row;
+    row.rq = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.user_id = sle_1.Text();
+    row.tsncode = Tsncode::OpenCard;
+    row.user_name = sle_2.Text();
+    row.user_dw = ddlb_1.Text();
+    row.dgy = ddlb_6.Text();
+    row.beiyong1 = g_name;
+    return issue.journal(row);
 }
 
 // ---- Completion ---------------------------------------------------------------------------
@@ -380,17 +385,16 @@ void w_sellcard::timer()
         const bool written = vg_w_flag == 1;
         vg_w_flag = 0;
         if (written) {
-            // The card holds the number: the issue's rows are written and committed now.
-            rt::Transaction &t = rt::sqlca();
+            // The card holds the number: the issue's rows are written now and called a success
+            // only once they are committed. A failure is rolled back and shown.
             const IssueRows &r = written_issue_;
-            const bool rows = write_issue(r.cardno, r.bday, r.time).isEmpty();
-            if (rows) t.commit();
-            if (rows && t.sqlcode == 0) {
+            Change issue;
+            write_issue(issue, r.cardno, r.bday, r.time);
+            if (issue.commit()) {
                 rt::messagebox(QStringLiteral("写卡信息"), QStringLiteral("磁卡发售成功!"));
                 rt::CloseWithReturn(this, QStringLiteral("reflash"));
                 return;
             }
-            sql_error();   // a failed statement or commit
         }
         rt::sqlca().rollback();
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("磁卡发售失败!"), rt::Icon::StopSign);

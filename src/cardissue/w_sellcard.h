@@ -4,6 +4,7 @@
 // card's opening journal row together; they are committed at once without a stripe write, and
 // after the card-write window's outcome with one (the window's timer). Opened by main with
 // Open and no parameter.
+#include "core/change.h"
 #include "members/birthday_entry.h"
 #include "runtime/datepicker.h"
 #include "runtime/controls.h"
@@ -23,8 +24,9 @@ public:
     rt::PictureButton p_2, p_1;
     rt::GroupBox gb_1;
 
-    // The journal row of the card being issued (code 6); 0 when inserted, -1 otherwise.
-    int card_sell();
+    // The journal row of the card being issued (code 6) as a step of `issue`; false when it
+    // could not be written.
+    bool card_sell(Change &issue);
 
 protected:
     void open() override;
@@ -50,12 +52,14 @@ private:
     // Today plus the validity period of [SHOW] Valid_Year and Valid_Month.
     void set_default_expiry();
     void reload_staff();
-    // Ends a save that wrote rows but cannot finish: every row of it is taken back.
+    // Ends a save whose rows were taken back: its box, and the focus to the exit.
     void refuse_save(const QString &text);
-    // Writes the rows of the issue on sqlca, uncommitted: the remembered unit and address, the
-    // member and its opening journal row. Returns the refusal to show ("输入信息不全或格式有误!"
-    // or "磁卡发售错误!"), empty when every row was written.
-    QString write_issue(const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date);
+    // Writes the rows of the issue as steps of `issue`, uncommitted: the remembered unit and
+    // address, the member and its opening journal row. Returns the refusal to show, empty when
+    // every row was written: "输入信息不全或格式有误!" for a member row refused for what it
+    // carries, else "磁卡发售错误!" (a database that cannot be written is a database failure of
+    // `issue`, which its commit() shows).
+    QString write_issue(Change &issue, const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date);
 
     // The issue whose card is being written: its rows are written once the card holds it.
     struct IssueRows {

@@ -11,6 +11,15 @@ void Change::fail_from_sqlca()
 {
     state_ = State::DatabaseFailed;
     error_ = rt::sqlca().sqlerrtext;
+    code_ = rt::sqlca().sqldbcode;
+}
+
+bool refused_for_its_values(long dbcode)
+{
+    // The primary result codes of the database: SQLITE_TOOBIG, SQLITE_CONSTRAINT,
+    // SQLITE_MISMATCH (the extended codes keep them in their low byte).
+    const long primary = dbcode & 0xff;
+    return primary == 18 || primary == 19 || primary == 20;
 }
 
 bool Change::exec(const QString &sql, const rt::Params &params, Rows rows)
@@ -25,6 +34,16 @@ bool Change::exec(const QString &sql, const rt::Params &params, Rows rows)
     const long n = sqlca.sqlnrows;
     const bool counted = rows == Rows::Any || (rows == Rows::One && n == 1) || (rows == Rows::Some && n > 0);
     if (sqlca.sqlcode != 0 || !counted) state_ = State::Refused;
+    return ok();
+}
+
+bool Change::select_into(const QString &sql, const rt::Params &params, const std::vector<rt::HostVar> &into)
+{
+    if (!ok()) return false;
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.select_into(sql, params, into);
+    if (sqlca.sqlcode < 0) fail_from_sqlca();
+    else if (sqlca.sqlcode != 0) state_ = State::Refused;
     return ok();
 }
 

@@ -34,6 +34,9 @@ class Change {
 public:
     // One statement on sqlca. Returns whether the change is still good.
     bool exec(const QString &sql, const rt::Params &params = {}, Rows rows = Rows::Any);
+    // One SELECT INTO on sqlca, for a value the change must check before it goes on: no row
+    // fails the change as a refusal, an error as a database failure.
+    bool select_into(const QString &sql, const rt::Params &params, const std::vector<rt::HostVar> &into);
     // One journal row (see write_journal_row).
     bool journal(const JournalRow &row);
     // A check of the caller's own: false fails the change as a refusal (no database box).
@@ -42,8 +45,9 @@ public:
     bool ok() const { return state_ == State::Good; }
     // The change failed because the database failed (not a refusal).
     bool database_failed() const { return state_ == State::DatabaseFailed; }
-    // The driver's text of that failure.
+    // The driver's text and code of that failure.
     const QString &error_text() const { return error_; }
+    long error_code() const { return code_; }
 
     // COMMIT when every step succeeded, tested; otherwise, or when the COMMIT fails, ROLLBACK,
     // then the database-error box for a database failure. true only when committed.
@@ -56,7 +60,13 @@ private:
     void fail_from_sqlca();
     State state_ = State::Good;
     QString error_;
+    long code_ = 0;
 };
+
+// Whether a statement failed with database code `dbcode` because of the values it carried (a
+// key already taken, a column that must not be empty, a value of the wrong kind or size)
+// rather than because the database could not be read or written (locked, full, damaged).
+bool refused_for_its_values(long dbcode);
 
 // The database-error box with a given driver text (the box sql_error shows).
 void show_database_error(const QString &text);

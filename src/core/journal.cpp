@@ -3,23 +3,6 @@
 #include "core/globals.h"
 #include "runtime/transaction.h"
 
-QString lsz_tsncode_name(int code)
-{
-    static const char *const names[] = {
-        "使用积分", "添加积分", "使用积分冲正", "添加积分冲正", "销户",
-        "开户", "清理积分", "销户转出", "开户转入",
-    };
-    if (code < 1 || code > 9) return {};
-    return QString::fromUtf8(names[code - 1]);
-}
-
-QString lsz_bz_name(int bz)
-{
-    if (bz == 0) return QStringLiteral("成功");
-    if (bz == 1) return QStringLiteral("失败");
-    return {};
-}
-
 QString lsz_create_sql()
 {
     // Joined from its fragments exactly as the business-date setting and the system

@@ -18,12 +18,6 @@ enum class Tsncode {
     TransferIn = 9,         // 开户转入
 };
 
-// The name the journal grid shows for a code; empty for a code outside 1..9.
-QString lsz_tsncode_name(int code);
-
-// The journal status names (lsz.bz): 0 成功, 1 失败; empty for any other value.
-QString lsz_bz_name(int bz);
-
 // The text that creates the journal after its old table has been dropped. It is sent as it
 // stands (Access dialect); the card-number column is created 6 characters wide.
 QString lsz_create_sql();

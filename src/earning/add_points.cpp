@@ -1,68 +1,73 @@
 #include "earning/add_points.h"
 
+#include "core/change.h"
+
 bool post_points(const PointsPosting &p, const std::function<void(PostStep)> &step)
 {
-    rt::Transaction &sqlca = rt::sqlca();
+    // The hook runs at a step only while every step before it succeeded.
+    Change c;
     const auto at = [&](PostStep s) {
-        if (step) step(s);
-    };
-    const auto fail = [&] {
-        sqlca.rollback();
-        return false;
+        if (step && c.ok()) step(s);
     };
     const AddPoints &r = p.row;
 
     at(PostStep::Update);
     rt::Params params = p.update_params;
     params.emplace_back(QStringLiteral("id"), r.cardno);
-    sqlca.execute(p.update_sql, params);
     // Only a card in the normal state takes the change, and exactly one row may change.
-    if (r.cardno.isEmpty() || sqlca.sqlcode != 0 || sqlca.sqlnrows != 1) return fail();
+    c.require(!r.cardno.isEmpty());
+    c.exec(p.update_sql, params, Rows::One);
 
     at(PostStep::ReadBack);
     rt::Decimal v_cz_ye1;
     bool ye_null = false;
-    sqlca.select_into(QStringLiteral("select ye from sell_user where id = :id"), {{QStringLiteral("id"), r.cardno}},
-                      {{&v_cz_ye1, &ye_null}});
+    c.select_into(QStringLiteral("select ye from sell_user where id = :id"), {{QStringLiteral("id"), r.cardno}},
+                  {{&v_cz_ye1, &ye_null}});
     // A balance changed elsewhere since it was shown makes the balance differ: the posting
     // must not go through.
-    if (sqlca.sqlcode != 0 || ye_null || v_cz_ye1 != p.expected_balance) return fail();
+    c.require(!ye_null && v_cz_ye1 == p.expected_balance);
 
     at(PostStep::Journal);
-    sqlca.execute(QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , fse , ye , bz , "
-                                 "jfsp , dgy , beiyong1 ) values ( :rq , :id , :code , :name , :dw , :fse , :ye , 0 , "
-                                 ":jfsp , :dgy , :oper )"),
-                  {{QStringLiteral("rq"), r.when},
-                   {QStringLiteral("id"), r.cardno},
-                   {QStringLiteral("code"), p.code},
-                   {QStringLiteral("name"), r.name},
-                   {QStringLiteral("dw"), r.unit},
-                   {QStringLiteral("fse"), r.points},
-                   {QStringLiteral("ye"), v_cz_ye1},
-                   {QStringLiteral("jfsp"), r.goods},
-                   {QStringLiteral("dgy"), r.staff},
-                   {QStringLiteral("oper"), r.operator_name}});
-    if (sqlca.sqlcode != 0) return fail();
+    JournalRow row;
+    row.rq = r.when;
+    row.user_id = r.cardno;
+    row.tsncode = p.code;
+    row.user_name = r.name;
+    row.user_dw = r.unit;
+    row.fse = r.points;
+    row.ye = v_cz_ye1;
+    row.jfsp = r.goods;
+    row.dgy = r.staff;
+    row.beiyong1 = r.operator_name;
+    c.journal(row);
 
     at(PostStep::Commit);
-    sqlca.commit();
-    if (sqlca.sqlcode != 0) return fail();
+    if (!c.commit()) return false;
     at(PostStep::Done);
     return true;
 }
 
+std::optional<rt::Decimal> balance_after(const rt::Decimal &balance, const rt::Decimal &change)
+{
+    const __int128 units = __int128(balance.units()) + change.units();
+    if (units > rt::Decimal::kMaxUnits || units < -rt::Decimal::kMaxUnits) return std::nullopt;
+    return rt::Decimal::fromUnits(std::int64_t(units));
+}
+
 bool post_added_points(const AddPoints &p, const std::function<void(PostStep)> &step)
 {
+    const std::optional<rt::Decimal> expected = balance_after(p.shown_balance, p.points);
+    if (!expected) return false;
     PointsPosting posting;
     posting.row = p;
-    posting.expected_balance = p.shown_balance + p.points;
+    posting.expected_balance = *expected;
     if (p.points >= rt::Decimal()) {
-        posting.code = 2;
+        posting.code = Tsncode::AddPoints;
         posting.update_sql = QStringLiteral("update sell_user set scye = scye + :n , ye = ye + :n , jfcs = jfcs + 1 , "
                                             "scfsrq = :t where sell_user.id = :id and bz = 0");
         posting.update_params = {{QStringLiteral("n"), p.points}, {QStringLiteral("t"), p.when}};
     } else {
-        posting.code = 4;
+        posting.code = Tsncode::AddPointsReversal;
         posting.update_sql = QStringLiteral("update sell_user set scye = scye + :n , ye = ye + :n , jfcs = jfcs - 1 "
                                             "where sell_user.id = :id and bz = 0");
         posting.update_params = {{QStringLiteral("n"), p.points}};

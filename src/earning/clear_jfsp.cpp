@@ -1,6 +1,6 @@
 #include "earning/clear_jfsp.h"
 
-#include "members/member_lists.h"
+#include "core/pick_list.h"
 
 void clear_jfsp()
 {

@@ -1,6 +1,7 @@
 #include "earning/w_addvalue.h"
 
 #include "core/globals.h"
+#include "core/pick_list.h"
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "core/style.h"
@@ -10,6 +11,8 @@
 #include "shared/member_lookup.h"
 #include "shared/receipt.h"
 #include "members/member_lists.h"
+#include "shared/member_lookup.h"
+#include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
@@ -188,25 +191,7 @@ void w_addvalue::timer()
 {
     rt::Message &message = rt::message();
     if (message.StringParm == QLatin1String("SET_OK")) {
-        ddlb_1.Reset();
-        rt::Transaction &sqlca = rt::sqlca();
-        sql_error();
-        auto cur = sqlca.declare(QStringLiteral("SELECT id , dgy FROM dgy order by id DESC"));
-        cur->open();
-        sql_error();
-        long id = 0;
-        QString name;
-        cur->fetch({&id, &name});
-        sql_error();
-        while (sqlca.sqlcode == 0) {
-            ddlb_1.AddItem(name.trimmed());
-            cur->fetch({&id, &name});
-        }
-        cur->close();
-        sqlca.commit();
-        QString preferred;
-        sqlca.select_into(QStringLiteral("select dgy.dgy from dgy where frist =1"), {}, {&preferred});
-        ddlb_1.SelectItem(preferred, 1);
+        fill_marked_pick_list(ddlb_1, "dgy", PickText::Trimmed);
         message.StringParm.clear();
     }
     if (message.StringParm == QLatin1String("CHG_AUTOPOINTS")) {
@@ -238,7 +223,6 @@ void w_addvalue::fill_schemes(QString search)
         cur->fetch({&id, {&cls, &clsNull}, {&org, &orgNull}, {&chang, &changNull}});
     }
     cur->close();
-    sqlca.commit();
     ddlb_3.SelectItem(search, 1);
 }
 
@@ -256,10 +240,8 @@ void w_addvalue::load_member(Refusal refusal)
     const bool expired = m.expired();
     if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
 
-    fill_list(ddlb_1, QStringLiteral("SELECT dgy FROM dgy order by id DESC"),
-              QStringLiteral("select dgy.dgy from dgy where frist =1"));
-    fill_list(ddlb_2, QStringLiteral("SELECT jfsp FROM jfsp order by id DESC"),
-              QStringLiteral("select jfsp.jfsp from jfsp where frist =1"));
+    fill_marked_pick_list(ddlb_1, "dgy");
+    fill_marked_pick_list(ddlb_2, "jfsp");
 
     if (!m.normal()) {
         refuse("提示", "卡状态错!", rt::Icon::Information, refusal == Refusal::Close);
@@ -391,9 +373,7 @@ void w_addvalue::ddlb_1_modified() { choose_pick("dgy", ddlb_1.Text(), false); }
 void w_addvalue::p_3_clicked()
 {
     clear_jfsp();
-    ddlb_2.Reset();
-    ddlb_2.AddItem(QStringLiteral("无"));
-    ddlb_2.SelectItem(1);
+    show_placeholder_only(ddlb_2);
 }
 
 void w_addvalue::p_8_clicked() { rt::Open(QStringLiteral("w_setautopoints")); }

@@ -1,5 +1,6 @@
 #include "earning/w_delauto.h"
 
+#include "core/change.h"
 #include "core/sql_error.h"
 #include "core/style.h"
 #include "runtime/messagebox.h"
@@ -59,18 +60,11 @@ void w_delauto::p_2_clicked()
     sle_1.SetFocus();
     const long o_operno = toLong(sle_1.Text().trimmed());
     const QString number = QString::number(o_operno);
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("delete from autopoints where id = :id"), {{QStringLiteral("id"), o_operno}});
-    sql_error();
     // A number that names no scheme deleted nothing: that is no success. The success is told
     // only once the deletion is committed.
-    bool done = sqlca.sqlcode == 0 && sqlca.sqlnrows > 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (!done) {
-        sqlca.rollback();
+    Change deletion;
+    deletion.exec(QStringLiteral("delete from autopoints where id = :id"), {{QStringLiteral("id"), o_operno}}, Rows::Some);
+    if (!deletion.commit()) {
         rt::messagebox(QStringLiteral("提示："), QStringLiteral("删除自动积分序号 ") + number + QStringLiteral("失败!"));
         return;
     }

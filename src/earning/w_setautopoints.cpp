@@ -1,5 +1,6 @@
 #include "earning/w_setautopoints.h"
 
+#include "core/change.h"
 #include "core/style.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -24,7 +25,6 @@ w_setautopoints::w_setautopoints() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(dw_1).at(64, 92, 1957, 776).text(QStringLiteral("d_autopoints")).tab(10),
         RT_CONTROL(gb_1).at(23, 16, 2039, 880).font(tahoma12).textColor(33554432).backColor(style::window_blue).tab(10),
     });
-    dw_1.setLiveScroll(true);
     // A failed save names its error in its own box.
     dw_1.onDbError = [](long, const QString &) { return 1; };
     bind(cb_1.onClicked, &w_setautopoints::cb_1_clicked);
@@ -69,18 +69,19 @@ void w_setautopoints::cb_2_clicked()
 void w_setautopoints::cb_1_clicked()
 {
     rt::Transaction &sqlca = rt::sqlca();
-    const int rc = dw_1.Update();
-    if (rc > 0) {
-        sqlca.commit();
-        if (sqlca.sqlcode == 0) {
+    // The grid's rows are the change; "提交成功!" only once they are committed. A commit that
+    // fails has shown the database-error box; the window stays open with the rows.
+    Change change;
+    if (dw_1.Update() > 0) {
+        if (change.commit()) {
             rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
             rt::CloseWithReturn(this, QStringLiteral("CHG_AUTOPOINTS"));
-            return;
         }
+        return;
     }
     const QString str = QStringLiteral("错误号=") + QString::number(sqlca.sqldbcode) + QStringLiteral("原因为：")
                         + sqlca.sqlerrtext;
-    sqlca.rollback();
+    change.roll_back();
     rt::messagebox(QStringLiteral("数据库出错"), str);
 }
 

@@ -1,8 +1,12 @@
 #include "mainwindow/main.h"
 
+#include "core/change.h"
 #include "core/globals.h"
 #include "core/journal.h"
+#include "app/backup_copy.h"
 #include "core/outside.h"
+#include "core/outside.h"
+#include "core/pick_list.h"
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "calendar/birthday.h"
@@ -135,7 +139,6 @@ main::main() : rt::Window(rt::WindowKind::Main)
     for (const QString &entry : {kPeriodDay, kPeriodWeek, kPeriodMonth, kPeriodYear, kPeriodAll, kPeriodCustom})
         ddlb_1.AddItem(entry);
     ddlb_1.SelectItem(0);
-    dw_1.setLiveScroll(true);
     journal_select_ = dw_1.GetSQLSelect();
 
     // The five business pictures, top to bottom: Down and Up move along the column, wrapping;
@@ -214,19 +217,10 @@ void main::open()
     ensure_journal_time_index();
 
     // The active operators, highest code first, then every operator.
-    std::unique_ptr<rt::Cursor> opers = sqlca.declare(QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
-    opers->open();
-    sql_error();
-    QString name;
-    opers->fetch({&name});
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        ddlb_2.AddItem(name);
-        opers->fetch({&name});
-    }
-    opers->close();
+    fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
     // The first commit of the run: it keeps the business date and what the login left pending.
-    sqlca.commit();
+    // When it cannot be made, all of it is rolled back and the database-error box says why.
+    Change().commit();
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();
     if (g_name != QStringLiteral("管理员")) {
@@ -423,7 +417,7 @@ void main::p_7_clicked()
     const QDate wring = rt::Date(stored);
     // A reminder declined fewer than 7 days ago lets the operator leave at once; an unreadable
     // date offers the backup again.
-    if (!stored.isEmpty() && wring.isValid() && wring.daysTo(rt::today()) < 7) {
+    if (!backup_reminder_due(stored, rt::today())) {
         rt::Close(this);
         return;
     }

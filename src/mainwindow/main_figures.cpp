@@ -17,6 +17,8 @@ rt::Decimal get_jfkye()
     rt::Decimal sum;
     bool isNull = false;
     rt::sqlca().select_into(QStringLiteral("select sum ( ye ) from sell_user where bz <> 3"), {}, {{&sum, &isNull}});
+    // A sum the database cannot give (one beyond the money range) is told, not shown as 0.
+    sql_error();
     if (rt::sqlca().sqlcode != 0 || isNull) return {};
     return sum;
 }

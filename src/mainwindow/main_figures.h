@@ -8,7 +8,8 @@
 
 // Member cards that are not closed; 0 after a failed count (the database-error box shown).
 long get_jfkkhs();
-// The points balance of the cards that are not closed; 0 when there is none or the sum fails.
+// The points balance of the cards that are not closed; 0 when there is none, and 0 after a
+// failed sum (one beyond the money range included; the database-error box shown).
 rt::Decimal get_jfkye();
 // Journal rows with status 0; -1 after a failed count (the box shown). The count is a long:
 // a journal of more than 32,767 rows is counted in full.

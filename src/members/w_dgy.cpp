@@ -1,5 +1,6 @@
 #include "members/w_dgy.h"
 
+#include "core/change.h"
 #include "core/style.h"
 #include "runtime/layout.h"
 #include "runtime/message.h"
@@ -26,7 +27,6 @@ w_dgy::w_dgy() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(cb_3).at(1030, 1060, 260, 100).text(QStringLiteral("退出")).font(tahoma9).tab(40),
         RT_CONTROL(gb_1).at(40, 20, 1320, 1000).backColor(style::window_blue),
     });
-    dw_1.setLiveScroll(true);
     bind(cb_2.onClicked, &w_dgy::cb_2_clicked);
     bind(cb_4.onClicked, &w_dgy::cb_4_clicked);
     bind(cb_1.onClicked, &w_dgy::cb_1_clicked);
@@ -70,13 +70,13 @@ void w_dgy::cb_4_clicked() { rt::Open(QStringLiteral("w_delyuangong"), this); }
 void w_dgy::cb_1_clicked()
 {
     rt::Transaction &t = rt::sqlca();
-    const int r = dw_1.Update();
-    if (r > 0) {
-        t.commit();
-        rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
+    // The grid's rows are the change; "提交成功!" only once they are committed.
+    Change change;
+    if (dw_1.Update() > 0) {
+        if (change.commit()) rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
     } else {
         const QString text = QStringLiteral("错误号=") + QString::number(t.sqldbcode) + QStringLiteral("原因为：") + t.sqlerrtext;
-        t.rollback();
+        change.roll_back();
         rt::messagebox(QStringLiteral("数据库出错"), text);
     }
     rt::CloseWithReturn(this, QStringLiteral("SET_OK"));
@@ -122,15 +122,15 @@ void w_delyuangong::p_2_clicked()
     bool ok = false;
     long id = sle_1.Text().trimmed().toLong(&ok);
     if (!ok) id = 0;
-    rt::Transaction &t = rt::sqlca();
-    t.execute(QStringLiteral("delete from dgy where id = :id"), {{QStringLiteral("id"), id}});
-    if (t.sqlcode == 0) {
+    // A number no staff member carries deleted nothing: that is no success. The success is
+    // told only once the deletion is committed.
+    Change deletion;
+    deletion.exec(QStringLiteral("delete from dgy where id = :id"), {{QStringLiteral("id"), id}}, Rows::Some);
+    if (deletion.commit()) {
         rt::messagebox(QStringLiteral("提示："), QStringLiteral("删除导购员 %1成功!").arg(id));
-        t.commit();
         rt::CloseWithReturn(this, QStringLiteral("DEL_END"));
     } else {
         rt::messagebox(QStringLiteral("提示："), QStringLiteral("删除导购员 %1失败!").arg(id));
-        t.rollback();
     }
 }
 

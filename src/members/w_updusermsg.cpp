@@ -1,11 +1,13 @@
 #include "members/w_updusermsg.h"
 
+#include "core/change.h"
 #include "core/globals.h"
 #include "core/journal.h"
 #include "core/sql_error.h"
 #include "card/card_number.h"
 #include "core/style.h"
 #include "members/birthday_entry.h"
+#include "members/member_edit.h"
 #include "members/member_lists.h"
 #include "members/member_record.h"
 #include "runtime/clock.h"
@@ -137,14 +139,16 @@ bool w_updusermsg::load(const QString &cardno)
     show_member_fields(*this, cardno, m);
     if (m.srlx.trimmed() == QStringLiteral("农历")) cbx_1.setChecked(true);
 
+    // The member's unit and address stand in the lists from now on, committed at once: the
+    // editor keeps nothing pending while the operator types.
+    Change remembered;
     remember_unit(m.dw);
     remember_address(m.zz);
+    remembered.commit();
     fill_unit_list(sle_6);
     sle_6.setText(m.dw);
-    sql_error();
     fill_address_list(sle_5);
     sle_5.setText(m.zz);
-    sql_error();
     fill_staff_list(ddlb_6);
     // The member's own staff member, by the whole name; none when the list lacks it.
     ddlb_6.SelectItem(0);
@@ -181,56 +185,29 @@ void w_updusermsg::p_1_clicked() { rt::Close(this); }
 void w_updusermsg::p_2_clicked()
 {
     if (loaded_.isEmpty()) return;
-    rt::Transaction &t = rt::sqlca();
-    const BirthdayEntry bday = birthday_entry(sle_15.Text(), sle_14.Text(), cbx_1.Checked(), rt::today());
     if (sle_4.Text().isEmpty()) sle_4.setText(QStringLiteral("0"));
-    if (!bday.valid) {
-        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("出生日期输入有误!"), rt::Icon::StopSign);
-        sle_15.SetFocus();
-        return;
-    }
-    // The expiry: the two no-date texts and an empty field keep the stored date.
-    const QString typed = sle_10.Text();
-    const QDate expiry = rt::Date(typed, rt::TimePart::Refused);
-    bool setExpiry = false;
-    if (expiry.isValid()) {
-        setExpiry = typed != QLatin1String(no_date_text) && typed != QLatin1String("1900-01-01");
-    } else if (!typed.trimmed().isEmpty()) {
-        rt::messagebox(QStringLiteral("错误!"), QStringLiteral("输入卡有效期有误或格式错误!\r应按如下格式：yyyy-mm-dd"),
-                       rt::Icon::StopSign);
-        return;
-    }
-    remember_unit(sle_6.Text());
-    remember_address(sle_5.Text());
-    rt::Params values{{QStringLiteral("name"), sle_2.Text()},      {QStringLiteral("xb"), sle_3.Text()},
-                      {QStringLiteral("nl"), sle_4.Text()},        {QStringLiteral("zz"), sle_5.Text()},
-                      {QStringLiteral("dw"), sle_6.Text()},        {QStringLiteral("shengri"), bday.shengri},
-                      {QStringLiteral("gddh"), sle_12.Text()},     {QStringLiteral("shouji"), sle_13.Text()},
-                      {QStringLiteral("qtxx"), mle_1.Text()},      {QStringLiteral("zjlx"), sle_zjlx.Text()},
-                      {QStringLiteral("zjhm"), sle_zjhm.Text()},   {QStringLiteral("srlx"), bday.srlx},
-                      {QStringLiteral("changshengri"), bday.changshengri},
-                      {QStringLiteral("dgy"), ddlb_6.Text()},      {QStringLiteral("id"), loaded_}};
-    QString sql = QStringLiteral("UPDATE sell_user SET name = :name , xb = :xb , nl = :nl , zz = :zz , dw = :dw , "
-                                 "shengri = :shengri , gddh = :gddh , shouji = :shouji , qtxx = :qtxx , "
-                                 "zjlx = :zjlx , zjhm = :zjhm , srlx = :srlx , changshengri = :changshengri , ");
-    if (setExpiry) {
-        sql += QStringLiteral("valid = :valid , ");
-        values.emplace_back(QStringLiteral("valid"), QDateTime(expiry, QTime(0, 0)));
-    }
-    sql += QStringLiteral("dgy = :dgy WHERE id = :id");
-    t.execute(sql, values);
-    sql_error();
-    bool saved = t.sqlcode == 0 && t.sqlnrows > 0;
-    if (saved) {
-        t.commit();
-        saved = t.sqlcode == 0;
-        sql_error();
-    }
-    if (saved) {
+    MemberEdit e;
+    e.cardno = loaded_;
+    e.columns = {{QStringLiteral("name"), sle_2.Text()},    {QStringLiteral("xb"), sle_3.Text()},
+                 {QStringLiteral("nl"), sle_4.Text()},      {QStringLiteral("zz"), sle_5.Text()},
+                 {QStringLiteral("dw"), sle_6.Text()},      {QStringLiteral("gddh"), sle_12.Text()},
+                 {QStringLiteral("shouji"), sle_13.Text()}, {QStringLiteral("qtxx"), mle_1.Text()},
+                 {QStringLiteral("zjlx"), sle_zjlx.Text()}, {QStringLiteral("zjhm"), sle_zjhm.Text()},
+                 {QStringLiteral("dgy"), ddlb_6.Text()}};
+    e.birth_month = sle_15.Text();
+    e.birth_day = sle_14.Text();
+    e.lunar = cbx_1.Checked();
+    e.expiry = sle_10.Text();
+    const MemberEditOutcome outcome = save_member_edit(e, [&] {
+        remember_unit(sle_6.Text());
+        remember_address(sle_5.Text());
+    });
+    if (outcome == MemberEditOutcome::BadBirthday) sle_15.SetFocus();
+    if (outcome == MemberEditOutcome::BadBirthday || outcome == MemberEditOutcome::BadExpiry) return;
+    if (outcome == MemberEditOutcome::Saved) {
         rt::messagebox(QStringLiteral("提示!"), QStringLiteral("客户信息修改成功!"));
         g_message = QStringLiteral("sell_ok");
     } else {
-        t.rollback();
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("客户信息修改失败!"), rt::Icon::StopSign);
     }
     rt::CloseWithReturn(this, QStringLiteral("sell_ok"));

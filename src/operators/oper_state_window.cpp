@@ -1,5 +1,6 @@
 #include "operators/oper_state_window.h"
 
+#include "core/change.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
 #include "runtime/messagebox.h"
@@ -43,19 +44,13 @@ void oper_state_window::sle_1_modified()
 
 void oper_state_window::p_2_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
     sle_1.SetFocus();
     const QString o_operno = oper_code(sle_1.Text());
-    sqlca.execute(QStringLiteral("update oper set flag ='%1' where ").arg(texts_.flag) + QString::fromUtf8(oper_id_match),
-                  {{QStringLiteral("id"), o_operno}});
+    Change change;
     // A code that matches no operator changed nothing: that is no success.
-    bool done = sqlca.sqlcode == 0 && sqlca.sqlnrows > 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (!done) {
-        sqlca.rollback();
+    change.exec(QStringLiteral("update oper set flag ='%1' where ").arg(texts_.flag) + QString::fromUtf8(oper_id_match),
+                {{QStringLiteral("id"), o_operno}}, Rows::Some);
+    if (!change.commit()) {
         rt::messagebox(QStringLiteral("Asdfasdf"), texts_.action + o_operno + QStringLiteral("失败!"));
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "core/style.h"
 #include "operators/oper.h"
+#include "runtime/clock.h"
 #include "runtime/messagebox.h"
-#include "runtime/transaction.h"
 
 QColor operator_window_color() { return rt::colorFromLong(style::window_blue); }
 
@@ -43,16 +43,22 @@ void oper_notice(const QString &text, rt::Icon icon)
     rt::messagebox(QStringLiteral("提示："), text, icon, rt::Buttons::Ok);
 }
 
-bool oper_insert_committed(const QString &name)
+bool add_operator(rt::SingleLineEdit &code_field, const QString &code, const QString &name, const QString &password,
+                  const QString &lev, const rt::Value &prems)
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    bool done = sqlca.sqlcode == 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
+    if (oper_id_taken(code)) {
+        oper_notice(QStringLiteral("操作员") + code + QStringLiteral("已存在，重新增加!"));
+        code_field.SetFocus();
+        return false;
     }
-    if (!done) {
-        sqlca.rollback();
+    Change insert;
+    insert.exec(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag, prems) "
+                               "values (:id, :name, :passwd, :kkdate, :lev, :flag, :prems)"),
+                {{QStringLiteral("id"), code}, {QStringLiteral("name"), name},
+                 {QStringLiteral("passwd"), password}, {QStringLiteral("kkdate"), rt::today()},
+                 {QStringLiteral("lev"), lev}, {QStringLiteral("flag"), oper_flag::active},
+                 {QStringLiteral("prems"), prems}});
+    if (!insert.commit()) {
         oper_notice(QStringLiteral("增加操作员不成功，重新增加"), rt::Icon::Exclamation);
         return false;
     }

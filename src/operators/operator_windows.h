@@ -1,5 +1,6 @@
 #pragma once
 // Steps the operator windows share.
+#include "core/change.h"
 #include "runtime/controls.h"
 #include "runtime/layout.h"
 #include "runtime/messagebox.h"
@@ -30,9 +31,13 @@ QString oper_prems_string(const QString &lev, const std::array<bool, 8> &boxes);
 // given, OK.
 void oper_notice(const QString &text, rt::Icon icon = rt::Icon::Information);
 
-// After the INSERT of a new operator on sqlca: commits it and says "已成功添加操作员" with the
-// name, true; a failed insert or commit is rolled back with "增加操作员不成功，重新增加", false.
-bool oper_insert_committed(const QString &name);
+// A new active operator, opened today. The code is looked up as it will be stored: a code
+// already taken says "操作员<code>已存在，重新增加!" and puts the focus back into `code_field`.
+// Otherwise the row is inserted and committed as one Change and "已成功添加操作员" with the name
+// follows, true; a failed insert or commit is rolled back (a database failure shows its box)
+// and followed by "增加操作员不成功，重新增加", false. A null `prems` leaves the permissions empty.
+bool add_operator(rt::SingleLineEdit &code_field, const QString &code, const QString &name, const QString &password,
+                  const QString &lev, const rt::Value &prems);
 
 // The box of a refused entry: title "错误！", the stop icon, OK.
 void oper_refusal(const QString &text);

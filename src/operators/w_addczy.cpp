@@ -94,7 +94,6 @@ void w_addczy::sle_3_modified()
 
 void w_addczy::p_2_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
     const QString o_operno = oper_code(sle_1.Text());
     const QString o_opername = sle_2.Text().trimmed();
     const QString o_lev = sle_3.Text().trimmed();
@@ -106,18 +105,8 @@ void w_addczy::p_2_clicked()
     if (o_passwd.isEmpty()) return oper_refusal(QStringLiteral("请设置操作员密码！"));
     if (o_passwd != sle_5.Text().trimmed()) return oper_refusal(QStringLiteral("两次密码不一致，请重新填写！"));
 
-    // The code is looked up as it will be stored.
-    if (oper_id_taken(o_operno)) {
-        oper_notice(QStringLiteral("操作员") + o_operno + QStringLiteral("已存在，重新增加!"));
-        sle_1.SetFocus();
-        return;
-    }
-    sqlca.execute(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag) "
-                                 "values (:id, :name, :passwd, :kkdate, :lev, :flag)"),
-                  {{QStringLiteral("id"), o_operno}, {QStringLiteral("name"), o_opername},
-                   {QStringLiteral("passwd"), o_passwd}, {QStringLiteral("kkdate"), rt::today()},
-                   {QStringLiteral("lev"), o_lev}, {QStringLiteral("flag"), oper_flag::active}});
-    if (oper_insert_committed(o_opername)) rt::Close(this);
+    // No permissions yet: the operator editor sets them.
+    if (add_operator(sle_1, o_operno, o_opername, o_passwd, o_lev, rt::Value())) rt::Close(this);
 }
 
 void w_addczy::p_1_clicked() { rt::Close(this); }

@@ -1,5 +1,6 @@
 #include "operators/w_chgpwd.h"
 
+#include "core/change.h"
 #include "core/globals.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
@@ -54,7 +55,6 @@ void w_chgpwd::p_2_clicked()
     QString stored = g_passwd;
     sqlca.select_into(QStringLiteral("select passwd from oper where ") + where, id, {rt::HostVar(&stored, &storedNull)});
     if (sqlca.sqlcode == 0) g_passwd = storedNull ? QString() : stored;
-    sqlca.commit();
 
     // A stored password that is NULL lets any old password through.
     if (!g_passwd.isNull() && g_passwd != sle_3.Text()) {
@@ -74,18 +74,13 @@ void w_chgpwd::p_2_clicked()
         return;
     }
 
-    sqlca.execute(QStringLiteral("update oper set passwd =:p where ") + where,
-                  {{QStringLiteral("p"), newPassword}, id.front()});
+    Change change;
     // An operator whose row is gone has no password to change.
-    bool done = sqlca.sqlcode == 0 && sqlca.sqlnrows > 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (done) {
+    change.exec(QStringLiteral("update oper set passwd =:p where ") + where, {{QStringLiteral("p"), newPassword}, id.front()},
+                Rows::Some);
+    if (change.commit()) {
         rt::messagebox(QStringLiteral("提示："), QStringLiteral("修改操作员密码 成功!"));
     } else {
-        sqlca.rollback();
         rt::messagebox(QStringLiteral("提示："), QStringLiteral("修改操作员密码失败!"));
     }
     rt::Close(this);

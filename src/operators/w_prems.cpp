@@ -168,42 +168,25 @@ void w_prems::cb_1_clicked()
 void w_prems::save_add(const QString &code, const QString &name, const QString &password, const QString &lev,
                        const QString &prems)
 {
-    rt::Transaction &sqlca = rt::sqlca();
     // The code is looked up as it will be stored, so " 0001" finds the operator "0001".
-    if (oper_id_taken(code)) {
-        oper_notice(QStringLiteral("操作员") + code + QStringLiteral("已存在，重新增加!"));
-        sle_1.SetFocus();
-        return;
-    }
-    sqlca.execute(QStringLiteral("insert into oper (id, name, passwd, kkdate, lev, flag, prems) "
-                                 "values (:id, :name, :passwd, :kkdate, :lev, :flag, :prems)"),
-                  {{QStringLiteral("id"), code}, {QStringLiteral("name"), name},
-                   {QStringLiteral("passwd"), password}, {QStringLiteral("kkdate"), rt::today()},
-                   {QStringLiteral("lev"), lev}, {QStringLiteral("flag"), oper_flag::active},
-                   {QStringLiteral("prems"), prems}});
-    if (oper_insert_committed(name)) rt::Close(this);
+    if (add_operator(sle_1, code, name, password, lev, prems)) rt::Close(this);
 }
 
 void w_prems::save_upd(const QString &code, const QString &name, const QString &password, const QString &lev,
                        const QString &prems)
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.execute(QStringLiteral("update oper set name =:name, passwd =:passwd, lev =:lev, prems =:prems where ")
-                      + QString::fromUtf8(oper_id_match),
-                  {{QStringLiteral("name"), name}, {QStringLiteral("passwd"), password},
-                   {QStringLiteral("lev"), lev}, {QStringLiteral("prems"), prems},
-                   {QStringLiteral("id"), code}});
+    Change update;
     // The change is committed before it is reported, so no later rollback elsewhere can undo
     // it; a code that matches no operator changed nothing and is no success.
-    bool done = sqlca.sqlcode == 0 && sqlca.sqlnrows > 0;
-    if (done) {
-        sqlca.commit();
-        done = sqlca.sqlcode == 0;
-    }
-    if (done) {
+    update.exec(QStringLiteral("update oper set name =:name, passwd =:passwd, lev =:lev, prems =:prems where ")
+                    + QString::fromUtf8(oper_id_match),
+                {{QStringLiteral("name"), name}, {QStringLiteral("passwd"), password},
+                 {QStringLiteral("lev"), lev}, {QStringLiteral("prems"), prems},
+                 {QStringLiteral("id"), code}},
+                Rows::Some);
+    if (update.commit()) {
         oper_notice(QStringLiteral("已成功修改操作员信息【") + name + QStringLiteral("】"));
     } else {
-        sqlca.rollback();
         oper_notice(QStringLiteral("修改操作员信息不成功！"), rt::Icon::Exclamation);
     }
     rt::Close(this);

@@ -17,7 +17,6 @@ w_viewczy::w_viewczy() : rt::Window(rt::WindowKind::Popup)
         RT_CONTROL(gb_1).at(46, 20, 2062, 1004).font({QStringLiteral("新宋体"), 10, 400})
             .backColor(operator_window_color()),
     });
-    dw_1.setLiveScroll(true);
     bind(p_1.onClicked, &w_viewczy::p_1_clicked);
 }
 

@@ -122,7 +122,6 @@ w_query::w_query() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(gb_4).at(1646, 12, 1765, 488).text("积分卡交易明细查询").font(arial9).textColor(kWhite).backColor(kBack),
     });
 
-    dw_1.setLiveScroll(true);
 
     bind(rb_1.onClicked, &w_query::rb_1_clicked);
     bind(rb_2.onClicked, &w_query::rb_2_clicked);

@@ -151,15 +151,6 @@ void Window::scaleBy(double ratio)
     show();
 }
 
-ControlDef::ControlDef(ControlKind kind, Control *control, const QString &name, int x, int y, int width, int height,
-                       const QString &text, const Font &font, const QColor &textColor, const QColor &backColor,
-                       const QString &picture, int tabOrder)
-    : control(control), name(name), kind_(kind), x(x), y(y), width(width), height(height), text_(text), font_(font),
-      textColor_(longFromColor(textColor)), backColor_(longFromColor(backColor)), picture_(picture),
-      tabOrder_(tabOrder)
-{
-}
-
 void Window::create(std::initializer_list<ControlDef> defs) { create(std::vector<ControlDef>(defs)); }
 
 void Window::create(const std::vector<ControlDef> &defs)
@@ -195,9 +186,6 @@ void Window::place(const ControlDef &d)
 {
     Control *c = d.control;
     if (!c) return;
-    if (c->kind() != d.kind_ && d.kind_ != ControlKind::Other)
-        throw RuntimeError(RuntimeError::BadArgument,
-                           QStringLiteral("control %1 is not of the kind its table line gives").arg(d.name));
     for (Control *other : controls_)
         if (other == c || other->name().compare(d.name, Qt::CaseInsensitive) == 0)
             throw RuntimeError(RuntimeError::BadArgument,

@@ -111,12 +111,6 @@ class ControlDef {
 public:
     ControlDef(Control &control, const char *name) : control(&control), name(QString::fromUtf8(name)) {}
 
-    // The older positional form (kind, control, name, x, y, width, height, text, font, text
-    // colour, back colour, picture, tab order), kept for tables written before the builder.
-    ControlDef(ControlKind kind, Control *control, const QString &name, int x = 0, int y = 0, int width = 0,
-               int height = 0, const QString &text = {}, const Font &font = {}, const QColor &textColor = {},
-               const QColor &backColor = {}, const QString &picture = {}, int tabOrder = 0);
-
     ControlDef &&at(int x_, int y_, int width_, int height_) &&
     {
         x = x_, y = y_, width = width_, height = height_;
@@ -177,7 +171,6 @@ private:
     friend class Window;
     Control *control;
     QString name;
-    ControlKind kind_ = ControlKind::Other;   // the positional form's kind, checked at creation
     int x = 0, y = 0, width = 0, height = 0;
     QString text_;
     Font font_;

@@ -21,29 +21,6 @@ void MemberPanelWindow::bind_member_panel()
     bind(cb_1.onClicked, &MemberPanelWindow::cb_1_clicked);
 }
 
-void MemberPanelWindow::fill_list(rt::DropDownListBox &list, const QString &cursor_sql, const QString &preferred_sql)
-{
-    rt::Transaction &sqlca = rt::sqlca();
-    sql_error();
-    // Every load shows each row once, however often the member is looked up.
-    list.Reset();
-    auto cur = sqlca.declare(cursor_sql);
-    cur->open();
-    sql_error();
-    QString name;
-    cur->fetch({&name});
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        list.AddItem(name);
-        cur->fetch({&name});
-    }
-    cur->close();
-    sqlca.commit();
-    QString preferred;
-    sqlca.select_into(preferred_sql, {}, {&preferred});
-    list.SelectItem(preferred, 1);
-}
-
 void MemberPanelWindow::refuse(const char *title, const char *text, rt::Icon icon, bool close)
 {
     loaded_.clear();

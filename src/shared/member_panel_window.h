@@ -53,9 +53,6 @@ protected:
     void cb_1_clicked();
     void p_1_clicked();
 
-    // Refills `list` from `cursor_sql` and selects the row `preferred_sql` names.
-    void fill_list(rt::DropDownListBox &list, const QString &cursor_sql, const QString &preferred_sql);
-
     QString loaded_;
 
 private:

@@ -1,6 +1,6 @@
 #include "spending/clear_jfdhsp.h"
 
-#include "members/member_lists.h"
+#include "core/pick_list.h"
 
 void clear_jfdhsp()
 {

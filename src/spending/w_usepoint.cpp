@@ -180,10 +180,8 @@ void w_usepoint::load_member(Refusal refusal)
         refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
         return;
     }
-    fill_list(ddlb_2, QStringLiteral("SELECT dgy FROM dgy order by id DESC"),
-              QStringLiteral("select dgy.dgy from dgy where frist =1"));
-    fill_list(ddlb_1, QStringLiteral("SELECT jfdhsp FROM jfdhsp order by id DESC"),
-              QStringLiteral("select jfdhsp.jfdhsp from jfdhsp where frist =1"));
+    fill_marked_pick_list(ddlb_2, "dgy");
+    fill_marked_pick_list(ddlb_1, "jfdhsp");
     if (!m.normal()) {
         refuse("提示", "卡状态错!", rt::Icon::Information, refusal == Refusal::Close);
         if (refusal == Refusal::Stay) p_1.SetFocus();
@@ -272,15 +270,11 @@ void w_usepoint::ddlb_2_modified() { choose_pick("dgy", ddlb_2.Text(), true); }
 void w_usepoint::p_3_clicked()
 {
     clear_jfdhsp();
-    ddlb_1.Reset();
-    ddlb_1.AddItem(QStringLiteral("无"));
-    ddlb_1.SelectItem(1);
+    show_placeholder_only(ddlb_1);
 }
 
 void w_usepoint::p_5_clicked()
 {
     clear_dgy();
-    ddlb_2.Reset();
-    ddlb_2.AddItem(QStringLiteral("无"));
-    ddlb_2.SelectItem(1);
+    show_placeholder_only(ddlb_2);
 }

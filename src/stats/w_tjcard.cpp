@@ -73,7 +73,6 @@ w_tjcard::w_tjcard() : rt::Window(rt::WindowKind::Response)
     });
     for (const char *item : {"10", "100", "1000", "10000", "100000", "1000000"}) ddlb_1.AddItem(QString::fromUtf8(item));
     for (const auto &[word, sql] : kComparisons) ddlb_2.AddItem(QString::fromUtf8(word));
-    dw_1.setLiveScroll(true);
 
     bind(cbx_tjqj.onClicked, &w_tjcard::cbx_tjqj_clicked);
     bind(cbx_zdy.onClicked, &w_tjcard::cbx_zdy_clicked);

@@ -79,7 +79,6 @@ w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(cb_2).at(2725, 1108, 366, 100).text("退  出").font(tahoma11).tab(70),
         RT_CONTROL(gb_1).at(2601, 40, 608, 1008).text("选择查询类型").font(tahoma9).textColor(kWhite).backColor(kBack),
     });
-    dw_1.setLiveScroll(true);
 
     bind(rb_2.onClicked, &w_tjdgy::rb_2_clicked);
     bind(rb_4.onClicked, &w_tjdgy::rb_4_clicked);

@@ -110,16 +110,6 @@ TEST_F(Frame, JournalCreationTextBuildsTheSixteenColumns)
     rt::sqlca().rollback();
 }
 
-TEST(Journal, CodeNames)
-{
-    EXPECT_EQ(lsz_tsncode_name(1), "使用积分");
-    EXPECT_EQ(lsz_tsncode_name(int(Tsncode::TransferIn)), "开户转入");
-    EXPECT_EQ(lsz_tsncode_name(0), "");
-    EXPECT_EQ(lsz_tsncode_name(10), "");
-    EXPECT_EQ(lsz_bz_name(0), "成功");
-    EXPECT_EQ(lsz_bz_name(1), "失败");
-}
-
 TEST(OutsideLibraries, WithoutTheReaderAndGatewayLibrariesEveryCallReportsFailure)
 {
     // Reader: with no reader at the port (its device missing) the port never opens and the

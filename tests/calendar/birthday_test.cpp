@@ -20,6 +20,7 @@ TEST(BirthdayCountdown, SolarBirthdaysCountRealDaysAcrossTheYearEnd)
         {QDate(2012, 12, 30), QDate(2012, 1, 2), QDate(1980, 1, 2), 3},      // a leap year: 366 days
         {QDate(2012, 6, 23), QDate(2012, 6, 23), QDate(1980, 6, 23), 0},
         {QDate(2012, 6, 23), QDate(2012, 6, 25), QDate(1980, 6, 25), 2},
+        {QDate(2012, 6, 23), QDate(2012, 6, 5), QDate(1980, 6, 5), 347},     // earlier this month: next year's
         {QDate(2013, 2, 27), QDate(2013, 2, 28), QDate(1980, 2, 29), 1},     // 29 February on the 28th
         {QDate(2012, 6, 23), QDate(), QDate(1980, 6, 25), -1},                // no date this year
     };

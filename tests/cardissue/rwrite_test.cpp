@@ -36,6 +36,21 @@ protected:
     }
 };
 
+// Each card loaded shows the staff list once: the list is refilled, not added to.
+TEST_F(RWrite, EveryLoadShowsEachStaffMemberOnce)
+{
+    auto &w = open_loaded("updcard");
+    const int staff = w.ddlb_6.TotalItems();
+    ASSERT_GT(staff, 0);
+    for (const char *cardno : {"124", "123"}) {
+        w.sle_1.setText("");
+        w.sle_1.type(cardno);
+        w.sle_1.pressEnter();
+        EXPECT_EQ(w.sle_1.Text(), QString("000") + cardno);
+        EXPECT_EQ(w.ddlb_6.TotalItems(), staff) << cardno;
+    }
+}
+
 TEST_F(RWrite, TheModeWordSetsTitleAndMode)
 {
     struct Case { QString parm, title, mode; };

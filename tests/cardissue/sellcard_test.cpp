@@ -91,7 +91,7 @@ TEST_F(SellCard, TheCardNumberIsNormalisedAndCheckedAsItIsConfirmed)
         w.sle_1.type(c.typed);
         w.sle_1.pressEnter();
         EXPECT_EQ(w.sle_1.Text(), c.shown);
-        if (c.box) EXPECT_EQ(harness.boxes().back().text, c.box);
+        if (c.box) { EXPECT_EQ(harness.boxes().back().text, c.box); }
         EXPECT_EQ(w.sle_2.isFocused(), c.passes);
         rt::Close(&w);
     }
@@ -280,6 +280,41 @@ TEST_F(SellCard, ARefusedRowTakesTheWholeIssueBack)
     EXPECT_EQ(count("sell_user", "id = '000999'"), "0");
     EXPECT_EQ(count("sell_dw", "dw = '单位一'"), "0");
     EXPECT_EQ(count("sell_zz", "jtzz = '地址二'"), "0");
+}
+
+// A file another program is writing cannot take the member row: that is a database failure,
+// told in the database-error box, and no fault of what the operator typed.
+TEST_F(SellCard, AFileThatCannotBeWrittenIsNoInputFault)
+{
+    auto &w = harness.open<w_sellcard>();
+    enter_card(w, "000456");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("错误!", rt::Ok);
+    w.p_2.click();
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(box_texts().mid(box_texts().size() - 2).first().section(" / ", 0, 0), "数据库错误");
+    EXPECT_EQ(last_box(), "错误! / 磁卡发售错误!");
+    EXPECT_EQ(count("sell_user", "id = '000456'"), "0");
+}
+
+// A number of another length that never passed the check (the field set without leaving it)
+// is refused again by the save, before anything is written.
+TEST_F(SellCard, TheSaveChecksTheNumbersLengthAgain)
+{
+    for (const char *number : {"12345", "1234567"}) {
+        SCOPED_TRACE(number);
+        auto &w = harness.open<w_sellcard>();
+        w.sle_1.setText(number);
+        harness.answer_next("错误!", rt::Ok);
+        w.p_2.click();
+        EXPECT_EQ(harness.boxes().back().text, "卡号必须为6位!");
+        EXPECT_EQ(count("sell_user", QString("id = '%1'").arg(number)), "0");
+        rt::Close(&w);
+    }
 }
 
 // --- Swipe mode and completion --------------------------------------------------------------
@@ -526,8 +561,8 @@ TEST_F(SellCard, AnEmptiedNameIsRefusedAndBlanksPass)
     EXPECT_EQ(harness.boxes().size(), boxes);
 }
 
-// The staff window's "SET_OK" reloads the staff list with the marked name chosen, and commits
-// an issue still pending with the reload.
+// The staff window's "SET_OK" reloads the staff list with the marked name chosen; the reload
+// only reads, so work another window left pending stays pending.
 TEST_F(SellCard, TheStaffWindowsReturnReloadsTheStaffList)
 {
     harness.on_open("w_dgy", [](rt::Window &d) {
@@ -545,7 +580,8 @@ TEST_F(SellCard, TheStaffWindowsReturnReloadsTheStaffList)
     EXPECT_NE(w.ddlb_6.FindItem("孙七"), -1);
     EXPECT_EQ(w.ddlb_6.Text(), "无");
     EXPECT_EQ(rt::message().StringParm, "");
-    EXPECT_EQ(count("dgy", "id = 7"), "1");
+    EXPECT_EQ(count("dgy", "id = 7"), "0");
+    rt::sqlca().rollback();
 }
 
 TEST_F(SellCard, EnterOnTheDatePickerMovesOn)

@@ -55,6 +55,7 @@ TEST_F(DelAuto, ADeletionThatCannotBeCommittedIsAFailure)
     {
         support::HeldReadLock reader(harness.database());
         ASSERT_TRUE(reader.held());
+        harness.answer_next("数据库错误", rt::Ok);
         harness.answer_next("提示：", rt::Ok);
         w.p_2.click();
         EXPECT_EQ(last_box(), "提示： / 删除自动积分序号 1失败!");

@@ -161,6 +161,12 @@ TEST_F(Lookups, LeavingTheAmountFieldConvertsItByTheChosenScheme)
     w.sle_10.type("50");
     w.sle_10.leave();
     EXPECT_EQ(w.sle_10.Text(), "0");
+    // Scheme 0 is no scheme: the amount stays as typed.
+    set_ini("SHOW", "AutoPointsID", "0");
+    w.sle_10.setText("");
+    w.sle_10.type("50");
+    w.sle_10.leave();
+    EXPECT_EQ(w.sle_10.Text(), "50");
     // A unit amount of 0 cannot divide: a box, and the amount stays in amount form.
     run("insert into autopoints (id, class, org, chang, weishu) values (2, 1, 0, 1, '1')");
     set_ini("SHOW", "AutoPointsID", "2");

@@ -251,11 +251,15 @@ TEST_F(Opening, TabVisitsTheEntryControlsInOrderAndWraps)
 TEST_F(Opening, EscapeClosesWithoutAResultWordAndEnterInAListMovesOn)
 {
     support::member("000001").insert();
+    set_ini("SHOW", "AutoPoints", "1");
     auto &w = open_on("000001");
-    w.ddlb_2.focus();
-    w.ddlb_2.pressKey(rt::KeyEnter);
-    harness.settle();
-    EXPECT_TRUE(w.ddlb_1.isFocused());
+    for (const auto &[from, to] : {std::pair{&w.ddlb_3, &w.ddlb_2}, std::pair{&w.ddlb_2, &w.ddlb_1}}) {
+        SCOPED_TRACE(from->name().toStdString());
+        from->focus();
+        from->pressKey(rt::KeyEnter);
+        harness.settle();
+        EXPECT_TRUE(to->isFocused());
+    }
     w.sle_10.focus();
     w.sle_10.pressKey(rt::KeyEscape);
     EXPECT_FALSE(harness.is_open("w_addvalue"));

@@ -48,6 +48,7 @@ TEST_F(Posting, AdditionReversalAndZeroUpdateTheMemberAndWriteOneJournalRow)
         {"-10", "15", "30", "2", "2024-01-02 09:00:00", "4", "-10"},
         {"0", "25", "40", "4", "2024-03-05 10:20:30", "2", "0"},
         {"-30", "-5", "10", "2", "2024-01-02 09:00:00", "4", "-30"},
+        {"1.2345", "26.2345", "41.2345", "4", "2024-03-05 10:20:30", "2", "1.2345"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.entry);
@@ -127,6 +128,7 @@ TEST_F(Posting, AFailedPostingRollsBackAndLeavesTheWindowOpen)
         {"five decimals", "1.00005", ""},
         {"balance changed elsewhere", "10", "update sell_user set ye = 26 where id = '000001'"},
         {"card frozen since the load", "10", "update sell_user set bz = 1 where id = '000001'"},
+        {"a balance beyond the money range", "922337203685477", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,8 +158,10 @@ TEST_F(Posting, ACommitThatFailsIsReportedAndNothingIsPrintedOrReported)
         // Another program reads the file, so the commit cannot write it.
         support::HeldReadLock reader(harness.database());
         ASSERT_TRUE(reader.held());
+        harness.answer_next("数据库错误", rt::Ok);
         harness.answer_next("错误", rt::Ok);
         post(w, "10");
+        EXPECT_EQ(harness.boxes().end()[-2].title, "数据库错误");
         EXPECT_EQ(last_box(), "错误 / 积分充值失败!");
         EXPECT_TRUE(harness.is_open("w_addvalue"));
         EXPECT_TRUE(harness.printer().jobs().empty());

@@ -93,6 +93,37 @@ TEST_F(MainTest, OpenShowsTheDayTheFiguresTheGridAndTheBirthdayLine)
     EXPECT_TRUE(harness.boxes().empty());
 }
 
+// The first commit of the run keeps the business date. When another program holds the file it
+// fails: it is told, and the date is rolled back then rather than by some later rollback.
+TEST_F(MainTest, AFirstCommitThatFailsIsToldAndRolledBack)
+{
+    run(QStringLiteral("update xtcs set current_data = '2012-06-01 00:00:00'"));
+    rt::sqlca().commit();
+    {
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        // The birthday line's work table cannot be written either; only the first box counts.
+        harness.strict_boxes(false);
+        open_main();
+        ASSERT_FALSE(harness.boxes().empty());
+        EXPECT_EQ(harness.boxes().front().title, "数据库错误");
+        // Not left pending for whatever commit or rollback comes next.
+        QString date;
+        rt::sqlca().select_into("select substr(current_data, 1, 10) from xtcs", {}, {&date});
+        EXPECT_EQ(date, "2012-06-01");
+    }
+}
+
+// A total balance beyond the money range is told, not shown as nothing.
+TEST_F(MainTest, ATotalBalanceBeyondTheMoneyRangeIsTold)
+{
+    member("000003", "王五", "900000000000000", "900000000000000", 0);
+    member("000004", "赵六", "900000000000000", "900000000000000", 0);
+    harness.answer_next("数据库错误", rt::Ok);
+    open_main();
+    EXPECT_EQ(harness.boxes().back().title, "数据库错误");
+}
+
 TEST_F(MainTest, StoredPeriodSelectsItsEntry)
 {
     const struct { const char *stored; const char *shown; const char *caption; int rows; } cases[] = {
@@ -285,7 +316,7 @@ TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)
         }
         const bool any = harness.opened().size() > before;
         EXPECT_EQ(any, c.opens != nullptr);
-        if (c.opens && any) EXPECT_EQ(harness.opened().back(), QString::fromUtf8(c.opens));
+        if (c.opens && any) { EXPECT_EQ(harness.opened().back(), QString::fromUtf8(c.opens)); }
     }
     EXPECT_EQ(vg_open_flag, "w_post");
     EXPECT_EQ(w.p_4.PictureName(), "image\\tjjf_1.gif");

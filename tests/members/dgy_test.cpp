@@ -65,19 +65,24 @@ TEST_F(StaffWindow, ARepeatedNumberIsRefusedAndRolledBack)
 
 TEST_F(StaffWindow, TheDeleteDialogDeletesByTheNumberTyped)
 {
-    struct Case { const char *typed; const char *box; const char *left; };
+    // A number no staff member carries deletes nothing: no success, and the dialog stays.
+    struct Case { const char *typed; const char *box; const char *left; bool closes; };
     const Case cases[] = {
-        {"003", "删除导购员 3成功!", "1,2"},
-        {"abc", "删除导购员 0成功!", "1,2,3"},
+        {"003", "删除导购员 3成功!", "1,2", true},
+        {"abc", "删除导购员 0失败!", "1,2,3", false},
+        {"7", "删除导购员 7失败!", "1,2,3", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
+        rt::message().StringParm.clear();
         auto &d = harness.open<w_delyuangong>();
         d.sle_1.type(c.typed);
         harness.answer_next("提示：", rt::Ok);
         d.p_2.click();
         EXPECT_EQ(harness.boxes().back().text, c.box);
-        EXPECT_EQ(rt::message().StringParm, "DEL_END");
+        EXPECT_EQ(harness.is_open("w_delyuangong"), !c.closes);
+        EXPECT_EQ(rt::message().StringParm == "DEL_END", c.closes);
+        if (!c.closes) rt::Close(&d);
         EXPECT_EQ(committed("select group_concat(id, ',') from (select id from dgy order by id)"), c.left);
         rt::sqlca().execute("insert or ignore into dgy (id, dgy, frist) values (3, '赵六', 0)");
         rt::sqlca().commit();

@@ -46,6 +46,8 @@ TEST_F(MemberLists, EachClearAsksAndSavesOnlyThePlaceholderAtOnce)
         EXPECT_EQ(box.text, c.question);
         EXPECT_EQ(box.icon, rt::Icon::Exclamation);
         EXPECT_EQ(box.buttons, rt::Buttons::OkCancel);
+        // Committed at once: a rollback anywhere later cannot bring the rows back.
+        rt::sqlca().rollback();
         EXPECT_EQ(committed(c.rows), QString(c.table) == "dgy" ? "无1" : "无");
         EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
     }
@@ -66,6 +68,22 @@ TEST_F(MemberLists, AChoiceIsSavedAtOnce)
         EXPECT_TRUE(committed(c.rows).endsWith(QString::fromUtf8(c.name) + "1")) << committed(c.rows).toStdString();
     }
     EXPECT_TRUE(harness.boxes().empty());
+}
+
+// A clear that cannot be committed (another program reads the file) is rolled back, told in
+// the database-error box, and is no clear: the window keeps showing the rows.
+TEST_F(MemberLists, AClearThatCannotBeCommittedIsNoClear)
+{
+    const QString before = committed("select group_concat(jtzz) from sell_zz");
+    {
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        harness.answer_next("提示", rt::Ok);
+        harness.answer_next("数据库错误", rt::Ok);
+        EXPECT_FALSE(clear_zz());
+        EXPECT_EQ(harness.boxes().back().title, "数据库错误");
+    }
+    EXPECT_EQ(committed("select group_concat(jtzz) from sell_zz"), before);
 }
 
 TEST_F(MemberLists, ATextIsRememberedOnce)
@@ -101,9 +119,9 @@ TEST(BirthdayEntry, TheStoredDatesOfABirthday)
         const BirthdayEntry e = birthday_entry(c.month, c.day, c.lunar, c.today);
         EXPECT_EQ(e.valid, c.valid);
         EXPECT_EQ(e.srlx, c.lunar ? "农历" : "公历");
-        if (c.shengri) EXPECT_EQ(e.shengri, c.shengri);
-        if (c.chang) EXPECT_EQ(e.changshengri, c.chang);
-        if (c.valid && !c.chang) EXPECT_TRUE(QDate::fromString(e.changshengri, "yyyy-MM-dd").isValid());
+        if (c.shengri) { EXPECT_EQ(e.shengri, c.shengri); }
+        if (c.chang) { EXPECT_EQ(e.changshengri, c.chang); }
+        if (c.valid && !c.chang) { EXPECT_TRUE(QDate::fromString(e.changshengri, "yyyy-MM-dd").isValid()); }
     }
 }
 

@@ -62,7 +62,7 @@ TEST_F(MemberEditor, ARefusedLoadLeavesTheSaveDisabled)
         SCOPED_TRACE(c.parm);
         if (c.box) harness.answer_next("提示", rt::Ok);
         auto &w = harness.open<w_updusermsg>(c.parm);
-        if (c.box) EXPECT_EQ(harness.boxes().back().text, c.box);
+        if (c.box) { EXPECT_EQ(harness.boxes().back().text, c.box); }
         EXPECT_EQ(w.sle_1.DisplayOnly(), !c.editable);
         EXPECT_EQ(w.sle_2.Text(), "");
         EXPECT_FALSE(w.p_2.Enabled());
@@ -127,6 +127,12 @@ TEST_F(MemberEditor, TheExpiryFieldKeepsOrSetsTheStoredDate)
         {"   ", "1899-12-31 00:00:00"},
         {"1900-01-01", "1899-12-31 00:00:00"},
         {"1900-1-1", "1900-01-01 00:00:00"},
+        // Every form a date is typed in sets the day.
+        {"2013-06-30", "2013-06-30 00:00:00"},
+        {"2013-6-3", "2013-06-03 00:00:00"},
+        {"2013/6/30", "2013-06-30 00:00:00"},
+        {"2013.06.30", "2013-06-30 00:00:00"},
+        {" 2013-06-30 10:20 ", "2013-06-30 00:00:00"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

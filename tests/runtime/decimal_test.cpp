@@ -58,7 +58,7 @@ TEST(Decimal, TextBeyondTheExactRangeIsNoNumber)
         SCOPED_TRACE(c.in);
         const auto d = Decimal::parse(QString::fromLatin1(c.in));
         ASSERT_EQ(d.has_value(), c.out != nullptr);
-        if (d) EXPECT_EQ(d->toString(), QString::fromLatin1(c.out));
+        if (d) { EXPECT_EQ(d->toString(), QString::fromLatin1(c.out)); }
     }
 }
 

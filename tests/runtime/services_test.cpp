@@ -198,17 +198,4 @@ TEST(WindowTable, AScriptUnchecksTheCheckedButtonOfAGroup)
     EXPECT_TRUE(w.rb_2.Checked());
 }
 
-class w_badtable : public rt::Window {
-public:
-    void build() { create({{rt::ControlKind::SingleLineEdit, &st_1, "st_1", 0, 0, 10, 10}}); }
-    rt::StaticText st_1;
-};
-
-TEST(WindowTable, ALineWhoseKindDiffersFromItsControlIsRefused)
-{
-    support::app();
-    w_badtable w;
-    EXPECT_THROW(w.build(), rt::RuntimeError);
-}
-
 } // namespace

@@ -84,7 +84,7 @@ TEST_F(PickLists, AClearingThatFailsIsTakenBack)
         harness.answer_next("数据库错误", rt::Ok);
         c.clear();
         EXPECT_EQ(box_texts().size(), 2);
-        if (box_texts().size() == 2) EXPECT_TRUE(box_texts()[1].startsWith("数据库错误"));
+        if (box_texts().size() == 2) { EXPECT_TRUE(box_texts()[1].startsWith("数据库错误")); }
         rt::sqlca().commit();
         EXPECT_EQ(rows(c.table), before);
         run("drop trigger t");

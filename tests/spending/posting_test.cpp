@@ -46,6 +46,9 @@ TEST(UseEntry, RefusesEmptyZeroAndExcessAndPassesTheRest)
         {"-10", "-50", UseEntryCheck::Excess, "40"},
         {"5", "", UseEntryCheck::Excess, "5"},
         {"-5", "", UseEntryCheck::Ok, ""},
+        // An excess beyond the money range is decided by its sign.
+        {"-922337203685477", "922337203685477", UseEntryCheck::Ok, ""},
+        {"922337203685477", "-922337203685477", UseEntryCheck::Excess, "922337203685477"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " / " + c.shown);
@@ -156,6 +159,7 @@ TEST_F(Posting, AFailedPostingRollsBackAndLeavesTheWindowOpen)
         {"balance changed elsewhere", "30", "update sell_user set ye = 90 where id = '000001'"},
         {"card frozen since the load", "30", "update sell_user set bz = 1 where id = '000001'"},
         {"five decimals", "1.00005", ""},
+        {"a balance beyond the money range", "-922337203685477", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,8 +205,10 @@ TEST_F(Posting, ACommitThatFailsIsReportedAndNothingIsPrintedOrReported)
     {
         support::HeldReadLock reader(harness.database());
         ASSERT_TRUE(reader.held());
+        harness.answer_next("数据库错误", rt::Ok);
         harness.answer_next("错误", rt::Ok);
         post(w, "10");
+        EXPECT_EQ(harness.boxes().end()[-2].title, "数据库错误");
         EXPECT_EQ(last_box(), "错误 / 使用积分失败!");
         EXPECT_TRUE(harness.is_open("w_usepoint"));
         EXPECT_TRUE(harness.printer().jobs().empty());

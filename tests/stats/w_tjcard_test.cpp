@@ -155,7 +155,7 @@ TEST_F(Distribution, RefusalsLeaveTableAndGridAsTheyWere)
         }
         EXPECT_EQ(box_texts(), QStringList{QString::fromUtf8(c.box)});
         EXPECT_EQ(harness.boxes().back().icon, rt::Icon::Information);
-        if (c.focusValue) EXPECT_TRUE(w.sle_1.isFocused());
+        if (c.focusValue) { EXPECT_TRUE(w.sle_1.isFocused()); }
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(w.dw_1.RowCount(), 11);
     }

@@ -23,10 +23,9 @@ w_dwr_service_progress::w_dwr_service_progress() : rt::Window(rt::WindowKind::Re
     setSizeUnits(1883, 456);
     setBackColor(palette().color(QPalette::Button));
     create({
-        {rt::ControlKind::ProgressBar, &uo_bar, QStringLiteral("uo_bar"), 50, 84, 1769, 68},
-        {rt::ControlKind::StaticText, &st_remain, QStringLiteral("st_remain"), 55, 192, 1303, 76, QString(), ms_sans_serif},
-        {rt::ControlKind::CommandButton, &cb_cancel, QStringLiteral("cb_cancel"), 1426, 172, 393, 108,
-         QStringLiteral("取消(&C)"), ms_sans_serif, {}, {}, {}, 20},
+        RT_CONTROL(uo_bar).at(50, 84, 1769, 68),
+        RT_CONTROL(st_remain).at(55, 192, 1303, 76).font(ms_sans_serif),
+        RT_CONTROL(cb_cancel).at(1426, 172, 393, 108).text(QStringLiteral("取消(&C)")).font(ms_sans_serif).tab(20),
     });
     st_remain.SetEnabled(false);
     bind(cb_cancel.onClicked, &w_dwr_service_progress::cb_cancel_clicked);

@@ -179,8 +179,7 @@ bool DataWindow::loadSyntax(const QString &text, QString *error)
     // The first column that takes input is the current one.
     for (int i = 0; i < int(d->objects.size()); ++i) {
         const Item &it = d->syn.items[size_t(d->objects[size_t(i)])];
-        if (it.kind == QLatin1String("column") && it.get(QStringLiteral("tabsequence"), QStringLiteral("0")).toInt() > 0
-            && it.get(QStringLiteral("tabsequence")).toInt() != 32766) {
+        if (it.kind == QLatin1String("column") && it.get(QStringLiteral("tabsequence"), QStringLiteral("0")).toInt() > 0) {
             currentColumn_ = it.get(QStringLiteral("id")).toInt();
             break;
         }

@@ -336,7 +336,7 @@ int DataWindowControl::editableColumnObject(int column) const
         const dw::Item &it = object(i);
         if (it.kind != QLatin1String("column") || it.get(QStringLiteral("id")).toInt() != column) continue;
         const int tab = it.get(QStringLiteral("tabsequence"), QStringLiteral("0")).toInt();
-        if (tab > 0 && tab != 32766 && it.get(QStringLiteral("edit.displayonly")) != QLatin1String("yes")) return i;
+        if (tab > 0 && it.get(QStringLiteral("edit.displayonly")) != QLatin1String("yes")) return i;
     }
     return -1;
 }
@@ -461,7 +461,7 @@ void DataWindowControl::moveToNextColumn()
         const dw::Item &it = object(i);
         if (it.kind != QLatin1String("column")) continue;
         const int tab = it.get(QStringLiteral("tabsequence"), QStringLiteral("0")).toInt();
-        if (tab > 0 && tab != 32766) order.emplace_back(tab, it.get(QStringLiteral("id")).toInt());
+        if (tab > 0) order.emplace_back(tab, it.get(QStringLiteral("id")).toInt());
     }
     if (order.empty()) return;
     std::sort(order.begin(), order.end());

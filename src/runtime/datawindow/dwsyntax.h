@@ -23,7 +23,7 @@
 //   (the code table), initial (a value, or "today"); table: retrieve, arguments, update (the
 //   table written by Update), updatewhere (0 key, 1 key and updatable, 2 key and changed).
 // - objects: band, name, x, y, width, height (layout units), visible, text, expression
-//   (compute), id (column number), tabsequence (0 or 32766: no input), color,
+//   (compute), id (column number), tabsequence (0: no tab stop, no input), color,
 //   background.mode (1 transparent), background.color, border, alignment (0 left, 1 right,
 //   2 centre), format, font.face, font.height (negative points), font.weight, font.italic,
 //   font.underline, tag; edit.codetable=yes, ddlb.*, dddw.name, checkbox.on/off,

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <vector>
 
 using namespace exporttest;
 
@@ -171,11 +172,13 @@ TEST_F(StatisticsExport, LibreOfficeReadsTheChineseTextsOfBothWorkbooks)
     QString error;
     const auto csv = xlstest::libreOfficeCsv(files, &error);
     ASSERT_TRUE(csv) << error.toStdString();
+    // The texts of the distribution sheet and of the staff sheet.
+    const std::vector<const char *> distribution{"积分区间", "区间人数", "占比（%）", "积分余额 >= 100", "33.33%"};
+    const std::vector<const char *> staff{"导购员姓名", "发放积分次数", "使用积分额", "小王", "欧阳晓明", "133.33"};
     for (int i = 0; i < csv->size(); ++i) {
         SCOPED_TRACE(files[i].toStdString());
         const QString &text = (*csv)[i];
-        const auto expected = i % 2 == 0 ? std::initializer_list<const char *>{"积分区间", "区间人数", "占比（%）", "积分余额 >= 100", "33.33%"}
-                                         : std::initializer_list<const char *>{"导购员姓名", "发放积分次数", "使用积分额", "小王", "欧阳晓明", "133.33"};
+        const std::vector<const char *> &expected = i % 2 == 0 ? distribution : staff;
         for (const char *t : expected) EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
     }
 }

@@ -71,8 +71,7 @@ TEST_F(ControlTest, StandsInAWindowFromItsControlTable)
 {
     rt::Window w(rt::WindowKind::Popup);
     DataWindowControl dw_1;
-    w.create({{rt::ControlKind::DataWindow, &dw_1, QStringLiteral("dw_1"), 110, 88, 1938, 772, QStringLiteral("d_oper"),
-               {}, {}, {}, {}, 10}});
+    w.create({RT_CONTROL(dw_1).at(110, 88, 1938, 772).text(QStringLiteral("d_oper")).tab(10)});
     EXPECT_EQ(dw_1.dataObject(), QStringLiteral("d_oper"));
     EXPECT_EQ(dw_1.name(), QStringLiteral("dw_1"));
     EXPECT_EQ(dw_1.parentWidget(), &w);

@@ -1,0 +1,170 @@
+// One change committed whole or not at all, and told: the rows a step must change, the checks
+// of the caller, a statement or a COMMIT that fails, and what each leaves behind.
+#include "core/change.h"
+#include "runtime/transaction.h"
+#include "support/session.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+class ChangeTest : public support::SessionTest {
+protected:
+    void SetUp() override
+    {
+        login_as("9999");
+        run("delete from sell_dw");
+        run("insert into sell_dw (dw) values ('百货公司')");
+    }
+    QString units() const { return committed("select group_concat(dw, ',') from (select dw from sell_dw order by dw)"); }
+    // No statement of the change is left pending on sqlca.
+    static bool nothing_pending() { return sqlite3_get_autocommit(rt::sqlca().handle()) != 0; }
+};
+
+// Each way a change ends: committed, refused (rolled back, no box: the window says it in its
+// own words) or failed in the database (rolled back, then the database-error box). A step after
+// a failed one does not run.
+TEST_F(ChangeTest, EachStepDecidesWhetherTheChangeIsCommitted)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Change &)> steps;
+        bool committed;
+        bool database_box;
+    } cases[] = {
+        {"rows as required",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')", {}, Rows::One);
+             c.exec("update sell_dw set dw = '百货' where dw = '百货公司'", {}, Rows::Some);
+         },
+         true, false},
+        {"any number of rows, none included",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.exec("delete from sell_dw where dw = '无此单位'", {}, Rows::Any);
+         },
+         true, false},
+        {"no row where one is required",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.exec("update sell_dw set dw = 'x' where dw = '无此单位'", {}, Rows::One);
+         },
+         false, false},
+        {"two rows where one is required",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.exec("update sell_dw set dw = dw || '!'", {}, Rows::One);
+         },
+         false, false},
+        {"no row where some are required",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.exec("delete from sell_dw where dw = '无此单位'", {}, Rows::Some);
+         },
+         false, false},
+        {"a check of the caller fails",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.require(false);
+         },
+         false, false},
+        {"a value read finds no row",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             QString dw;
+             c.select_into("select dw from sell_dw where dw = '无此单位'", {}, {&dw});
+         },
+         false, false},
+        {"a statement fails",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.exec("insert into no_such_table (x) values (1)");
+         },
+         false, true},
+        {"a step after a failed one does not run",
+         [](Change &c) {
+             c.require(false);
+             // Run, it would fail in the database.
+             EXPECT_FALSE(c.exec("insert into no_such_table (x) values (1)"));
+         },
+         false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = units();
+        harness.clear_boxes();
+        if (c.database_box) harness.answer_next("数据库错误", rt::Ok);
+        Change change;
+        c.steps(change);
+        EXPECT_EQ(change.commit(), c.committed);
+        EXPECT_TRUE(nothing_pending());
+        EXPECT_EQ(change.database_failed(), c.database_box);
+        EXPECT_EQ(harness.boxes().size(), c.database_box ? 1u : 0u);
+        EXPECT_EQ(units() != before, c.committed);
+        run("delete from sell_dw");
+        run("insert into sell_dw (dw) values ('百货公司')");
+    }
+}
+
+// Another program reads the file, so the COMMIT cannot write it: the change is rolled back,
+// the database-error box names the driver's reason, and once the reader is gone the same
+// change commits.
+TEST_F(ChangeTest, ACommitThatFailsIsRolledBackAndTold)
+{
+    {
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        harness.answer_next("数据库错误", rt::Ok);
+        Change change;
+        EXPECT_TRUE(change.exec("insert into sell_dw (dw) values ('新单位')", {}, Rows::One));
+        EXPECT_FALSE(change.commit());
+        EXPECT_TRUE(change.database_failed());
+        EXPECT_TRUE(nothing_pending());
+        ASSERT_EQ(harness.boxes().size(), 1u);
+        EXPECT_EQ(harness.boxes().back().text, change.error_text());
+        EXPECT_FALSE(change.error_text().isEmpty());
+    }
+    EXPECT_EQ(units(), "百货公司");
+    Change again;
+    again.exec("insert into sell_dw (dw) values ('新单位')", {}, Rows::One);
+    EXPECT_TRUE(again.commit());
+    EXPECT_EQ(units(), "新单位,百货公司");
+}
+
+// The journal row goes through the one journal writer, its code stored as the number.
+TEST_F(ChangeTest, AJournalRowIsAStepOfTheChange)
+{
+    JournalRow row;
+    row.rq = "2024-01-05 08:03:00";
+    row.user_id = "000001";
+    row.tsncode = Tsncode::OpenCard;
+    row.user_name = "张三";
+    Change change;
+    EXPECT_TRUE(change.journal(row));
+    EXPECT_TRUE(change.commit());
+    EXPECT_EQ(committed("select tsncode || '/' || user_name || '/' || ifnull(user_bm, 'null') from lsz"), "6/张三/null");
+}
+
+// Whether a failed statement was refused for what it carried, or the database failed.
+TEST(RefusedForItsValues, TheCodesOfValuesAgainstTheCodesOfTheFile)
+{
+    struct Case { long code; bool values; } cases[] = {
+        {19, true},     // a constraint
+        {2067, true},   // a unique key already taken
+        {1299, true},   // a column that must not be empty
+        {1811, true},   // refused by a trigger
+        {20, true},     // a value of the wrong kind
+        {18, true},     // a value too large
+        {5, false},     // another program holds the file
+        {13, false},    // the disk is full
+        {10, false},    // an input or output error
+        {11, false},    // a damaged file
+        {8, false},     // a file that may not be written
+    };
+    for (const Case &c : cases) EXPECT_EQ(refused_for_its_values(c.code), c.values) << c.code;
+}
+
+} // namespace
