@@ -2,6 +2,7 @@
 
 #include "app/backup_copy.h"
 #include "core/settings.h"
+#include "core/style.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
 

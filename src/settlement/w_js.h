@@ -2,7 +2,7 @@
 // The day-end window: settles the day into the three accounts, posts the settled accounts into
 // the balances, their history and the history journal, and backs the database up to a chosen
 // file or over FTP (w_ezftp), driven by the work state in xtcs.jdbz.
-#include "app/progress_bar.h"
+#include "runtime/progressbar.h"
 #include "runtime/controls.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
@@ -14,7 +14,7 @@ public:
     rt::CommandButton cb_5, cb_3, cb_2, cb_1;
     rt::PictureButton p_1;
     rt::StaticText st_3, st_2, st_1;
-    HProgressBar hpb_1;
+    rt::ProgressBar hpb_1;
     rt::DataWindowControl dw_1;
     rt::GroupBox gb_1, gb_2;
 

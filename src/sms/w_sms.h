@@ -8,7 +8,7 @@
 // Every list keeps its items in the order they were added; an item is a recipient list item,
 // mobile number "|" name "|" sex. The window only reads the database and never commits or
 // rolls back: work another window has pending stays pending.
-#include "app/progress_bar.h"
+#include "runtime/progressbar.h"
 #include "runtime/controls.h"
 #include "runtime/tabcontrol.h"
 #include "runtime/window.h"
@@ -39,7 +39,7 @@ public:
     rt::Tab tab_1;
     rt::GroupBox gb_3;
     // How far a send has come (shown while one runs).
-    HProgressBar hpb_send;
+    rt::ProgressBar hpb_send;
 
     // Page 1 "自定义客户": typed numbers.
     rt::TabPage tabpage_3;
