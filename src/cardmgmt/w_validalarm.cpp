@@ -17,7 +17,6 @@ w_validalarm::w_validalarm() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(dw_1).at(20, 20, 3660, 1400).text(QStringLiteral("dw_valid")).border(rt::Border::Lowered).tab(10),
         RT_CONTROL(cb_1).at(3180, 1450, 420, 112).text(QStringLiteral("确定")).font(tahoma10).tab(10),
     });
-    dw_1.setLiveScroll(true);
     bind(cb_1.onClicked, &w_validalarm::cb_1_clicked);
 }
 

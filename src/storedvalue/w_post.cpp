@@ -47,7 +47,6 @@ w_post::w_post() : rt::Window(rt::WindowKind::Response)
         group(RT_CONTROL(gb_1).at(37, 36, 818, 976), " 信息栏 "),
         group(RT_CONTROL(gb_2).at(891, 36, 1280, 976), " 付费栏 "),
     });
-    dw_1.setLiveScroll(true);
     // Enter on the pictures is their own key script's.
     p_2.setEnterActsAsClick(false);
     p_1.setEnterActsAsClick(false);
