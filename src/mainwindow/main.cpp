@@ -414,7 +414,6 @@ void main::p_7_clicked()
 {
     p_7.setPictureName(QStringLiteral("image\\button_exit1.gif"));
     const QString stored = read_setting(ini::BackupWringDate).trimmed();
-    const QDate wring = rt::Date(stored);
     // A reminder declined fewer than 7 days ago lets the operator leave at once; an unreadable
     // date offers the backup again.
     if (!backup_reminder_due(stored, rt::today())) {
