@@ -250,6 +250,26 @@ TEST(DefinitionText, HasTheShapeItsReadersSearch)
     EXPECT_EQ(names, QStringList({QStringLiteral("id"), QStringLiteral("lev")}));
 }
 
+// An empty bare value once came out as "name= text=..." and took the next property for itself.
+TEST(DefinitionText, WhatTheSyntaxWritesReadsBackToTheSameObjects)
+{
+    const QString text = QStringLiteral("text(band=header text=\"a\" name= x=1 y=1 width=10 height=10 tag=)");
+    rt::dw::Syntax first;
+    ASSERT_TRUE(first.parse(text));
+    rt::dw::Syntax back;
+    ASSERT_TRUE(back.parse(first.toText())) << first.toText().toStdString();
+    ASSERT_EQ(back.items.size(), 1u);
+    for (const char *key : {"text", "name", "x", "tag"})
+        EXPECT_EQ(back.items[0].get(QString::fromLatin1(key)), first.items[0].get(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(back.toText(), first.toText());
+
+    DataWindow dw, copy;
+    ASSERT_TRUE(dw.Create(text));
+    ASSERT_TRUE(copy.Create(dw.Describe(QStringLiteral("DataWindow.Syntax"))));
+    ASSERT_EQ(copy.objectCount(), 1);
+    EXPECT_EQ(copy.objectText(0, 1), QStringLiteral("a"));
+}
+
 TEST(DefinitionText, NestedBeyondTheLimitIsRefusedWithAnError)
 {
     QString deep = QStringLiteral("table(");
