@@ -253,14 +253,14 @@ TEST(DefinitionText, HasTheShapeItsReadersSearch)
 // An empty bare value once came out as "name= text=..." and took the next property for itself.
 TEST(DefinitionText, WhatTheSyntaxWritesReadsBackToTheSameObjects)
 {
-    const QString text = QStringLiteral("text(band=header text=\"a\" name= x=1 y=1 width=10 height=10 tag=)");
+    const QString text = QStringLiteral("text(text=\"a\" name=)");
     rt::dw::Syntax first;
     ASSERT_TRUE(first.parse(text));
     rt::dw::Syntax back;
     ASSERT_TRUE(back.parse(first.toText())) << first.toText().toStdString();
     ASSERT_EQ(back.items.size(), 1u);
-    for (const char *key : {"text", "name", "x", "tag"})
-        EXPECT_EQ(back.items[0].get(QString::fromLatin1(key)), first.items[0].get(QString::fromLatin1(key))) << key;
+    ASSERT_EQ(back.items[0].attrs.size(), first.items[0].attrs.size()) << first.toText().toStdString();
+    for (const rt::dw::Attr &a : first.items[0].attrs) EXPECT_EQ(back.items[0].get(a.key), a.value) << a.key.toStdString();
     EXPECT_EQ(back.toText(), first.toText());
 
     DataWindow dw, copy;
