@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)rt::fromCodePage(rest, page);
     bool used = false;
     const QString units = rt::fromUtf16le(rest);
-    (void)rt::toCodePage(units, page, '?', &used);
+    const QByteArray out = rt::toCodePage(units, page, '?', &used);
+    // In UTF-16 every unit, a lone surrogate's replacement included, keeps two bytes.
+    if (page == 1200 && out.size() != 2 * units.size()) __builtin_trap();
     if (rt::toUtf16le(units) != rest.left(rest.size() & ~qsizetype(1))) __builtin_trap();
     n_cst_unicode u;
     (void)u.of_unicode2ansi(rest, page, '_');

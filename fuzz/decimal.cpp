@@ -3,6 +3,7 @@
 #include "fuzz_support.h"
 #include "runtime/decimal.h"
 #include "runtime/runtimeerror.h"
+#include "runtime/value.h"
 
 using rt::Decimal;
 
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     exactOrRefused([&] { return *a + *b; }, x + y);
     exactOrRefused([&] { return *a - *b; }, x - y);
     try { (void)(*a * *b); } catch (const rt::RuntimeError &) {}
+    // A product of doubles as a script converts it to an integer: the number or the error.
+    try { (void)rt::Value(a->toDouble() * b->toDouble()).toInt(); } catch (const rt::RuntimeError &) {}
     try { (void)(*a / *b); } catch (const rt::RuntimeError &) {}
     try { (void)a->rounded(int(b->toInt64() % 6)); } catch (const rt::RuntimeError &) {}
     (void)a->truncated(int(b->toInt64() % 6));

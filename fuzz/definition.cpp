@@ -20,8 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     rt::DataWindow dw;
     if (dw.Create(text)) {
+        // What the grid writes creates the same grid again.
+        const QString written = dw.Describe(QStringLiteral("DataWindow.Syntax"));
+        rt::DataWindow copy;
+        if (!copy.Create(written) || copy.objectCount() != dw.objectCount()
+            || copy.Describe(QStringLiteral("DataWindow.Syntax")) != written)
+            __builtin_trap();
+        for (int o = 0; o < dw.objectCount(); ++o)
+            if (copy.objectText(o, 1) != dw.objectText(o, 1)) __builtin_trap();
         dw.InsertRow(0);
-        (void)dw.Describe(QStringLiteral("DataWindow.Syntax"));
         for (int o = 0; o < dw.objectCount(); ++o) (void)dw.objectText(o, 1);
     }
     return 0;

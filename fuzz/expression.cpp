@@ -2,6 +2,7 @@
 // text reaches them: each gives a value, NULL or a refusal, in bounded time and memory.
 #include "fuzz_support.h"
 #include "runtime/datawindow/datawindow.h"
+#include "runtime/datawindow/dwformat.h"
 
 namespace {
 
@@ -61,5 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         dw.Filter();
     }
     if (dw.SetSort(text) == 1) dw.Sort();
+    // The text as a display format: every value shows, the extremes of the range included.
+    for (std::int64_t units : {rt::Decimal::kMaxUnits, -rt::Decimal::kMaxUnits, std::int64_t(INT64_MIN),
+                               std::int64_t(0), std::int64_t(-1), std::int64_t(125000)})
+        (void)rt::dw::formatValue(rt::dw::EVal::units(units), text);
     return 0;
 }

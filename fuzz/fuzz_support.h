@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,12 @@ inline QString scratchFile(const char *name, const QByteArray &content)
         std::fclose(f);
     }
     return path;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace fuzz

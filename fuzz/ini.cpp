@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = fuzz::scratchFile("daru.ini", file);
     rt::IniFile ini = rt::IniFile::load(path);
     (void)ini.value(QStringLiteral("SHOW"), QStringLiteral("LsCycle"));
+    // Written back unchanged, the file keeps every byte.
+    const QString same = fuzz::scratchFile("same.ini", QByteArray());
+    if (!ini.save(same) || fuzz::readFile(same) != file) __builtin_trap();
     if (set.size() != 3 || !ini.setValue(set[0], set[1], set[2])) return 0;
     if (!ini.save(path)) return 0;
     const QString value = set[2].simplified();

@@ -88,7 +88,9 @@ QByteArray toCodePage(const QString &text, int codepage, char defaultChar, bool 
             const char16_t next = char16_t(uchar(inp[2]) | (uchar(inp[3]) << 8));
             if (QChar::isLowSurrogate(next)) skip = 4;
         }
+        // In UTF-16 the replacement is a whole unit, so the units after it keep their place.
         out.append(defaultChar);
+        if (codepage == 1200) out.append('\0');
         if (usedDefault) *usedDefault = true;
         inp += skip;
         inLeft -= skip;

@@ -46,49 +46,75 @@ QString keyOf(const QString &line)
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// UTF-8 bytes as text, a byte-order mark kept as the character it is (the file's own mark is
+// taken off before, one at the start of a line is part of that line).
+QString fromUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
 } // namespace
 
-IniFile IniFile::fromText(const QString &textIn)
+IniFile IniFile::fromText(const QString &text)
 {
-    IniFile f;
-    QString text = textIn;
-    if (text.startsWith(QChar(0xFEFF))) {
-        f.bom_ = true;
-        text.remove(0, 1);
-    }
-    if (text.contains(QLatin1String("\r\n"))) f.eol_ = QStringLiteral("\r\n");
-    else if (text.contains(QLatin1Char('\n'))) f.eol_ = QStringLiteral("\n");
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    f.finalEol_ = text.isEmpty() || text.endsWith(QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    if (!text.isEmpty() || textIn.contains(QLatin1Char('\n'))) f.lines_ = text.split(QLatin1Char('\n'));
-    f.ok_ = true;
-    return f;
+    return fromBytes(text.toUtf8());
 }
 
 IniFile IniFile::load(const QString &path)
 {
     QFile file(nativePath(path));
     if (!file.open(QIODevice::ReadOnly)) return IniFile();
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return fromText(text);
-    // Not UTF-8: a daru.ini kept in the legacy code page. Its lines are read one by one (no
-    // byte of a GB18030 character is a line end), so each keeps its own bytes for the write.
-    QStringList lines;
-    QHash<QString, QByteArray> raw;
-    for (const QByteArray &line : bytes.split('\n')) {
-        const bool cr = line.endsWith('\r');
-        const QByteArray body = cr ? line.chopped(1) : line;
-        const QString t = fromCodePage(body, kLegacyCodePage);
-        raw.insert(t, body);
-        lines << t + (cr ? QStringLiteral("\r") : QString());
+    return fromBytes(file.readAll());
+}
+
+// The file is read line by line (no byte of a UTF-8 or GB18030 character is a line end), each
+// line keeping its own bytes and line end for the write.
+IniFile IniFile::fromBytes(const QByteArray &all)
+{
+    IniFile f;
+    f.ok_ = true;
+    // Valid UTF-8 reads back as the same bytes; anything else (a broken or cut-off character
+    // included) is a daru.ini kept in the legacy code page.
+    f.legacy_ = fromUtf8(all).toUtf8() != all;
+    const QByteArray bom = f.legacy_ ? QByteArray("\x84\x31\x95\x33") : QByteArray("\xEF\xBB\xBF");
+    const qsizetype start = all.startsWith(bom) ? bom.size() : 0;
+    f.bom_ = all.left(start);
+    bool crlf = false, lf = false;
+    for (qsizetype at = start; at < all.size();) {
+        qsizetype stop = all.indexOf('\n', at);
+        qsizetype next = stop < 0 ? all.size() : stop + 1;
+        if (stop < 0) stop = all.size();
+        else if (stop > at && all[stop - 1] == '\r') --stop;
+        const QByteArray body = all.mid(at, stop - at);
+        const QByteArray end = all.mid(stop, next - stop);
+        if (end.size() == 2) crlf = true;
+        else if (!end.isEmpty()) lf = true;
+        f.lines_.append(f.decode(body));
+        f.raw_.append(body);
+        f.ends_.append(end);
+        at = next;
     }
-    IniFile f = fromText(lines.join(u'\n'));
-    f.legacy_ = true;
-    f.legacyLines_ = std::move(raw);
+    f.eol_ = crlf || !lf ? QByteArray("\r\n") : QByteArray("\n");
+    f.finalEol_ = f.ends_.isEmpty() || !f.ends_.last().isEmpty();
     return f;
+}
+
+QString IniFile::decode(const QByteArray &line) const
+{
+    return legacy_ ? fromCodePage(line, kLegacyCodePage) : fromUtf8(line);
+}
+
+QByteArray IniFile::encode(const QString &line) const
+{
+    return legacy_ ? toCodePage(line, kLegacyCodePage) : line.toUtf8();
+}
+
+void IniFile::insertLine(int at, const QString &text)
+{
+    lines_.insert(at, text);
+    raw_.insert(at, std::nullopt);
+    ends_.insert(at, QByteArray());
 }
 
 int IniFile::findSection(const QString &section) const
@@ -151,45 +177,49 @@ bool IniFile::setValue(const QString &sectionIn, const QString &keyIn, const QSt
 
     const int h = findSection(section);
     if (h < 0) {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_.append(QString());
-        lines_.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines_.append(key + QLatin1Char('=') + value);
+        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) insertLine(lines_.size(), QString());
+        insertLine(lines_.size(), QLatin1Char('[') + section + QLatin1Char(']'));
+        insertLine(lines_.size(), key + QLatin1Char('=') + value);
         return true;
     }
     const int k = findKey(h, key);
     if (k >= 0) {
         // Keep the key as the file spells it.
         const QString &line = lines_[k];
-        lines_[k] = line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
+        const QString set = line.left(line.indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + value;
+        if (set != line) {   // a line set to what it holds stays as it was read
+            lines_[k] = set;
+            raw_[k].reset();
+        }
         return true;
     }
     // After the last non-blank line of the section, so a blank line before the next section stays.
     int at = sectionEnd(h);
     while (at - 1 > h && lines_[at - 1].trimmed().isEmpty()) --at;
-    lines_.insert(at, key + QLatin1Char('=') + value);
+    insertLine(at, key + QLatin1Char('=') + value);
     return true;
+}
+
+// The line end written after line `i`: its own, an added line's eol_, none after a last line
+// that had none.
+QByteArray IniFile::endOf(qsizetype i) const
+{
+    if (i + 1 == lines_.size() && !finalEol_) return {};
+    return ends_[i].isEmpty() ? eol_ : ends_[i];
 }
 
 QString IniFile::text() const
 {
     QString t;
-    if (bom_) t += QChar(0xFEFF);
-    t += lines_.join(eol_);
-    if (!lines_.isEmpty() && finalEol_) t += eol_;
+    if (!bom_.isEmpty()) t += QChar(0xFEFF);
+    for (qsizetype i = 0; i < lines_.size(); ++i) t += lines_[i] + QString::fromLatin1(endOf(i));
     return t;
 }
 
 QByteArray IniFile::bytes() const
 {
-    if (!legacy_) return text().toUtf8();
-    QByteArray out;
-    const QByteArray eol = eol_.toLatin1();
-    for (qsizetype i = 0; i < lines_.size(); ++i) {
-        if (i > 0) out += eol;
-        const auto kept = legacyLines_.constFind(lines_[i]);
-        out += kept != legacyLines_.constEnd() ? *kept : toCodePage(lines_[i], kLegacyCodePage);
-    }
-    if (!lines_.isEmpty() && finalEol_) out += eol;
+    QByteArray out = bom_;
+    for (qsizetype i = 0; i < lines_.size(); ++i) out += (raw_[i] ? *raw_[i] : encode(lines_[i])) + endOf(i);
     return out;
 }
 

@@ -2,8 +2,8 @@
 // Settings files (daru.ini): ProfileString / SetProfileString.
 //
 // - Files are UTF-8 text. A file that is not valid UTF-8 is read as GB18030 (the shop's
-//   legacy code page, which covers GBK); it is written back in GB18030, every line that did
-//   not change byte for byte as it was.
+//   legacy code page, which covers GBK); it is written back in GB18030. In either form every
+//   line that did not change is written back byte for byte as it was, its line end included.
 // - Section and key names compare case-insensitively; names and values
 //   are read without surrounding blanks (and a value in quotes without its quotes); lines
 //   beginning with ";" are comments.
@@ -14,9 +14,9 @@
 //   renamed over it), so a failed write never leaves half a file.
 // - Paths may be written with backslashes as the scripts build them ("...\daru.ini").
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace rt {
 
@@ -50,13 +50,21 @@ private:
     int sectionEnd(int header) const;                  // index after the last line of the section
 
     QByteArray bytes() const;
+    QByteArray endOf(qsizetype line) const;
+    static IniFile fromBytes(const QByteArray &bytes);
+    QString decode(const QByteArray &line) const;
+    QByteArray encode(const QString &line) const;
+    void insertLine(int at, const QString &text);
 
     QStringList lines_;
-    // A file in the legacy code page: the bytes of each line as read, by the line's text.
-    bool legacy_ = false;
-    QHash<QString, QByteArray> legacyLines_;
-    QString eol_ = QStringLiteral("\r\n");
-    bool bom_ = false;
+    // Per line: the bytes it was read with (none for a line set or added since), written back
+    // as they were, and the line end that followed it (empty for a last line without one and
+    // for added lines, which take eol_).
+    QList<std::optional<QByteArray>> raw_;
+    QList<QByteArray> ends_;
+    bool legacy_ = false;   // the file is in the legacy code page
+    QByteArray bom_;        // the byte-order mark the file began with
+    QByteArray eol_ = "\r\n";
     bool finalEol_ = true;
     bool ok_ = false;
 };

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <climits>
+#include <optional>
 #include <set>
 
 namespace rt {
@@ -124,7 +126,12 @@ void HostVar::assign(const Value &v) const
     switch (kind_) {
     case KValue: *static_cast<Value *>(p_) = v; break;
     case KString: *static_cast<QString *>(p_) = isNull ? QString() : v.toString(); break;
-    case KInt: *static_cast<int *>(p_) = int(v.toInt()); break;
+    case KInt: {
+        const qint64 i = v.toInt();
+        if (i < INT_MIN || i > INT_MAX) throw RuntimeError(RuntimeError::Overflow, QStringLiteral("Number out of the integer range"));
+        *static_cast<int *>(p_) = int(i);
+        break;
+    }
     case KLong: *static_cast<long *>(p_) = long(v.toInt()); break;
     case KLongLong: *static_cast<long long *>(p_) = v.toInt(); break;
     case KDouble: *static_cast<double *>(p_) = v.toDouble(); break;
@@ -697,11 +704,15 @@ long Transaction::select_row(const QString &sql, const Params &params, Row *row)
 {
     Row first;
     long n = 0;
+    std::optional<QString> bad;   // a stored amount beyond the exact range fails the statement
     const bool ok = query(sql, params, [&](sqlite3_stmt *stmt) {
-        if (++n == 1) first = rowFromStatement(stmt);
+        if (++n == 1) {
+            try { first = rowFromStatement(stmt); } catch (const RuntimeError &e) { bad = e.text(); }
+        }
     });
     if (!ok) return sqlcode;
-    if (n == 0) setNoRow();
+    if (bad) setError(kBadValue, *bad);
+    else if (n == 0) setNoRow();
     else if (n > 1) setError(kTooManyRows, QStringLiteral("Select returned more than one row"));
     else {
         if (row) *row = std::move(first);
@@ -713,10 +724,21 @@ long Transaction::select_row(const QString &sql, const Params &params, Row *row)
 long Transaction::for_each_row(const QString &sql, const Params &params, const std::function<void(const Row &)> &each)
 {
     long n = 0;
-    const bool ok = query(sql, params, [&](sqlite3_stmt *stmt) {
-        ++n;
-        if (each) each(rowFromStatement(stmt));
-    });
+    // A stored amount beyond the exact range fails the loop at its row; a runtime error of
+    // `each` itself stays the script's.
+    struct BadRow { QString text; };
+    bool ok = false;
+    try {
+        ok = query(sql, params, [&](sqlite3_stmt *stmt) {
+            ++n;
+            Row r;
+            try { r = rowFromStatement(stmt); } catch (const RuntimeError &e) { throw BadRow{e.text()}; }
+            if (each) each(r);
+        });
+    } catch (const BadRow &b) {
+        setError(kBadValue, b.text);
+        return sqlcode;
+    }
     if (!ok) return sqlcode;
     // The loop's own outcome, whatever statements `each` ran.
     if (n == 0) setNoRow();

@@ -1,5 +1,6 @@
 #include "runtime/value.h"
 #include "runtime/datetext.h"
+#include "runtime/runtimeerror.h"
 
 namespace rt {
 
@@ -34,7 +35,11 @@ qint64 Value::toInt() const
         [](std::monostate) -> qint64 { return 0; },
         [](bool b) -> qint64 { return b ? 1 : 0; },
         [](qint64 i) { return i; },
-        [](double d) -> qint64 { return qint64(d); },
+        [](double d) -> qint64 {
+            // Whole part towards zero; a double no integer holds (or NaN) is refused as money is.
+            if (!(d >= -0x1p63 && d < 0x1p63))
+                throw RuntimeError(RuntimeError::Overflow, QStringLiteral("Number out of the integer range"));
+            return qint64(d); },
         [](rt::Decimal d) -> qint64 { return d.toInt64(); },
         [](const QString &s) -> qint64 { return rt::Decimal::fromString(s).toInt64(); },
         [](const auto &) -> qint64 { return 0; }}, v_);

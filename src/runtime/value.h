@@ -34,6 +34,7 @@ public:
 
     // Conversions as scripts make them; null converts to the type's empty value.
     bool toBool() const;
+    // A double beyond the integer range (or NaN) throws rt::RuntimeError (Overflow).
     qint64 toInt() const;
     double toDouble() const;
     rt::Decimal toDecimal() const;

@@ -57,10 +57,14 @@ TEST(CodePage, BrokenUtf16ConvertsWithAReplacementAndKeepsTheUnitsAfterIt)
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(rt::fromCodePage(xlstest::unhex(c.bytes), 1200), c.text);
     }
-    // The way back from units to a code page: one "?" per lone surrogate.
+    // The way back from units to a code page: one "?" per lone surrogate, in UTF-16 a whole
+    // unit of it, so what follows reads back in its place.
     QString lone;
     lone += QChar(0xD800);
     lone += u'A';
     lone += QChar(0xDC00);
     EXPECT_EQ(rt::toCodePage(lone, 936), "?A?");
+    const QString midway = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
+    EXPECT_EQ(rt::toCodePage(midway, 1200), xlstest::unhex("61 00 3F 00 62 00"));
+    EXPECT_EQ(rt::fromCodePage(rt::toCodePage(midway, 1200), 1200), QStringLiteral("a?b"));
 }

@@ -142,3 +142,33 @@ TEST(LegacyProfile, ReadsGbkAndWritesBackInItKeepingUnchangedLinesByteForByte)
               comment + shop + QByteArray("Name=\xD0\xC2\xB5\xEA\xC3\xFB\r\n") + "Code=13\r\n" + "Owner=\xBB\xFD\xB7\xD6\r\n");
     EXPECT_EQ(rt::ProfileString(file, "SHOP", "Name", ""), QStringLiteral("新店名"));
 }
+
+// Whatever a file holds, a write changes the one line of its key and leaves every other line's
+// bytes, its line end included, as they were: lines of bytes GB18030 does not define (two of
+// them reading as the same text), a last line ending in a lone CR, a file cut off in the middle
+// of a character, line ends of both kinds in one file; a byte-order mark stays the file's own at
+// its start and a character of the line elsewhere.
+TEST(LegacyProfile, UnchangedLinesKeepTheirBytesWhateverTheyHold)
+{
+    support::Harness harness{support::Options{false, false}};
+    const QString file = harness.path("daru.ini");
+    struct Case { QByteArray before; const char16_t *key; const char *value; QByteArray after; };
+    const Case cases[] = {
+        {"[A]\r\nk=1\r\nz=\x81\r", u"k", "2", "[A]\r\nk=2\r\nz=\x81\r"},
+        {"[A]\r\nk=1\r\nz=\x81\r", u"z", "3", "[A]\r\nk=1\r\nz=3"},
+        {"[A]\r\n;\x81\r\n;\x82\r\nk=1\r\n", u"k", "2", "[A]\r\n;\x81\r\n;\x82\r\nk=2\r\n"},
+        {"[A]\nk=1\nn=\xE5\xA4", u"k", "2", "[A]\nk=2\nn=\xE5\xA4"},
+        {"[A]\r\nk=1\nz=2\r\n", u"k", "3", "[A]\r\nk=3\nz=2\r\n"},
+        {"[A]\r\nk=1\r\nz=\x81\r", u"k", "1", "[A]\r\nk=1\r\nz=\x81\r"},
+        {"\xEF\xBB\xBF[A]\r\nk=1\r\n", u"k", "2", "\xEF\xBB\xBF[A]\r\nk=2\r\n"},
+        {"[A]\n", u"\uFEFFk", "1", "[A]\n\xEF\xBB\xBFk=1\n"},   // a key beginning with the mark's character
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        ASSERT_TRUE(support::writeFile(file, c.before));
+        const QString key = QStringView(c.key).toString();
+        ASSERT_EQ(rt::SetProfileString(file, "A", key, c.value), 1);
+        EXPECT_EQ(support::readFile(file), c.after);
+        EXPECT_EQ(rt::ProfileString(file, "A", key, ""), QString::fromLatin1(c.value));
+    }
+}

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -531,6 +532,45 @@ TEST_F(TransactionTest, StoredMoneyBeyondTheExactRangeFailsTheReadInsteadOfWrapp
     c->fetch({&ye});
     EXPECT_EQ(t->sqlcode, -1);
     EXPECT_EQ(ye, Decimal(7));
+    c->close();
+
+    // The row reads fail the same way instead of throwing; the loop keeps the rows it handed
+    // over before the bad one.
+    rt::Row row;
+    t->select_row(QStringLiteral("select id from sell_user where id = '3'"), {}, &row);
+    ASSERT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(t->select_row(QStringLiteral("select id, ye from sell_user where id = '2'"), {}, &row), -1);
+    EXPECT_EQ(t->sqldbcode, Transaction::kBadValue);
+    EXPECT_EQ(row.columnCount(), 1) << "the row is left as it was";
+    QStringList handed;
+    EXPECT_EQ(t->for_each_row(QStringLiteral("select id, ye from sell_user order by id desc"), {},
+                              [&](const rt::Row &r) { handed << r["id"].toString(); }), -1);
+    EXPECT_EQ(t->sqldbcode, Transaction::kBadValue);
+    EXPECT_EQ(handed, QStringList{QStringLiteral("3")});
+}
+
+TEST_F(TransactionTest, AWholeNumberNoIntegerHostVariableHoldsFailsTheRead)
+{
+    struct Case { const char *sql; bool intoInt; };
+    const Case cases[] = {
+        {"select 1e20", false}, {"select -1e20", false}, {"select 9223372036854775808.0", false},
+        {"select 2147483648", true}, {"select -2147483649", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        int small = 7;
+        long long large = 7;
+        if (c.intoInt) t->select_into(QString::fromLatin1(c.sql), {}, {&small});
+        else t->select_into(QString::fromLatin1(c.sql), {}, {&large});
+        EXPECT_EQ(t->sqlcode, -1);
+        EXPECT_EQ(t->sqldbcode, Transaction::kBadValue);
+        EXPECT_EQ(small, 7);
+        EXPECT_EQ(large, 7);
+    }
+    int small = 0;
+    t->select_into(QStringLiteral("select -2147483648"), {}, {&small});
+    EXPECT_EQ(t->sqlcode, 0);
+    EXPECT_EQ(small, INT_MIN);
 }
 
 TEST_F(TransactionTest, AZeroCharacterEndsTheStatementText)

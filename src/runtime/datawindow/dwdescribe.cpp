@@ -252,6 +252,7 @@ QString DataWindow::Modify(const QString &request)
         if (!propertyName.match(prop).hasMatch()) return refuse(QStringLiteral("Unknown property: ") + path);
         if (obj.compare(QLatin1String("datawindow"), Qt::CaseInsensitive) == 0) {
             if (prop.compare(QLatin1String("table.select"), Qt::CaseInsensitive) == 0) { SetSQLSelect(value); continue; }
+            if (!quoted && !dw::readsBackBare(value)) return refuse(QStringLiteral("Line 1 Column %1: incorrect syntax.").arg(st + 1));
             if (Item *dwi = d->syn.find(QStringLiteral("datawindow"))) dwi->set(prop.toLower(), value, quoted);
             else { Item n; n.kind = QStringLiteral("datawindow"); n.set(prop.toLower(), value, quoted); d->syn.items.insert(d->syn.items.begin(), n); }
             changedAny = true;
@@ -260,7 +261,10 @@ QString DataWindow::Modify(const QString &request)
         const int o = objectIndex(obj);
         if (o < 0) return refuse(QStringLiteral("Unknown object: ") + obj);
         Item &it = d->syn.items[size_t(d->objects[size_t(o)])];
-        it.set(prop.toLower(), value, quoted || prop.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0);
+        quoted = quoted || prop.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0;
+        // A bare value the definition's reader would take apart ("5)", "(a", nothing at all).
+        if (!quoted && !dw::readsBackBare(value)) return refuse(QStringLiteral("Line 1 Column %1: incorrect syntax.").arg(st + 1));
+        it.set(prop.toLower(), value, quoted);
         d->propExprs.erase(QString::number(o) + u'.' + prop.toLower());
         if (it.kind == QLatin1String("compute") && prop.compare(QLatin1String("expression"), Qt::CaseInsensitive) == 0) {
             for (auto &c : d->computes) if (c.item == d->objects[size_t(o)]) c.compiled = false;

@@ -75,13 +75,35 @@ QString expandKeywords(QString f)
     return f;
 }
 
+// The digits of |units| (four decimals) times 10^shift, rounded to `decimals` places, halves
+// away from zero: "1234.50". Worked on the magnitude in a wider integer, so the largest amount,
+// and its hundredfold in a percent format, still shows.
+QString magnitudeText(std::int64_t units, int shift, int decimals)
+{
+    using Wide = unsigned __int128;
+    static constexpr Wide kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const Wide a = units < 0 ? Wide(-__int128(units)) : Wide(units);
+    const int scale = Decimal::kScale - shift;   // places of `a` after the decimal point
+    Wide r;                                       // the result in units of 10^-decimals
+    if (decimals >= scale) {
+        r = a * kPow10[decimals - scale];
+    } else {
+        const Wide step = kPow10[scale - decimals];
+        r = (a + step / 2) / step;
+    }
+    QString s = QString::number(quint64(r / kPow10[decimals]));
+    if (decimals > 0)
+        s += u'.' + QString::number(quint64(r % kPow10[decimals])).rightJustified(decimals, u'0');
+    return s;
+}
+
 QString formatNumber(Decimal value, QString fmt)
 {
     // Sections: positive;negative;zero.
     const QStringList sections = fmt.split(u';');
     bool negative = value.isNegative();
     if (sections.size() >= 3 && value.isZero()) fmt = sections[2];
-    else if (sections.size() >= 2 && negative) { fmt = sections[1]; value = value.abs(); negative = false; }
+    else if (sections.size() >= 2 && negative) { fmt = sections[1]; negative = false; }
     else fmt = sections[0];
 
     // Strip quoted literals and escapes into a plain picture.
@@ -99,7 +121,7 @@ QString formatNumber(Decimal value, QString fmt)
     auto unquote = [](QString s) { s.remove(u'"'); s.remove(u'\\'); return s; };
     prefix = unquote(prefix);
     suffix = unquote(suffix);
-    if (suffix.contains(u'%') || prefix.contains(u'%')) value = value * Decimal(100);
+    const bool percent = suffix.contains(u'%') || prefix.contains(u'%');
 
     const int dot = pic.indexOf(u'.');
     const QString intPart = dot < 0 ? pic : pic.left(dot);
@@ -111,7 +133,7 @@ QString formatNumber(Decimal value, QString fmt)
     if (decimals > Decimal::kScale) decimals = Decimal::kScale;
     int optional = fracPart.count(u'#');
 
-    QString digits = value.abs().toString(decimals);
+    QString digits = magnitudeText(value.units(), percent ? 2 : 0, decimals);
     QString ip = digits, fp;
     if (const int p = digits.indexOf(u'.'); p >= 0) { ip = digits.left(p); fp = digits.mid(p + 1); }
     while (optional > 0 && fp.endsWith(u'0')) { fp.chop(1); --optional; }

@@ -169,10 +169,12 @@ private:
     int i_ = 0;
 };
 
+// A value the reader would take otherwise (an empty one would swallow the next property) is
+// written quoted.
 QString valueText(const Attr &a)
 {
     if (a.raw) return a.value;
-    if (a.quoted) return quoteSyntax(a.value);
+    if (a.quoted || !readsBackBare(a.value)) return quoteSyntax(a.value);
     return a.value;
 }
 
@@ -241,6 +243,19 @@ bool readQuoted(const QString &text, int &pos, QString &out)
         out += c;
     }
     return false;
+}
+
+bool readsBackBare(const QString &v)
+{
+    if (v.isEmpty() || v[0] == u'"' || v[0] == u'\'' || v[0] == u'(' || v.startsWith(QLatin1String("//")))
+        return false;
+    int depth = 0;
+    for (QChar c : v) {
+        if (depth == 0 && (c.isSpace() || c == u')')) return false;
+        if (c == u'(') ++depth;
+        else if (c == u')') --depth;
+    }
+    return depth == 0;
 }
 
 QString quoteSyntax(const QString &text)

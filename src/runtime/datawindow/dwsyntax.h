@@ -72,6 +72,11 @@ public:
 // A tilde-escaped, double-quoted form of a text.
 QString quoteSyntax(const QString &text);
 
+// Whether a value written bare reads back as itself: not empty, not beginning as a quoted
+// text, a list or a comment line does, and no blank or ")" outside its own parentheses.
+// toText() quotes any other value.
+bool readsBackBare(const QString &value);
+
 // Reads the quoted text that starts with the quote character at `text[pos]` (' or "); the
 // tilde escapes the next character (~' ~" ~~) and gives ~t ~n ~r. On return `pos` stands after
 // the closing quote. False when the text ends before the closing quote.

@@ -250,6 +250,26 @@ TEST(DefinitionText, HasTheShapeItsReadersSearch)
     EXPECT_EQ(names, QStringList({QStringLiteral("id"), QStringLiteral("lev")}));
 }
 
+// An empty bare value once came out as "name= text=..." and took the next property for itself.
+TEST(DefinitionText, WhatTheSyntaxWritesReadsBackToTheSameObjects)
+{
+    const QString text = QStringLiteral("text(text=\"a\" name=)");
+    rt::dw::Syntax first;
+    ASSERT_TRUE(first.parse(text));
+    rt::dw::Syntax back;
+    ASSERT_TRUE(back.parse(first.toText())) << first.toText().toStdString();
+    ASSERT_EQ(back.items.size(), 1u);
+    ASSERT_EQ(back.items[0].attrs.size(), first.items[0].attrs.size()) << first.toText().toStdString();
+    for (const rt::dw::Attr &a : first.items[0].attrs) EXPECT_EQ(back.items[0].get(a.key), a.value) << a.key.toStdString();
+    EXPECT_EQ(back.toText(), first.toText());
+
+    DataWindow dw, copy;
+    ASSERT_TRUE(dw.Create(text));
+    ASSERT_TRUE(copy.Create(dw.Describe(QStringLiteral("DataWindow.Syntax"))));
+    ASSERT_EQ(copy.objectCount(), 1);
+    EXPECT_EQ(copy.objectText(0, 1), QStringLiteral("a"));
+}
+
 TEST(DefinitionText, NestedBeyondTheLimitIsRefusedWithAnError)
 {
     QString deep = QStringLiteral("table(");

@@ -143,6 +143,10 @@ TEST_F(ExpressionTest, ReachableExtremesGiveAValueOrNullNeverAWrappedNumberOrACr
         {"round(922337203685477.5807, 0)", 1, "<null>"},
         {"round(922337203685477.5807, 2)", 1, "922337203685477.58"},
         {"rgb(0, 0, 922337203685477)", 1, "<null>"},
+        // a percent format shows the hundredfold even where it leaves the exact range
+        {"string(9223372036855, '0%')", 1, "922337203685500%"},
+        {"string(-922337203685477.5807, '#,##0.00%')", 1, "-92,233,720,368,547,758.07%"},
+        {"string(-0.00005, '0.00%;(0.00%)')", 1, "(0.01%)"},
         {"rgb(255, 255, 255)", 1, "16777215"},
         // dates moved beyond the calendar
         {"relativedate(date('2012-06-23'), 922337203685477)", 1, "<null>"},
