@@ -265,6 +265,13 @@ void main::show_birthdays()
 
 void main::filter_journal(Place place)
 {
+    // A refresh lets the operator act first: the period and the operator are read after it, so
+    // the grid and its caption show what the lists show.
+    if (place == Place::Refresh) {
+        st_6.SetWeight(700);
+        myyield(30000);
+        st_6.SetWeight(500);
+    }
     const QString period = ddlb_1.Text();
     const QString oper = ddlb_2.Text();
     // The custom period stays applied by every later refresh and by the operator list, as
@@ -275,11 +282,6 @@ void main::filter_journal(Place place)
         : place == Place::OperatorList                ? CaptionRule::ShortOnly
                                                       : CaptionRule::PeriodOrShort;
 
-    if (place == Place::Refresh) {
-        st_6.SetWeight(700);
-        myyield(30000);
-        st_6.SetWeight(500);
-    }
     // The database hands over only rows the filter can keep, so a refresh on a large journal
     // reads the period's rows (through the index on the journal's time, in journal order)
     // rather than the whole journal. The filter stays set on the grid and decides.

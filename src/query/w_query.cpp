@@ -337,6 +337,11 @@ bool w_query::card_search()
     long members = 0;
     sqlca.select_into(QStringLiteral("select count(*) from sell_user where id = :t or name = :t or shouji = :t"),
                       {{QStringLiteral("t"), text}}, {&members});
+    // A count that could not be made says nothing about the member: the failure is told.
+    if (sqlca.sqlcode < 0) {
+        sql_error();
+        return false;
+    }
     if (sqlca.sqlcode == 100 || members < 1) {
         refuse(sle_1, QStringLiteral("该VIP客户的信息不存在!"), false, int(text.size()));
         return false;
@@ -399,69 +404,25 @@ CardPointsFill fill_card_points(const QDate &start, const QDate &end)
     const QDateTime vt_end(end.addDays(1), QTime(0, 0));
     const QDateTime vt_start(start, QTime(0, 0));
 
-    std::unique_ptr<rt::Cursor> find_cur1 =
-        sqlca.declare(QStringLiteral("select id, name, gddh, shouji, khrq, bz from sell_user"));
-    find_cur1->open();
-    sql_error();
-    QString id, name, gddh, shouji;
-    rt::Value khrq, bz;
-    find_cur1->fetch({&id, &name, &gddh, &shouji, &khrq, &bz});
-    sql_error();
-    while (sqlca.sqlcode == 0) {
-        const QString card = id;
-        const rt::Params inPeriod{{QStringLiteral("id"), card}, {QStringLiteral("s"), vt_start}, {QStringLiteral("e"), vt_end}};
-        // A member without a name is still listed: the work table's name is then empty.
-        sqlca.execute(QStringLiteral("insert into tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_khrq, user_bz) "
-                                     "values (:id, :name, :gddh, :shouji, :khrq, :bz)"),
-                      {{QStringLiteral("id"), card}, {QStringLiteral("name"), name.isNull() ? QStringLiteral("") : name},
-                       {QStringLiteral("gddh"), gddh.isNull() ? rt::Value() : rt::Value(gddh)},
-                       {QStringLiteral("shouji"), shouji.isNull() ? rt::Value() : rt::Value(shouji)},
-                       {QStringLiteral("khrq"), khrq}, {QStringLiteral("bz"), bz}});
-        // A member missing from the table would be shown without its figures.
-        if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
-
-        rt::Decimal vd_fse;
-        long vi_count = 0, vi_count_cz = 0;
-        bool fseNull = false, countNull = false, czNull = false;
-        sqlca.select_into(QStringLiteral("select sum(fse), count(*) from lsz where user_id = :id and rq >= :s and rq <= :e "
-                                         "and (tsncode = 2 or tsncode = 4)"),
-                          inPeriod, {rt::HostVar(&vd_fse, &fseNull), rt::HostVar(&vi_count, &countNull)});
-        sql_error();
-        sqlca.select_into(QStringLiteral("select count(*) from lsz where user_id = :id and rq >= :s and rq <= :e and tsncode = 4"),
-                          inPeriod, {rt::HostVar(&vi_count_cz, &czNull)});
-        sql_error();
-        if (countNull) vi_count = 0;
-        if (fseNull) vd_fse = rt::Decimal();
-        if (czNull) vi_count_cz = 0;
-        vi_count = vi_count - vi_count_cz - vi_count_cz;
-        sqlca.execute(QStringLiteral("update tjcardmsg_tmp set user_ljjf = :ljjf, user_jfcs = :jfcs where user_id = :id"),
-                      {{QStringLiteral("ljjf"), vd_fse}, {QStringLiteral("jfcs"), vi_count}, {QStringLiteral("id"), card}});
-        if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
-
-        QString vt_maxdate;
-        bool maxNull = false;
-        sqlca.select_into(QStringLiteral("select max(rq) from lsz where user_id = :id and rq >= :s and rq <= :e"), inPeriod,
-                          {rt::HostVar(&vt_maxdate, &maxNull)});
-        sql_error();
-        rt::Decimal vd_ye;
-        bool yeNull = false;
-        if (!vt_maxdate.isNull() && !maxNull) {
-            // Rows sharing the latest time: the one posted last holds the balance.
-            sqlca.select_into(QStringLiteral("select ye from lsz where user_id = :id and rq = :rq and lsh = "
-                                             "(select max(lsh) from lsz where user_id = :id and rq = :rq)"),
-                              {{QStringLiteral("id"), card}, {QStringLiteral("rq"), vt_maxdate}}, {rt::HostVar(&vd_ye, &yeNull)});
-            sql_error();
-            if (sqlca.sqlcode != 0 || yeNull) vd_ye = rt::Decimal();
-        }
-        sqlca.execute(QStringLiteral("update tjcardmsg_tmp set user_jfye = :ye where user_id = :id"),
-                      {{QStringLiteral("ye"), vd_ye}, {QStringLiteral("id"), card}});
-        if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
-
-        find_cur1->fetch({&id, &name, &gddh, &shouji, &khrq, &bz});
-        sql_error();
-    }
-    if (sqlca.sqlcode < 0) return CardPointsFill::Failed;   // shown by the fetch's report
-    find_cur1->close();
+    // One row per member card, filled in one statement: the points added less those reversed,
+    // the number of additions less the number of reversals, and the balance after the card's
+    // newest journal row in the period (latest time; of rows sharing it, the one posted last).
+    // A member without a name is still listed: the work table's name is then empty. A card
+    // with no journal row in the period shows 0 in all three figures.
+    sqlca.execute(QStringLiteral(
+                      "insert into tjcardmsg_tmp (user_id, user_name, user_gddh, user_shouji, user_jfcs, user_ljjf, user_jfye, "
+                      "user_khrq, user_bz) "
+                      "select u.id, coalesce(u.name, ''), u.gddh, u.shouji, coalesce(f.jfcs, 0), coalesce(f.ljjf, 0), "
+                      "coalesce((select l.ye from lsz l where l.user_id = u.id and l.rq >= :s and l.rq <= :e "
+                      "order by l.rq desc, l.lsh desc limit 1), 0), u.khrq, u.bz "
+                      "from sell_user u left join "
+                      "(select user_id, sum(fse) as ljjf, "
+                      "count(case when tsncode = 2 then 1 end) - count(case when tsncode = 4 then 1 end) as jfcs "
+                      "from lsz where rq >= :s and rq <= :e and (tsncode = 2 or tsncode = 4) group by user_id) f "
+                      "on f.user_id = u.id"),
+                  {{QStringLiteral("s"), vt_start}, {QStringLiteral("e"), vt_end}});
+    // A member missing from the table would be shown without its figures.
+    if (sqlca.sqlcode != 0) return sql_error(), CardPointsFill::Failed;
     return CardPointsFill::Filled;
 }
 

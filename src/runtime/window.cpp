@@ -534,6 +534,12 @@ Window *openImpl(const QString &name, const QString *parm, Window *parent)
         if (openedHook()) openedHook()(*w);
         return w;
     }
+    // A main or popup window opened from a response window runs beside it: as the response
+    // window's own window it takes input while the response window stays open.
+    if (parent && parent->window()->isModal() && (w->kind() == WindowKind::Main || w->kind() == WindowKind::Popup)) {
+        w->winId();
+        if (QWindow *opener = parent->window()->windowHandle()) w->windowHandle()->setTransientParent(opener);
+    }
     w->show();
     w->activateWindow();
     if (openedHook() && openedHook()(*w)) return w;

@@ -206,13 +206,15 @@ bool w_tjdgy::count_staff(const QString &vs_dgy, const std::optional<Span> &span
         return sqlca.sqlcode == 0;
     };
     for (const Figure &f : kFigures) {
+        // Originals and reversals are read apart: a reversal in the span counts even when the
+        // posting it takes back lies before the span. A figure with neither stays empty.
         rt::Decimal value, reversed;
-        if (!read(f.sum, f.code, &value)) {
-            if (failed) return false;
-            continue;
-        }
-        if (f.reversal && read(f.sum, f.reversal, &reversed)) value = f.sum ? value + reversed : value - reversed;
+        const bool original = read(f.sum, f.code, &value);
         if (failed) return false;
+        const bool reversal = f.reversal && read(f.sum, f.reversal, &reversed);
+        if (failed) return false;
+        if (!original && !reversal) continue;
+        if (reversal) value = f.sum ? value + reversed : value - reversed;
         const rt::Value stored = f.sum ? rt::Value(value) : rt::Value(static_cast<long long>(value.toInt64()));
         sqlca.execute(QStringLiteral("update dgtj SET ") + QString::fromUtf8(f.column) + QStringLiteral(" =:v WHERE dgy =:vs_dgy"),
                       {{QStringLiteral("v"), stored}, {QStringLiteral("vs_dgy"), vs_dgy}});

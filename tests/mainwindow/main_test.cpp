@@ -255,6 +255,23 @@ TEST_F(MainTest, RefreshDoesNotRunInsideItself)
     EXPECT_EQ(weight(w.st_6), 500);
 }
 
+// A period chosen while the refresh yields is the one the refresh shows.
+TEST_F(MainTest, RefreshShowsThePeriodChosenWhileItYields)
+{
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    w.ddlb_1.choose("本月交易");
+    const long monthRows = w.dw_1.RowCount();
+    QTimer::singleShot(0, [&] { w.ddlb_1.choose("全部时间段"); });
+    rt::message().StringParm = QStringLiteral("sell_ok");
+    harness.tick();
+    EXPECT_EQ(w.ddlb_1.Text(), "全部时间段");
+    EXPECT_EQ(w.dw_1.RowCount(), 4);
+    EXPECT_NE(w.dw_1.RowCount(), monthRows);
+    EXPECT_TRUE(w.st_6.Text().contains("全部")) << w.st_6.Text().toStdString();
+    EXPECT_FALSE(w.st_6.Text().contains("本月")) << w.st_6.Text().toStdString();
+}
+
 TEST_F(MainTest, HeaderClickSortsTheJournal)
 {
     main &w = open_main();

@@ -337,6 +337,19 @@ TEST_F(QueryTest, TheCardSearchFindsNumberNameOrMobileAndRefusesWhatNoMemberHas)
     }
 }
 
+TEST_F(QueryTest, ACardSearchWhoseCountFailsTellsTheDatabaseError)
+{
+    card_with("000001", {});
+    auto &w = open_query();
+    run("alter table sell_user rename to sell_user_away");
+    w.sle_1.type("000001");
+    harness.answer_next("数据库错误", rt::Ok);
+    w.p_2.click();
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(last_box().startsWith("数据库错误")) << last_box().toStdString();
+    EXPECT_EQ(w.dw_1.dataObject(), "");
+}
+
 TEST_F(QueryTest, PeriodRefusalsPointToTheFieldAtFault)
 {
     auto &w = open_query();

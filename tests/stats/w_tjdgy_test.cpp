@@ -57,7 +57,7 @@ TEST_F(StaffSales, AllTimeRunCountsEveryStaffNameWithReversalsTakenOff)
     staff_row(li, 1, "30", kJune5);
     staff_row(li, 1, "30", kJune5);
     staff_row(li, 3, "-30", kJune5);
-    // 老张: only reversals, so the pairs stay blank.
+    // 老张: only reversals (of postings counted elsewhere): they are taken off all the same.
     staff_row(zhang, 4, "-10", kJune5);
     staff_row(zhang, 3, "-5", kJune5);
     // No name, and the clearing and transfer rows under '无', count under nobody.
@@ -68,10 +68,10 @@ TEST_F(StaffSales, AllTimeRunCountsEveryStaffNameWithReversalsTakenOff)
     EXPECT_TRUE(harness.boxes().empty());
     QStringList committedRows = rows().split(u';');
     committedRows.sort();
-    EXPECT_EQ(committedRows, QStringList({"小李||2|133.3333|1|30", "小王|2|0|0||", "老张|||||"}));
+    EXPECT_EQ(committedRows, QStringList({"小李||2|133.3333|1|30", "小王|2|0|0||", "老张||-1|-10|-1|-5"}));
     QStringList shownRows = grid(w);
     shownRows.sort();
-    EXPECT_EQ(shownRows, QStringList({"小李||2|133.33|1|30", "小王|2|0|0.00||", "老张|||||"}));
+    EXPECT_EQ(shownRows, QStringList({"小李||2|133.33|1|30", "小王|2|0|0.00||", "老张||-1|-10.00|-1|-5"}));
 }
 
 // The period counts from the start day's first moment through midnight after the end day;
@@ -85,17 +85,20 @@ TEST_F(StaffSales, PeriodRunCountsTheDaysFromStartThroughEnd)
     staff_row(wang, 2, "1000", QDateTime(QDate(2012, 6, 4), QTime(0, 0)));
     staff_row(wang, 2, "10000", QDateTime(QDate(2012, 6, 4), QTime(0, 0, 1)));
     staff_row(QStringLiteral("小李"), 6, "0", QDateTime(QDate(2012, 5, 1), QTime(9, 0)));
+    // A reversal in the period of points issued before it: counted on the day it was made.
+    staff_row(QStringLiteral("小赵"), 2, "100", QDateTime(QDate(2012, 5, 1), QTime(9, 0)));
+    staff_row(QStringLiteral("小赵"), 4, "-100", QDateTime(QDate(2012, 6, 3), QTime(12, 0)));
     auto &w = open_window();
     period(w, "2012-06-03", "2012-06-03");
     EXPECT_TRUE(harness.boxes().empty());
     QStringList committedRows = rows().split(u';');
     committedRows.sort();
-    EXPECT_EQ(committedRows, QStringList({"小李|||||", "小王||3|1110||"}));
+    EXPECT_EQ(committedRows, QStringList({"小李|||||", "小王||3|1110||", "小赵||-1|-100||"}));
     period(w, "2012-6-1", "2012-06-30");
     committedRows = rows().split(u';');
     committedRows.sort();
-    EXPECT_EQ(committedRows, QStringList({"小李|||||", "小王||5|11111||"}));
-    EXPECT_EQ(w.dw_1.RowCount(), 2);
+    EXPECT_EQ(committedRows, QStringList({"小李|||||", "小王||5|11111||", "小赵||-1|-100||"}));
+    EXPECT_EQ(w.dw_1.RowCount(), 3);
 }
 
 // A refused period leaves the table as the last run committed it and the grid as it was.
