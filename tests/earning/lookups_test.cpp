@@ -155,12 +155,16 @@ TEST_F(Lookups, LeavingTheAmountFieldConvertsItByTheChosenScheme)
     EXPECT_EQ(w.sle_10.Text(), "10");
     EXPECT_EQ(w.st_9.Text(), "本次积分");
     EXPECT_EQ(w.st_unit.Text(), "分");
-    // A scheme that no longer exists converts to 0.
+    // A chosen scheme that no longer exists: the amount stays and a scheme is asked for.
     set_ini("SHOW", "AutoPointsID", "7");
+    w.st_9.setText("交易金额");
     w.sle_10.setText("");
     w.sle_10.type("50");
+    harness.answer_next("错误！", rt::Ok);
     w.sle_10.leave();
-    EXPECT_EQ(w.sle_10.Text(), "0");
+    EXPECT_EQ(last_box(), "错误！ / 请选择换算方案");
+    EXPECT_EQ(w.sle_10.Text(), "50");
+    EXPECT_EQ(w.st_9.Text(), "交易金额");
     // A unit amount of 0 cannot divide: a box, and the amount stays in amount form.
     run("insert into autopoints (id, class, org, chang, weishu) values (2, 1, 0, 1, '1')");
     set_ini("SHOW", "AutoPointsID", "2");
