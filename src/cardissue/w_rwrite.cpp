@@ -210,7 +210,10 @@ void w_rwrite::sle_1_modified()
     cbx_1.setChecked(m.srlx == QStringLiteral("农历"));
 
     fill_staff_list(ddlb_6);
-    ddlb_6.SelectItem(m.dgy.trimmed());
+    // The member's own staff member, by the whole name; none when the list lacks it.
+    ddlb_6.setText(m.dgy.trimmed());
+    loaded_staff_ = m.dgy;
+    loaded_staff_item_ = ddlb_6.SelectedIndex();
 
     loaded_cardno_ = cardno;
     p_2.SetEnabled(true);
@@ -320,7 +323,8 @@ void w_rwrite::save(Path path)
     }
     if (path == Path::Click) {
         sql += QStringLiteral(" , dgy = :dgy");
-        params.push_back({QStringLiteral("dgy"), ddlb_6.Text()});
+        const bool chosen = ddlb_6.SelectedIndex() != loaded_staff_item_;
+        params.push_back({QStringLiteral("dgy"), chosen ? ddlb_6.Text() : loaded_staff_});
     }
     sql += QStringLiteral(" WHERE id = :id");
     params.push_back({QStringLiteral("id"), loaded_cardno_});

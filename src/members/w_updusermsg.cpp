@@ -153,6 +153,8 @@ bool w_updusermsg::load(const QString &cardno)
             ddlb_6.SelectItem(i);
             break;
         }
+    loaded_staff_ = m.dgy;
+    loaded_staff_item_ = ddlb_6.SelectedIndex();
 
     loaded_ = cardno;
     p_2.SetEnabled(true);
@@ -209,7 +211,8 @@ void w_updusermsg::p_2_clicked()
                       {QStringLiteral("qtxx"), mle_1.Text()},      {QStringLiteral("zjlx"), sle_zjlx.Text()},
                       {QStringLiteral("zjhm"), sle_zjhm.Text()},   {QStringLiteral("srlx"), bday.srlx},
                       {QStringLiteral("changshengri"), bday.changshengri},
-                      {QStringLiteral("dgy"), ddlb_6.Text()},      {QStringLiteral("id"), loaded_}};
+                      {QStringLiteral("dgy"), ddlb_6.SelectedIndex() != loaded_staff_item_ ? ddlb_6.Text() : loaded_staff_},
+                      {QStringLiteral("id"), loaded_}};
     QString sql = QStringLiteral("UPDATE sell_user SET name = :name , xb = :xb , nl = :nl , zz = :zz , dw = :dw , "
                                  "shengri = :shengri , gddh = :gddh , shouji = :shouji , qtxx = :qtxx , "
                                  "zjlx = :zjlx , zjhm = :zjhm , srlx = :srlx , changshengri = :changshengri , ");
