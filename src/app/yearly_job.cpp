@@ -4,6 +4,7 @@
 #include "core/sql_error.h"
 #include "calendar/changshengri.h"
 #include "runtime/datetext.h"
+#include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
 #include <QDateTime>
@@ -19,10 +20,18 @@ struct Birthday {
     bool changshengriNull = false;
 };
 
-yearly_outcome fail()
+// Shows the database's own text, takes everything back, and tells the operator which step
+// failed, that nothing was changed, and what to do next.
+yearly_outcome fail(const char *step)
 {
     sql_error();
     rt::sqlca().rollback();
+    rt::messagebox(QStringLiteral("年度处理失败"),
+                   QStringLiteral("年度处理在“%1”时失败，会员年龄、生日提醒日期和营业日期均未改动。\n"
+                                  "请关闭其他收银台上的本系统，检查数据库文件可以写入、磁盘空间足够，"
+                                  "然后重新登录：系统将重新进行年度处理。")
+                       .arg(QString::fromUtf8(step)),
+                   rt::Icon::StopSign);
     return yearly_outcome::failed;
 }
 
@@ -50,14 +59,14 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     // A second counter may have logged in on the same first day of the year: the write lock is
     // taken before anything is read, and the business year stored now decides, so that only
     // one of them raises the ages.
-    if (!sqlca.beginIfNeeded()) return fail();
+    if (!sqlca.beginIfNeeded()) return fail("读取营业日期");
     QDateTime stored;
     bool storedNull = false;
     sqlca.select_into(QStringLiteral("select current_data from xtcs"), {}, {rt::HostVar(&stored, &storedNull)});
-    if (sqlca.sqlcode < 0) return fail();
+    if (sqlca.sqlcode < 0) return fail("读取营业日期");
     if (sqlca.sqlcode == 0 && !storedNull && stored.isValid() && stored.date().year() >= today.year()) {
         sqlca.commit();
-        if (sqlca.sqlcode < 0) return fail();
+        if (sqlca.sqlcode < 0) return fail("读取营业日期");
         go_on(yearly_step::committed);
         return yearly_outcome::done;
     }
@@ -67,8 +76,12 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     sqlca.execute(QStringLiteral("alter   table   sell_user   alter   column   nl   int;"));
     sql_error();
 
-    sqlca.execute(QStringLiteral("update sell_user set nl =nl + 1 where ( nl is not null ) and ( nl > 0 ) "));
-    if (sqlca.sqlcode < 0) return fail();
+    // Ages are compared and raised as numbers, blanks around them aside; an age that is no
+    // whole number stays as it is.
+    sqlca.execute(QStringLiteral("update sell_user set nl = cast(trim(nl) as integer) + 1 "
+                                 "where nl is not null and trim(nl) <> '' and trim(nl) not glob '*[^0-9]*' "
+                                 "and cast(trim(nl) as integer) > 0"));
+    if (sqlca.sqlcode < 0) return fail("增加会员年龄");
     if (!go_on(yearly_step::ages)) return yearly_outcome::interrupted;
 
     // All birthdays are read before any is written, so the updates never disturb the reading.
@@ -77,7 +90,7 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
         "select id, shengri, srlx, changshengri from sell_user "
         "where shengri is not null and year(shengri) <> '1899'"));
     find_cur1->open();
-    if (sqlca.sqlcode < 0) return fail();
+    if (sqlca.sqlcode < 0) return fail("读取会员生日");
     for (;;) {
         Birthday b;
         bool idNull = false, shengriNull = false, srlxNull = false;
@@ -86,7 +99,7 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
         if (sqlca.sqlcode != 0) break;
         members.push_back(std::move(b));
     }
-    if (sqlca.sqlcode < 0) return fail();
+    if (sqlca.sqlcode < 0) return fail("读取会员生日");
     find_cur1->close();
 
     for (const Birthday &b : members) {
@@ -102,9 +115,9 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     // The new business year goes with the ages: a login that sees it runs no second job.
     sqlca.execute(QStringLiteral("update xtcs set current_data =:d"),
                   {{QStringLiteral("d"), QDateTime(today, QTime(0, 0))}});
-    if (sqlca.sqlcode < 0) return fail();
+    if (sqlca.sqlcode < 0) return fail("更新营业日期");
     sqlca.commit();
-    if (sqlca.sqlcode < 0) return fail();
+    if (sqlca.sqlcode < 0) return fail("保存年度处理结果");
     go_on(yearly_step::committed);
     return yearly_outcome::done;
 }

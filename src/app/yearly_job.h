@@ -18,7 +18,8 @@ enum class yearly_step {
 
 enum class yearly_outcome {
     done,         // committed
-    failed,       // a statement failed: the box "数据库错误" was shown, everything rolled back
+    failed,       // a statement failed: its database error and the failed step were shown, and
+                  // everything was rolled back
     interrupted,  // `progress` asked to stop: nothing was committed or rolled back
 };
 

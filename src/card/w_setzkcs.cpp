@@ -59,21 +59,31 @@ void w_setzkcs::open()
     // A part that is no item of its list leaves the list empty, and the save then refuses.
     select_exact(ddlb_1, valid.mid(0, 2));
     select_exact(ddlb_2, valid.mid(2, 2));
+    stored_shop_ = shop;
+    stored_batch_ = batch;
+    stored_valid_ = valid;
+    shown_shop_ = sle_1.Text();
+    shown_batch_ = sle_2.Text();
+    shown_valid_ = ddlb_1.Text() + ddlb_2.Text();
     p_1.SetFocus();
 }
 
 void w_setzkcs::p_2_clicked()
 {
-    if (sle_1.Text().trimmed().size() != 7 || sle_2.Text().trimmed().size() != 3
+    // A value the operator did not edit is saved as stored, and checked as stored.
+    const QString shop = sle_1.Text() == shown_shop_ ? stored_shop_ : sle_1.Text();
+    const QString batch = sle_2.Text() == shown_batch_ ? stored_batch_ : sle_2.Text();
+    const QString valid = ddlb_1.Text() + ddlb_2.Text();
+    if (shop.trimmed().size() != 7 || batch.trimmed().size() != 3
         || ddlb_1.Text().trimmed().size() != 2 || ddlb_2.Text().trimmed().size() != 2) {
         rt::messagebox(QStringLiteral("错误"), QStringLiteral("请检查参数设置!"), rt::Icon::StopSign);
         return;
     }
     const auto set = [](const IniKey &key, const QString &value) { return write_setting(key, value) == 1; };
-    const bool shop = set(ini::CardShopCode, sle_1.Text());
-    const bool batch = set(ini::CardBatchNo, sle_2.Text());
-    const bool valid = set(ini::CardValDate, ddlb_1.Text() + ddlb_2.Text());
-    if (shop && batch && valid)
+    const bool shopSet = set(ini::CardShopCode, shop);
+    const bool batchSet = set(ini::CardBatchNo, batch);
+    const bool validSet = set(ini::CardValDate, valid == shown_valid_ ? stored_valid_ : valid);
+    if (shopSet && batchSet && validSet)
         rt::messagebox(QStringLiteral("提示"), QStringLiteral("更改制卡参数设置成功!"));
     else
         rt::messagebox(QStringLiteral("错误"), QStringLiteral("更改制卡参数设置失败!"), rt::Icon::StopSign);

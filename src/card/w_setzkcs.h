@@ -19,4 +19,9 @@ protected:
     void open() override;
     void p_2_clicked();
     void p_1_clicked();
+
+private:
+    // What the open found in the file and what it showed of it: a field still showing what it
+    // was given keeps the stored value, even one longer than the field.
+    QString stored_shop_, stored_batch_, stored_valid_, shown_shop_, shown_batch_, shown_valid_;
 };

@@ -211,7 +211,10 @@ void w_rwrite::sle_1_modified()
     cbx_1.setChecked(m.srlx == QStringLiteral("农历"));
 
     fill_staff_list(ddlb_6);
-    ddlb_6.SelectItem(m.dgy.trimmed());
+    // The member's own staff member, by the whole name; none when the list lacks it.
+    ddlb_6.setText(m.dgy.trimmed());
+    loaded_staff_ = m.dgy;
+    loaded_staff_item_ = ddlb_6.SelectedIndex();
 
     loaded_cardno_ = cardno;
     p_2.SetEnabled(true);
@@ -295,7 +298,11 @@ void w_rwrite::save(Path path)
                  {QStringLiteral("qtxx"), mle_1.Text()},     {QStringLiteral("zz"), sle_4.Text()},
                  {QStringLiteral("zjlx"), sle_zjlx.Text()},  {QStringLiteral("zjhm"), sle_zjhm.Text()}};
     // Only a click stores the staff member.
-    if (path == Path::Click) e.columns.emplace_back(QStringLiteral("dgy"), ddlb_6.Text());
+    // The stored staff name stays unless the operator chose another, also when that staff
+    // member has left the list.
+    if (path == Path::Click)
+        e.columns.emplace_back(QStringLiteral("dgy"),
+                               ddlb_6.SelectedIndex() != loaded_staff_item_ ? ddlb_6.Text() : loaded_staff_);
     e.birth_month = month.trimmed();
     e.birth_day = day.trimmed();
     e.lunar = cbx_1.Checked();

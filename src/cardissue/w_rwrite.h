@@ -59,5 +59,9 @@ private:
     void save(Path path);
 
     QString loaded_cardno_;   // the card of the last successful load; empty when none
+    // The loaded member's stored staff name and the list item shown for it (0: none); a save
+    // keeps the stored name unless the operator chose another item.
+    QString loaded_staff_;
+    int loaded_staff_item_ = 0;
     bool awaiting_write_ = false;   // a card write started here has not been settled yet
 };

@@ -238,7 +238,11 @@ void w_addvalue::load_member(Refusal refusal)
     MemberRecord m;
     if (!read_card(refusal, m)) return;
     const bool expired = m.expired();
-    if (expired) refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
+    if (expired) {
+        refuse("错误!", "该VIP卡已过期!", rt::Icon::StopSign, false);
+        // A refused lookup leaves nothing of the member on show; at opening the card stays shown.
+        if (refusal == Refusal::Stay) return;
+    }
 
     fill_marked_pick_list(ddlb_1, "dgy");
     fill_marked_pick_list(ddlb_2, "jfsp");
@@ -280,12 +284,16 @@ void w_addvalue::sle_10_modified()
                       {{QStringLiteral("id"), v_id}}, {&cls, &org, &chang, &weishu});
     sql_error();
     if (v_id <= 0) return;
-    if (sqlca.sqlcode == 0) {
-        s.cls = cls;
-        s.org = whole(org);
-        s.chang = chang;
-        s.weishu = long(rt::Decimal::fromString(weishu).toInt64());
+    if (sqlca.sqlcode == -1) return;
+    if (sqlca.sqlcode == 100) {
+        // The chosen scheme has been deleted since: the amount stays for another choice.
+        rt::messagebox(QStringLiteral("错误！"), QStringLiteral("请选择换算方案"));
+        return;
     }
+    s.cls = cls;
+    s.org = whole(org);
+    s.chang = chang;
+    s.weishu = long(rt::Decimal::fromString(weishu).toInt64());
     const std::optional<QString> points = convert_amount(sle_10.Text(), s);
     if (!points) {
         // A unit amount of 0 cannot divide: the amount stays for the operator to see.

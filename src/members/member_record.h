@@ -66,9 +66,10 @@ template <class W>
 void show_member_fields(W &w, const QString &cardno, const MemberRecord &m)
 {
     show_member_identity(w, cardno, m);
-    w.sle_7.setText(QString::number(m.jfcs));
-    w.sle_8.setText(m.scye.toString());
-    w.sle_9.setText(m.ye.toString());
+    // A figure never recorded is shown as no figure, not as a zero.
+    w.sle_7.setText(m.jfcsNull ? QString() : QString::number(m.jfcs));
+    w.sle_8.setText(m.scyeNull ? QString() : m.scye.toString());
+    w.sle_9.setText(m.yeNull ? QString() : m.ye.toString());
     w.sle_11.setText(date_text(m.scfsrq));
     w.sle_10.setText(m.expiry_text());
     if (!m.birth_month().isEmpty()) {

@@ -157,6 +157,8 @@ bool w_updusermsg::load(const QString &cardno)
             ddlb_6.SelectItem(i);
             break;
         }
+    loaded_staff_ = m.dgy;
+    loaded_staff_item_ = ddlb_6.SelectedIndex();
 
     loaded_ = cardno;
     p_2.SetEnabled(true);
@@ -193,7 +195,7 @@ void w_updusermsg::p_2_clicked()
                  {QStringLiteral("dw"), sle_6.Text()},      {QStringLiteral("gddh"), sle_12.Text()},
                  {QStringLiteral("shouji"), sle_13.Text()}, {QStringLiteral("qtxx"), mle_1.Text()},
                  {QStringLiteral("zjlx"), sle_zjlx.Text()}, {QStringLiteral("zjhm"), sle_zjhm.Text()},
-                 {QStringLiteral("dgy"), ddlb_6.Text()}};
+                 {QStringLiteral("dgy"), ddlb_6.SelectedIndex() != loaded_staff_item_ ? ddlb_6.Text() : loaded_staff_}};
     e.birth_month = sle_15.Text();
     e.birth_day = sle_14.Text();
     e.lunar = cbx_1.Checked();

@@ -34,4 +34,8 @@ private:
     bool load(const QString &cardno);
 
     QString loaded_;   // the card number of the member loaded; empty before a load
+    // The loaded member's stored staff name and the list item shown for it (0: none); a save
+    // keeps the stored name unless the operator chose another item.
+    QString loaded_staff_;
+    int loaded_staff_item_ = 0;
 };

@@ -171,7 +171,10 @@ bool Control::keyScripts(QKeyEvent *e)
     ScriptScope scope;
     if (onKey) fire("key", [&] { onKey(vk); });
     if (w && w->isOpen()) w->controlKeyPressed(e, this);
-    return false;
+    // In a multi-line field that Enter or the right arrow leaves, the key only moves on: it
+    // neither breaks the line nor moves the cursor.
+    return kind() == ControlKind::MultiLineEdit && moveOn() == MoveOn::EnterOrRight
+           && (vk == KeyEnter || vk == KeyRightArrow);
 }
 
 bool Control::keepArrowKey(QKeyEvent *e)

@@ -63,6 +63,7 @@ TEST_F(FrameWindows, AYearlyJobThatFailsEndsTheRunWithTheOldYear)
     rt::sqlca().execute("create trigger no_new_year before update on xtcs begin select raise(abort, 'read only'); end");
     rt::sqlca().commit();
     harness.answer_next(QStringLiteral("数据库错误"), rt::Ok);
+    harness.answer_next(QStringLiteral("年度处理失败"), rt::Ok);
     harness.on_open(QStringLiteral("w_start"), [](rt::Window &w) { w.fireTimer(); });
     harness.start([] { rt::Open(QStringLiteral("w_start")); });
     EXPECT_FALSE(harness.is_open(QStringLiteral("main")));

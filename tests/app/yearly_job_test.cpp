@@ -4,6 +4,7 @@
 
 #include "app/yearly_job.h"
 
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,7 +25,10 @@ protected:
             " ('000004', 'd', '-3', '1990-08-15 00:00:00', '农历', '2026-09-30 00:00:00'),"
             " ('000005', 'e', '45', '1990-04-01 00:00:00', '农历', '2025-05-01 00:00:00'),"
             " ('000006', 'f', '9', NULL, NULL, '2024-01-01 00:00:00'),"
-            " ('000007', 'g', '99', '1899-12-31 00:00:00', '公历', '2024-02-02 00:00:00');");
+            " ('000007', 'g', '99', '1899-12-31 00:00:00', '公历', '2024-02-02 00:00:00'),"
+            " ('000008', 'h', ' 30', NULL, NULL, NULL),"
+            " ('000009', 'i', 'abc', NULL, NULL, NULL),"
+            " ('000010', 'j', '3岁', NULL, NULL, NULL);");
         connect_to();
     }
     QString age(const char *id) const
@@ -46,6 +50,9 @@ protected:
             {"000005", "46", "2026-05-17"},   // lunar, stored in another year: recomputed
             {"000006", "10", "2024-01-01"},   // no birth date: not visited
             {"000007", "100", "2024-02-02"},  // the no-date birth date: not visited
+            {"000008", "31", "<null>"},       // an age with a blank before it is still a number
+            {"000009", "abc", "<null>"},      // no number: left as it is
+            {"000010", "3岁", "<null>"},
         };
         for (const auto &r : rows) {
             SCOPED_TRACE(r.id);
@@ -95,18 +102,38 @@ TEST_F(YearlyJobData, ARunCutOffAnywhereIsRunAgainWithoutRaisingAgesTwice)
     expect_done_once();
 }
 
+// A failed step takes everything back, shows the database's text and then says which step
+// failed, that nothing changed, and what the operator can do.
 TEST_F(YearlyJobData, AFailedStepRollsEverythingBackAndSaysWhy)
 {
-    // The business year cannot be written: the ages must not stay raised without it.
-    rt::sqlca().execute("create trigger no_new_year before update on xtcs begin select raise(abort, 'read only'); end");
-    rt::sqlca().commit();
-    harness.answer_next("数据库错误", rt::Ok);
-    EXPECT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::failed);
-    ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_EQ(harness.boxes()[0].title, "数据库错误");
-    EXPECT_EQ(age("000001"), "30");
-    EXPECT_EQ(birthday("000003"), "<null>");
-    EXPECT_EQ(committed("select current_data from xtcs"), "2025-12-30 00:00:00");
+    struct Case { const char *trigger, *step; bool heldReader; } cases[] = {
+        {"create trigger t before update of nl on sell_user begin select raise(abort, 'read only'); end",
+         "增加会员年龄", false},
+        {"create trigger t before update on xtcs begin select raise(abort, 'read only'); end", "更新营业日期", false},
+        {nullptr, "保存年度处理结果", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        harness.clear_boxes();
+        rt::sqlca().execute("drop trigger if exists t");
+        if (c.trigger) rt::sqlca().execute(c.trigger);
+        rt::sqlca().commit();
+        std::optional<support::HeldReadLock> reader;
+        if (c.heldReader) reader.emplace(harness.database());
+        harness.answer_next("数据库错误", rt::Ok);
+        harness.answer_next("年度处理失败", rt::Ok);
+        EXPECT_EQ(yearly_job_data(QDate(2026, 1, 3)), yearly_outcome::failed);
+        reader.reset();
+        ASSERT_EQ(harness.boxes().size(), 2u);
+        EXPECT_EQ(harness.boxes()[0].title, "数据库错误");
+        EXPECT_EQ(harness.boxes()[1].title, "年度处理失败");
+        EXPECT_TRUE(harness.boxes()[1].text.contains(QString("“%1”").arg(c.step))) << harness.boxes()[1].text.toStdString();
+        EXPECT_TRUE(harness.boxes()[1].text.contains("均未改动"));
+        EXPECT_TRUE(harness.boxes()[1].text.contains("重新登录"));
+        EXPECT_EQ(age("000001"), "30");
+        EXPECT_EQ(birthday("000003"), "<null>");
+        EXPECT_EQ(committed("select current_data from xtcs"), "2025-12-30 00:00:00");
+    }
 }
 
 TEST_F(YearlyJobData, NoMemberWithABirthDateStillMovesTheYear)

@@ -328,7 +328,38 @@ TEST_F(CardWindows, CardParametersSaveTheShopCodeAndBatchWithTheStoredValidity)
     EXPECT_FALSE(harness.is_open("w_setzkcs"));
     EXPECT_EQ(card_key("SHOP_CODE"), "0000001");
     EXPECT_EQ(card_key("BATCH_NO"), "002");
-    EXPECT_EQ(card_key("VAL_DATE"), "1512");
+    // The validity cannot be edited here: it stays as stored.
+    EXPECT_EQ(card_key("VAL_DATE"), "151299");
+}
+
+// A stored value longer than its field is shown cut but never saved cut: a field the operator
+// did not edit keeps (and is checked by) its stored value.
+TEST_F(CardWindows, CardParametersNeverCutAStoredValueTheOperatorDidNotEdit)
+{
+    struct Case {
+        const char *what, *shop, *batch;
+        bool saved;
+        const char *shopAfter, *batchAfter;
+    } cases[] = {
+        {"nothing edited", nullptr, nullptr, false, "00000012", "0012"},
+        {"only the batch edited", nullptr, "003", false, "00000012", "0012"},
+        {"both edited", "0000009", "003", true, "0000009", "003"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_card_section("SHOP_CODE=00000012\r\nBATCH_NO=0012\r\nVAL_DATE=1512\r\n");
+        auto &w = harness.open<w_setzkcs>();
+        EXPECT_EQ(w.sle_1.Text(), "0000001");
+        if (c.shop) w.sle_1.type(c.shop);
+        if (c.batch) w.sle_2.type(c.batch);
+        harness.answer_next(c.saved ? "提示" : "错误", rt::Ok);
+        w.p_2.click();
+        EXPECT_EQ(harness.boxes().back().text, c.saved ? "更改制卡参数设置成功!" : "请检查参数设置!");
+        EXPECT_EQ(card_key("SHOP_CODE"), c.shopAfter);
+        EXPECT_EQ(card_key("BATCH_NO"), c.batchAfter);
+        EXPECT_EQ(card_key("VAL_DATE"), "1512");
+        if (!c.saved) w.p_1.click();
+    }
 }
 
 TEST_F(CardWindows, CardParametersRefuseWrongLengths)

@@ -148,6 +148,35 @@ TEST_F(RWrite, ADataEditIsCommittedBeforeItsSuccessBox)
     EXPECT_EQ(column("dgy"), "小李");
 }
 
+// The staff list shows the member's staff member by the whole name, and a save keeps the
+// stored name unless the operator chose another, also when the name has left the list.
+TEST_F(RWrite, TheStoredStaffNameIsKeptUnlessAnotherIsChosen)
+{
+    rt::sqlca().execute("delete from dgy");
+    rt::sqlca().execute("insert into dgy ( id , dgy ) values ( 1 , '李四' )");
+    rt::sqlca().execute("insert into dgy ( id , dgy ) values ( 2 , '王六' )");
+    rt::sqlca().commit();
+    struct Case { const char *stored, *shown, *choice, *saved; } cases[] = {
+        {"李", "", nullptr, "李"},
+        {"小李", "", nullptr, "小李"},
+        {"李四 ", "李四", nullptr, "李四 "},
+        {"李四", "李四", "王六", "王六"},
+        {"小李", "", "李四", "李四"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored + std::string(" -> ") + c.saved);
+        rt::sqlca().execute("update sell_user set dgy = :d where id = '000123'", {{"d", QString(c.stored)}});
+        rt::sqlca().commit();
+        auto &w = open_loaded("updcard");
+        EXPECT_EQ(w.ddlb_6.Text(), c.shown);
+        if (c.choice) w.ddlb_6.choose(c.choice);
+        harness.answer_next("改写卡信息", rt::Ok);
+        w.p_2.click();
+        EXPECT_EQ(harness.boxes().back().text, "改写卡信息资料成功!");
+        EXPECT_EQ(column("dgy"), c.saved);
+    }
+}
+
 // Enter on the confirm picture takes the same card-number length as a click.
 TEST_F(RWrite, EnterSavesAtTheConfiguredCardLength)
 {

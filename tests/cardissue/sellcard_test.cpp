@@ -493,7 +493,10 @@ TEST_F(SellCard, EnterOrTheRightArrowMovesOnFromTheEntryFields)
         {&w.sle_12, &w.sle_13, 39},
         {&w.sle_4, &w.ddlb_4, 39},
         {&w.ddlb_7, &w.sle_3, 13},
+        {&w.mle_1, &w.p_2, 13},
+        {&w.mle_1, &w.p_2, 39},
     };
+    w.mle_1.type("老顾客");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.from->name().toStdString() + " " + std::to_string(c.key));
         c.from->focus();
@@ -501,6 +504,8 @@ TEST_F(SellCard, EnterOrTheRightArrowMovesOnFromTheEntryFields)
         harness.settle();
         EXPECT_TRUE(c.to->isFocused());
     }
+    // The remarks keep no line break from the key that left them.
+    EXPECT_EQ(w.mle_1.Text(), "老顾客");
     // The card number is left only once it has passed the check.
     w.sle_1.focus();
     harness.press(13);

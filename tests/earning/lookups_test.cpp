@@ -155,12 +155,16 @@ TEST_F(Lookups, LeavingTheAmountFieldConvertsItByTheChosenScheme)
     EXPECT_EQ(w.sle_10.Text(), "10");
     EXPECT_EQ(w.st_9.Text(), "本次积分");
     EXPECT_EQ(w.st_unit.Text(), "分");
-    // A scheme that no longer exists converts to 0.
+    // A chosen scheme that no longer exists: the amount stays and a scheme is asked for.
     set_ini("SHOW", "AutoPointsID", "7");
+    w.st_9.setText("交易金额");
     w.sle_10.setText("");
     w.sle_10.type("50");
+    harness.answer_next("错误！", rt::Ok);
     w.sle_10.leave();
-    EXPECT_EQ(w.sle_10.Text(), "0");
+    EXPECT_EQ(last_box(), "错误！ / 请选择换算方案");
+    EXPECT_EQ(w.sle_10.Text(), "50");
+    EXPECT_EQ(w.st_9.Text(), "交易金额");
     // Scheme 0 is no scheme: the amount stays as typed.
     set_ini("SHOW", "AutoPointsID", "0");
     w.sle_10.setText("");

@@ -193,6 +193,23 @@ TEST_F(Opening, TypedEntryPostsOnlyToTheMemberOfTheLastSuccessfulLoad)
     // Two loads leave each pick list with one entry per row.
     EXPECT_EQ(w.ddlb_1.TotalItems(), 1);
     EXPECT_EQ(w.ddlb_2.TotalItems(), 1);
+
+    // An expired card looked up after a loaded member: the panel is emptied and posting is off.
+    support::member("000003").set("name", "李四").set("valid", QDateTime(QDate(2024, 3, 4), QTime(0, 0))).insert();
+    w.sle_1.setText("");
+    w.sle_1.type("1");
+    w.sle_1.pressEnter();
+    EXPECT_TRUE(entry_enabled(w));
+    harness.answer_next("错误!", rt::Ok);
+    w.sle_1.setText("");
+    w.sle_1.type("3");
+    w.sle_1.pressEnter();
+    EXPECT_EQ(last_box(), "错误! / 该VIP卡已过期!");
+    EXPECT_TRUE(harness.is_open("w_addvalue"));
+    EXPECT_TRUE(entry_disabled(w));
+    EXPECT_TRUE(w.loadedCard().isEmpty());
+    EXPECT_EQ(w.sle_2.Text(), "");
+    EXPECT_EQ(w.sle_8.Text(), "");
 }
 
 TEST_F(Opening, AValidityOfTodayIsValidAndTheDayBeforeIsExpired)

@@ -119,6 +119,33 @@ TEST_F(MemberEditor, ASaveIsCommittedBeforeItsSuccessBox)
     EXPECT_FALSE(harness.is_open("w_updusermsg"));
 }
 
+// The staff list shows the member's staff member by the whole name, and a save keeps the
+// stored name unless the operator chose another, also when the name has left the list.
+TEST_F(MemberEditor, TheStoredStaffNameIsKeptUnlessAnotherIsChosen)
+{
+    run("delete from dgy");
+    run("insert into dgy ( id , dgy ) values ( 1 , '李四' )");
+    run("insert into dgy ( id , dgy ) values ( 2 , '王六' )");
+    struct Case { const char *stored, *shown, *choice, *saved; } cases[] = {
+        {"李", "", nullptr, "李"},
+        {"小李", "", nullptr, "小李"},
+        {"李四 ", "李四", nullptr, "李四 "},
+        {"李四", "李四", "王六", "王六"},
+        {"小李", "", "李四", "李四"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored + std::string(" -> ") + c.saved);
+        run(QString("update sell_user set dgy = '%1' where id = '000123'").arg(c.stored).toUtf8().constData());
+        auto &w = harness.open<w_updusermsg>("000123");
+        EXPECT_EQ(w.ddlb_6.Text(), c.shown);
+        if (c.choice) w.ddlb_6.choose(c.choice);
+        harness.answer_next("提示!", rt::Ok);
+        w.p_2.click();
+        EXPECT_EQ(harness.boxes().back().text, "客户信息修改成功!");
+        EXPECT_EQ(member("dgy"), c.saved);
+    }
+}
+
 TEST_F(MemberEditor, TheExpiryFieldKeepsOrSetsTheStoredDate)
 {
     struct Case { const char *typed; const char *valid; };

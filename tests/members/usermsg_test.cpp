@@ -39,6 +39,21 @@ TEST_F(MemberDetail, ShowsTheMemberAndEmptiesTheHandedCardNumber)
     EXPECT_EQ(vg_cardno, "");
 }
 
+// A figure never recorded shows as an empty field, in the detail window and in the editor.
+TEST_F(MemberDetail, UnrecordedFiguresShowEmpty)
+{
+    support::member("000125").set("jfcs", rt::Value()).set("scye", rt::Value()).set("ye", rt::Value()).insert();
+    auto &w = harness.open<w_usermsg>("000125");
+    EXPECT_EQ(w.sle_7.Text(), "");
+    EXPECT_EQ(w.sle_8.Text(), "");
+    EXPECT_EQ(w.sle_9.Text(), "");
+    w.p_1.click();
+    auto &e = harness.open<w_updusermsg>("000125");
+    EXPECT_EQ(e.sle_7.Text(), "");
+    EXPECT_EQ(e.sle_8.Text(), "");
+    EXPECT_EQ(e.sle_9.Text(), "");
+}
+
 TEST_F(MemberDetail, RefusesAnUnknownNumberAndACardNotInUse)
 {
     support::member("000124").set("bz", 3).insert();
