@@ -254,6 +254,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
 
 private:
     friend struct WindowAccess;
@@ -267,6 +268,7 @@ private:
     bool open_ = false;
     bool closing_ = false;
     bool centered_ = true;
+    bool framePlaced_ = false;
     bool inTimer_ = false;
     double timerSeconds_ = 0;
     QTimer *qtimer_ = nullptr;
