@@ -1,4 +1,5 @@
 #include "runtime/application.h"
+#include "support/harness.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -9,6 +10,7 @@
 // The message boxes' buttons and the calendar read in the operator's language.
 TEST(StandardTexts, BoxButtonsAndCalendarReadChinese)
 {
+    support::app();
     ASSERT_TRUE(rt::useChineseStandardTexts()) << "Qt's Chinese texts are not installed";
     QMessageBox box;
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
@@ -21,3 +23,4 @@ TEST(StandardTexts, BoxButtonsAndCalendarReadChinese)
     QCalendarWidget calendar;
     EXPECT_EQ(calendar.locale().monthName(1), QStringLiteral("一月"));
 }
+
