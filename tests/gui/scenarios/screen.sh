@@ -43,9 +43,7 @@ screen_login() { # ms
   taps "$1" Return
   tap_text "$1" 407362
   taps "$1" Return Return
-  # A search that meets the login window while it goes away finds nothing: search again.
-  main=$(window_named "会员积分管理系统 V3.0") || true
-  [ -n "$main" ] || main=$(window_named "会员积分管理系统 V3.0") || true
+  main=$(window_named "会员积分管理系统 V3.0") || fail "main did not open after the login"
   [ -n "$main" ] || fail "main did not open after the login"
   echo "$main"
 }
