@@ -67,8 +67,8 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
             .backColor(kBack),
         field(RT_CONTROL(sle_16), 521, 1164, 571, 100),
         caption(RT_CONTROL(st_21), 123, 1172, 306, 108, "开卡日期"),
-        RT_CONTROL(p_6).at(1330, 1152, 686, 136).picture(QStringLiteral("image\\flashbr.gif")).naturalSize(),
-        RT_CONTROL(p_4).at(1179, 1140, 155, 136).picture(QStringLiteral("image\\lcake.gif")).naturalSize(),
+        RT_CONTROL(p_6).at(1330, 1152, 686, 136).picture(QStringLiteral("image\\flashbr.gif")),
+        RT_CONTROL(p_4).at(1179, 1140, 155, 136).picture(QStringLiteral("image\\lcake.gif")),
         RT_CONTROL(p_3).at(974, 1776, 96, 80).picture(QStringLiteral("image\\clear.gif")),
         RT_CONTROL(p_5).at(2025, 1772, 96, 80).picture(setup),
         RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).font(arial9).textColor(kWindowText).allowEdit().vScroll()

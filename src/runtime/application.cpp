@@ -6,6 +6,9 @@
 #include "runtime/window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <algorithm>
 
 namespace rt {
@@ -23,8 +26,26 @@ void Application::start(const std::function<void()> &openScript)
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false); // the run-end rule below decides
     Keyboard::install();
+    useChineseStandardTexts();
     ScriptScope scope;
     if (openScript) runNamedScript(QStringLiteral("application.open"), openScript);
+}
+
+bool useChineseStandardTexts()
+{
+    static QTranslator *translator = nullptr;
+    if (translator || !QCoreApplication::instance()) return translator != nullptr;
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    auto *t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
 }
 
 namespace {

@@ -90,6 +90,11 @@ using ScriptErrorHandler = std::function<void(const QString &script, const QStri
 ScriptErrorHandler setScriptErrorHandler(ScriptErrorHandler handler);
 void reportScriptError(const QString &script, const QString &error);
 
+// The standard dialogs (files, folders, the calendar) and the message boxes' buttons speak the
+// operator's language: Qt's own Chinese texts and the Chinese calendar names. Done by start();
+// returns false when the installed Qt carries no Chinese texts.
+bool useChineseStandardTexts();
+
 // Runs `body` as the script `name`: within a ScriptScope, its uncaught errors reported.
 // Returns false when the script ended on an error.
 bool runNamedScript(const QString &name, const std::function<void()> &body);

@@ -62,7 +62,12 @@ void Control::applyColors()
     QPalette p = w->palette();
     const QColor text = colorFromLong(textColor_);
     if (text.isValid())
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, text);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            p.setColor(QPalette::Active, role, text);
+            p.setColor(QPalette::Inactive, role, text);
+            // A disabled control keeps the grey text that tells it cannot be used.
+            p.setColor(QPalette::Disabled, role, QApplication::palette().color(QPalette::Disabled, role));
+        }
     const QColor back = colorFromLong(backColor_);
     if (back.isValid()) {
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) p.setColor(role, back);
@@ -149,12 +154,17 @@ void Control::leave()
     leaving();
 }
 
-void Control::lostFocus()
+void Control::lostFocus(Qt::FocusReason reason)
 {
     Window *w = parentWindow();
     if (w && !w->isOpen()) return;
+    // A box or window that a running script opens takes the focus without the operator
+    // leaving the field: the field's change is not yet done (its modified event comes when
+    // the operator leaves it or presses Enter).
+    const bool byScriptWindow =
+        reason == Qt::ActiveWindowFocusReason && Application::instance().scriptDepth() > 0;
     ScriptScope scope;
-    leaving();
+    if (!byScriptWindow) leaving();
     fire("losefocus", onLoseFocus);
 }
 

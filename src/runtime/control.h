@@ -101,7 +101,7 @@ public:
 
 protected:
     void gotFocus();
-    void lostFocus();
+    void lostFocus(Qt::FocusReason reason = Qt::OtherFocusReason);
     // Runs before the lose-focus script (an edit fires its modified event here).
     virtual void leaving() {}
     // Runs the key scripts for a key press; returns true when the control should not go on
@@ -146,7 +146,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override
     {
         W::focusOutEvent(e);
-        if (e->reason() != Qt::PopupFocusReason) lostFocus();
+        if (e->reason() != Qt::PopupFocusReason) lostFocus(e->reason());
     }
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -173,7 +173,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override
     {
         W::focusOutEvent(e);
-        if (e->reason() != Qt::PopupFocusReason) lostFocus();
+        if (e->reason() != Qt::PopupFocusReason) lostFocus(e->reason());
     }
     void keyPressEvent(QKeyEvent *e) override
     {

@@ -1,10 +1,20 @@
 #include "runtime/keyboard.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 #include <set>
+#include <vector>
+
+#if defined(RT_HAVE_XCB) && __has_include(<QtGui/qguiapplication_platform.h>)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#define RT_KEYBOARD_X11 1
+#endif
 
 namespace rt {
 
@@ -22,19 +32,129 @@ std::function<bool(int)> &query()
     return q;
 }
 
+// X key symbols of each key number the scripts ask about (main keyboard and keypad).
+std::vector<unsigned> keysymsOf(int vk)
+{
+    switch (vk) {
+    case KeyBack: return {0xff08};
+    case KeyTab: return {0xff09, 0xfe20};
+    case KeyEnter: return {0xff0d, 0xff8d};
+    case KeyShift: return {0xffe1, 0xffe2};
+    case KeyControl: return {0xffe3, 0xffe4};
+    case KeyAlt: return {0xffe9, 0xffea};
+    case KeyEscape: return {0xff1b};
+    case KeySpaceBar: return {0x20};
+    case KeyPageUp: return {0xff55, 0xff9a};
+    case KeyPageDown: return {0xff56, 0xff9b};
+    case KeyEnd: return {0xff57, 0xff9c};
+    case KeyHome: return {0xff50, 0xff95};
+    case KeyLeftArrow: return {0xff51, 0xff96};
+    case KeyUpArrow: return {0xff52, 0xff97};
+    case KeyRightArrow: return {0xff53, 0xff98};
+    case KeyDownArrow: return {0xff54, 0xff99};
+    case KeyInsert: return {0xff63, 0xff9e};
+    case KeyDelete: return {0xffff, 0xff9f};
+    default: break;
+    }
+    if (vk >= Key0 && vk < Key0 + 10) return {unsigned(0x30 + vk - Key0), unsigned(0xffb0 + vk - Key0)};
+    if (vk >= KeyA && vk < KeyA + 26) return {unsigned(0x61 + vk - KeyA), unsigned(0x41 + vk - KeyA)};
+    if (vk >= KeyF1 && vk < KeyF1 + 12) return {unsigned(0xffbe + vk - KeyF1)};
+    return {};
+}
+
+// Whether the key is down on the keyboard itself at this moment; nothing when the display
+// cannot say (no X display, as in the headless tests).
+std::optional<bool> physicallyDown(int vk)
+{
+#ifdef RT_KEYBOARD_X11
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c) return std::nullopt;
+    static std::vector<std::vector<unsigned>> codes; // key codes of each key number
+    if (codes.empty()) {
+        codes.resize(256);
+        const xcb_setup_t *setup = xcb_get_setup(c);
+        const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+        auto *reply = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr);
+        if (!reply) return std::nullopt;
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
+        const int per = reply->keysyms_per_keycode;
+        for (int vk = 1; vk < 256; ++vk)
+            for (unsigned sym : keysymsOf(vk))
+                for (int i = 0; i < count; ++i)
+                    for (int j = 0; j < per && j < 2; ++j)
+                        if (syms[i * per + j] == sym) codes[vk].push_back(unsigned(first + i));
+        free(reply);
+    }
+    if (vk <= 0 || vk >= 256 || codes[vk].empty()) return std::nullopt;
+    auto *keys = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);
+    if (!keys) return std::nullopt;
+    bool down = false;
+    for (unsigned code : codes[vk])
+        if (keys->keys[code / 8] & (1u << (code % 8))) down = true;
+    free(keys);
+    return down;
+#else
+    Q_UNUSED(vk);
+    return std::nullopt;
+#endif
+}
+
+// A release can reach no window of the program: it comes after the window that had the focus
+// closed on the press (a box answered with Enter), or while a box blocks that window. Before the
+// program acts on the next key, click or window change, every key it still holds that is up on
+// the keyboard is let go, so no key acts twice or stays held.
+void forgetReleasedKeys(int exceptKey)
+{
+    std::vector<int> stale;
+    for (int vk : held())
+        if (vk != exceptKey && physicallyDown(vk) == false) stale.push_back(vk);
+    for (int vk : stale) held().erase(vk);
+}
+
+// The modifier keys are held exactly as a spontaneous input event says.
+void followModifiers(Qt::KeyboardModifiers m, int exceptKey)
+{
+    const std::pair<int, Qt::KeyboardModifier> mods[] = {
+        {KeyShift, Qt::ShiftModifier}, {KeyControl, Qt::ControlModifier}, {KeyAlt, Qt::AltModifier}};
+    for (auto [vk, mod] : mods)
+        if (vk != exceptKey) Keyboard::setDown(vk, m.testFlag(mod));
+}
+
 struct KeyTracker : QObject {
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
             auto *k = static_cast<QKeyEvent *>(e);
             // A key event travels on to the parents when a control ignores it; seeing it again
             // changes nothing, nor do repeats.
             if (!k->isAutoRepeat()) {
                 const int vk = virtualKey(k->key());
+                if (e->spontaneous() && o->isWindowType()) {
+                    forgetReleasedKeys(vk);
+                    followModifiers(k->modifiers(), vk);
+                }
                 if (vk) Keyboard::setDown(vk, e->type() == QEvent::KeyPress);
             }
-        } else if (e->type() == QEvent::ApplicationDeactivate) {
+            break;
+        }
+        case QEvent::MouseButtonPress:
+            if (e->spontaneous() && o->isWindowType()) {
+                forgetReleasedKeys(0);
+                followModifiers(static_cast<QMouseEvent *>(e)->modifiers(), 0);
+            }
+            break;
+        case QEvent::WindowActivate:
+            if (o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()) forgetReleasedKeys(0);
+            break;
+        case QEvent::ApplicationDeactivate:
             Keyboard::releaseAll();
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(o, e);
     }

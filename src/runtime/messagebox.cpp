@@ -1,6 +1,8 @@
 #include "runtime/messagebox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <vector>
@@ -23,6 +25,16 @@ std::vector<QMessageBox::StandardButton> buttonsOf(Buttons b)
     return {QMessageBox::Ok};
 }
 
+// The box is wide enough for its whole title beside the title bar's icon and close button.
+void widenForTitle(QMessageBox &box, const QString &title)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid) return;
+    const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 int showRealBox(const QString &title, const QString &text, Icon icon, Buttons buttons, int defaultButton)
 {
     QMessageBox box;
@@ -41,6 +53,7 @@ int showRealBox(const QString &title, const QString &text, Icon icon, Buttons bu
     box.setStandardButtons(set);
     if (defaultButton >= 1 && defaultButton <= int(list.size()))
         box.setDefaultButton(list[size_t(defaultButton - 1)]);
+    widenForTitle(box, title);
     const auto pressed = QMessageBox::StandardButton(box.exec());
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == pressed) return int(i + 1);

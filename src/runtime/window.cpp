@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMoveEvent>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -87,8 +88,13 @@ struct WindowAccess {
 Window::Window(WindowKind kind, QWidget *parent) : QWidget(parent), kind_(kind)
 {
     if (kind != WindowKind::Child) {
-        setWindowFlags(kind == WindowKind::Response ? (Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-                                                    : Qt::Window);
+        // A title bar with the control menu and the close box; an independent window can be
+        // minimised. No window is maximised or resized by the operator: its controls are laid
+        // out for its size.
+        const Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                      | Qt::WindowCloseButtonHint;
+        setWindowFlags(kind == WindowKind::Response ? (Qt::Dialog | frame)
+                                                    : (Qt::Window | frame | Qt::WindowMinimizeButtonHint));
         if (kind == WindowKind::Response) setWindowModality(Qt::ApplicationModal);
     }
     qtimer_ = new QTimer(this);
@@ -502,6 +508,44 @@ void setWindowOpenedHook(WindowOpenedHook hook) { openedHook() = std::move(hook)
 
 namespace {
 
+// The frame the window manager draws around a window (title bar and borders), as last seen.
+QMargins &knownFrame()
+{
+    static QMargins m;
+    return m;
+}
+
+// Centres the window with its frame on the screen; a window taller or wider than the screen
+// keeps its title bar on it.
+void placeCentred(QWidget *w)
+{
+    const QSize screen = screenSize();
+    if (!screen.isValid()) return;
+    const QMargins f = knownFrame();
+    const int width = w->width() + f.left() + f.right(), height = w->height() + f.top() + f.bottom();
+    w->move(std::max(0, (screen.width() - width) / 2), std::max(0, (screen.height() - height) / 2));
+}
+
+} // namespace
+
+void Window::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    if (!isWindow() || !isVisible()) return;
+    const QRect outer = frameGeometry(), inner = geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (frame.isNull()) return;
+    knownFrame() = frame;
+    // Once its frame is known, a window opened before any frame was seen is centred again.
+    if (!framePlaced_) {
+        framePlaced_ = true;
+        placeCentred(this);
+    }
+}
+
+namespace {
+
 Window *openImpl(const QString &name, const QString *parm, Window *parent)
 {
     ScriptScope scope;
@@ -525,21 +569,13 @@ Window *openImpl(const QString &name, const QString *parm, Window *parent)
     }
     WindowAccess::opening(w, it->second.name, parm ? *parm : QString());
     Application::instance().windowOpened(w);
-    if (w->kind() != WindowKind::Child) {
-        const QSize screen = screenSize();
-        if (screen.isValid()) w->move((screen.width() - w->width()) / 2, (screen.height() - w->height()) / 2);
-    }
+    if (w->kind() != WindowKind::Child) placeCentred(w);
     WindowAccess::runOpen(w);
     if (!w->isOpen()) {
         if (openedHook()) openedHook()(*w);
         return w;
     }
-    // A main or popup window opened from a response window runs beside it: as the response
-    // window's own window it takes input while the response window stays open.
-    if (parent && parent->window()->isModal() && (w->kind() == WindowKind::Main || w->kind() == WindowKind::Popup)) {
-        w->winId();
-        if (QWindow *opener = parent->window()->windowHandle()) w->windowHandle()->setTransientParent(opener);
-    }
+    if (w->kind() != WindowKind::Child) w->setFixedSize(w->size());
     w->show();
     w->activateWindow();
     if (openedHook() && openedHook()(*w)) return w;

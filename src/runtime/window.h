@@ -277,6 +277,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
 
 private:
     friend struct WindowAccess;
@@ -291,6 +292,7 @@ private:
     bool open_ = false;
     bool closing_ = false;
     bool centered_ = true;
+    bool framePlaced_ = false;
     bool inTimer_ = false;
     double timerSeconds_ = 0;
     QTimer *qtimer_ = nullptr;

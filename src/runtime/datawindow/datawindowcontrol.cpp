@@ -6,6 +6,7 @@
 #include "runtime/messagebox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -323,8 +324,31 @@ void DataWindowControl::keyPressEvent(QKeyEvent *e)
         ScrollToRow(std::max<long>(1, GetRow() - visibleRows()));
         return;
     default:
+        // A typed character goes into the current cell: it opens there as a click would.
+        if (!editor_ && !e->text().isEmpty() && e->text().at(0).isPrint() && GetRow() >= 1
+            && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (editableColumnObject(GetColumn()) < 0) moveToNextColumn();
+            else openEditor(GetRow(), GetColumn());
+            if (editor_) {
+                QKeyEvent again(e->type(), e->key(), e->modifiers(), e->text());
+                QCoreApplication::sendEvent(editor_, &again);
+                return;
+            }
+        }
         QAbstractScrollArea::keyPressEvent(e);
     }
+}
+
+bool DataWindowControl::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == editor_ && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            pressTab();
+            return true;
+        }
+    }
+    return ControlOf<QAbstractScrollArea>::eventFilter(o, e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -365,6 +389,7 @@ void DataWindowControl::openEditor(long row, int column)
         w = edit;
     }
     w->setGeometry(objectRect(o, row));
+    w->installEventFilter(this);
     w->show();
     w->setFocus();
     editor_ = w;

@@ -94,6 +94,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // Tab in an open cell moves to the next column, as it does on the grid itself.
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     int headerHeight() const;
