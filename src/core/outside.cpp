@@ -1,8 +1,9 @@
 #include "core/outside.h"
 
+#include <stdexcept>
+
 #include "core/globals.h"
 #include "core/string_cipher.h"
-#include "sms/gateway_client.h"
 #include "runtime/functions.h"
 #include "runtime/profile.h"
 
@@ -73,14 +74,27 @@ Binding<CipherLibrary> &cipher() { static Binding<CipherLibrary> b; return b; }
 // settings name.
 IccardLibrary &iccard_lib() { return iccard().get([] { return reader::serial_iccard(); }); }
 Ghc715Library &ghc715_lib() { return ghc715().get([] { return reader::serial_ghc715(); }); }
-// The gateway without a provided library: the HTTP client (sms/gateway_client.h).
-MsdpLibrary &msdp_lib() { return msdp().get([] { return make_gateway_client(); }); }
+// The gateway without a provided library: the one the SMS subsystem sets when the program
+// loads (its HTTP client).
+std::function<std::unique_ptr<MsdpLibrary>()> &default_msdp()
+{
+    static std::function<std::unique_ptr<MsdpLibrary>()> f;
+    return f;
+}
+MsdpLibrary &msdp_lib()
+{
+    return msdp().get([] {
+        if (!default_msdp()) throw std::logic_error("no SMS gateway client is linked into the program");
+        return default_msdp()();
+    });
+}
 
 } // namespace
 
 void provide_iccard(std::function<std::unique_ptr<IccardLibrary>()> f) { iccard().provide(std::move(f)); }
 void provide_ghc715(std::function<std::unique_ptr<Ghc715Library>()> f) { ghc715().provide(std::move(f)); }
 void provide_msdp(std::function<std::unique_ptr<MsdpLibrary>()> f) { msdp().provide(std::move(f)); }
+void set_default_msdp(std::function<std::unique_ptr<MsdpLibrary>()> f) { default_msdp() = std::move(f); }
 void provide_cipher(std::function<std::unique_ptr<CipherLibrary>()> f) { cipher().provide(std::move(f)); }
 
 short init_com(const QString &sett) { return iccard_lib().Init_com(sett); }

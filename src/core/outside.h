@@ -62,6 +62,9 @@ public:
     virtual long SkCheckContent(const QString &amsg, QString &aerrortext) = 0;
 };
 void provide_msdp(std::function<std::unique_ptr<MsdpLibrary>()> factory);
+// The gateway used when none is provided; the SMS subsystem sets its HTTP client here when the
+// program loads.
+void set_default_msdp(std::function<std::unique_ptr<MsdpLibrary>()> factory);
 
 long skinit(const QString &ahost, const QString &auser, const QString &apass, long aproxymode,
             const QString &aproxyhost, long aproxyport, const QString &aproxyuser,

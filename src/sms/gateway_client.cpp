@@ -245,3 +245,8 @@ std::unique_ptr<MsdpLibrary> make_gateway_client(int wait_ms)
 {
     return std::make_unique<GatewayClient>(wait_ms);
 }
+
+namespace {
+// The program's gateway is this client unless a test provides another.
+const bool kDefaultGateway = (set_default_msdp([] { return make_gateway_client(); }), true);
+} // namespace

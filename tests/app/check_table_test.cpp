@@ -161,7 +161,7 @@ TEST_F(CheckTable, TheLoginSavesTheUpgradeBeforeItWaits)
     make_old_database(file);
     harness.open<w_login>();
     EXPECT_TRUE(harness.boxes().empty());
-    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "22");
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "23");
     EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
 }
 

@@ -114,6 +114,7 @@ TEST_F(BirthdayTest, ALunarBirthdayInJanuaryIsListed)
     harness.set_today(QDate(2013, 1, 8));
     member("000001", "农历", "0", "0", 0, "1980-12-01", "农历", "2014-01-01");
     member("000002", "公历", "0", "0", 0, "1980-01-12", "公历", "2013-01-12");
+    rt::sqlca().commit();
     ins_shengritmp(7);
     EXPECT_EQ(committed("select group_concat(name || ':' || syts, ',') from (select * from shengri_tmp order by id)"),
               "农历:4,公历:4");

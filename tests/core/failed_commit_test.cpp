@@ -245,7 +245,10 @@ TEST_F(FailedCommit, NoSaveTellsASuccessOrLeavesWorkPending)
          }},
         {"yearly job",
          [](FailedCommit &, support::Harness &) {},
-         [](support::Harness &) { EXPECT_EQ(yearly_job_data(rt::today()), yearly_outcome::failed); }},
+         [](support::Harness &h) {
+             h.answer_next("年度处理失败", rt::Ok);   // which step failed, and what to do
+             EXPECT_EQ(yearly_job_data(rt::today()), yearly_outcome::failed);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
