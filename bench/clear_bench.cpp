@@ -4,6 +4,7 @@
 // three times; the best time of each is printed.
 //   clear_bench [members]
 // Prints members=, journal_rows=, ms= and bare_ms=.
+#include "bench_db.h"
 #include "cardmgmt/points_clearing.h"
 #include "runtime/transaction.h"
 
@@ -17,21 +18,7 @@
 
 namespace {
 
-// The delivered schema, one statement a line.
-QString readSchema()
-{
-    QFile f(QStringLiteral(POINTS_SOURCE_DIR "/resources/schema.sql"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void must(rt::Transaction &t, const QString &sql)
-{
-    t.execute(sql);
-    if (t.sqlcode != 0) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(t.sqlerrtext));
-        std::exit(1);
-    }
-}
+using bench::must;
 
 void must(sqlite3 *db, const char *sql)
 {
@@ -69,7 +56,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "connect: %s\n", qPrintable(sqlca.sqlerrtext));
         return 1;
     }
-    for (const QString &stmt : readSchema().split(u'\n', Qt::SkipEmptyParts))
+    for (const QString &stmt : bench::readSchema().split(u'\n', Qt::SkipEmptyParts))
         // Tables only: creating a table with money columns adds their rounding triggers.
         if (stmt.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) must(sqlca, stmt);
     must(sqlca, QStringLiteral(

@@ -2,6 +2,7 @@
 // 1,000,000) and members, opens the main window offscreen as after a login, and measures its
 // refresh as the timer runs it when a business window has left its result word. Prints one
 // figure a line.
+#include "bench_db.h"
 #include "core/globals.h"
 #include "mainwindow/main_figures.h"
 #include "runtime/application.h"
@@ -25,18 +26,8 @@
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void exec(QSqlQuery &q, const QString &sql)
-{
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        std::exit(1);
-    }
-}
+using bench::exec;
+using bench::msSince;
 
 // The delivered schema and rows, members with birthdays through the year, and journal rows
 // spread over the two years up to today under four operators.
@@ -49,21 +40,7 @@ void build(const QString &path, long rows)
         QSqlQuery q(db);
         exec(q, QStringLiteral("PRAGMA journal_mode=OFF"));
         exec(q, QStringLiteral("PRAGMA synchronous=OFF"));
-        for (const char *script : {"/resources/schema.sql", "/resources/seed.sql"}) {
-            QFile f(QStringLiteral(POINTS_SOURCE_DIR) + QString::fromUtf8(script));
-            if (!f.open(QIODevice::ReadOnly)) { std::fprintf(stderr, "missing %s\n", script); std::exit(1); }
-            QString statement;
-            QTextStream in(&f);
-            while (!in.atEnd()) {
-                const QString line = in.readLine();
-                if (line.trimmed().startsWith(QStringLiteral("--")) || line.trimmed().isEmpty()) continue;
-                statement += line + u'\n';
-                if (line.trimmed().endsWith(u';')) {
-                    exec(q, statement);
-                    statement.clear();
-                }
-            }
-        }
+        bench::runDeliveredScripts(q);
         exec(q, QStringLiteral("BEGIN"));
         const long members = std::max(1L, rows / 50);
         exec(q, QStringLiteral(

@@ -2,6 +2,7 @@
 // on a journal of 1,000,000 rows, beside a bare UPDATE + INSERT + COMMIT on the same database.
 //   post_bench [postings]
 // Prints postings_per_s= and bare_per_s=.
+#include "bench_db.h"
 #include "earning/add_points.h"
 #include "runtime/transaction.h"
 
@@ -14,21 +15,7 @@
 
 namespace {
 
-// The delivered schema, one statement a line.
-QString readSchema()
-{
-    QFile f(QStringLiteral(POINTS_SOURCE_DIR "/resources/schema.sql"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void must(rt::Transaction &t, const QString &sql)
-{
-    t.execute(sql);
-    if (t.sqlcode != 0) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(t.sqlerrtext));
-        std::exit(1);
-    }
-}
+using bench::must;
 
 } // namespace
 
@@ -48,7 +35,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "connect: %s\n", qPrintable(sqlca.sqlerrtext));
         return 1;
     }
-    for (const QString &stmt : readSchema().split(u'\n', Qt::SkipEmptyParts))
+    for (const QString &stmt : bench::readSchema().split(u'\n', Qt::SkipEmptyParts))
         // Tables only: creating a table with money columns adds their rounding triggers.
         if (stmt.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) must(sqlca, stmt);
     must(sqlca, QStringLiteral("insert into sell_user (id, name, dw, jfcs, scye, ye, bz) values ('000001', '张三', '百货公司', 0, 0, 0, 0)"));

@@ -1,6 +1,7 @@
 // Query window benchmark: 100,000 members and 1,000,000 journal rows (the arguments change
 // both), then the query window's list of all cards and its points-per-card run over the whole
 // journal, each beside the bare SQL of the same work. Prints one figure a line.
+#include "bench_db.h"
 #include "core/globals.h"
 #include "query/w_query.h"
 #include "runtime/application.h"
@@ -23,18 +24,8 @@
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void exec(QSqlQuery &q, const QString &sql)
-{
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
-        std::exit(1);
-    }
-}
+using bench::exec;
+using bench::msSince;
 
 // The delivered schema and rows, `members` cards and `rows` journal rows over the two years
 // up to 2012-12-31, spread over the cards.
@@ -47,21 +38,7 @@ void build(const QString &path, long members, long rows)
         QSqlQuery q(db);
         exec(q, QStringLiteral("PRAGMA journal_mode=OFF"));
         exec(q, QStringLiteral("PRAGMA synchronous=OFF"));
-        for (const char *script : {"/resources/schema.sql", "/resources/seed.sql"}) {
-            QFile f(QStringLiteral(POINTS_SOURCE_DIR) + QString::fromUtf8(script));
-            if (!f.open(QIODevice::ReadOnly)) { std::fprintf(stderr, "missing %s\n", script); std::exit(1); }
-            QString statement;
-            QTextStream in(&f);
-            while (!in.atEnd()) {
-                const QString line = in.readLine();
-                if (line.trimmed().startsWith(QStringLiteral("--")) || line.trimmed().isEmpty()) continue;
-                statement += line + u'\n';
-                if (line.trimmed().endsWith(u';')) {
-                    exec(q, statement);
-                    statement.clear();
-                }
-            }
-        }
+        bench::runDeliveredScripts(q);
         exec(q, QStringLiteral("BEGIN"));
         exec(q, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                "INSERT INTO sell_user (id, name, xb, shouji, gddh, shengri, srlx, jfcs, scye, ye, bz, khrq, valid) "

@@ -3,6 +3,7 @@
 // same file.
 //   start_check_bench [journal_rows]
 // Prints journal_rows=, file_mb=, start_check_s= and bare_quick_check_s= (each the best of three).
+#include "bench_db.h"
 #include "app/database_check.h"
 #include "runtime/transaction.h"
 
@@ -16,12 +17,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QString readSchema()
-{
-    QFile f(QStringLiteral(POINTS_SOURCE_DIR "/resources/schema.sql"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 void must(sqlite3 *db, const QString &sql)
 {
@@ -54,7 +49,7 @@ int main(int argc, char **argv)
     const QString file = dir.filePath(QStringLiteral("points"));
     sqlite3 *db = nullptr;
     if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) return 1;
-    must(db, readSchema());
+    must(db, bench::readSchema());
     must(db, QStringLiteral("BEGIN"));
     must(db, QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "

@@ -1,0 +1,66 @@
+#pragma once
+// What the benchmarks share: the clock, and the delivered schema and rows.
+#include "runtime/transaction.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QTextStream>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace bench {
+
+inline double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The delivered schema, one statement a line.
+inline QString readSchema()
+{
+    QFile f(QStringLiteral(POINTS_SOURCE_DIR "/resources/schema.sql"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// Runs a statement of a benchmark's set-up; a failure ends the benchmark.
+inline void exec(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(sql.left(80)), qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+}
+
+inline void must(rt::Transaction &t, const QString &sql)
+{
+    t.execute(sql);
+    if (t.sqlcode != 0) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(t.sqlerrtext));
+        std::exit(1);
+    }
+}
+
+// The delivered schema and seed rows, statement by statement.
+inline void runDeliveredScripts(QSqlQuery &q)
+{
+    for (const char *script : {"/resources/schema.sql", "/resources/seed.sql"}) {
+        QFile f(QStringLiteral(POINTS_SOURCE_DIR) + QString::fromUtf8(script));
+        if (!f.open(QIODevice::ReadOnly)) { std::fprintf(stderr, "missing %s\n", script); std::exit(1); }
+        QString statement;
+        QTextStream in(&f);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.trimmed().startsWith(QStringLiteral("--")) || line.trimmed().isEmpty()) continue;
+            statement += line + u'\n';
+            if (line.trimmed().endsWith(u';')) {
+                exec(q, statement);
+                statement.clear();
+            }
+        }
+    }
+}
+
+} // namespace bench
