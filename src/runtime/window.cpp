@@ -136,7 +136,10 @@ void Window::scaleBy(double ratio)
     hide();
     const int borderW = frameGeometry().width() - width();
     const int borderH = frameGeometry().height() - height();
-    resize(int((frameGeometry().width() - borderW) * ratio), int((frameGeometry().height() - borderH) * ratio));
+    const QSize scaled(int((frameGeometry().width() - borderW) * ratio), int((frameGeometry().height() - borderH) * ratio));
+    // A window the operator cannot resize keeps its fixed size, now the scaled one.
+    if (minimumSize() == maximumSize()) setFixedSize(scaled);
+    else resize(scaled);
     for (Control *c : controls_) {
         QWidget *w = c->widget();
         const QRect g = w->geometry();

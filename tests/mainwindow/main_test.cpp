@@ -400,11 +400,17 @@ TEST_F(MainTest, ResizingScalesByTheSmallerScreenRatio)
         SCOPED_TRACE(c.width);
         main &w = open_main();
         const QRect before = w.p_4.widget()->geometry();
+        const QRect gridBefore = w.dw_1.widget()->geometry();
+        const QSize windowBefore = w.size();
         harness.set_screen(c.width, c.height);
         EXPECT_EQ(w.rsize_control(), 0);
         const QRect after = w.p_4.widget()->geometry();
         EXPECT_EQ(after.width(), int(before.width() * c.ratio));
         EXPECT_EQ(after.x(), int(before.x() * c.ratio));
+        // The journal grid scales with the rest.
+        EXPECT_EQ(w.dw_1.widget()->geometry().width(), int(gridBefore.width() * c.ratio));
+        EXPECT_EQ(w.dw_1.widget()->geometry().height(), int(gridBefore.height() * c.ratio));
+        EXPECT_EQ(w.size(), QSize(int(windowBefore.width() * c.ratio), int(windowBefore.height() * c.ratio)));
         harness.set_screen(1024, 768);
         rt::Close(&w);
     }

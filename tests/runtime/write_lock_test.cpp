@@ -19,6 +19,8 @@ class WriteLock : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The program's own wait, whatever a test before this one set.
+        Transaction::setBusyWaitMs(Transaction::kDefaultBusyWaitMs);
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("points"));
         sqlite3 *db = nullptr;
@@ -34,6 +36,7 @@ protected:
     void TearDown() override
     {
         if (other) sqlite3_close(other);
+        Transaction::setBusyWaitMs(Transaction::kDefaultBusyWaitMs);
     }
 
     // Another program that takes the file's write lock and keeps it.
