@@ -41,8 +41,9 @@ TEST_F(Settings, BackupsMadeWhileAnotherProgramPostsAreEachConsistent)
         EXPECT_EQ(settingstest::inconsistency(file), "");
         journals << value_in(file, "select count(*) from lsz");
     }
-    // Each copy caught the other program further on.
-    for (int i = 1; i < journals.size(); ++i) EXPECT_LT(journals[i - 1].toLong(), journals[i].toLong()) << i;
+    // Each copy holds the other program's postings up to its own moment: never fewer than the
+    // copy before it (the other program may not have posted in between).
+    for (int i = 1; i < journals.size(); ++i) EXPECT_LE(journals[i - 1].toLong(), journals[i].toLong()) << i;
 }
 
 class RestoreCut : public Settings {
