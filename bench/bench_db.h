@@ -43,9 +43,12 @@ inline void must(rt::Transaction &t, const QString &sql)
     }
 }
 
-// The delivered schema and seed rows, statement by statement.
+// The delivered schema and seed rows, statement by statement, into a database being set up
+// (without a rollback journal or syncing: a set-up cut short is simply made again).
 inline void runDeliveredScripts(QSqlQuery &q)
 {
+    exec(q, QStringLiteral("PRAGMA journal_mode=OFF"));
+    exec(q, QStringLiteral("PRAGMA synchronous=OFF"));
     for (const char *script : {"/resources/schema.sql", "/resources/seed.sql"}) {
         QFile f(QStringLiteral(POINTS_SOURCE_DIR) + QString::fromUtf8(script));
         if (!f.open(QIODevice::ReadOnly)) { std::fprintf(stderr, "missing %s\n", script); std::exit(1); }
@@ -61,6 +64,24 @@ inline void runDeliveredScripts(QSqlQuery &q)
             }
         }
     }
+}
+
+// Connects sqlca to a new database file holding the delivered tables (their money triggers
+// included); a failure ends the benchmark.
+inline void connectToNewDatabase(const QString &file)
+{
+    QFile(file).open(QIODevice::WriteOnly);
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.database = file;
+    sqlca.autocommit = false;
+    sqlca.connect();
+    if (sqlca.sqlcode != 0) {
+        std::fprintf(stderr, "connect: %s\n", qPrintable(sqlca.sqlerrtext));
+        std::exit(1);
+    }
+    for (const QString &stmt : readSchema().split(u'\n', Qt::SkipEmptyParts))
+        // Tables only: creating a table with money columns adds their rounding triggers.
+        if (stmt.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) must(sqlca, stmt);
 }
 
 } // namespace bench

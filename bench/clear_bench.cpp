@@ -46,19 +46,8 @@ int main(int argc, char **argv)
     const int members = argc > 1 ? std::atoi(argv[1]) : 100000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("points"));
-    QFile(file).open(QIODevice::WriteOnly);
-
+    bench::connectToNewDatabase(file);
     rt::Transaction &sqlca = rt::sqlca();
-    sqlca.database = file;
-    sqlca.autocommit = false;
-    sqlca.connect();
-    if (sqlca.sqlcode != 0) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(sqlca.sqlerrtext));
-        return 1;
-    }
-    for (const QString &stmt : bench::readSchema().split(u'\n', Qt::SkipEmptyParts))
-        // Tables only: creating a table with money columns adds their rounding triggers.
-        if (stmt.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) must(sqlca, stmt);
     must(sqlca, QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
         "INSERT INTO sell_user (id, name, xb, dw, jfcs, scye, ye, khrq, scfsrq, bz) "

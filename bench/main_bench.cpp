@@ -38,8 +38,6 @@ void build(const QString &path, long rows)
         db.setDatabaseName(path);
         if (!db.open()) { std::fprintf(stderr, "cannot create %s\n", qPrintable(path)); std::exit(1); }
         QSqlQuery q(db);
-        exec(q, QStringLiteral("PRAGMA journal_mode=OFF"));
-        exec(q, QStringLiteral("PRAGMA synchronous=OFF"));
         bench::runDeliveredScripts(q);
         exec(q, QStringLiteral("BEGIN"));
         const long members = std::max(1L, rows / 50);

@@ -25,19 +25,8 @@ int main(int argc, char **argv)
     const int postings = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("points"));
-    QFile(file).open(QIODevice::WriteOnly);
-
+    bench::connectToNewDatabase(file);
     rt::Transaction &sqlca = rt::sqlca();
-    sqlca.database = file;
-    sqlca.autocommit = false;
-    sqlca.connect();
-    if (sqlca.sqlcode != 0) {
-        std::fprintf(stderr, "connect: %s\n", qPrintable(sqlca.sqlerrtext));
-        return 1;
-    }
-    for (const QString &stmt : bench::readSchema().split(u'\n', Qt::SkipEmptyParts))
-        // Tables only: creating a table with money columns adds their rounding triggers.
-        if (stmt.trimmed().startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) must(sqlca, stmt);
     must(sqlca, QStringLiteral("insert into sell_user (id, name, dw, jfcs, scye, ye, bz) values ('000001', '张三', '百货公司', 0, 0, 0, 0)"));
     must(sqlca, QStringLiteral("insert into sell_user (id, name, dw, jfcs, scye, ye, bz) values ('000002', '李四', '百货公司', 0, 0, 0, 0)"));
     must(sqlca, QStringLiteral(

@@ -36,8 +36,6 @@ void build(const QString &path, long members, long rows)
         db.setDatabaseName(path);
         if (!db.open()) { std::fprintf(stderr, "cannot create %s\n", qPrintable(path)); std::exit(1); }
         QSqlQuery q(db);
-        exec(q, QStringLiteral("PRAGMA journal_mode=OFF"));
-        exec(q, QStringLiteral("PRAGMA synchronous=OFF"));
         bench::runDeliveredScripts(q);
         exec(q, QStringLiteral("BEGIN"));
         exec(q, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
