@@ -1,0 +1,161 @@
+// Every grid shows the longest value each of its fields can be given whole, and every heading
+// whole, with the sort mark a click on it adds where the window sorts by headings: measured with
+// the cell's own font in the room the grid draws text into (its width less a pixel each side).
+//
+// The longest values are those the system lets into the field: card numbers of the longest
+// length the system parameters allow, ID numbers of 18 characters, mobile numbers of 11 digits,
+// names of people (members, operators, staff) of 10 characters, the longest code-table text,
+// times as the grid formats them, points of up to seven whole digits with two decimals. Long
+// free texts (addresses, work units, goods, remarks) are not in the table: no grid can show a
+// text of 40 or more characters whole, and the operator widens such a cell in the spreadsheet.
+#include "runtime/datawindow/datawindow.h"
+#include "runtime/decimal.h"
+#include "runtime/layout.h"
+#include "support/harness.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QImage>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+// The longest value of each kind the system lets into a field.
+const QString kCard = QStringLiteral("202412310000000000001");        // 21 characters, the longest card length
+const QString kIdNumber = QStringLiteral("44030119851231123X");       // 18 characters
+const QString kMobile = QStringLiteral("13912345678");
+const QString kLandline = QStringLiteral("0755-87654321");
+const QString kPerson = QStringLiteral("欧阳司马诸葛上官端木");           // 10 characters
+const QString kIdKind = QStringLiteral("身份证");
+const QString kTimeText = QStringLiteral("2024-12-31 23:59:58");
+const rt::Value kTime = QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58));
+const rt::Value kPoints = rt::Decimal::fromString(QStringLiteral("9999999.99"));
+const rt::Value kPosting = rt::Decimal::fromString(QStringLiteral("-9999999.99"));
+const rt::Value kSerial = 9999999L;
+const rt::Value kCount = 99999L;
+
+using Items = std::vector<std::pair<const char *, rt::Value>>;
+
+struct Cell {
+    const char *object;          // the field
+    Items items;                 // the row it shows; empty: only the heading is checked
+    const char *heading = "";    // the heading object, when not the field's name + "_t"
+};
+
+struct Grid {
+    const char *name;
+    bool sortsByHeadings;        // a click on a heading named <column>_t marks it "▲" or "▼"
+    std::vector<Cell> cells;
+};
+
+const std::vector<Grid> kGrids = {
+    {"d_lsz", true,
+     {
+         {"lsh", {{"lsh", kSerial}}},
+         {"user_id", {{"user_id", kCard}}},
+         {"user_name", {{"user_name", kPerson}}},
+         {"tsncode", {{"tsncode", 4L}}},                       // 添加积分冲正
+         {"rq", {{"rq", kTimeText}}},
+         {"fse", {{"fse", kPosting}}},
+         {"ye", {{"ye", kPoints}}},
+         {"bz", {{"bz", 1L}}},
+         {"jfsp", {}},
+         {"dgy", {{"dgy", kPerson}}},
+         {"czy", {{"czy", kPerson}}},
+         {"sell_user_shouji", {{"sell_user_shouji", kMobile}}},
+     }},
+    {"d_allcardmsgnew", true,
+     {
+         {"id", {{"id", kCard}}},
+         {"name", {{"name", kPerson}}},
+         {"xb", {{"xb", QStringLiteral("男")}}},
+         {"nl", {{"nl", QStringLiteral("100")}}},
+         {"compute_1", {{"shengri", kTime}, {"srlx", QStringLiteral("农历")}}, "t_3"},
+         {"zjlx_1", {{"zjlx", kIdKind}}},
+         {"zjhm_1", {{"zjhm", kIdNumber}}},
+         {"zz", {}},
+         {"dw", {}},
+         {"gddh", {{"gddh", kLandline}}},
+         {"shouji", {{"shouji", kMobile}}},
+         {"qtxx", {}},
+         {"jfcs", {{"jfcs", kCount}}},
+         {"scye", {{"scye", kPoints}}},
+         {"ye", {{"ye", kPoints}}},
+         {"scfsrq", {{"scfsrq", kTime}}},
+         {"bz", {{"bz", 2L}}},
+         {"khrq", {{"khrq", kTime}}},
+         {"compute_2", {{"valid", kTime}}, "t_4"},
+         {"dgy", {{"dgy", kPerson}}},
+     }},
+    {"dw_tjcardmsgbyrq", true,
+     {
+         {"user_id", {{"user_id", kCard}}},
+         {"user_name", {{"user_name", kPerson}}},
+         {"user_gddh", {{"user_gddh", kLandline}}},
+         {"user_shouji", {{"user_shouji", kMobile}}},
+         {"user_jfcs", {{"user_jfcs", kCount}}},
+         {"user_ljjf", {{"user_ljjf", kPosting}}},
+         {"user_jfye", {{"user_jfye", kPoints}}},
+         {"user_khrq", {{"user_khrq", kTime}}},
+         {"user_bz", {{"user_bz", 2L}}},
+     }},
+};
+
+// The font the grid draws an object in, on the device it draws on.
+QFont objectFont(const rt::DataWindow &dw, int object, long row, const QPaintDevice &device)
+{
+    QFont f(dw.objectProperty(object, QStringLiteral("font.face"), row, QStringLiteral("宋体")));
+    const int height = std::abs(dw.objectProperty(object, QStringLiteral("font.height"), row, QStringLiteral("-9")).toInt());
+    f.setPointSizeF(std::max(1, height) * 96.0 / std::max(1, device.logicalDpiY()));
+    f.setBold(dw.objectProperty(object, QStringLiteral("font.weight"), row, QStringLiteral("400")).toInt() >= 600);
+    f.setItalic(dw.objectProperty(object, QStringLiteral("font.italic"), row, QStringLiteral("0")) == QLatin1String("1"));
+    return f;
+}
+
+// "" when the text fits the object's cell, else what is missing.
+QString cutText(const rt::DataWindow &dw, int object, long row, const QString &text)
+{
+    const QImage device(8, 8, QImage::Format_ARGB32);
+    const QFontMetricsF metrics(objectFont(dw, object, row, device), &device);
+    const int units = dw.objectProperty(object, QStringLiteral("width"), row, QStringLiteral("0")).toInt();
+    const int room = rt::unitsToPixelsX(units) - 2;
+    const double needed = metrics.horizontalAdvance(text);
+    if (needed <= room) return {};
+    int wide = units;
+    while (rt::unitsToPixelsX(wide) - 2 < needed) ++wide;
+    return QStringLiteral("\"%1\" needs %2 px, has %3 (width %4, at least %5)").arg(text).arg(needed).arg(room).arg(units).arg(wide);
+}
+
+TEST(GridFit, EveryFieldShowsItsLongestValueAndEveryHeadingItsCaptionWhole)
+{
+    support::Harness harness{support::Options{false, false}};
+    for (const Grid &g : kGrids) {
+        SCOPED_TRACE(g.name);
+        rt::DataWindow dw;
+        ASSERT_TRUE(dw.setDataObject(QString::fromUtf8(g.name)));
+        for (const Cell &c : g.cells) {
+            const QString name = QString::fromUtf8(c.object);
+            const int field = dw.objectIndex(name);
+            ASSERT_GE(field, 0) << c.object;
+            const long row = dw.InsertRow(0);
+            for (const auto &[column, value] : c.items) ASSERT_EQ(dw.SetItem(row, QString::fromUtf8(column), value), 1) << column;
+            if (!c.items.empty()) {
+                const QString text = dw.objectText(field, row);
+                EXPECT_FALSE(text.trimmed().isEmpty()) << c.object;
+                const QString cut = cutText(dw, field, row, text);
+                EXPECT_TRUE(cut.isEmpty()) << c.object << ": " << cut.toStdString();
+            }
+            const QString headingName = *c.heading ? QString::fromUtf8(c.heading) : name + QStringLiteral("_t");
+            const int heading = dw.objectIndex(headingName);
+            ASSERT_GE(heading, 0) << headingName.toStdString();
+            QString caption = dw.objectText(heading, row);
+            if (g.sortsByHeadings && headingName.endsWith(QLatin1String("_t"))) caption += QChar(0x25B2);   // ▲
+            const QString cut = cutText(dw, heading, row, caption);
+            EXPECT_TRUE(cut.isEmpty()) << headingName.toStdString() << ": " << cut.toStdString();
+        }
+    }
+}
+
+} // namespace
