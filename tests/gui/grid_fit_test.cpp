@@ -41,13 +41,14 @@ using Items = std::vector<std::pair<const char *, rt::Value>>;
 struct Cell {
     const char *object;          // the field
     Items items;                 // the row it shows; empty: only the heading is checked
-    const char *heading = "";    // the heading object, when not the field's name + "_t"
+    const char *heading = "";    // the heading object when not the field's name + "_t"; "-": none
 };
 
 struct Grid {
     const char *name;
     bool sortsByHeadings;        // a click on a heading named <column>_t marks it "▲" or "▼"
     std::vector<Cell> cells;
+    std::vector<const char *> captions = {};   // labels of a form, and titles
 };
 
 const std::vector<Grid> kGrids = {
@@ -101,6 +102,153 @@ const std::vector<Grid> kGrids = {
          {"user_khrq", {{"user_khrq", kTime}}},
          {"user_bz", {{"user_bz", 2L}}},
      }},
+    {"d_oper", false,
+     {
+         {"id", {{"id", QStringLiteral("0001")}}},
+         {"name", {{"name", kPerson}}},
+         {"kkdate", {{"kkdate", kTime}}},
+         {"lev", {{"lev", QStringLiteral("9")}}},
+         {"flag", {{"flag", QStringLiteral("2")}}},
+     }},
+    {"d_dgy", false,
+     {
+         {"id", {{"id", kCount}}},
+         {"dgy", {{"dgy", kPerson}}},
+     }},
+    {"d_tjdgy", false,
+     {
+         {"dgy", {{"dgy", kPerson}}},
+         {"khs", {{"khs", kCount}}},
+         {"ffjfcs", {{"ffjfcs", kCount}}},
+         {"ffjfe", {{"ffjfe", kPoints}}},
+         {"syjfcs", {{"syjfcs", kCount}}},
+         {"syjfe", {{"syjfe", kPoints}}},
+     }},
+    {"d_tjcardmsg", false,
+     {
+         {"quduan", {{"quduan", QStringLiteral("积分余额 >= 9999999.99")}}},
+         {"renshu", {{"renshu", kCount}}},
+         {"zhanbi", {{"zhanbi", rt::Decimal::fromString(QStringLiteral("1"))}}},
+     }},
+    {"dw_valid", false,
+     {
+         {"id", {{"id", kCard}}},
+         {"name", {{"name", kPerson}}},
+         {"xb", {{"xb", QStringLiteral("男")}}},
+         {"gddh", {{"gddh", kLandline}}},
+         {"shouji", {{"shouji", kMobile}}},
+         {"ye", {{"ye", kPoints}}},
+         {"khrq", {{"khrq", kTime}}},
+         {"scfsrq", {{"scfsrq", kTime}}},
+         {"valid", {{"valid", kTime}}},
+         {"bz", {{"bz", 2L}}},
+         {"compute_djs", {{"valid", QDateTime(QDate(2099, 12, 31), QTime(0, 0))}}, "t_1"},
+     }},
+    {"d_birthdaybooknew", false,
+     {
+         {"id", {{"id", kCard}}},
+         {"name", {{"name", kPerson}}},
+         {"xb", {{"xb", QStringLiteral("男")}}},
+         {"gddh", {{"gddh", kLandline}}},
+         {"shouji", {{"shouji", kMobile}}},
+         {"shengri_c", {{"shengri", kTime}, {"srlx", QStringLiteral("农历")}}, "shengri_t"},
+         {"scye", {{"scye", kPoints}}},
+         {"ye", {{"ye", kPoints}}},
+         {"syts", {{"syts", 9L}}},
+         {"srlx", {{"srlx", QStringLiteral("农历")}}},
+     }},
+    {"d_autopoints", false,
+     {
+         {"id", {{"id", kCount}}},
+         {"class", {{"class", 1L}}},
+         {"org", {{"org", kPoints}}},
+         {"chang", {{"chang", kPoints}}},
+         {"weishu", {{"weishu", QStringLiteral("0")}}},
+     }},
+    {"d_price", false,
+     {
+         {"id", {{"id", kCount}}},
+         {"unitprice", {{"unitprice", kPoints}}},
+         {"sell_num", {{"sell_num", rt::Decimal::fromString(QStringLiteral("99999.9"))}}},
+         {"compute_1", {{"unitprice", kPoints}, {"sell_num", rt::Decimal::fromString(QStringLiteral("1"))}}, "-"},
+     },
+     {"hj_t", "yuan_t"}},
+    {"d_js", false,
+     {
+         {"scye", {{"scye", kPosting}}},
+         {"bqfse", {{"bqfse", kPosting}}},
+         {"ye", {{"ye", kPosting}}},
+         {"rq_c", {{"rq", kTime}}, "rq_t"},
+     },
+     {"title_t", "kmmc_t"}},
+    {"dw_tongji", false,
+     {
+         {"jffse_all", {{"jffse_all", kPoints}}},
+         {"jfye_all", {{"jfye_all", kPoints}}},
+         {"jffsbs_all", {{"jffsbs_all", kCount}}},
+         {"jfsybs_all", {{"jfsybs_all", kCount}}},
+         {"jfkhs_all", {{"jfkhs_all", kCount}}},
+         {"jfxhe_all", {{"jfxhe_all", kCount}}},
+         {"xhqcjf_all", {{"xhqcjf_all", kPoints}}},
+         {"compute_1", {{"jffse_all", kPoints}, {"jfye_all", 0L}, {"xhqcjf_all", 0L}}},
+         {"start_date", {{"start_date", QStringLiteral("2024-12-31")}}},
+         {"end_date", {{"end_date", QStringLiteral("2024-12-31")}}},
+         {"czy", {{"czy", kPerson}}},
+         {"jffse", {{"jffse", kPoints}}},
+         {"jfsye", {{"jfsye", kPoints}}},
+         {"jffsbs", {{"jffsbs", kCount}}},
+         {"jfsybs", {{"jfsybs", kCount}}},
+         {"jfkhs", {{"jfkhs", kCount}}},
+         {"jfxhs", {{"jfxhs", kCount}}},
+         {"xhqcjf", {{"xhqcjf", kPoints}}},
+     },
+     {"title_t", "all_t", "period_t"}},
+    {"w_xtcs", false,
+     {
+         {"current_data", {{"current_data", kTime}}},
+         {"jdbz", {{"jdbz", QStringLiteral("9")}}},
+         {"hkbz", {{"hkbz", 1L}}},
+         {"cardlen", {{"cardlen", 21L}}, "t_3"},
+         {"name", {}},
+     },
+     {"t_1", "t_2"}},
+    {"d_cardmsg", false,
+     {
+         {"id", {{"id", kCard}}},
+         {"name", {{"name", kPerson}}},
+         {"xb", {{"xb", QStringLiteral("男")}}},
+         {"nl", {{"nl", QStringLiteral("100")}}},
+         {"dw_2", {{"shouji", kMobile}}, "shouji_t"},
+         {"dw_3", {{"shengri", kTime}}, "shengri_t"},
+         {"srlx", {{"srlx", QStringLiteral("农历")}}, "t_sr"},
+         {"bz_1", {{"bz", 4L}}, "bz_t"},
+         {"dw_1", {{"gddh", kLandline}}, "gddh_t"},
+         {"zjlx", {{"zjlx", kIdKind}}},
+         {"zjhm", {{"zjhm", kIdNumber}}},
+         {"ye", {{"ye", kPoints}}},
+         {"scye", {{"scye", kPoints}}},
+         {"jfcs", {{"jfcs", kCount}}},
+         {"khrq", {{"khrq", kTime}}},
+         {"valid", {{"valid", kTime}}},
+         {"scfsrq", {{"scfsrq", kTime}}},
+         {"dgy", {{"dgy", kPerson}}},
+         {"dw", {}},
+         {"zz", {}},
+         {"dw_4", {}, "qtxx_t"},
+     },
+     {"t_8"}},
+    {"d_printlsz", false,
+     {
+         {"lsz_rq", {{"lsz_rq", kTime}}},
+         {"lsz_lsh", {{"lsz_lsh", kSerial}}},
+         {"lsz_tsncode", {{"lsz_tsncode", 4L}}},
+         {"lsz_user_id", {{"lsz_user_id", kCard}}},
+         {"lsz_user_name", {{"lsz_user_name", kPerson}}},
+         {"lsz_fse", {{"lsz_fse", kPosting}}},
+         {"lsz_ye", {{"lsz_ye", kPoints}}},
+         {"lsz_beiyong1", {{"lsz_beiyong1", kPerson}}},
+     },
+     {"t_1"}},
 };
 
 // The font the grid draws an object in, on the device it draws on.
@@ -147,6 +295,7 @@ TEST(GridFit, EveryFieldShowsItsLongestValueAndEveryHeadingItsCaptionWhole)
                 const QString cut = cutText(dw, field, row, text);
                 EXPECT_TRUE(cut.isEmpty()) << c.object << ": " << cut.toStdString();
             }
+            if (QLatin1String(c.heading) == QLatin1String("-")) continue;
             const QString headingName = *c.heading ? QString::fromUtf8(c.heading) : name + QStringLiteral("_t");
             const int heading = dw.objectIndex(headingName);
             ASSERT_GE(heading, 0) << headingName.toStdString();
@@ -154,6 +303,12 @@ TEST(GridFit, EveryFieldShowsItsLongestValueAndEveryHeadingItsCaptionWhole)
             if (g.sortsByHeadings && headingName.endsWith(QLatin1String("_t"))) caption += QChar(0x25B2);   // ▲
             const QString cut = cutText(dw, heading, row, caption);
             EXPECT_TRUE(cut.isEmpty()) << headingName.toStdString() << ": " << cut.toStdString();
+        }
+        for (const char *caption : g.captions) {
+            const int object = dw.objectIndex(QString::fromUtf8(caption));
+            ASSERT_GE(object, 0) << caption;
+            const QString cut = cutText(dw, object, 1, dw.objectText(object, 1));
+            EXPECT_TRUE(cut.isEmpty()) << caption << ": " << cut.toStdString();
         }
     }
 }

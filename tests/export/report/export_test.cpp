@@ -94,9 +94,9 @@ TEST_F(JournalExport, EveryRowBecomesOneSheetRowUnderTheHeadings)
     // and every row as high as its band (5.1 layout units a point).
     EXPECT_TRUE(sheet->merges().isEmpty());
     const n_xls_worksheet_v97 units;
-    EXPECT_EQ(sheet->width(0), units.of_get_excel_width((256 - 9) / 32.0));
-    EXPECT_EQ(sheet->width(1), units.of_get_excel_width((548 - 256) / 32.0));
-    EXPECT_EQ(sheet->width(11), units.of_get_excel_width((3843 - 3491) / 32.0));
+    EXPECT_EQ(sheet->width(0), units.of_get_excel_width((272 - 9) / 32.0));
+    EXPECT_EQ(sheet->width(1), units.of_get_excel_width((1033 - 272) / 32.0));
+    EXPECT_EQ(sheet->width(11), units.of_get_excel_width((5538 - 5129) / 32.0));
     EXPECT_EQ(sheet->height(0), units.of_get_excel_height(72 / 5.1));
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(sheet->height(r), units.of_get_excel_height(68 / 5.1));
 }

@@ -84,7 +84,7 @@ TEST_F(QueryGridsExport, AllCardsWithHeadingsValuesAndGreyEvenLines)
     const QStringList headings = {"卡号", "姓名", "性别", "年龄", "生日", "证件类型", "证件号码", "家庭住址", "单位", "固定电话",
                                   "手机", "其他信息", "积分次数", "累计积分", "积分余额", "上次发生时间", "标志", "开户日期",
                                   "卡有效期", "导购员"};
-    const int widths[] = {261, 283, 183, 197, 416, 297, 613, 759, 594, 407, 379, 622, 320, 366, 352, 594, 251, 311, 375, 329};
+    const int widths[] = {752, 565, 183, 197, 416, 297, 647, 759, 594, 455, 400, 622, 320, 387, 387, 594, 251, 336, 375, 565};
     for (const Version &v : kVersions) {
         SCOPED_TRACE(v.name);
         harness.clear_boxes();
@@ -179,11 +179,11 @@ TEST_F(QueryGridsExport, PointsPerCardWithItsTallHeadingBand)
         // from one taken before it sharing that one's place. The objects are taken in the order
         // the layout lists them, so the empty cells t_1..t_7 behind the headings come first.
         // Every column thus spans its field and the 9-unit gap before it, except two: the left
-        // edge of t_5 (2421, behind "期末余额") is taken before the right edge of "期间内累计积分"
-        // (2412), so column 6 ends at 2421 and spans the gaps on both its sides (402 + 9 + 9),
-        // and column 7 starts there and spans its field alone (407). Edges: 9, 388, 712, 1155,
-        // 1594, 2001, 2421, 2828, 3184, 3444.
-        const int widths[] = {379, 315 + 9, 434 + 9, 430 + 9, 398 + 9, 402 + 9 + 9, 407, 347 + 9, 251 + 9};
+        // edge of t_5 (3157, behind "期末余额") is taken before the right edge of "期间内累计积分"
+        // (3148), so column 6 ends at 3157 and spans the gaps on both its sides (446 + 9 + 9),
+        // and column 7 starts there and spans its field alone (407). Edges: 9, 761, 1335, 1799,
+        // 2238, 2693, 3157, 3564, 3920, 4180.
+        const int widths[] = {752, 565 + 9, 455 + 9, 430 + 9, 446 + 9, 446 + 9 + 9, 407, 347 + 9, 251 + 9};
         for (int c = 0; c < int(std::size(widths)); ++c)
             EXPECT_EQ(sheet->width(c), units.of_get_excel_width(widths[c] / 32.0)) << c;
         EXPECT_FALSE(sheet->has(0, int(std::size(widths))));   // no column past the last field

@@ -102,7 +102,7 @@ TEST_F(JournalGridTest, DescribeAnswersTheExportsPaths)
         {"lsh.coltype", "long"}, {"rq.coltype", "char(40)"}, {"fse.coltype", "decimal(4)"},
         {"tsncode.coltype", "number"}, {"czy.id", "11"}, {"lsh.id", "1"}, {"lsh_t.id", "!"},
         {"lsh_t.text", "流水号"}, {"czy_t.text", "操作员"}, {"lsh_t.band", "header"}, {"lsh.band", "detail"},
-        {"lsh.x", "9"}, {"lsh.y", "4"}, {"lsh.width", "247"}, {"lsh.height", "60"}, {"lsh.visible", "1"},
+        {"lsh.x", "9"}, {"lsh.y", "4"}, {"lsh.width", "263"}, {"lsh.height", "60"}, {"lsh.visible", "1"},
         {"lsh.Border", "0"}, {"lsh.Background.Mode", "0"}, {"rq.Background.Mode", "1"},
         {"lsh.Background.Color", "\"16777215\tif( tsncode =1,rgb(120,240,233),rgb(255,255,255)) \""},
         {"fse.Color", "\"0\tif( fse < 0 or tsncode = 7 ,rgb(255,0,0),rgb(0,0,0))\""},
