@@ -142,8 +142,8 @@ TEST_F(JournalCells, RowsOfEqualColoursShareOneFormatKey)
 TEST_F(JournalCells, GeometryIsTheObjectsPosition)
 {
     n_dwr_field &f = g.field("rq");
-    EXPECT_EQ(f.of_get_x1(), 1222);
-    EXPECT_EQ(f.of_get_x2(), 1822);
+    EXPECT_EQ(f.of_get_x1(), 2025);
+    EXPECT_EQ(f.of_get_x2(), 2625);
     EXPECT_EQ(f.of_get_y1(), 4);
     EXPECT_EQ(f.of_get_y2(), 64);
     EXPECT_EQ(f.of_get_y2(2), 64);

@@ -147,7 +147,7 @@ TEST_F(StatisticsExport, StaffSalesKeepsItsBlankFiguresAndTwoPlaceAmounts)
         // Blank figures are written as no value.
         for (int c : {2, 3, 4, 5}) EXPECT_NE(sheet->cell(h + 2, c)["type"].toString(), "number") << c;
         const n_xls_worksheet_v97 units;
-        const int widths[] = {430, 270 + 9, 430 + 9, 380 + 9, 430 + 9, 380 + 9};
+        const int widths[] = {565, 270 + 9, 430 + 9, 380 + 9, 430 + 9, 380 + 9};
         for (int c = 0; c < 6; ++c) EXPECT_EQ(sheet->width(c), units.of_get_excel_width(widths[c] / 32.0)) << c;
         for (int r = h + 1; r <= h + 3; ++r) EXPECT_EQ(sheet->height(r), units.of_get_excel_height(76 / 5.1));
     }

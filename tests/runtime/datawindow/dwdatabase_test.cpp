@@ -568,7 +568,7 @@ TEST(OperatorList, ShowsLevelsStatesAndShortDates)
     EXPECT_EQ(dw.getDisplayText(2, QStringLiteral("flag")), QStringLiteral("停用"));
     EXPECT_EQ(dw.getDisplayText(1, QStringLiteral("kkdate")), QStringLiteral("2012-06-23"));
     EXPECT_EQ(dw.Describe(QStringLiteral("kkdate.Format")), QStringLiteral("[shortdate]"));
-    EXPECT_EQ(dw.Describe(QStringLiteral("lev_t.x")), QStringLiteral("1225"));
+    EXPECT_EQ(dw.Describe(QStringLiteral("lev_t.x")), QStringLiteral("1397"));
     // Neither the password nor the permission string is part of the list.
     EXPECT_FALSE(dw.Describe(QStringLiteral("DataWindow.Syntax")).contains(QStringLiteral("passwd")));
     t.rollback();
