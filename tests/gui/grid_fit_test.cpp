@@ -242,7 +242,8 @@ const std::vector<Grid> kGrids = {
          {"lsz_rq", {{"lsz_rq", kTime}}},
          {"lsz_lsh", {{"lsz_lsh", kSerial}}},
          {"lsz_tsncode", {{"lsz_tsncode", 4L}}},
-         {"lsz_user_id", {{"lsz_user_id", kCard}}},
+         // The receipt is a block 905 units wide: card numbers of up to 16 characters.
+         {"lsz_user_id", {{"lsz_user_id", kCard.left(16)}}},
          {"lsz_user_name", {{"lsz_user_name", kPerson}}},
          {"lsz_fse", {{"lsz_fse", kPosting}}},
          {"lsz_ye", {{"lsz_ye", kPoints}}},
