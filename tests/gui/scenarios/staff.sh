@@ -4,6 +4,7 @@
 
 # Places in the card-issue window and in the sales-staff window (client area, pixels).
 staff_picture_in_card_issue=(295 235)
+staff_list_in_card_issue=(272 239)
 staff_new_button=(50 277)
 staff_save_button=(186 277)
 
@@ -42,7 +43,9 @@ staff_new_by_keys() { # ms
     || fail "the typed staff member was not saved as typed ($ms ms keys): $(committed "$work" "select group_concat(ifnull(id,'') || ':' || ifnull(dgy,''), ' ') from dgy")"
   screen_window_gone "营销员工设置" || fail "the sales-staff window stayed open after the save"
   sleep 1   # the card-issue window's timer re-reads its staff list
-  shot "staff_new_${ms}_card_issue"
+  click_in "$sell" "${staff_list_in_card_issue[@]}"
+  sleep 0.3
+  shot "staff_new_${ms}_card_issue_list"
   kill "$app"
 }
 staff_new_by_keys_10() { staff_new_by_keys 10; }
