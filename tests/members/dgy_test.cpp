@@ -2,6 +2,7 @@
 #include "core/sql_error.h"
 #include "members/w_dgy.h"
 #include "runtime/datawindow/datawindow.h"
+#include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -46,6 +47,21 @@ TEST_F(StaffWindow, ANewStaffMemberTakesTheHighestNumberPlusOne)
     EXPECT_EQ(rt::message().StringParm, "SET_OK");
     EXPECT_EQ(committed("select group_concat(id || dgy, ',') from (select * from dgy order by id)"),
               "1无,3赵六,4孙七,5周八");
+}
+
+// After 新增 the keyboard is in the grid: Tab goes from the number to the name, the name is
+// typed key by key, and 保存 commits what was typed.
+TEST_F(StaffWindow, AfterNewTheNameIsTypedIntoTheGrid)
+{
+    auto &w = harness.open<w_dgy>();
+    w.cb_2.click();
+    EXPECT_EQ(w.focusedControl(), &w.dw_1);
+    harness.press(rt::KeyTab);
+    harness.type_keys("Zhao");
+    EXPECT_EQ(w.focusedControl(), &w.dw_1);
+    harness.answer_next("提示信息", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(committed("select dgy from dgy where id = 4"), "Zhao");
 }
 
 TEST_F(StaffWindow, ARepeatedNumberIsRefusedAndRolledBack)

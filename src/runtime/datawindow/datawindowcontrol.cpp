@@ -351,6 +351,13 @@ bool DataWindowControl::eventFilter(QObject *o, QEvent *e)
     return ControlOf<QAbstractScrollArea>::eventFilter(o, e);
 }
 
+bool DataWindowControl::focusNextPrevChild(bool next)
+{
+    // Refused here, the Tab key reaches keyPressEvent, which moves to the next column.
+    if (next && hasTabColumns()) return false;
+    return ControlOf<QAbstractScrollArea>::focusNextPrevChild(next);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Editing
 
@@ -476,6 +483,16 @@ void DataWindowControl::rowsReplaced() { closeEditor(); }
 void DataWindowControl::rowsMoving()
 {
     if (editor_ && commitEditor() != 1) closeEditor();
+}
+
+bool DataWindowControl::hasTabColumns() const
+{
+    for (int i = 0; i < objectCount(); ++i) {
+        const dw::Item &it = object(i);
+        if (it.kind == QLatin1String("column") && it.get(QStringLiteral("tabsequence"), QStringLiteral("0")).toInt() > 0)
+            return true;
+    }
+    return false;
 }
 
 void DataWindowControl::moveToNextColumn()

@@ -96,6 +96,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     // Tab in an open cell moves to the next column, as it does on the grid itself.
     bool eventFilter(QObject *o, QEvent *e) override;
+    // Tab on a grid with columns to type into moves among them and stays in the grid; a grid
+    // without such columns hands Tab on to the next control of the window.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     int headerHeight() const;
@@ -110,6 +113,7 @@ private:
     int commitEditor();
     int applyEdit(long row, int column, const QString &data);
     void moveToNextColumn();
+    bool hasTabColumns() const;
     int editableColumnObject(int column) const;
     void buttonAction(int object);
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QMouseEvent>
@@ -155,6 +156,33 @@ TEST_F(ControlTest, TheGridKeepsTheFocusWhenItsCellCloses)
     QApplication::processEvents();
     EXPECT_TRUE(dw->hasFocus());
     EXPECT_FALSE(other->hasFocus());
+}
+
+// The Tab key pressed on a grid moves to the next column it can type into, staying in the grid;
+// a grid with no such column (a journal listing) hands the focus on to the next control.
+TEST_F(ControlTest, TabStaysInAGridWithColumnsToTypeIntoAndLeavesOneWithout)
+{
+    for (const bool stays : {true, false}) {
+        SCOPED_TRACE(stays ? "items" : "journal");
+        QWidget top;
+        auto *other = new QLineEdit(&top);
+        auto *dw = new DataWindowControl(&top);
+        if (stays) items(*dw);
+        else journal(*dw);
+        top.show();
+        top.activateWindow();
+        dw->SetRow(1);
+        dw->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(dw->hasFocus());
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(dw, &tab);
+        QApplication::processEvents();
+        EXPECT_EQ(other->hasFocus(), !stays);
+        if (stays) {
+            EXPECT_EQ(dw->GetColumnName(), QStringLiteral("name"));
+        }
+    }
 }
 
 TEST_F(ControlTest, CheckBoxTurnsOverAtAClick)
