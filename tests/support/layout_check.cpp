@@ -169,8 +169,9 @@ std::vector<QString> clipped_list_items(const rt::Window &w)
 {
     std::vector<QString> faults;
     for (const rt::Control *c : w.controls()) {
+        // A list hidden at first is one its window shows later.
         const auto *list = qobject_cast<const QComboBox *>(c->widget());
-        if (!list || !shown(*c)) continue;
+        if (!list) continue;
         for (int i = 0; i < list->count(); ++i)
             if (auto f = clipped_value(*c, list->itemText(i))) faults.push_back(*f);
     }
