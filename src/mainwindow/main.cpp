@@ -111,8 +111,9 @@ main::main() : rt::Window(rt::WindowKind::Main)
             .pointer(rt::Pointer::Hand).clickFocus().focusPicture("image\\daochu_1.jpg"),
         RT_CONTROL(phl_3).at(2583, 2480, 457, 108).picture("image\\统计.jpg")
             .pointer(rt::Pointer::Hand).clickFocus().focusPicture("image\\统计_1.jpg"),
-        // Lists: the height is the closed box's; the dropped list is as long as it needs.
-        RT_CONTROL(ddlb_2).at(1737, 2488, 594, 88).font(song10).unsorted().tab(30),
+        // Lists: the height is the closed box's; the dropped list is as long as it needs. The
+        // operator list shows an operator's name of ten characters whole.
+        RT_CONTROL(ddlb_2).at(1737, 2488, 720, 88).font(song10).unsorted().tab(30),
         RT_CONTROL(ddlb_1).at(644, 2488, 549, 88).font(song10).unsorted().vScroll().tab(20),
         RT_CONTROL(p_8).at(3611, 1496, 1006, 248).picture("image\\xxcx.gif").clickFocus().focusPicture("image\\xxcx_1.gif"),
         RT_CONTROL(st_11).at(3931, 2736, 731, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand)

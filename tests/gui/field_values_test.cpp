@@ -54,16 +54,18 @@ void expect_values_fit(const std::vector<Value> &values)
     }
 }
 
-TEST(FieldValues, TheMainWindowsBottomLineShowsItsLargestFiguresOnOneLine)
+TEST(FieldValues, TheMainWindowsFiguresAndOperatorShowWholeAtTheirLargest)
 {
     expect_values_fit({
+        // The bottom line, each figure on one line; a birthday line with birthdays is semi-bold.
         {"main", "st_16", balance_text(kLargestBalance)},
         {"main", "st_14", member_count_text(kMostMembers)},
-        // A line with birthdays is semi-bold.
         {"main", "st_12", QStringLiteral("999人 今日 99人"), 600},
         {"main", "st_12", QStringLiteral("999人 今日无"), 600},
         {"main", "st_12", QStringLiteral("9日内无人过生日")},
         {"main", "st_11", kLongestOperator},
+        // The operator list under the journal.
+        {"main", "ddlb_2", kLongestOperator},
     });
 }
 
