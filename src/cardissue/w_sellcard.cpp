@@ -51,11 +51,12 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
         caption(RT_CONTROL(st_6), 600, 1, 130, "年龄", arial10), field(RT_CONTROL(sle_4), 740, 1, 160)
             .moveOn(rt::MoveOn::EnterOrRight).tab(40),
         caption(RT_CONTROL(st_16), 920, 1, 155, "生日", arial12),
-        field(RT_CONTROL(ddlb_4), 1080, 1, 160).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(50),
-        caption(RT_CONTROL(st_8), 1245, 1, 80, "月", arial12),
-        field(RT_CONTROL(ddlb_5), 1330, 1, 160).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(60),
-        caption(RT_CONTROL(st_9), 1495, 1, 80, "日", arial12),
-        RT_CONTROL(cbx_1).at(1600, y(1), 250, 80).text(QStringLiteral("农历")).font(arial9).textColor(white)
+        // The month and day lists show "12" and "31" whole.
+        field(RT_CONTROL(ddlb_4), 1080, 1, 200).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(50),
+        caption(RT_CONTROL(st_8), 1285, 1, 80, "月", arial12),
+        field(RT_CONTROL(ddlb_5), 1370, 1, 200).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(60),
+        caption(RT_CONTROL(st_9), 1575, 1, 80, "日", arial12),
+        RT_CONTROL(cbx_1).at(1680, y(1), 250, 80).text(QStringLiteral("农历")).font(arial9).textColor(white)
             .backColor(back),
         caption(RT_CONTROL(st_10), 60, 2, 300, "证件类型", arial10),
         field(RT_CONTROL(ddlb_7), 370, 2, 400).unsorted().vScroll().moveOn(rt::MoveOn::Enter).tab(70),

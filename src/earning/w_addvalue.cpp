@@ -48,18 +48,21 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
         RT_CONTROL(p_11).at(2075, 796, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_10).at(1065, 264, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_9).at(1065, 132, 82, 72).picture(writer).naturalSize(),
-        RT_CONTROL(p_8).at(2025, 1656, 96, 80).picture(setup),
-        RT_CONTROL(ddlb_3).at(1417, 1648, 585, 428).font(tahoma9).textColor(kWindowText).vScroll().moveOn(rt::MoveOn::Enter).tab(20),
+        // The scheme list takes the room up to the tools picture at the panel's edge, so that a
+        // scheme's text shows whole; the staff list and its tools picture below end at the same edge.
+        RT_CONTROL(p_8).at(2066, 1656, 96, 80).picture(setup),
+        RT_CONTROL(ddlb_3).at(1345, 1648, 717, 428).font(tahoma9).textColor(kWindowText).vScroll().moveOn(rt::MoveOn::Enter).tab(20),
         field(RT_CONTROL(sle_17), 1669, 1304, 402, 92).font(arial10),
         caption(RT_CONTROL(st_24), 1701, 1416, 366, 76, "(卡有效期)").font(arial11).textColor(kWhite),
-        lookup(RT_CONTROL(sle_zjhm), 1330, 780, 736, 100),
+        // Wide enough for an eighteen-character ID number.
+        lookup(RT_CONTROL(sle_zjhm), 1266, 780, 800, 100),
         field(RT_CONTROL(sle_zjlx), 521, 776, 343, 100),
-        caption(RT_CONTROL(st_23), 1015, 792, 306, 100, "证件号码"),
+        caption(RT_CONTROL(st_23), 951, 792, 306, 100, "证件号码"),
         caption(RT_CONTROL(st_22), 128, 788, 306, 108, "证件类型"),
         caption(RT_CONTROL(st_srlx), 1184, 1060, 480, 60, "（农历生日）").font(arial10).textColor(kWhite).hidden(),
         RT_CONTROL(p_7).at(1879, 1648, 96, 80).picture(setup).hidden(),
-        caption(RT_CONTROL(st_unit), 969, 1648, 119, 108, "分"),
-        RT_CONTROL(cbx_2).at(1106, 1644, 293, 84).text(QStringLiteral("自动换算")).font(tahoma9).textColor(kWhite)
+        caption(RT_CONTROL(st_unit), 969, 1648, 75, 108, "分"),
+        RT_CONTROL(cbx_2).at(1048, 1644, 293, 84).text(QStringLiteral("自动换算")).font(tahoma9).textColor(kWhite)
             .backColor(kBack),
         RT_CONTROL(dw_1).at(1719, 1032, 210, 88).text(QStringLiteral("d_printlsz")).hidden().tab(60),
         RT_CONTROL(cb_1).at(1801, 1980, 343, 88).text(QStringLiteral("重打上笔")).font(tahoma9),
@@ -70,10 +73,10 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
         RT_CONTROL(p_6).at(1330, 1152, 686, 136).picture(QStringLiteral("image\\flashbr.gif")),
         RT_CONTROL(p_4).at(1179, 1140, 155, 136).picture(QStringLiteral("image\\lcake.gif")),
         RT_CONTROL(p_3).at(974, 1776, 96, 80).picture(QStringLiteral("image\\clear.gif")),
-        RT_CONTROL(p_5).at(2025, 1772, 96, 80).picture(setup),
+        RT_CONTROL(p_5).at(2066, 1772, 96, 80).picture(setup),
         RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).font(arial9).textColor(kWindowText).allowEdit().vScroll()
             .moveOn(rt::MoveOn::Enter).tab(30),
-        RT_CONTROL(ddlb_1).at(1417, 1768, 585, 452).font(arial9).textColor(kWindowText).vScroll().moveOn(rt::MoveOn::Enter).tab(40),
+        RT_CONTROL(ddlb_1).at(1417, 1768, 645, 452).font(arial9).textColor(kWindowText).vScroll().moveOn(rt::MoveOn::Enter).tab(40),
         caption(RT_CONTROL(st_20), 114, 1776, 306, 100, "积分商品"),
         caption(RT_CONTROL(st_19), 1179, 1776, 233, 100, "导购员"),
         caption(RT_CONTROL(st_17), 727, 1052, 119, 108, "月"),

@@ -53,8 +53,9 @@ w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
         caption(RT_CONTROL(st_3), 50, 3, 300, "单位"), field(RT_CONTROL(sle_6), 350, 3, 650).allowEdit().vScroll().tab(30),
         caption(RT_CONTROL(st_8), 1050, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), 1360, 3, 650),
         caption(RT_CONTROL(st_9), 50, 4, 300, "证件类型"),
-        field(RT_CONTROL(sle_zjlx), 350, 4, 650).unsorted().vScroll().tab(40),
-        caption(RT_CONTROL(st_19), 1050, 4, 300, "证件号码"), field(RT_CONTROL(sle_zjhm), 1360, 4, 650).tab(50),
+        // The ID number's row gives the number the room of eighteen characters.
+        field(RT_CONTROL(sle_zjlx), 350, 4, 500).unsorted().vScroll().tab(40),
+        caption(RT_CONTROL(st_19), 900, 4, 300, "证件号码"), field(RT_CONTROL(sle_zjhm), 1210, 4, 800).tab(50),
         caption(RT_CONTROL(st_13), 50, 5, 300, "家庭住址"), field(RT_CONTROL(sle_5), 350, 5, 1660).allowEdit().vScroll().tab(60),
         caption(RT_CONTROL(st_11), 50, 6, 300, "固定电话"), field(RT_CONTROL(sle_12), 350, 6, 650).tab(70),
         caption(RT_CONTROL(st_14), 1050, 6, 300, " 手机"), field(RT_CONTROL(sle_13), 1360, 6, 650).tab(80),

@@ -284,6 +284,7 @@ void Picture::mouseDoubleClickEvent(QMouseEvent *e)
 
 DropDownListBox::DropDownListBox()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setInsertPolicy(QComboBox::NoInsert);
     // activated comes only from the user's choice in the list.

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 
 namespace rt {
@@ -12,6 +13,29 @@ constexpr int kMark = 13;          // the check or radio mark, square
 constexpr int kMarkSpacing = 3;    // between the mark and the caption
 constexpr int kTitleIndent = 8;    // the group box caption from the frame's left edge
 constexpr int kTitlePadding = 2;   // blank on each side of the caption, over the frame line
+constexpr int kListFrame = 2;      // a drop-down list's border
+constexpr int kListArrow = 15;     // its arrow button, inside the border
+
+// A drop-down list's arrow button at the right end and its field over the rest, inside the
+// border: the lists of the definitions are narrow (a month, a day, a scheme) and the field
+// keeps all the room the arrow does not need.
+QRect list_rect(QStyle::SubControl sc, const QStyleOptionComboBox &o)
+{
+    const QRect r = o.rect;
+    const int button = kListArrow + kListFrame;   // the arrow covers the border beside it
+    switch (sc) {
+    case QStyle::SC_ComboBoxArrow:
+        return QStyle::visualRect(o.direction, r, QRect(r.right() - button + 1, r.top() - kListFrame, button,
+                                                        r.height() + 2 * kListFrame));
+    case QStyle::SC_ComboBoxEditField:
+        // One pixel is kept for the line between the field and the arrow.
+        return QStyle::visualRect(o.direction, r, QRect(r.left() + kListFrame, r.top() + kListFrame,
+                                                        r.width() - kListFrame - button - 1,
+                                                        r.height() - 2 * kListFrame));
+    default:
+        return {};
+    }
+}
 
 class ControlStyle : public QProxyStyle {
 public:
@@ -34,6 +58,9 @@ public:
     QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *o, SubControl sc,
                          const QWidget *w) const override
     {
+        const auto *list = qstyleoption_cast<const QStyleOptionComboBox *>(o);
+        if (cc == CC_ComboBox && list && (sc == SC_ComboBoxArrow || sc == SC_ComboBoxEditField))
+            return list_rect(sc, *list);
         const auto *gb = qstyleoption_cast<const QStyleOptionGroupBox *>(o);
         if (cc != CC_GroupBox || !gb) return QProxyStyle::subControlRect(cc, o, sc, w);
         const QRect r = gb->rect;

@@ -119,7 +119,8 @@ w_sms::w_sms() : rt::Window(rt::WindowKind::Main)
         // The window.
         RT_CONTROL(st_18).at(1934, 1412, 1271, 56).text("短信平台客服  QQ:800123，电话：96123").backColor(kWhite),
         RT_CONTROL(shl_2).at(535, 432, 242, 56).text("短信充值").font(link9).textColor(kBlueText),
-        RT_CONTROL(ddlb_2).at(603, 632, 238, 352).allowEdit().unsorted().tab(140),
+        // The port list shows a four-digit port whole.
+        RT_CONTROL(ddlb_2).at(598, 632, 256, 352).allowEdit().unsorted().tab(140),
         RT_CONTROL(ddlb_1).at(37, 628, 553, 352).allowEdit().unsorted().tab(100),
         RT_CONTROL(st_ye).at(1458, 1412, 462, 56).text("未连接").textColor(kRedText).backColor(kWhite),
         RT_CONTROL(st_10).at(1070, 1412, 398, 56).text("短信账户余额：").backColor(kWhite),
@@ -129,9 +130,10 @@ w_sms::w_sms() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(st_prox_pwd).at(64, 1268, 229, 56).text("代理密码"),
         RT_CONTROL(st_prox_user).at(64, 1172, 229, 56).text("代理用户"),
         RT_CONTROL(st_prox_ip).at(64, 1064, 229, 56).text("代理地址"),
-        RT_CONTROL(sle_port).at(645, 952, 192, 68).text("80").tab(120),
-        RT_CONTROL(st_port).at(521, 956, 119, 56).text("端口"),
-        RT_CONTROL(ddlb_dl).at(302, 944, 201, 272).font(tahoma8).unsorted().tab(60),
+        RT_CONTROL(sle_port).at(670, 952, 192, 68).text("80").tab(120),
+        RT_CONTROL(st_port).at(556, 956, 114, 56).text("端口"),
+        // The proxy type shows "sock5" whole; the port moves right to make room.
+        RT_CONTROL(ddlb_dl).at(302, 944, 250, 272).font(tahoma8).unsorted().tab(60),
         RT_CONTROL(st_6).at(64, 960, 229, 56).text("代理类型"),
         RT_CONTROL(sle_prox_pwd).at(302, 1260, 535, 68).password().tab(130),
         RT_CONTROL(sle_prox_user).at(302, 1164, 535, 68).tab(110),

@@ -49,8 +49,9 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
         field(RT_CONTROL(sle_17), 1691, 1264, 407, 100).font(arial10),
         caption(RT_CONTROL(st_24), 1733, 1376, 352, 92, "(卡有效期)").font(arial10).textColor(kWhite),
         caption(RT_CONTROL(st_srlx), 1083, 1036, 480, 60, "（农历生日）").font(arial10).textColor(kWhite).hidden(),
-        lookup(RT_CONTROL(sle_zjhm), 1367, 640, 731, 100),
-        caption(RT_CONTROL(st_23), 1051, 656, 306, 100, "证件号码"),
+        // Wide enough for an eighteen-character ID number.
+        lookup(RT_CONTROL(sle_zjhm), 1298, 640, 800, 100),
+        caption(RT_CONTROL(st_23), 982, 656, 306, 100, "证件号码"),
         field(RT_CONTROL(sle_zjlx), 521, 640, 347, 100),
         caption(RT_CONTROL(st_22), 128, 652, 306, 108, "证件类型"),
         RT_CONTROL(dw_1).at(1746, 1040, 160, 68).text(QStringLiteral("d_printlsz")).hidden().tab(60),

@@ -1,6 +1,7 @@
 // Every window of the system as its definition builds it, measured with its own fonts on the
 // screen the test runs on (offscreen, and on the X screen under gui_on_xvfb): every caption
-// shows whole and no control stands on a group box's frame.
+// shows whole, no control stands on a group box's frame, and every item a drop-down list is
+// built with shows whole in its closed box.
 #include "runtime/window.h"
 #include "support/harness.h"
 #include "support/layout_check.h"
@@ -31,6 +32,17 @@ TEST(WindowLayout, EveryCaptionShowsWholeAndNoControlStandsOnAGroupBoxFrame)
             ADD_FAILURE() << name.toStdString() << ": " << f.toStdString();
         }
         for (const QString &f : support::controls_on_group_box_edges(*w))
+            ADD_FAILURE() << name.toStdString() << ": " << f.toStdString();
+    }
+}
+
+TEST(WindowLayout, EveryItemADropDownListIsBuiltWithShowsWholeInItsClosedBox)
+{
+    support::Harness harness;
+    for (const QString &name : rt::registeredWindows()) {
+        std::unique_ptr<rt::Window> w(rt::createWindow(name));
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        for (const QString &f : support::clipped_list_items(*w))
             ADD_FAILURE() << name.toStdString() << ": " << f.toStdString();
     }
 }

@@ -3,14 +3,19 @@
 #include "runtime/controls.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace support {
@@ -41,10 +46,9 @@ QString fault(const rt::Control &c, const QString &text, Need need, QSize room)
 }
 
 // A static text: wrapped at its width when it wraps, each line one line spacing below the last.
-std::optional<QString> label_fault(const rt::StaticText &c)
+std::optional<QString> label_fault(const rt::Control &c, const QString &text)
 {
-    const auto *label = qobject_cast<const QLabel *>(static_cast<const rt::Control &>(c).widget());
-    const QString text = label->text();
+    const auto *label = qobject_cast<const QLabel *>(c.widget());
     if (text.trimmed().isEmpty()) return std::nullopt;
     const QRect room = label->contentsRect();
     const QFontMetrics fm(label->font());
@@ -106,7 +110,73 @@ QString rect_text(const QRect &r)
     return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// The blank a typing line keeps on each side of its text, and the pixel after the text that
+// its cursor takes.
+constexpr int kTypingMargin = 2;
+constexpr int kCursor = 1;
+
+QRect line_edit_room(const QLineEdit *e)
+{
+    QStyleOptionFrame o;
+    o.initFrom(e);
+    o.rect = e->contentsRect();
+    o.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+    o.midLineWidth = 0;
+    o.state |= QStyle::State_Sunken;
+    if (e->isReadOnly()) o.state |= QStyle::State_ReadOnly;
+    o.features = QStyleOptionFrame::None;
+    const QRect contents = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e)
+                               .marginsRemoved(e->textMargins());
+    return contents.adjusted(kTypingMargin, 0, -kTypingMargin - kCursor, 0);
+}
+
+QRect combo_room(const QComboBox *c)
+{
+    QStyleOptionComboBox o;
+    o.initFrom(c);
+    o.editable = c->isEditable();
+    o.frame = c->hasFrame();
+    o.rect = c->rect();
+    o.subControls = QStyle::SC_All;
+    o.currentText = c->currentText();
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+    // A closed list draws its text one pixel in from the field's edges; one that takes typing
+    // has a frameless typing line over the whole field.
+    return c->isEditable() ? field.adjusted(kTypingMargin, 0, -kTypingMargin - kCursor, 0) : field.adjusted(1, 0, -1, 0);
+}
+
 } // namespace
+
+QRect value_room(const rt::Control &c)
+{
+    if (c.kind() == rt::ControlKind::StaticText) return c.widget()->contentsRect();
+    if (const auto *e = qobject_cast<const QLineEdit *>(c.widget())) return line_edit_room(e);
+    if (const auto *l = qobject_cast<const QComboBox *>(c.widget())) return combo_room(l);
+    return {};
+}
+
+std::optional<QString> clipped_value(const rt::Control &c, const QString &text)
+{
+    if (c.kind() == rt::ControlKind::StaticText) return label_fault(c, text);
+    const QRect room = value_room(c);
+    const QFont font = c.widget()->font();
+    const Need need{int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))), QFontInfo(font).pixelSize()};
+    if (need.width <= room.width() && need.height <= room.height()) return std::nullopt;
+    return fault(c, text, need, room.size());
+}
+
+std::vector<QString> clipped_list_items(const rt::Window &w)
+{
+    std::vector<QString> faults;
+    for (const rt::Control *c : w.controls()) {
+        // A list hidden at first is one its window shows later.
+        const auto *list = qobject_cast<const QComboBox *>(c->widget());
+        if (!list) continue;
+        for (int i = 0; i < list->count(); ++i)
+            if (auto f = clipped_value(*c, list->itemText(i))) faults.push_back(*f);
+    }
+    return faults;
+}
 
 std::vector<QString> clipped_captions(const rt::Window &w)
 {
@@ -115,7 +185,7 @@ std::vector<QString> clipped_captions(const rt::Window &w)
         if (!shown(*c)) continue;
         std::optional<QString> f;
         switch (c->kind()) {
-        case rt::ControlKind::StaticText: f = label_fault(static_cast<const rt::StaticText &>(*c)); break;
+        case rt::ControlKind::StaticText: f = label_fault(*c, c->Text()); break;
         case rt::ControlKind::CheckBox: f = button_fault(*c, QStyle::SE_CheckBoxContents); break;
         case rt::ControlKind::RadioButton: f = button_fault(*c, QStyle::SE_RadioButtonContents); break;
         case rt::ControlKind::CommandButton: f = button_fault(*c, QStyle::SE_PushButtonContents); break;

@@ -1,0 +1,106 @@
+// The values an operator reads in the fields, at their largest, show whole at the fields' own
+// fonts on the screen the test runs on (offscreen, and on the X screen under gui_on_xvfb).
+#include "earning/autopoints.h"
+#include "mainwindow/main_figures.h"
+#include "runtime/controls.h"
+#include "runtime/decimal.h"
+#include "runtime/window.h"
+#include "support/harness.h"
+#include "support/layout_check.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// An identity card number: eighteen characters, the last one a check digit that may be "X",
+// wider than any digit.
+const QString kIdNumber = QStringLiteral("11010519491231002X");
+
+// The largest values the figures of the main window's bottom line stand for:
+// - members: 9,999;
+// - the points of every card together: below a hundred million, as 9,999 members holding up
+//   to 9,999 points each;
+// - the birthday line: within the reminder's nine days some 250 of 9,999 members on average,
+//   a tenth of those today, so at most three digits and two; without any, the line names the
+//   days;
+// - the operator: the ten characters an operator's name has room for.
+const rt::Decimal kLargestBalance = rt::Decimal::fromString(QStringLiteral("99999999.99"));
+constexpr long kMostMembers = 9999;
+const QString kLongestOperator = QStringLiteral("欧阳慕容司马上官诸葛");
+
+struct Value {
+    const char *window;
+    const char *control;
+    QString text;
+    int weight = 0;   // the weight a script gives the control for this value; 0 keeps it
+};
+
+QString describe(const Value &v)
+{
+    return QStringLiteral("%1.%2 \"%3\"").arg(QString::fromUtf8(v.window), QString::fromUtf8(v.control), v.text);
+}
+
+void expect_values_fit(const std::vector<Value> &values)
+{
+    support::Harness harness;
+    for (const Value &v : values) {
+        std::unique_ptr<rt::Window> w(rt::createWindow(QString::fromUtf8(v.window)));
+        ASSERT_NE(w, nullptr) << v.window;
+        rt::Control *c = w->control(QString::fromUtf8(v.control));
+        ASSERT_NE(c, nullptr) << describe(v).toStdString();
+        if (v.weight) c->SetWeight(v.weight);
+        if (const auto f = support::clipped_value(*c, v.text)) ADD_FAILURE() << v.window << ": " << f->toStdString();
+    }
+}
+
+TEST(FieldValues, TheMainWindowsFiguresAndOperatorShowWholeAtTheirLargest)
+{
+    expect_values_fit({
+        // The bottom line, each figure on one line; a birthday line with birthdays is semi-bold.
+        {"main", "st_16", balance_text(kLargestBalance)},
+        {"main", "st_14", member_count_text(kMostMembers)},
+        {"main", "st_12", QStringLiteral("999人 今日 99人"), 600},
+        {"main", "st_12", QStringLiteral("999人 今日无"), 600},
+        {"main", "st_12", QStringLiteral("9日内无人过生日")},
+        {"main", "st_11", kLongestOperator},
+        // The operator list under the journal.
+        {"main", "ddlb_2", kLongestOperator},
+    });
+}
+
+TEST(FieldValues, AnIdNumberShowsWholeInEveryWindowThatShowsOrTakesIt)
+{
+    expect_values_fit({
+        {"w_sellcard", "sle_3", kIdNumber},
+        {"w_rwrite", "sle_zjhm", kIdNumber},
+        {"w_updusermsg", "sle_zjhm", kIdNumber},
+        {"w_usermsg", "sle_zjhm", kIdNumber},
+        {"w_addvalue", "sle_zjhm", kIdNumber},
+        {"w_usepoint", "sle_zjhm", kIdNumber},
+    });
+}
+
+TEST(FieldValues, TheLongestBirthdayMonthAndDayShowWhole)
+{
+    expect_values_fit({
+        {"w_sellcard", "ddlb_4", QStringLiteral("12")},
+        {"w_sellcard", "ddlb_5", QStringLiteral("31")},
+        {"w_rwrite", "ddlb_4", QStringLiteral("12")},
+        {"w_rwrite", "ddlb_5", QStringLiteral("31")},
+        {"w_updusermsg", "sle_15", QStringLiteral("12")},
+        {"w_updusermsg", "sle_14", QStringLiteral("31")},
+    });
+}
+
+// A scheme's number, its unit amount and its points or percentage as a shop sets them: up to 99
+// schemes, up to 999 yuan a unit, up to 99.99 points a unit or a percentage below 100.
+TEST(FieldValues, TheLongestConversionSchemeShowsWholeInTheAddPointsList)
+{
+    expect_values_fit({
+        {"w_addvalue", "ddlb_3", scheme_item(QStringLiteral("99"), 1, 999, rt::Decimal::fromString(QStringLiteral("99.99")))},
+        {"w_addvalue", "ddlb_3", scheme_item(QStringLiteral("99"), 2, 0, rt::Decimal::fromString(QStringLiteral("99.99")))},
+    });
+}
+
+} // namespace
