@@ -119,9 +119,10 @@ w_sms::w_sms() : rt::Window(rt::WindowKind::Main)
         // The window.
         RT_CONTROL(st_18).at(1934, 1412, 1271, 56).text("短信平台客服  QQ:800123，电话：96123").backColor(kWhite),
         RT_CONTROL(shl_2).at(535, 432, 242, 56).text("短信充值").font(link9).textColor(kBlueText),
-        // The port list shows a four-digit port whole.
-        RT_CONTROL(ddlb_2).at(598, 632, 256, 352).allowEdit().unsorted().tab(140),
-        RT_CONTROL(ddlb_1).at(37, 628, 553, 352).allowEdit().unsorted().tab(100),
+        // The port list shows any port whole, five digits typed in; the server list beside it
+        // gives it the room.
+        RT_CONTROL(ddlb_2).at(558, 632, 295, 352).allowEdit().unsorted().tab(140),
+        RT_CONTROL(ddlb_1).at(37, 628, 515, 352).allowEdit().unsorted().tab(100),
         RT_CONTROL(st_ye).at(1458, 1412, 462, 56).text("未连接").textColor(kRedText).backColor(kWhite),
         RT_CONTROL(st_10).at(1070, 1412, 398, 56).text("短信账户余额：").backColor(kWhite),
         RT_CONTROL(st_link).at(567, 1412, 343, 56).text("未连接").backColor(kWhite),

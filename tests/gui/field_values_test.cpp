@@ -104,3 +104,9 @@ TEST(FieldValues, TheLongestConversionSchemeShowsWholeInTheAddPointsList)
 }
 
 } // namespace
+
+// The gateway's port is typed into its list when it is none of the three given: up to 65535.
+TEST(FieldValues, TheLargestGatewayPortShowsWholeInItsList)
+{
+    expect_values_fit({{"w_sms", "ddlb_2", QStringLiteral("65535")}});
+}
