@@ -119,26 +119,41 @@ bool closeAtAppEndRegistered = false;
 
 // ---------------------------------------------------------------------------------------
 
-void HostVar::assign(const Value &v) const
+std::function<void()> HostVar::converted(const Value &v) const
 {
     const bool isNull = v.isNull();
-    if (null_) *null_ = isNull;
+    bool *const nullFlag = null_;
+    const auto store = [nullFlag, isNull](auto *target, auto value) {
+        return std::function<void()>([=] {
+            if (nullFlag) *nullFlag = isNull;
+            *target = value;
+        });
+    };
     switch (kind_) {
-    case KValue: *static_cast<Value *>(p_) = v; break;
-    case KString: *static_cast<QString *>(p_) = isNull ? QString() : v.toString(); break;
+    case KValue: return store(static_cast<Value *>(p_), v);
+    case KString: return store(static_cast<QString *>(p_), isNull ? QString() : v.toString());
     case KInt: {
         const qint64 i = v.toInt();
         if (i < INT_MIN || i > INT_MAX) throw RuntimeError(RuntimeError::Overflow, QStringLiteral("Number out of the integer range"));
-        *static_cast<int *>(p_) = int(i);
-        break;
+        return store(static_cast<int *>(p_), int(i));
     }
-    case KLong: *static_cast<long *>(p_) = long(v.toInt()); break;
-    case KLongLong: *static_cast<long long *>(p_) = v.toInt(); break;
-    case KDouble: *static_cast<double *>(p_) = v.toDouble(); break;
-    case KDecimal: *static_cast<Decimal *>(p_) = v.toDecimal(); break;
-    case KDate: *static_cast<QDate *>(p_) = v.toDate(); break;
-    case KDateTime: *static_cast<QDateTime *>(p_) = v.toDateTime(); break;
+    case KLong: return store(static_cast<long *>(p_), long(v.toInt()));
+    case KLongLong: return store(static_cast<long long *>(p_), v.toInt());
+    case KDouble: return store(static_cast<double *>(p_), v.toDouble());
+    case KDecimal: return store(static_cast<Decimal *>(p_), v.toDecimal());
+    case KDate: return store(static_cast<QDate *>(p_), v.toDate());
+    case KDateTime: return store(static_cast<QDateTime *>(p_), v.toDateTime());
     }
+    return [] {};
+}
+
+// Stores a fetched row into its host variables: all of them, or, when one value does not fit
+// its variable, none (the RuntimeError goes on to the caller).
+static void storeRow(const std::vector<HostVar> &into, const std::vector<Value> &row)
+{
+    std::vector<std::function<void()>> stores;
+    for (size_t i = 0; i < into.size() && i < row.size(); ++i) stores.push_back(into[i].converted(row[i]));
+    for (const auto &s : stores) s();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -658,7 +673,7 @@ void Transaction::select_into(const QString &sql, const Params &params, const st
     }
     sqlite3_finalize(stmt);
     try {
-        for (size_t i = 0; i < into.size() && i < row.size(); ++i) into[i].assign(row[i]);
+        storeRow(into, row);
     } catch (const RuntimeError &e) {
         setError(kBadValue, e.text());   // a number too large for a Decimal host variable
         return;
@@ -799,7 +814,7 @@ void Cursor::fetch(const std::vector<HostVar> &into)
     std::vector<Value> row;
     try {
         for (size_t i = 0; i < into.size() && int(i) < n; ++i) row.push_back(Transaction::columnValue(stmt_, int(i)));
-        for (size_t i = 0; i < row.size(); ++i) into[i].assign(row[i]);
+        storeRow(into, row);
     } catch (const RuntimeError &e) {
         t_.setError(Transaction::kBadValue, e.text());
         return;

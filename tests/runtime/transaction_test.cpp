@@ -200,6 +200,37 @@ TEST_F(TransactionTest, SelectIntoKeepsHostVariablesUnlessExactlyOneRow)
     EXPECT_EQ(a, 77);
 }
 
+// A value that does not fit its host variable fails the whole read: the variables before it
+// keep their values too, whether the row comes from a SELECT INTO or a FETCH.
+TEST_F(TransactionTest, AValueTooLargeForItsVariableLeavesEveryVariableAsItWas)
+{
+    run(QStringLiteral("create table t (s varchar(10), n long)"));
+    run(QStringLiteral("insert into t values ('read', 9999999999)"));
+    const auto expectKept = [&](const QString &s, bool sNull, int n) {
+        EXPECT_EQ(t->sqlcode, -1);
+        EXPECT_EQ(s, QStringLiteral("kept"));
+        EXPECT_TRUE(sNull) << "the indicator keeps its value too";
+        EXPECT_EQ(n, 5);
+    };
+    {
+        QString s = QStringLiteral("kept");
+        bool sNull = true;
+        int n = 5;
+        t->select_into(QStringLiteral("select s, n from t"), {}, {{&s, &sNull}, &n});
+        expectKept(s, sNull, n);
+    }
+    {
+        QString s = QStringLiteral("kept");
+        bool sNull = true;
+        int n = 5;
+        auto c = t->declare(QStringLiteral("select s, n from t"));
+        c->open();
+        c->fetch({{&s, &sNull}, &n});
+        expectKept(s, sNull, n);
+        c->close();
+    }
+}
+
 TEST_F(TransactionTest, NullTravelsBothWays)
 {
     run(QStringLiteral("create table t (id char(6), s varchar(10), m currency, d datetime, n long)"));
