@@ -96,10 +96,53 @@ int compareText(const QString &a, const QString &b)
     return x < y ? -1 : 1;
 }
 
-std::vector<std::uint32_t> textRanks(const std::vector<std::string_view> &texts)
+namespace {
+
+// Texts of one shape: plain, of one length, with the same characters in the same places except
+// digits, which may differ (journal times, card numbers). Between two of them the first
+// difference is a digit, so their bytes give their order.
+bool oneShape(const std::vector<std::string_view> &texts)
+{
+    if (texts.empty()) return true;
+    const std::string_view first = texts.front();
+    const auto digit = [](char b) { return b >= '0' && b <= '9'; };
+    if (!std::all_of(first.begin(), first.end(), [](char b) { return isPlain(std::uint8_t(b)); })) return false;
+    return std::all_of(texts.begin(), texts.end(), [&](std::string_view t) {
+        if (t.size() != first.size()) return false;
+        for (size_t k = 0; k < t.size(); ++k)
+            if (t[k] != first[k] && !(digit(t[k]) && digit(first[k]))) return false;
+        return true;
+    });
+}
+
+// Puts the entries in order and numbers them: equal ranks where `compare` finds them equal,
+// unless the texts are known to be distinct.
+template <class Entry, class Compare>
+std::vector<std::uint32_t> rankSorted(std::vector<Entry> &order, Compare compare, bool distinct)
+{
+    std::sort(order.begin(), order.end(), [&](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
+    std::vector<std::uint32_t> rank(order.size(), 0);
+    std::uint32_t r = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && (distinct || compare(order[i - 1], order[i]) != 0)) ++r;
+        rank[order[i].text] = r;
+    }
+    return rank;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> textRanks(const std::vector<std::string_view> &texts, bool distinct)
 {
     const size_t n = texts.size();
-    const UCollator *c = readerCollator();
+    if (oneShape(texts)) {
+        struct Text { std::uint32_t text; };
+        std::vector<Text> order(n);
+        for (size_t i = 0; i < n; ++i) order[i].text = std::uint32_t(i);
+        return rankSorted(order, [&](Text a, Text b) { return texts[a.text].compare(texts[b.text]); }, distinct);
+    }
+    struct Entry { std::string_view key; std::uint32_t text; };
+    std::vector<Entry> order(n);
     const bool plain = std::all_of(texts.begin(), texts.end(), [](std::string_view t) {
         return std::all_of(t.begin(), t.end(), [](char b) { return isPlain(std::uint8_t(b)); });
     });
@@ -115,30 +158,20 @@ std::vector<std::uint32_t> textRanks(const std::vector<std::string_view> &texts)
         for (const std::string_view t : texts)
             for (const char b : t) *out++ = char(places[std::uint8_t(b)]);
     } else {
+        const UCollator *c = readerCollator();
         for (size_t i = 0; i < n; ++i) {
             at[i] = keys.size();
             if (c) appendKey(c, texts[i], keys);
         }
         at[n] = keys.size();
     }
-    // Each key beside its text's number, so the sort reads its neighbours' keys directly.
-    struct Entry { std::string_view key; std::uint32_t text; };
-    std::vector<Entry> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = {std::string_view(keys.constData() + at[i], size_t(at[i + 1] - at[i])), std::uint32_t(i)};
     // Texts that read the same are told apart by their code points (their UTF-8 bytes).
-    const auto order3 = [&](const Entry &a, const Entry &b) {
+    return rankSorted(order, [&](const Entry &a, const Entry &b) {
         const int k = a.key.compare(b.key);
         return k != 0 ? k : texts[a.text].compare(texts[b.text]);
-    };
-    std::sort(order.begin(), order.end(), [&](const Entry &a, const Entry &b) { return order3(a, b) < 0; });
-    std::vector<std::uint32_t> rank(n, 0);
-    std::uint32_t r = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && order3(order[i - 1], order[i]) != 0) ++r;
-        rank[order[i].text] = r;
-    }
-    return rank;
+    }, distinct);
 }
 
 } // namespace rt

@@ -25,7 +25,8 @@ inline bool textLess(const QString &a, const QString &b) { return compareText(a,
 // The places of many texts (UTF-8) in that order at once, for sorting a grid: rank 0 for the
 // first, equal ranks only for equal texts. Each text gets its collation key once instead of at
 // every comparison, and texts without letters or Chinese (times, card and telephone numbers)
-// are placed by their characters without the collation.
-std::vector<std::uint32_t> textRanks(const std::vector<std::string_view> &texts);
+// are placed by their characters without the collation. `distinct`: the caller knows no two
+// of the texts are equal, which spares looking for equal neighbours.
+std::vector<std::uint32_t> textRanks(const std::vector<std::string_view> &texts, bool distinct = false);
 
 } // namespace rt

@@ -108,23 +108,43 @@ TEST(TextOrder, RanksAreEqualOnlyForEqualTexts)
     EXPECT_TRUE(rt::textRanks({}).empty());
 }
 
-// Texts without letters or Chinese (times, numbers, telephone numbers) are ranked by their
-// characters' places without the collation: the same order, checked on many random texts of
-// every blank, digit and punctuation mark, alone and beside a Chinese text.
+// Texts without letters or Chinese (times, numbers, telephone numbers) are ranked without the
+// collation: the same order, checked on many random texts of every blank, digit and punctuation
+// mark, on texts of one shape (digits in the same places, the same marks between them), and on
+// both beside a Chinese text.
 TEST(TextOrder, TextsWithoutLettersRankAsTheyCompare)
 {
+    std::mt19937 random(20121223);
     QString alphabet;
     for (char16_t c = 0x20; c < 0x7F; ++c)
         if (!QChar(c).isLetter()) alphabet += QChar(c);
-    std::mt19937 random(20121223);
-    QStringList texts;
-    for (int i = 0; i < 3000; ++i) {
+    const auto made = [&](auto next) {
+        QStringList texts;
+        for (int i = 0; i < 3000; ++i) texts << next();
+        return texts;
+    };
+    const auto anyOf = [&](int length) {
         QString t;
-        const int length = int(random() % 6);
         for (int k = 0; k < length; ++k) t += alphabet[int(random() % unsigned(alphabet.size()))];
-        texts << t;
+        return t;
+    };
+    const struct { const char *what; QStringList texts; } cases[] = {
+        {"any length", made([&] { return anyOf(int(random() % 6)); })},
+        {"one length", made([&] { return anyOf(3); })},
+        {"one shape", made([&] {
+             QString t = QStringLiteral("2012-06-23 10:00:00 (+1)");
+             for (int k = 0; k < t.size(); ++k)
+                 if (t[k].isDigit()) t[k] = QChar(u'0' + char16_t(random() % 10));
+             return t;
+         })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList texts = c.texts;
+        EXPECT_EQ(byRanks(texts), byCompare(texts));
+        texts << QStringLiteral("2012-06-23 10:00:0");
+        EXPECT_EQ(byRanks(texts), byCompare(texts));
+        texts << QStringLiteral("张三");
+        EXPECT_EQ(byRanks(texts), byCompare(texts));
     }
-    EXPECT_EQ(byRanks(texts), byCompare(texts));
-    texts << QStringLiteral("张三");
-    EXPECT_EQ(byRanks(texts), byCompare(texts));
 }

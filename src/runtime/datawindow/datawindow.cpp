@@ -717,20 +717,23 @@ int DataWindow::Sort()
 namespace {
 
 // The rank of every text of column `c` that `rows` hold, in the reader's order of texts
-// (equal texts share a rank); each distinct text is placed once.
+// (equal texts share a rank); each text is placed once.
 std::vector<std::uint32_t> readerRanks(const ColumnStore &c, const BigVector<std::uint32_t> &rows)
 {
     std::vector<std::uint32_t> rank(c.pool.size(), 0);
     std::vector<std::uint8_t> seen(c.pool.size(), 0);
     std::vector<std::uint32_t> ids;
     std::vector<std::string_view> texts;
+    ids.reserve(std::min<size_t>(rows.size(), c.pool.size()));
+    texts.reserve(ids.capacity());
     for (const std::uint32_t r : rows) {
         if (c.nulls[r] || seen[c.ids[r]]) continue;
         seen[c.ids[r]] = 1;
         ids.push_back(c.ids[r]);
         texts.push_back(c.pool.get(c.ids[r]));
     }
-    const std::vector<std::uint32_t> placed = textRanks(texts);
+    // A pool that keeps each text once holds no two equal texts.
+    const std::vector<std::uint32_t> placed = textRanks(texts, c.pool.deduplicates());
     for (size_t i = 0; i < ids.size(); ++i) rank[ids[i]] = placed[i];
     return rank;
 }

@@ -113,6 +113,27 @@ TEST_F(CardListTest, HeaderSortFindsTheHeaderOfARenamedColumn)
     EXPECT_EQ(dw.Describe(QStringLiteral("#4.name")), QStringLiteral("zjhm_1"));
 }
 
+// Names sort by their pinyin; rows of one name go on to the next key, also in a column of so
+// many different names that the grid stores each row's text apart.
+TEST_F(CardListTest, EqualNamesGoOnToTheNextKey)
+{
+    for (int i = 0; i < 5000; ++i) {
+        const long row = dw.InsertRow(0);
+        dw.SetItem(row, QStringLiteral("id"), Value(QStringLiteral("1%1").arg(i, 5, 10, QChar(u'0'))));
+        dw.SetItem(row, QStringLiteral("name"), Value(QStringLiteral("会员%1").arg(i)));
+    }
+    for (const char *id : {"900003", "900001", "900002"}) {
+        const long row = dw.InsertRow(0);
+        dw.SetItem(row, QStringLiteral("id"), Value(id));
+        dw.SetItem(row, QStringLiteral("name"), Value("张三"));
+    }
+    ASSERT_EQ(dw.SetSort(QStringLiteral("name D, id A")), 1);
+    dw.Sort();
+    const QStringList sorted = column(QStringLiteral("name")).mid(0, 5);
+    EXPECT_EQ(sorted, QStringList({"张三", "张三", "张三", "张三", "王五"}));
+    EXPECT_EQ(column(QStringLiteral("id")).mid(0, 4), QStringList({"000001", "900001", "900002", "900003"}));
+}
+
 TEST_F(CardListTest, ComputedDatetimeReadsAsADatetime)
 {
     EXPECT_EQ(dw.GetItemDateTime(1, QStringLiteral("compute_2")), QDateTime(QDate(2013, 6, 30), QTime(0, 0)));
