@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     t.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS xtcs (name char(50), current_data datetime, jdbz char(1), hkbz tinyint, cardlen integer)"));
     t.commit();
 
-    double firstRetrieveMs, retrieveMs, filterMs, sortMs, refreshMs, refreshPendingMs, evaluateUs;
+    double firstRetrieveMs, retrieveMs, filterMs, sortMs, sortNameMs, refreshMs, refreshPendingMs, evaluateUs;
     long held = 0, retrieved = 0, monthRows = 0;
     size_t engineBytes = 0;
     {
@@ -167,6 +167,10 @@ int main(int argc, char **argv)
         dw.SetSort(QStringLiteral("rq D"));
         dw.Sort();
         sortMs = msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        dw.SetSort(QStringLiteral("user_name A"));
+        dw.Sort();
+        sortNameMs = msSince(t0);
         dw.SetSort(QString());
 
         // The refresh of the main window: filter set, retrieve, scroll to the last row.
@@ -205,6 +209,7 @@ int main(int argc, char **argv)
     std::printf("retrieve_ms=%.0f\n", retrieveMs);
     std::printf("filter_ms=%.0f\n", filterMs);
     std::printf("sort_ms=%.0f\n", sortMs);
+    std::printf("sort_name_ms=%.0f\n", sortNameMs);
     std::printf("refresh_ms=%.0f\n", refreshMs);
     std::printf("refresh_pending_ms=%.0f\n", refreshPendingMs);
     std::printf("evaluate_us=%.2f\n", evaluateUs);

@@ -1,10 +1,12 @@
 // Query window benchmark: 100,000 members and 1,000,000 journal rows (the arguments change
 // both), then the query window's list of all cards and its points-per-card run over the whole
-// journal, each beside the bare SQL of the same work. Prints one figure a line.
+// journal, each beside the bare SQL of the same work, and a click on the name header of the
+// card list beside a bare sort of the same names by code points. Prints one figure a line.
 #include "bench_db.h"
 #include "core/globals.h"
 #include "query/w_query.h"
 #include "runtime/application.h"
+#include "shared/f_dwsort.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
@@ -17,10 +19,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -100,6 +105,19 @@ double barePoints(const QString &path)
     return ms;
 }
 
+// The names of the grid's rows put in order by their code points alone, as bare as it gets.
+double bareSortByName(const rt::DataWindow &dw)
+{
+    std::vector<QString> names;
+    names.reserve(size_t(dw.RowCount()));
+    for (long r = 1; r <= dw.RowCount(); ++r) names.push_back(dw.GetItemString(r, QStringLiteral("name")));
+    std::vector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+    return msSince(t0);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,6 +165,13 @@ int main(int argc, char **argv)
     std::printf("all_cards_ms=%.0f\nall_cards_shown=%ld\n", msSince(t0), w->dw_1.RowCount());
     long bareCount = 0;
     std::printf("bare_all_cards_ms=%.0f\n", bareAllCards(path, &bareCount));
+    std::fflush(stdout);
+
+    // The operator clicks the name header of the card list.
+    t0 = std::chrono::steady_clock::now();
+    f_dwsort(w->dw_1, QStringLiteral("name_t"));
+    std::printf("sort_by_name_ms=%.0f\n", msSince(t0));
+    std::printf("bare_sort_by_name_ms=%.0f\n", bareSortByName(w->dw_1));
     std::fflush(stdout);
 
     w->rb_4.click();

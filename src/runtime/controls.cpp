@@ -4,6 +4,7 @@
 #include "runtime/controlstyle.h"
 #include "runtime/keyboard.h"
 #include "runtime/picture.h"
+#include "runtime/textorder.h"
 #include "runtime/window.h"
 
 #include <QButtonGroup>
@@ -16,6 +17,20 @@ namespace {
 bool beginsWith(const QString &item, const QString &text)
 {
     return item.startsWith(text, Qt::CaseInsensitive);
+}
+
+// The place of a new item in a sorted list (runtime/textorder.h): after every item that comes
+// before it or has the same text.
+template <class TextAt>
+int sortedPlace(int count, const QString &item, TextAt textAt)
+{
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (compareText(textAt(mid), item) <= 0) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
 }
 
 } // namespace
@@ -316,10 +331,7 @@ int DropDownListBox::insertAt(const QString &item, int row)
 int DropDownListBox::AddItem(const QString &item)
 {
     int row = count();
-    if (sorted_) {
-        row = 0;
-        while (row < count() && QString::localeAwareCompare(itemText(row), item) <= 0) ++row;
-    }
+    if (sorted_) row = sortedPlace(count(), item, [this](int r) { return itemText(r); });
     return insertAt(item, row);
 }
 
@@ -449,10 +461,7 @@ void ListBox::setMultiSelect(bool on)
 int ListBox::AddItem(const QString &item)
 {
     int r = count();
-    if (sorted_) {
-        r = 0;
-        while (r < count() && QString::localeAwareCompare(this->item(r)->text(), item) <= 0) ++r;
-    }
+    if (sorted_) r = sortedPlace(count(), item, [this](int i) { return this->item(i)->text(); });
     insertItem(r, item);
     return r + 1;
 }

@@ -196,8 +196,9 @@ private:
     QString focusName_, unfocusedName_;
 };
 
-// Items of the two list kinds. Lists are sorted unless the definition says otherwise; an
-// item's number is its place in the list, from 1.
+// Items of the two list kinds. Lists are sorted unless the definition says otherwise, in the
+// reader's order of texts (runtime/textorder.h: Chinese by pinyin); an item's number is its
+// place in the list, from 1.
 class DropDownListBox : public ScriptControlOf<QComboBox>, public EditableText {
 public:
     DropDownListBox();

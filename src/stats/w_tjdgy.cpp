@@ -5,11 +5,13 @@
 #include "runtime/decimal.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
+#include "runtime/textorder.h"
 #include "runtime/transaction.h"
 #include "shared/typed_period.h"
 #include "stats/stats_common.h"
 
 #include <QStringList>
+#include <algorithm>
 
 RT_REGISTER_WINDOW(w_tjdgy);
 
@@ -169,6 +171,9 @@ void w_tjdgy::cb_1_clicked()
         sqlca.for_each_row(QStringLiteral("SELECT dgy FROM lsz WHERE ( dgy <> '' and dgy <> '无' ) group by dgy"), {},
                            [&](const rt::Row &r) { names << r[QStringLiteral("dgy")].toString(); });
         if (!stats_statement_ok()) return false;
+        // The grid lists the staff in the order their rows are written: by name, as a reader
+        // looks a name up (Chinese by pinyin).
+        std::sort(names.begin(), names.end(), rt::textLess);
         for (const QString &vs_dgy : names)
             if (!count_staff(vs_dgy, span)) return false;
         return filled = true;

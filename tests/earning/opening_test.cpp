@@ -66,8 +66,8 @@ TEST_F(Opening, TheReceiptAndConversionSettingsComeFromTheConfigurationFile)
     }
 }
 
-// The scheme list: one item per scheme in the texts of its class, sorted, with the
-// remembered scheme selected by its id.
+// The scheme list: one item per scheme in the texts of its class, sorted (the mark "、" reads
+// before the digits, so "1、" comes before "12、"), with the remembered scheme selected by its id.
 TEST_F(Opening, TheSchemeListShowsEachSchemeAndSelectsTheRememberedOne)
 {
     support::member("000001").insert();
@@ -79,7 +79,7 @@ TEST_F(Opening, TheSchemeListShowsEachSchemeAndSelectsTheRememberedOne)
     auto &w = open_on("000001");
     QStringList items;
     for (int i = 1; i <= w.ddlb_3.TotalItems(); ++i) items << w.ddlb_3.Text(i);
-    EXPECT_EQ(items, QStringList({"12、按2.50%换算积分", "1、10元换算1.00分", "2、按5.00%换算积分", "3、按7.00%换算积分"}));
+    EXPECT_EQ(items, QStringList({"1、10元换算1.00分", "12、按2.50%换算积分", "2、按5.00%换算积分", "3、按7.00%换算积分"}));
     EXPECT_EQ(w.ddlb_3.Text(), "12、按2.50%换算积分");
 }
 
@@ -241,7 +241,7 @@ TEST_F(Opening, TheTimerReloadsAListOnItsWordOnly)
     harness.tick();
     EXPECT_EQ(rt::message().StringParm, "");
     EXPECT_EQ(w.ddlb_1.TotalItems(), 2);
-    EXPECT_EQ(w.ddlb_1.FindItem("王五"), 2);
+    EXPECT_EQ(w.ddlb_1.FindItem("王五"), 1);   // wang before the delivered 无 (wu)
     EXPECT_EQ(w.ddlb_3.TotalItems(), 0);
     rt::message().StringParm = "CHG_AUTOPOINTS";
     harness.tick();

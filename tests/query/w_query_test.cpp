@@ -554,16 +554,17 @@ TEST_F(QueryTest, EnterOnTheQueryPictureRunsLikeAClickAndOtherKeysDoNothing)
 
 // ---- Result grid -----------------------------------------------------------------------------
 
+// Names sort by their pinyin, as the operator looks a member up, whatever their card numbers.
 TEST_F(QueryTest, HeadersSortTheListWithAMarkAndAlternate)
 {
-    support::member("000002").set("name", "乙").insert();
-    support::member("000001").set("name", "丙").insert();
-    support::member("000003").set("name", "甲").insert();
+    const char *names[] = {"张", "何", "冯", "阿", "王", "李", "白", "刘", "陈"};
+    for (int i = 0; i < 9; ++i) support::member(QStringLiteral("00000%1").arg(i + 1)).set("name", names[i]).insert();
     auto &w = open_query();
     w.rb_3.click();
     w.dw_1.click(0, "name_t");
     EXPECT_EQ(w.dw_1.Describe("name_t.text"), "姓名▲");
     const QStringList up = column(w.dw_1, "name");
+    EXPECT_EQ(up, QStringList({"阿", "白", "陈", "冯", "何", "李", "刘", "王", "张"}));
     w.dw_1.click(0, "name_t");
     EXPECT_EQ(w.dw_1.Describe("name_t.text"), "姓名▼");
     QStringList down = column(w.dw_1, "name");
@@ -571,7 +572,8 @@ TEST_F(QueryTest, HeadersSortTheListWithAMarkAndAlternate)
     EXPECT_EQ(up, down);
     w.dw_1.click(0, "id_t");
     EXPECT_EQ(w.dw_1.Describe("name_t.text"), "姓名");
-    EXPECT_EQ(column(w.dw_1, "id"), QStringList({"000001", "000002", "000003"}));
+    EXPECT_EQ(column(w.dw_1, "id"), QStringList({"000001", "000002", "000003", "000004", "000005", "000006", "000007",
+                                                 "000008", "000009"}));
 }
 
 TEST_F(QueryTest, ARowOfTheListOpensTheMemberAndTheListIsReadAgain)

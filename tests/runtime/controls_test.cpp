@@ -120,6 +120,32 @@ TEST_F(Controls, DropDownKeepsSortedOrderUnlessUnsorted)
     EXPECT_EQ(d.DeleteItem(9), -1);
 }
 
+// Both list kinds place a name by its pinyin, whatever the order or the place it is added at;
+// digits and Latin letters come first.
+TEST_F(Controls, SortedListsPlaceNamesByTheirPinyin)
+{
+    rt::ListBox lb;
+    const QStringList added = {"张三", "何", "Amy", "冯", "阿", "王", "9号", "李", "白", "刘", "陈", "张三"};
+    for (int i = 0; i < added.size(); ++i) {
+        if (i % 2) {
+            w->ddlb_1.InsertItem(added[i], 1);
+            lb.InsertItem(added[i], 1);
+        } else {
+            w->ddlb_1.AddItem(added[i]);
+            lb.AddItem(added[i]);
+        }
+    }
+    const QStringList expected = {"9号", "Amy", "阿", "白", "陈", "冯", "何", "李", "刘", "王", "张三", "张三"};
+    QStringList dropDown, list;
+    for (int i = 1; i <= int(expected.size()); ++i) {
+        dropDown << w->ddlb_1.Text(i);
+        list << lb.Text(i);
+    }
+    EXPECT_EQ(dropDown, expected);
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(w->ddlb_1.FindItem("冯"), 6);
+}
+
 TEST_F(Controls, SelectItemByTextSearchesAfterTheStartAndFromTheTopAgain)
 {
     rt::DropDownListBox &d = w->ddlb_1;

@@ -74,6 +74,18 @@ TEST_F(StaffSales, AllTimeRunCountsEveryStaffNameWithReversalsTakenOff)
     EXPECT_EQ(shownRows, QStringList({"小李||2|133.33|1|30", "小王|2|0|0.00||", "老张||-1|-10.00|-1|-5"}));
 }
 
+// The staff are listed by the pinyin of their names: 老张 (lao) before 小李 (xiao li) before
+// 小王 (xiao wang).
+TEST_F(StaffSales, TheStaffAreListedByTheirNamesInPinyinOrder)
+{
+    for (const char *name : {"小王", "老张", "小李"}) staff_row(QString::fromUtf8(name), 2, "1", kJune5);
+    auto &w = open_window();
+    w.cb_1.click();
+    QStringList names;
+    for (long r = 1; r <= w.dw_1.RowCount(); ++r) names << w.dw_1.GetItemString(r, "dgy");
+    EXPECT_EQ(names, QStringList({"老张", "小李", "小王"}));
+}
+
 // The period counts from the start day's first moment through midnight after the end day;
 // every staff name of the journal is listed, blank where it has no row in the period.
 TEST_F(StaffSales, PeriodRunCountsTheDaysFromStartThroughEnd)

@@ -3,6 +3,7 @@
 #include "runtime/datawindow/dwformat.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
+#include "runtime/textorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -713,6 +714,32 @@ int DataWindow::Sort()
     return r;
 }
 
+namespace {
+
+// The rank of every text of column `c` that `rows` hold, in the reader's order of texts
+// (equal texts share a rank); each text is placed once.
+std::vector<std::uint32_t> readerRanks(const ColumnStore &c, const BigVector<std::uint32_t> &rows)
+{
+    std::vector<std::uint32_t> rank(c.pool.size(), 0);
+    std::vector<std::uint8_t> seen(c.pool.size(), 0);
+    std::vector<std::uint32_t> ids;
+    std::vector<std::string_view> texts;
+    ids.reserve(std::min<size_t>(rows.size(), c.pool.size()));
+    texts.reserve(ids.capacity());
+    for (const std::uint32_t r : rows) {
+        if (c.nulls[r] || seen[c.ids[r]]) continue;
+        seen[c.ids[r]] = 1;
+        ids.push_back(c.ids[r]);
+        texts.push_back(c.pool.get(c.ids[r]));
+    }
+    // A pool that keeps each text once holds no two equal texts.
+    const std::vector<std::uint32_t> placed = textRanks(texts, c.pool.deduplicates());
+    for (size_t i = 0; i < ids.size(); ++i) rank[ids[i]] = placed[i];
+    return rank;
+}
+
+} // namespace
+
 int DataWindow::applySort()
 {
     if (d->sortKeys.empty() || d->primary.size() < 2) return 1;
@@ -729,11 +756,7 @@ int DataWindow::applySort()
         if (k.column > 0) {
             const ColumnStore &c = d->store[size_t(k.column - 1)];
             if (c.kind == Kind::Str) {
-                std::vector<std::uint32_t> order(c.pool.size());
-                std::iota(order.begin(), order.end(), 0u);
-                std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return c.pool.get(a) < c.pool.get(b); });
-                std::vector<std::uint32_t> rank(order.size());
-                for (std::uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
+                const std::vector<std::uint32_t> rank = readerRanks(c, d->primary);
                 for (size_t i = 0; i < n; ++i) {
                     const auto r = d->primary[i];
                     kc.null[i] = c.nulls[r];
@@ -751,12 +774,21 @@ int DataWindow::applySort()
             std::vector<EVal> vals(n);
             d->view = &d->primary;
             for (size_t i = 0; i < n; ++i) vals[i] = computeValue(-k.column, long(i + 1));
+            // Texts in the reader's order: each text's place among the texts.
+            std::vector<std::string_view> texts;
+            std::vector<std::uint32_t> textAt(n, 0);
+            for (size_t i = 0; i < n; ++i) {
+                if (vals[i].t != EVal::Str) continue;
+                textAt[i] = std::uint32_t(texts.size());
+                texts.push_back(vals[i].str());
+            }
+            const std::vector<std::uint32_t> textRank = textRanks(texts);
             std::vector<std::uint32_t> order(n);
             std::iota(order.begin(), order.end(), 0u);
             auto less = [&](std::uint32_t a, std::uint32_t b) {
                 const EVal &x = vals[a], &y = vals[b];
                 if (x.isNull() || y.isNull()) return x.isNull() && !y.isNull();
-                if (x.t == EVal::Str && y.t == EVal::Str) return x.str() < y.str();
+                if (x.t == EVal::Str && y.t == EVal::Str) return textRank[textAt[a]] < textRank[textAt[b]];
                 return x.n < y.n;
             };
             std::stable_sort(order.begin(), order.end(), less);

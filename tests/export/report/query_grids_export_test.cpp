@@ -4,6 +4,7 @@
 #include "export_fixture.h"
 
 #include "export/biff8/n_xls_worksheet_v97.h"
+#include "shared/f_dwsort.h"
 #include "support/files.h"
 
 #include <QDateTime>
@@ -125,6 +126,29 @@ TEST_F(QueryGridsExport, AllCardsWithHeadingsValuesAndGreyEvenLines)
             EXPECT_EQ(sheet->width(c), units.of_get_excel_width((widths[c] + (c ? 9 : 0)) / 32.0)) << c;
         EXPECT_EQ(sheet->height(0), units.of_get_excel_height(72 / 5.1));
         for (int r = 1; r <= 3; ++r) EXPECT_EQ(sheet->height(r), units.of_get_excel_height(80 / 5.1));
+    }
+}
+
+// A list sorted by a header click is written in the order the grid shows it: the names by
+// their pinyin (李 li, 王 wang, 张 zhang), the grey lines following the lines shown.
+TEST_F(QueryGridsExport, ASortedListIsWrittenInTheOrderShown)
+{
+    fillAllCards();
+    f_dwsort(dw, QStringLiteral("name_t"));
+    const QStringList names = {"李四", "王小明", "张三"};
+    for (int r = 1; r <= 3; ++r) ASSERT_EQ(dw.GetItemString(r, QStringLiteral("name")), names[r - 1]);
+    for (const Version &v : kVersions) {
+        SCOPED_TRACE(v.name);
+        harness.clear_boxes();
+        const auto sheet = exportAs(v, harness.path(QStringLiteral("按姓名%1.xls").arg(v.name)));
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(0, 1), "姓名▲");
+        for (int r = 1; r <= 3; ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(sheet->text(r, 1), names[r - 1]);
+            EXPECT_EQ(sheet->text(r, 0), dw.GetItemString(r, QStringLiteral("id")));
+            EXPECT_EQ(sheet->cell(r, 1)["bg"].toString(), r % 2 ? white : grey);
+        }
     }
 }
 

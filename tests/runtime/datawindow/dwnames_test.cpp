@@ -76,12 +76,13 @@ TEST_F(CardListTest, ObjectAndColumnNamesBothReachTheColumn)
         EXPECT_EQ(dw.evaluate(n + QStringLiteral(" + '/'"), 2).toString(), QStringLiteral("护照/"));
         EXPECT_EQ(dw.Find(n + QStringLiteral(" = '军官证'"), 1, dw.RowCount()), 3);
         EXPECT_EQ(dw.getDisplayText(1, n), QStringLiteral("身份证"));
+        // 护照 (hu), 军官证 (jun), 身份证 (shen).
         ASSERT_EQ(dw.SetSort(n + QStringLiteral(" D")), 1);
         dw.Sort();
-        EXPECT_EQ(column(QStringLiteral("id")), QStringList({"000001", "000002", "000003"}));
+        EXPECT_EQ(column(QStringLiteral("id")), QStringList({"000001", "000003", "000002"}));
         ASSERT_EQ(dw.SetSort(n + QStringLiteral(" A")), 1);
         dw.Sort();
-        EXPECT_EQ(column(QStringLiteral("id")), QStringList({"000003", "000002", "000001"}));
+        EXPECT_EQ(column(QStringLiteral("id")), QStringList({"000002", "000003", "000001"}));
         dw.SetSort(QStringLiteral("id A"));
         dw.Sort();
     }
@@ -103,12 +104,34 @@ TEST_F(CardListTest, HeaderSortFindsTheHeaderOfARenamedColumn)
 {
     headerSort(QStringLiteral("zjlx_1_t"));
     EXPECT_EQ(dw.Describe(QStringLiteral("zjlx_1_t.text")), QStringLiteral("证件类型▲"));
-    EXPECT_EQ(column(QStringLiteral("zjlx")), QStringList({"军官证", "护照", "身份证"}));
+    EXPECT_EQ(column(QStringLiteral("zjlx")), QStringList({"护照", "军官证", "身份证"}));
     headerSort(QStringLiteral("name_t"));
+    EXPECT_EQ(column(QStringLiteral("name")), QStringList({"李四", "王五", "张三"}));
     EXPECT_EQ(dw.Describe(QStringLiteral("zjlx_1_t.text")), QStringLiteral("证件类型"));
     EXPECT_EQ(dw.Describe(QStringLiteral("name_t.text")), QStringLiteral("姓名▲"));
     EXPECT_EQ(dw.Describe(QStringLiteral("#1.name")), QStringLiteral("id"));
     EXPECT_EQ(dw.Describe(QStringLiteral("#4.name")), QStringLiteral("zjhm_1"));
+}
+
+// Names sort by their pinyin; rows of one name go on to the next key, also in a column of so
+// many different names that the grid stores each row's text apart.
+TEST_F(CardListTest, EqualNamesGoOnToTheNextKey)
+{
+    for (int i = 0; i < 5000; ++i) {
+        const long row = dw.InsertRow(0);
+        dw.SetItem(row, QStringLiteral("id"), Value(QStringLiteral("1%1").arg(i, 5, 10, QChar(u'0'))));
+        dw.SetItem(row, QStringLiteral("name"), Value(QStringLiteral("会员%1").arg(i)));
+    }
+    for (const char *id : {"900003", "900001", "900002"}) {
+        const long row = dw.InsertRow(0);
+        dw.SetItem(row, QStringLiteral("id"), Value(id));
+        dw.SetItem(row, QStringLiteral("name"), Value("张三"));
+    }
+    ASSERT_EQ(dw.SetSort(QStringLiteral("name D, id A")), 1);
+    dw.Sort();
+    const QStringList sorted = column(QStringLiteral("name")).mid(0, 5);
+    EXPECT_EQ(sorted, QStringList({"张三", "张三", "张三", "张三", "王五"}));
+    EXPECT_EQ(column(QStringLiteral("id")).mid(0, 4), QStringList({"000001", "900001", "900002", "900003"}));
 }
 
 TEST_F(CardListTest, ComputedDatetimeReadsAsADatetime)
