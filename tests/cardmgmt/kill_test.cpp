@@ -5,10 +5,9 @@
 
 #include "cardmgmt/card_transfer.h"
 #include "cardmgmt/points_clearing.h"
+#include "support/killed.h"
 
 #include <QFile>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace cardmgmttest {
 namespace {
@@ -26,24 +25,6 @@ protected:
         rt::sqlca().disconnect();
         QFile::remove(harness.path("data/points.start"));
         ASSERT_TRUE(QFile::copy(harness.database(), harness.path("data/points.start")));
-    }
-    // Runs `work` in a child process that connects for itself and dies at `at`.
-    template <class Step>
-    void die_at(Step at, const std::function<void(const std::function<void(Step)> &)> &work)
-    {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            rt::sqlca().connect();
-            work([&](Step s) {
-                if (s == at) _exit(0);
-            });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
     }
     void every_balance_equals_its_newest_journal_row()
     {
@@ -67,7 +48,7 @@ TEST_F(Kill, ATransferCutShortIsThereWholeOrNotAtAll)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
         start_again();
-        die_at<TransferStep>(c.at, [](const std::function<void(TransferStep)> &step) {
+        support::killed_at<TransferStep>(c.at, [](const std::function<void(TransferStep)> &step) {
             transfer_card({"000001", "000888", "2012-06-23 10:30:05", "系统管理员"}, step);
         });
         every_balance_equals_its_newest_journal_row();
@@ -85,7 +66,7 @@ TEST_F(Kill, AClearingRunCutShortClearsEverybodyOrNobody)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
         start_again();
-        die_at<ClearStep>(c.at, [](const std::function<void(ClearStep)> &step) {
+        support::killed_at<ClearStep>(c.at, [](const std::function<void(ClearStep)> &step) {
             ClearRun run;
             run.selection.mode = ClearMode::LastTransaction;
             run.selection.last = QDate(2012, 6, 23);

@@ -4,9 +4,7 @@
 #include "earning_fixture.h"
 
 #include "earning/add_points.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/killed.h"
 
 namespace {
 
@@ -29,26 +27,15 @@ TEST_F(Kill, APostingCutShortAtAnyStepLeavesTheBalanceEqualToTheNewestJournalRow
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The process that posts: it connects for itself and dies at the step.
-            sqlca.connect();
+        support::killed_at<PostStep>(c.at, [](const std::function<void(PostStep)> &step) {
             AddPoints p;
             p.cardno = "000001";
             p.points = rt::Decimal(10);
             p.shown_balance = rt::Decimal(25);
             p.name = "张三";
             p.when = "2024-03-05 10:00:00";
-            post_added_points(p, [&](PostStep s) {
-                if (s == c.at) _exit(0);
-            });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+            post_added_points(p, step);
+        });
         EXPECT_EQ(committed("select ye from sell_user where id = '000001'"), c.ye);
         EXPECT_EQ(committed("select ye from lsz where user_id = '000001' order by lsh desc limit 1"), c.ye);
         // Put the member back for the next step.

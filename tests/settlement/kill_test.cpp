@@ -4,10 +4,7 @@
 #include "settlement_fixture.h"
 
 #include "settlement/day_end.h"
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/killed.h"
 
 namespace {
 
@@ -32,18 +29,7 @@ TEST_F(Kill, APostingCutShortAtAnyStepLeavesTheAccountsBeforeOrAfterIt)
                                  PostDayStep::Journal, PostDayStep::Commit, PostDayStep::Done};
     for (PostDayStep at : steps) {
         SCOPED_TRACE(int(at));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            sqlca.connect();
-            post_day([at](PostDayStep s) {
-                if (s == at) kill(getpid(), SIGKILL);
-            });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        support::killed_at<PostDayStep>(at, [](const std::function<void(PostDayStep)> &step) { post_day(step); });
         const bool posted = at == PostDayStep::Done;
         EXPECT_EQ(state(), posted ? "f" : "o");
         QStringList now;

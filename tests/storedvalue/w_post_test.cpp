@@ -6,10 +6,8 @@
 #include "runtime/messagebox.h"
 #include "storedvalue/price_payment.h"
 #include "storedvalue/w_post.h"
+#include "support/killed.h"
 #include "support/session.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -262,23 +260,14 @@ TEST_F(Post, APaymentKilledAtAnyStepLeavesTheBalanceOfTheNewestJournalRow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            sqlca.connect();
+        support::killed_at<PayStep>(c.at, [](const std::function<void(PayStep)> &step) {
             PricePayment p;
             p.cardno = "000001";
             p.name = "李四";
             p.when = "2024-03-05 10:00:00";
             p.lines = {{1, rt::Decimal(25), rt::Decimal(1)}, {2, rt::Decimal(), rt::Decimal(1)}};
-            pay_price_list(p, [&](PayStep s) {
-                if (s == c.at) kill(getpid(), SIGKILL);
-            });
-            _exit(1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+            pay_price_list(p, step);
+        });
         EXPECT_EQ(ye(), c.ye);
         EXPECT_EQ(committed("select ye from lsz where user_id = '000001' order by lsh desc limit 1"), c.ye);
         sqlca.connect();
