@@ -1,7 +1,7 @@
 # Values at their largest on a real screen: main's bottom line with 9,999 members, a points
 # balance of 99999999.99 and an operator of ten characters; the card-issue window with the
-# birthday 12-31 and an eighteen-character ID number chosen and typed; the scheme-delete
-# dialog with its title bar. The screenshots are for the eye; the headless tests measure.
+# birthday 12-31 and an eighteen-character ID number chosen and typed. The screenshots are for
+# the eye; the headless tests measure.
 
 largest_values_on_screen() {
   local work="$scratch/largest"
@@ -34,28 +34,4 @@ largest_values_on_screen() {
   kill "$app"
 }
 
-# The scheme-delete dialog, opened from the scheme editor of the add-points window.
-scheme_delete_title() {
-  local work="$scratch/scheme_delete"
-  "$top/scripts/make-workdir" "$work"
-  store "$work" "update xtcs set hkbz = 1, cardlen = 6;"
-  start_points "$work"
-  local main add editor dialog
-  main=$(login_to_main)
-  click_in "$main" "${add_points_picture[@]}"
-  add=$(window_named "为VIP客户添加积分") || fail "no add-points window"
-  [ -n "$add" ] || fail "no add-points window"
-  # The scheme editor's tools picture beside the scheme list.
-  click_in "$add" 462 424
-  editor=$(window_named "自动换算积分设置") || fail "the tools picture opened no scheme editor"
-  [ -n "$editor" ] || fail "the tools picture opened no scheme editor"
-  # "删除换算方案"
-  click_in "$editor" 174 249
-  dialog=$(window_named "确认删除积分换算方案") || fail "no scheme-delete dialog"
-  [ -n "$dialog" ] || fail "no scheme-delete dialog"
-  sleep 0.3
-  shot "scheme_delete_dialog"
-  kill "$app"
-}
-
-scenarios+=(largest_values_on_screen scheme_delete_title)
+scenarios+=(largest_values_on_screen)

@@ -2,6 +2,8 @@
 # typist or a keyboard-wedge card reader presses them (10 ms) and as a slow hand does (120 ms),
 # each key acting exactly once.
 use_points_picture=(900 201)
+# The scheme editor's tools picture beside the add-points window's scheme list.
+scheme_tools_picture=(462 424)
 
 # Each key pressed and released the given milliseconds later, 60 ms between keys.
 taps() { # ms key...
@@ -138,12 +140,13 @@ screen_delete_scheme() { # ms
   click_in "$main" "${add_points_picture[@]}"
   add=$(window_named "为VIP客户添加积分") || fail "no add-points window"
   [ -n "$add" ] || fail "no add-points window"
-  click_in "$add" 453 424
+  click_in "$add" "${scheme_tools_picture[@]}"
   editor=$(window_named "自动换算积分设置") || fail "no scheme editor"
   [ -n "$editor" ] || fail "no scheme editor"
   click_in "$editor" 174 249
   del=$(window_named "确认删除积分换算方案") || fail "no deletion dialog"
   [ -n "$del" ] || fail "no deletion dialog"
+  shot "screen_delauto_${ms}_dialog"
   xdotool windowactivate --sync "$del"
   tap_text "$ms" 2
   click_in "$del" 86 107
@@ -172,7 +175,7 @@ screen_new_scheme() { # ms
   click_in "$main" "${add_points_picture[@]}"
   add=$(window_named "为VIP客户添加积分") || fail "no add-points window"
   [ -n "$add" ] || fail "no add-points window"
-  click_in "$add" 453 424
+  click_in "$add" "${scheme_tools_picture[@]}"
   editor=$(window_named "自动换算积分设置") || fail "no scheme editor"
   [ -n "$editor" ] || fail "no scheme editor"
   click_in "$editor" 69 249
