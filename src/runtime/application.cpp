@@ -95,6 +95,14 @@ int Application::exec()
     return QCoreApplication::exec();
 }
 
+QWidget *Application::operatorWindow() const
+{
+    if (auto *active = dynamic_cast<Window *>(QApplication::activeWindow()); active && active->isVisible()) return active;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+        if ((*it)->isVisible() && (*it)->isWindow()) return *it;
+    return nullptr;
+}
+
 Window *Application::findOpen(const QString &name) const
 {
     for (Window *w : open_)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace rt {
 
 class Window;
@@ -31,6 +33,10 @@ public:
     // Windows open now, in opening order.
     const std::vector<Window *> &openWindows() const { return open_; }
     Window *findOpen(const QString &name) const;
+    // The window the operator works in: the active one of ours, else the newest one shown. A
+    // box or a file dialog belongs to it, so that the window manager keeps it above that window
+    // and gives that window its place back when it closes (not a modal window further down).
+    QWidget *operatorWindow() const;
 
     // Timers: the program uses real timers. With manual timers (tests) Timer() only records
     // the interval and a tick is given by Window::fireTimer or Harness::tick.

@@ -1,5 +1,6 @@
 #include "runtime/dialogs.h"
 
+#include "runtime/application.h"
 #include "runtime/profile.h"
 
 #include <QFileDialog>
@@ -22,15 +23,17 @@ FileDialogAnswer realDialog(const FileDialogRequest &r)
 {
     FileDialogAnswer a;
     const QString start = nativePath(r.path);
+    // The dialog stands above the window the operator works in, which gets its place back after.
+    QWidget *owner = Application::instance().operatorWindow();
     switch (r.kind) {
     case FileDialogRequest::Save:
-        a.path = QFileDialog::getSaveFileName(nullptr, r.title, start, qtFilter(r.filter));
+        a.path = QFileDialog::getSaveFileName(owner, r.title, start, qtFilter(r.filter));
         break;
     case FileDialogRequest::OpenFile:
-        a.path = QFileDialog::getOpenFileName(nullptr, r.title, start, qtFilter(r.filter));
+        a.path = QFileDialog::getOpenFileName(owner, r.title, start, qtFilter(r.filter));
         break;
     case FileDialogRequest::Folder:
-        a.path = QFileDialog::getExistingDirectory(nullptr, r.title, start);
+        a.path = QFileDialog::getExistingDirectory(owner, r.title, start);
         break;
     }
     a.accepted = !a.path.isEmpty();

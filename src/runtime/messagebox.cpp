@@ -1,16 +1,18 @@
 #include "runtime/messagebox.h"
 
+#include "runtime/application.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <vector>
 
 namespace rt {
 
 namespace {
-
 
 std::vector<QMessageBox::StandardButton> buttonsOf(Buttons b)
 {
@@ -54,6 +56,11 @@ int showRealBox(const QString &title, const QString &text, Icon icon, Buttons bu
     if (defaultButton >= 1 && defaultButton <= int(list.size()))
         box.setDefaultButton(list[size_t(defaultButton - 1)]);
     widenForTitle(box, title);
+    // The box stands above the window the operator works in, which gets its place back after.
+    if (QWidget *owner = Application::instance().operatorWindow()) {
+        box.winId();
+        if (box.windowHandle() && owner->windowHandle()) box.windowHandle()->setTransientParent(owner->windowHandle());
+    }
     const auto pressed = QMessageBox::StandardButton(box.exec());
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == pressed) return int(i + 1);

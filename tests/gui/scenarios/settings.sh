@@ -22,6 +22,16 @@ open_settings_hub() { # main
   echo "$hub"
 }
 
+# Whether the first window stands above the second in the window manager's stacking order.
+stands_above() { # window window
+  /usr/bin/python3 - "$1" "$2" "$(xprop -root _NET_CLIENT_LIST_STACKING)" <<'PY'
+import sys
+upper, lower, listing = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+order = [int(w, 16) for w in listing.split("#", 1)[1].replace(",", " ").split()]
+sys.exit(0 if upper in order and lower in order and order.index(upper) > order.index(lower) else 1)
+PY
+}
+
 settings_shop_name() {
   local work="$scratch/settings_name"
   "$top/scripts/make-workdir" "$work"
@@ -85,6 +95,8 @@ settings_backup_restore() {
   shot "settings_backup_folder"
   xdotool key --delay 80 Return
   answer_box "备份数据库" "settings_backup_done"
+  sleep 0.5
+  stands_above "$copies" "$hub" || { shot "settings_backup_after_box"; fail "after the box the settings hub stands above the backup window"; }
   backup=$(ls "$work"/bak/*.bak 2>/dev/null | head -1)
   [ -n "$backup" ] || fail "no backup file in the chosen folder"
   [ "$(committed "$work" "select count(*) from oper")" = "$(/usr/bin/python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from oper').fetchone()[0])" "$backup")" ] \
@@ -103,6 +115,8 @@ settings_backup_restore() {
   shot "settings_restore_file"
   xdotool key --delay 80 Return
   answer_box "恢复数据库" "settings_restore_done"
+  sleep 0.5
+  stands_above "$copies" "$hub" || fail "after the restore's box the settings hub stands above the backup window"
   [ "$(committed "$work" "select trim(name) from xtcs")" = "Backed Up" ] || fail "the restore did not bring the backup back"
   ls "$work"/data/恢复前备份*.bak >/dev/null 2>&1 || fail "no safety copy of the replaced database"
   shot "settings_after_restore"
