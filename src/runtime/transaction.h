@@ -52,11 +52,9 @@ public:
     HostVar(Decimal *v, bool *isNull = nullptr) : kind_(KDecimal), p_(v), null_(isNull) {}
     HostVar(QDate *v, bool *isNull = nullptr) : kind_(KDate), p_(v), null_(isNull) {}
     HostVar(QDateTime *v, bool *isNull = nullptr) : kind_(KDateTime), p_(v), null_(isNull) {}
-    // Stores one fetched column value into the variable.
-    void assign(const Value &v) const { converted(v)(); }
-    // The value converted for the variable, and the step that stores it: a value the variable
-    // cannot hold throws here, before anything is stored, so that a row's variables are set
-    // all together or keep their values.
+    // One fetched column value converted for the variable, and the step that stores it: a value
+    // the variable cannot hold throws here, before anything is stored, so that a row's
+    // variables are set all together or keep their values.
     std::function<void()> converted(const Value &v) const;
 private:
     enum Kind { KValue, KString, KInt, KLong, KLongLong, KDouble, KDecimal, KDate, KDateTime };
