@@ -252,22 +252,11 @@ const std::vector<Grid> kGrids = {
      {"t_1"}},
 };
 
-// The font the grid draws an object in, on the device it draws on.
-QFont objectFont(const rt::DataWindow &dw, int object, long row, const QPaintDevice &device)
-{
-    QFont f(dw.objectProperty(object, QStringLiteral("font.face"), row, QStringLiteral("宋体")));
-    const int height = std::abs(dw.objectProperty(object, QStringLiteral("font.height"), row, QStringLiteral("-9")).toInt());
-    f.setPointSizeF(std::max(1, height) * 96.0 / std::max(1, device.logicalDpiY()));
-    f.setBold(dw.objectProperty(object, QStringLiteral("font.weight"), row, QStringLiteral("400")).toInt() >= 600);
-    f.setItalic(dw.objectProperty(object, QStringLiteral("font.italic"), row, QStringLiteral("0")) == QLatin1String("1"));
-    return f;
-}
-
 // "" when the text fits the object's cell, else what is missing.
 QString cutText(const rt::DataWindow &dw, int object, long row, const QString &text)
 {
     const QImage device(8, 8, QImage::Format_ARGB32);
-    const QFontMetricsF metrics(objectFont(dw, object, row, device), &device);
+    const QFontMetricsF metrics(dw.objectFont(object, row, device), &device);
     const int units = dw.objectProperty(object, QStringLiteral("width"), row, QStringLiteral("0")).toInt();
     const int room = rt::unitsToPixelsX(units) - 2;
     const double needed = metrics.horizontalAdvance(text);

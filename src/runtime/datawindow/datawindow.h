@@ -27,6 +27,8 @@
 #include <vector>
 
 struct sqlite3;
+class QFont;
+class QPaintDevice;
 class QPainter;
 
 namespace rt {
@@ -197,6 +199,9 @@ public:
     int objectIndex(const QString &name) const;
     // A property of an object for a row: the expression part evaluated when it has one.
     QString objectProperty(int object, const QString &prop, long row, const QString &dflt = {}) const;
+    // The font an object draws its text in for a row, on `device` at `scale`: its size on
+    // screen, or on paper for a printer, whatever the device's resolution.
+    QFont objectFont(int object, long row, const QPaintDevice &device, double scale = 1.0) const;
     long bandHeight(const QString &band) const;
     // A property of a band (header, detail, summary, footer) for a row, its expression evaluated.
     QString bandProperty(const QString &band, const QString &prop, long row) const;

@@ -41,6 +41,18 @@ int DataWindow::contentWidth() const
     return unitsToPixelsX(w);
 }
 
+QFont DataWindow::objectFont(int object, long row, const QPaintDevice &device, double scale) const
+{
+    QFont f(objectProperty(object, QStringLiteral("font.face"), row, QStringLiteral("宋体")));
+    const int height = std::abs(objectProperty(object, QStringLiteral("font.height"), row, QStringLiteral("-9")).toInt());
+    // Printers and PDF writers have their own resolution; keep the text its size on paper.
+    f.setPointSizeF(std::max(1, height) * scale * 96.0 / std::max(1, device.logicalDpiY()));
+    f.setBold(objectProperty(object, QStringLiteral("font.weight"), row, QStringLiteral("400")).toInt() >= 600);
+    f.setItalic(objectProperty(object, QStringLiteral("font.italic"), row, QStringLiteral("0")) == QLatin1String("1"));
+    f.setUnderline(objectProperty(object, QStringLiteral("font.underline"), row, QStringLiteral("0")) == QLatin1String("1"));
+    return f;
+}
+
 void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF origin, double scale) const
 {
     // The band's own colour first, per row where it is an expression (rows in turn grey and white).
@@ -101,16 +113,7 @@ void DataWindow::paintBand(QPainter &p, const QString &band, long row, QPointF o
             p.drawRect(r);
             p.setBrush(Qt::NoBrush);
         }
-        QFont f(objectProperty(i, QStringLiteral("font.face"), row, QStringLiteral("宋体")));
-        const int fh = std::abs(objectProperty(i, QStringLiteral("font.height"), row, QStringLiteral("-9")).toInt());
-        f.setPointSizeF(std::max(1, fh));
-        const int weight = objectProperty(i, QStringLiteral("font.weight"), row, QStringLiteral("400")).toInt();
-        f.setBold(weight >= 600);
-        f.setItalic(objectProperty(i, QStringLiteral("font.italic"), row, QStringLiteral("0")) == QLatin1String("1"));
-        f.setUnderline(objectProperty(i, QStringLiteral("font.underline"), row, QStringLiteral("0")) == QLatin1String("1"));
-        // Printers and PDF writers have their own resolution; keep the text its size on paper.
-        f.setPointSizeF(f.pointSizeF() * scale * 96.0 / std::max(1, p.device()->logicalDpiY()));
-        p.setFont(f);
+        p.setFont(objectFont(i, row, *p.device(), scale));
         QColor fg(Qt::black);
         toColor(objectProperty(i, QStringLiteral("color"), row, QStringLiteral("0")), fg);
         p.setPen(fg);
