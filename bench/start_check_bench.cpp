@@ -1,8 +1,10 @@
 // The look at the database file at start, on a database with 100,000 members and a journal of
 // 1,000,000 rows (with the journal's time index), beside the bare quick check of SQLite on the
-// same file.
+// same file, and the look after a crash in the middle of a save (a save of every member's
+// balance cut short, its journal left beside the file: the look plays it back first).
 //   start_check_bench [journal_rows]
-// Prints journal_rows=, file_mb=, start_check_s= and bare_quick_check_s= (each the best of three).
+// Prints journal_rows=, file_mb=, start_check_s=, start_check_after_crash_s= and
+// bare_quick_check_s= (each the best of three).
 #include "bench_db.h"
 #include "app/database_check.h"
 #include "runtime/transaction.h"
@@ -15,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,34 @@ template <typename F> double best_of_three(F f)
         best = std::min(best, t.nsecsElapsed() / 1e9);
     }
     return best;
+}
+
+// A save of every member's balance that a crash cuts short: its pages reach the file (a small
+// cache) and the process ends without a COMMIT, leaving the journal beside the file.
+void save_cut_short(const QString &file)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) _exit(2);
+        _exit(sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN; UPDATE sell_user SET ye = ye + 1000;", nullptr,
+                           nullptr, nullptr) == SQLITE_OK ? 0 : 3);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || !QFile::exists(file + QStringLiteral("-journal"))) {
+        std::fprintf(stderr, "the save was not cut short as planned\n");
+        std::exit(1);
+    }
+}
+
+void check_or_die(const QString &file)
+{
+    const DatabaseRefusal r = check_database_file(file);
+    if (r.refused) {
+        std::fprintf(stderr, "the check refused the file: %s\n", qPrintable(r.reason));
+        std::exit(1);
+    }
 }
 
 } // namespace
@@ -62,16 +94,19 @@ int main(int argc, char **argv)
     must(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_lsz_rq ON lsz (rq)"));
     must(db, QStringLiteral("COMMIT"));
 
-    const double check = best_of_three([&] {
-        const DatabaseRefusal r = check_database_file(file);
-        if (r.refused) {
-            std::fprintf(stderr, "the check refused the file: %s\n", qPrintable(r.reason));
-            std::exit(1);
-        }
-    });
+    const double check = best_of_three([&] { check_or_die(file); });
     const double bare = best_of_three([&] { must(db, QStringLiteral("PRAGMA quick_check")); });
     sqlite3_close(db);
-    std::printf("journal_rows=%ld\nfile_mb=%.0f\nstart_check_s=%.3f\nbare_quick_check_s=%.3f\n", rows,
-                QFileInfo(file).size() / 1048576.0, check, bare);
+    double afterCrash = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        save_cut_short(file);
+        QElapsedTimer t;
+        t.start();
+        check_or_die(file);
+        afterCrash = std::min(afterCrash, t.nsecsElapsed() / 1e9);
+    }
+    std::printf("journal_rows=%ld\nfile_mb=%.0f\nstart_check_s=%.3f\nstart_check_after_crash_s=%.3f\n"
+                "bare_quick_check_s=%.3f\n",
+                rows, QFileInfo(file).size() / 1048576.0, check, afterCrash, bare);
     return 0;
 }

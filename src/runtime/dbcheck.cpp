@@ -9,27 +9,44 @@ namespace rt {
 
 namespace {
 
-FileCheck failed(sqlite3 *db)
+// What one read-only look found; `interrupted` when it met the journal of a save cut short.
+struct Look {
+    FileCheck check;
+    bool interrupted = false;
+};
+
+Look failed(sqlite3 *db)
 {
-    const int code = sqlite3_extended_errcode(db) & 0xff;
+    const int extended = sqlite3_extended_errcode(db);
+    const int code = extended & 0xff;
     const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-    if (code == SQLITE_NOTADB) return {FileCheck::Outcome::NotADatabase, text};
-    if (code == SQLITE_CORRUPT) return {FileCheck::Outcome::Damaged, text};
-    return {FileCheck::Outcome::Unreadable, text};
+    if (code == SQLITE_NOTADB) return {{FileCheck::Outcome::NotADatabase, text}};
+    if (code == SQLITE_CORRUPT) return {{FileCheck::Outcome::Damaged, text}};
+    return {{FileCheck::Outcome::Unreadable, text}, extended == SQLITE_READONLY_ROLLBACK};
 }
 
-} // namespace
-
-FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int busyMs)
+// A save cut short by a crash or a power cut leaves its rollback journal beside the file, and
+// the file may already hold some of the save's pages. A connection that may write plays the
+// journal back when it first reads, which puts the file back to its last committed state; a
+// read-only connection cannot, and refuses the file instead.
+bool rollBackInterruptedSave(const QByteArray &name, int busyMs, QString *why)
 {
-    const QFileInfo info(file);
-    if (!info.exists() || !info.isFile()) return {FileCheck::Outcome::Missing, file};
-    if (info.size() == 0) return {FileCheck::Outcome::Empty, file};
-
     sqlite3 *db = nullptr;
-    const QByteArray name = QFile::encodeName(file);
+    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyMs);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
+Look look(const QByteArray &name, const QStringList &tables, int busyMs)
+{
+    sqlite3 *db = nullptr;
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const FileCheck f = db ? failed(db) : FileCheck{FileCheck::Outcome::Unreadable, QStringLiteral("out of memory")};
+        const Look f = db ? failed(db) : Look{{FileCheck::Outcome::Unreadable, QStringLiteral("out of memory")}};
         sqlite3_close(db);
         return f;
     }
@@ -44,7 +61,7 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             held << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     if (rc != SQLITE_DONE) {
-        const FileCheck f = failed(db);
+        const Look f = failed(db);
         sqlite3_finalize(st);
         return f;
     }
@@ -52,7 +69,7 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
     QStringList missing;
     for (const QString &t : tables)
         if (!held.contains(t.toLower())) missing << t;
-    if (!missing.isEmpty()) return {FileCheck::Outcome::MissingTables, missing.join(QStringLiteral(", "))};
+    if (!missing.isEmpty()) return {{FileCheck::Outcome::MissingTables, missing.join(QStringLiteral(", "))}};
 
     // Every page and record in order; the first problem found is named.
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
@@ -60,13 +77,29 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
         verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     if (rc != SQLITE_ROW) {
-        const FileCheck f = failed(db);
+        const Look f = failed(db);
         sqlite3_finalize(st);
         return f;
     }
     sqlite3_finalize(st);
-    if (verdict != QLatin1String("ok")) return {FileCheck::Outcome::Damaged, verdict};
+    if (verdict != QLatin1String("ok")) return {{FileCheck::Outcome::Damaged, verdict}};
     return {};
+}
+
+} // namespace
+
+FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int busyMs)
+{
+    const QFileInfo info(file);
+    if (!info.exists() || !info.isFile()) return {FileCheck::Outcome::Missing, file};
+    if (info.size() == 0) return {FileCheck::Outcome::Empty, file};
+
+    const QByteArray name = QFile::encodeName(file);
+    const Look first = look(name, tables, busyMs);
+    if (!first.interrupted) return first.check;
+    QString why;
+    if (!rollBackInterruptedSave(name, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
+    return look(name, tables, busyMs).check;
 }
 
 } // namespace rt

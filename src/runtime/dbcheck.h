@@ -1,6 +1,8 @@
 #pragma once
 // A look at a database file before a connection is made to it, through a read-only connection
-// of its own: nothing is ever written into the file, whatever it holds.
+// of its own: nothing is written into the file, whatever it holds, except that the journal of a
+// save cut short (a crash, a power cut) is played back first, as any connection that may write
+// does, so the file stands at its last committed state.
 #include <QString>
 #include <QStringList>
 

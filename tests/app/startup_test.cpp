@@ -5,9 +5,12 @@
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/application.h"
 #include "support/files.h"
+#include "support/program.h"
 
 #include <QDir>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -164,3 +167,44 @@ TEST(Startup, AFileThatIsNoSoundDatabaseOfThisSystemIsRefusedUntouched)
 }
 
 } // namespace
+
+namespace {
+
+// A save cut short by a crash or a power cut: another process writes part of a save (with a
+// cache so small that changed pages already reach the file) and ends without a COMMIT, leaving
+// its rollback journal beside the file.
+void save_cut_short(const QString &file, const char *statements)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) _exit(2);
+        const int rc = sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
+        _exit(rc == SQLITE_OK ? 0 : 3);   // no COMMIT, no close
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+TEST_F(AppRun, AfterASaveCutShortTheProgramStartsOnTheLastCommittedState)
+{
+    apptest::prepare_database(harness.database(),
+                              "INSERT INTO sell_user (id, name, ye, scye, bz) VALUES ('000001', '张三', 25, 25, 0);"
+                              "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) "
+                              "VALUES ('2024-03-05 10:00:00', 2, '000001', '张三', 25, 25);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                              "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) "
+                              "SELECT '2024-01-01 00:00:00', 2, printf('%06d', i + 1), '李四', 1, 1 FROM n;");
+    save_cut_short(harness.database(), "PRAGMA cache_size = 2; BEGIN; UPDATE lsz SET fse = fse + 1000; "
+                                       "UPDATE sell_user SET ye = ye + 1000;");
+    ASSERT_TRUE(QFile::exists(harness.database() + "-journal")) << "the cut-short save left its journal";
+
+    EXPECT_TRUE(support::program_starts(harness));
+    EXPECT_FALSE(QFile::exists(harness.database() + "-journal"));
+    EXPECT_EQ(committed("SELECT ye FROM sell_user WHERE id = '000001'"), "25");
+    EXPECT_EQ(committed("SELECT sum(fse) FROM lsz"), "2025");
+}

@@ -48,7 +48,7 @@ TEST_F(Kill, ATransferCutShortIsThereWholeOrNotAtAll)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
         start_again();
-        support::killed_at<TransferStep>(c.at, [](const std::function<void(TransferStep)> &step) {
+        support::killed_at<TransferStep>(harness, c.at, [](const std::function<void(TransferStep)> &step) {
             transfer_card({"000001", "000888", "2012-06-23 10:30:05", "系统管理员"}, step);
         });
         every_balance_equals_its_newest_journal_row();
@@ -66,7 +66,7 @@ TEST_F(Kill, AClearingRunCutShortClearsEverybodyOrNobody)
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
         start_again();
-        support::killed_at<ClearStep>(c.at, [](const std::function<void(ClearStep)> &step) {
+        support::killed_at<ClearStep>(harness, c.at, [](const std::function<void(ClearStep)> &step) {
             ClearRun run;
             run.selection.mode = ClearMode::LastTransaction;
             run.selection.last = QDate(2012, 6, 23);

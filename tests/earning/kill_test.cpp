@@ -27,7 +27,7 @@ TEST_F(Kill, APostingCutShortAtAnyStepLeavesTheBalanceEqualToTheNewestJournalRow
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
-        support::killed_at<PostStep>(c.at, [](const std::function<void(PostStep)> &step) {
+        support::killed_at<PostStep>(harness, c.at, [](const std::function<void(PostStep)> &step) {
             AddPoints p;
             p.cardno = "000001";
             p.points = rt::Decimal(10);

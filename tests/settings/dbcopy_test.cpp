@@ -8,6 +8,7 @@
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
 #include "settings/w_backup.h"
+#include "support/program.h"
 
 #include <QThread>
 #include <csignal>
@@ -116,6 +117,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(what_stands(), c.stands);
+        EXPECT_TRUE(support::program_starts(harness));
         put_old_back();
     }
     // Not cut short: the new database stands.
@@ -138,6 +140,7 @@ TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
         restore_in_child({}, delay);
         const QString stands = what_stands();
         EXPECT_TRUE(stands == "old" || stands == "new") << stands.toStdString();
+        EXPECT_TRUE(support::program_starts(harness));
         seen << stands;
         put_old_back();
     }

@@ -29,7 +29,7 @@ TEST_F(Kill, APostingCutShortAtAnyStepLeavesTheAccountsBeforeOrAfterIt)
                                  PostDayStep::Journal, PostDayStep::Commit, PostDayStep::Done};
     for (PostDayStep at : steps) {
         SCOPED_TRACE(int(at));
-        support::killed_at<PostDayStep>(at, [](const std::function<void(PostDayStep)> &step) { post_day(step); });
+        support::killed_at<PostDayStep>(harness, at, [](const std::function<void(PostDayStep)> &step) { post_day(step); });
         const bool posted = at == PostDayStep::Done;
         EXPECT_EQ(state(), posted ? "f" : "o");
         QStringList now;

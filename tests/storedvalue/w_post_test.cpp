@@ -260,7 +260,7 @@ TEST_F(Post, APaymentKilledAtAnyStepLeavesTheBalanceOfTheNewestJournalRow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
-        support::killed_at<PayStep>(c.at, [](const std::function<void(PayStep)> &step) {
+        support::killed_at<PayStep>(harness, c.at, [](const std::function<void(PayStep)> &step) {
             PricePayment p;
             p.cardno = "000001";
             p.name = "李四";
