@@ -124,6 +124,18 @@ HeldReadLock::~HeldReadLock()
     sqlite3_close(db_);
 }
 
+HeldWriteLock::HeldWriteLock(const QString &file)
+{
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db_) != SQLITE_OK) return;
+    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+HeldWriteLock::~HeldWriteLock()
+{
+    if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+}
+
 int PrinterDouble::pages() const
 {
     int n = 0;

@@ -229,4 +229,19 @@ private:
     bool held_ = false;
 };
 
+// Another program in the middle of a save: while it lives it holds the file's write lock, so
+// no write of the program can begin (reads still can).
+class HeldWriteLock {
+public:
+    explicit HeldWriteLock(const QString &file);
+    ~HeldWriteLock();
+    HeldWriteLock(const HeldWriteLock &) = delete;
+    HeldWriteLock &operator=(const HeldWriteLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    ::sqlite3 *db_ = nullptr;
+    bool held_ = false;
+};
+
 } // namespace support
