@@ -153,7 +153,6 @@ TEST_F(MainScreenTest, KeyboardLoginShowsTheWholeMainWindowSortsAndAsksOnExit)
     rt::SetProfileString(ini_file, "BACKUP_WRING", "WringDate", "");
     const size_t before = harness.opened().size();
     w->p_7.click();
-    if (!rt::windowRegistered("w_exit")) GTEST_SKIP() << "the backup reminder w_exit is not built yet";
     ASSERT_GT(harness.opened().size(), before);
     EXPECT_EQ(harness.opened().back(), "w_exit");
     EXPECT_TRUE(w->isOpen());

@@ -410,13 +410,9 @@ TEST(FieldValues, LookUpDisplayOfAnObjectNamedApartFromItsColumn)
     SyntaxGrid g(QStringLiteral("column(band=detail id=6 name=c_flag_1 edit.codetable=yes x=0 y=0 width=10 height=10)\n"));
     n_dwr_field &f = g.field("c_flag_1");
     EXPECT_EQ(f.ii_column_display_type, 5);
-    const rt::Value v = f.of_getvalue(1);
-    if (g.dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(c_flag_1)', 1)")) == u"!") {
-        // The report cannot look the value up: the cell is blank, never "!" written as data.
-        EXPECT_EQ(typed(v), "null");
-        GTEST_SKIP() << "engine: LookUpDisplay in Evaluate does not resolve an object named apart from its column";
-    }
-    EXPECT_EQ(typed(v), "s 是");
+    // The engine looks the value up through the object's own column.
+    EXPECT_EQ(g.dw.Describe(QStringLiteral("Evaluate('LookUpDisplay(c_flag_1)', 1)")), u"是");
+    EXPECT_EQ(typed(f.of_getvalue(1)), "s 是");
     EXPECT_EQ(typed(f.of_getvalue(2)), "s 否");
 }
 
