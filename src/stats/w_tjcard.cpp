@@ -2,6 +2,7 @@
 
 #include "core/sql_error.h"
 #include "core/style.h"
+#include "core/work_table.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "stats/stats_common.h"
@@ -197,18 +198,14 @@ void w_tjcard::cb_1_clicked()
     }
 
     rt::Transaction &sqlca = rt::sqlca();
-    bool filled = false;
-    const bool kept = sqlca.runApart([&] {
+    const bool kept = rebuild_work_table([&] {
         sqlca.execute(QStringLiteral("delete from tjcardmsg_tmp1 "));
         if (!stats_statement_ok()) return false;
         if (sections && !write_sections(width)) return false;
         if (custom && !write_custom(op, *value)) return false;
-        return filled = true;
+        return true;
     });
-    if (!kept) {
-        if (filled) sql_error();   // the commit failed
-        return;
-    }
+    if (!kept) return;
     dw_1.SetTransObject(sqlca);
     dw_1.Retrieve();
 }
