@@ -88,8 +88,10 @@ int w_tjcard::creat_tjcardtab()
 {
     rt::Transaction &sqlca = rt::sqlca();
     // The fresh table is made apart from other windows' pending work: with none pending it is
-    // committed at once; a failure takes back only the rebuild.
-    const bool kept = sqlca.runApart([&] {
+    // committed at once; a failure takes back only the rebuild. A failed creation is told in the
+    // window's own words below; the file not to be had or a failed commit also with the
+    // database's.
+    const bool kept = rebuild_work_table([&] {
         // The table may not exist yet: the creation that follows tells whether the table is ready.
         sqlca.execute(QStringLiteral("DROP TABLE tjcardmsg_tmp1;"));
         sqlca.execute(QStringLiteral("CREATE TABLE tjcardmsg_tmp1 (quduan varchar(40),renshu  long,zhanbi currency );"));

@@ -140,6 +140,15 @@ const Case kCases[] = {
          EXPECT_EQ(shown, "小王");
          EXPECT_EQ(shown, t.file_column("dgy", "dgtj", "rowid"));
      }},
+    {"CardStatisticsOpening", [](HeldFile &) {},
+     [](HeldFile &t) {
+         t.harness.answer_next("错误!", rt::Ok);
+         t.harness.open("w_tjcard");
+     },
+     [](HeldFile &t) {
+         EXPECT_EQ(t.harness.boxes().back().text.toStdString(), "重建统计积分卡信息表错误!");
+         EXPECT_FALSE(t.harness.is_open("w_tjcard"));
+     }},
     {"CardStatistics",
      [](HeldFile &t) {
          auto &w = t.harness.open<w_tjcard>();
