@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -140,6 +141,7 @@ const Case kCases[] = {
          EXPECT_EQ(shown, "小王");
          EXPECT_EQ(shown, t.file_column("dgy", "dgtj", "rowid"));
      }},
+    // The table the window makes when it opens: its own box follows, and it closes.
     {"CardStatisticsOpening", [](HeldFile &) {},
      [](HeldFile &t) {
          t.harness.answer_next("错误!", rt::Ok);
