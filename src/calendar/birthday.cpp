@@ -1,6 +1,7 @@
 #include "calendar/birthday.h"
 
 #include "core/sql_error.h"
+#include "core/work_table.h"
 #include "calendar/changshengri.h"
 #include "runtime/clock.h"
 #include "runtime/datetext.h"
@@ -69,14 +70,12 @@ void ins_shengritmp(int bt_day)
     rt::Transaction &sqlca = rt::sqlca();
     const QDate today = rt::today();
     // The refill stands apart from any work another window has pending: it never commits or
-    // rolls back that work, and a failed statement (reported once) takes back only the refill.
-    bool shown = false;
-    const auto failed = [&] {
+    // rolls back that work, and a failure (told once) takes back only the refill.
+    const auto failed = [] {
         sql_error();
-        shown = true;
         return false;
     };
-    const bool kept = sqlca.runApart([&] {
+    rebuild_work_table([&] {
         sqlca.execute(QStringLiteral("delete from shengri_tmp "));
         if (sqlca.sqlcode < 0) return failed();
         std::unique_ptr<rt::Cursor> find_cur1 = sqlca.declare(QStringLiteral(
@@ -115,8 +114,6 @@ void ins_shengritmp(int bt_day)
         find_cur1->close();
         return true;
     });
-    // The file not to be had for writing, or a failed commit.
-    if (!kept && !shown) sql_error();
 }
 
 QString birthdaycount(int bt_day)

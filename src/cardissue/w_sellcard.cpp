@@ -222,13 +222,13 @@ void w_sellcard::cbx_2_clicked()
 // After a clear the list holds only "无", as the table does; after Cancel it keeps its entries.
 void w_sellcard::p_3_clicked()
 {
-    if (!clear_dw()) return;
+    if (clear_dw() != Clearing::Cleared) return;
     show_placeholder_only(ddlb_1);
 }
 
 void w_sellcard::p_4_clicked()
 {
-    if (!clear_zz()) return;
+    if (clear_zz() != Clearing::Cleared) return;
     show_placeholder_only(ddlb_2);
 }
 

@@ -17,7 +17,7 @@ const char *const kOpenNew =
     "srlx , datetime ( date ( changshengri ) ) from sell_user where sell_user.id = :old";
 }
 
-bool transfer_card(const CardTransfer &t, const std::function<void(TransferStep)> &step)
+TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(TransferStep)> &step)
 {
     rt::Transaction &sqlca = rt::sqlca();
     const auto at = [&](TransferStep s) {
@@ -30,7 +30,12 @@ bool transfer_card(const CardTransfer &t, const std::function<void(TransferStep)
             {QStringLiteral("old"), t.old_cardno},
             {QStringLiteral("nodate"), QStringLiteral("%1 00:00:00").arg(QLatin1String(no_date_text))}},
            Rows::One);
-    if (!c.ok()) return c.commit();
+    if (!c.ok()) {
+        // No row made: the old card's row is gone, unless the database failed.
+        const bool gone = !c.database_failed();
+        c.commit();
+        return gone ? TransferOutcome::OldCardGone : TransferOutcome::Failed;
+    }
 
     // What moved, as the new row holds it now.
     at(TransferStep::ReadNew);
@@ -42,7 +47,7 @@ bool transfer_card(const CardTransfer &t, const std::function<void(TransferStep)
         const bool failed = sqlca.sqlcode < 0;
         c.roll_back();
         if (failed) show_database_error(error);
-        return false;
+        return TransferOutcome::Failed;
     }
     const rt::Decimal ye = moved[QStringLiteral("ye")].toDecimal();
 
@@ -72,7 +77,7 @@ bool transfer_card(const CardTransfer &t, const std::function<void(TransferStep)
     c.journal(row);
 
     at(TransferStep::Commit);
-    if (!c.commit()) return false;
+    if (!c.commit()) return TransferOutcome::Failed;
     at(TransferStep::Done);
-    return true;
+    return TransferOutcome::Committed;
 }

@@ -17,7 +17,16 @@ struct CardTransfer {
 // there to show that a transfer cut short leaves no trace).
 enum class TransferStep { OpenNew, ReadNew, CloseOld, JournalOut, JournalIn, Commit, Done };
 
-// Runs the transfer on sqlca. true when it has committed. false after a rollback: when the old
-// card has no member row, the new number has one already (the database refuses the second
-// row), a statement fails or the COMMIT fails; a failure of the database has shown its box.
-bool transfer_card(const CardTransfer &t, const std::function<void(TransferStep)> &step = {});
+// What became of a transfer.
+enum class TransferOutcome {
+    Committed,
+    // Rolled back: the old card has no member row any more (another counter closed it and
+    // recycled its number since it was looked up). Nothing was shown.
+    OldCardGone,
+    // Rolled back: a statement or the COMMIT failed (the new number's row already there
+    // included, which the database refuses). The database-error box has shown it.
+    Failed,
+};
+
+// Runs the transfer on sqlca.
+TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(TransferStep)> &step = {});

@@ -118,15 +118,20 @@ void w_transfer::cb_1_on_keydown()
     if (rt::KeyDown(rt::KeyEnter)) transfer();
 }
 
-void w_transfer::forget()
+void w_transfer::forget_old_card()
 {
     old_cardno_.clear();
-    new_cardno_.clear();
     sle_1.setText(QString());
-    sle_2.setText(QString());
     st_3.setText(kBalanceCaption);
     st_name.setText(QString());
     st_cphm.setText(QString());
+}
+
+void w_transfer::forget()
+{
+    forget_old_card();
+    new_cardno_.clear();
+    sle_2.setText(QString());
 }
 
 void w_transfer::transfer()
@@ -140,7 +145,19 @@ void w_transfer::transfer()
                        rt::Buttons::OkCancel, 1) != rt::Ok)
         return;
     const QString new_cardno = new_cardno_;
-    if (!transfer_card({old_cardno_, new_cardno, v_xt_date, g_name})) return;
+    switch (transfer_card({old_cardno_, new_cardno, v_xt_date, g_name})) {
+    case TransferOutcome::Committed:
+        break;
+    case TransferOutcome::OldCardGone:
+        // Another counter closed the card and recycled its number since the lookup: it is
+        // refused as the lookup refuses a number without a member, and no longer shown.
+        rt::messagebox(QStringLiteral("提示"), QStringLiteral("卡号不存在!"));
+        forget_old_card();
+        sle_1.SetFocus();
+        return;
+    case TransferOutcome::Failed:
+        return;   // the database-error box has told it
+    }
     forget();
     if (g_hkbz == QLatin1String("0")) {
         if (rt::messagebox(QStringLiteral("提示！"), QStringLiteral("是否写卡信息？"), rt::Icon::Exclamation,

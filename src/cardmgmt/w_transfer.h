@@ -29,6 +29,7 @@ protected:
 
 private:
     void transfer();
+    void forget_old_card();
     void forget();
 
     QString old_cardno_;   // the card of the last successful lookup; empty when none

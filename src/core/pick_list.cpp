@@ -56,16 +56,16 @@ void choose_pick(const char *table, const QString &name, bool add_missing)
     if (!kept) sql_error();
 }
 
-bool clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql)
+Clearing clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql)
 {
     if (rt::messagebox(QStringLiteral("提示"), question, rt::Icon::Exclamation, rt::Buttons::OkCancel, 1) != rt::Ok)
-        return false;
+        return Clearing::Cancelled;
     // The placeholder goes in only once the old rows are gone, so that the list never holds
     // it twice; a failure of either statement or of the commit takes back both.
     Change c;
     c.exec(deleteSql);
     c.exec(insertSql);
-    return c.commit();
+    return c.commit() ? Clearing::Cleared : Clearing::Refused;
 }
 
 void show_placeholder_only(rt::DropDownListBox &list)

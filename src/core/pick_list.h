@@ -37,12 +37,20 @@ void fill_marked_pick_list(rt::DropDownListBox &list, const char *table, PickTex
 // with the database-error box and changes nothing.
 void choose_pick(const char *table, const QString &name, bool add_missing);
 
+// What became of a clearing of a pick-list table.
+enum class Clearing {
+    Cleared,     // the table holds the placeholder alone, committed
+    Cancelled,   // the operator answered Cancel: nothing was sent, the table is as it was
+    Refused,     // the database refused a statement or the commit: rolled back and shown, the
+                 // table is as it was
+};
+
 // Empties a pick-list table after the operator confirms, leaving the placeholder "无": asks
 // `question` ("提示", OK/Cancel), then deletes the rows and inserts the placeholder, and
 // commits both. Cancel sends no statement. The placeholder goes in only after a successful
 // delete; when either statement or the commit fails, both are rolled back and the
-// database-error box is shown. Returns whether the table now holds the placeholder alone.
-bool clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql);
+// database-error box is shown.
+Clearing clear_pick_list(const QString &question, const QString &deleteSql, const QString &insertSql);
 
 // The list after its table was emptied: the placeholder "无" alone, selected.
 void show_placeholder_only(rt::DropDownListBox &list);

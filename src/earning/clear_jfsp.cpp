@@ -1,9 +1,8 @@
 #include "earning/clear_jfsp.h"
 
-#include "core/pick_list.h"
-
-void clear_jfsp()
+Clearing clear_jfsp()
 {
-    clear_pick_list(QStringLiteral("即将清理零时积分商品信息，请确认？"), QStringLiteral("delete from jfsp where 1 =1"),
-                    QStringLiteral("insert into jfsp ( jfsp , frist ) values ( '无' , 1 )"));
+    return clear_pick_list(QStringLiteral("即将清理零时积分商品信息，请确认？"),
+                           QStringLiteral("delete from jfsp where 1 =1"),
+                           QStringLiteral("insert into jfsp ( jfsp , frist ) values ( '无' , 1 )"));
 }

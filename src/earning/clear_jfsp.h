@@ -1,4 +1,6 @@
 #pragma once
 // Empties the points goods pick list (table jfsp) after the operator's OK, leaving the single
 // row "无" pre-selected, committed; a failure takes the whole clearing back (clear_pick_list).
-void clear_jfsp();
+#include "core/pick_list.h"
+
+Clearing clear_jfsp();

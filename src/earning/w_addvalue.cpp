@@ -381,10 +381,11 @@ void w_addvalue::ddlb_2_modified() { choose_pick("jfsp", ddlb_2.Text(), true); }
 
 void w_addvalue::ddlb_1_modified() { choose_pick("dgy", ddlb_1.Text(), false); }
 
+// A clear, and a Cancel too, start the list afresh with "无" alone; after a refused clear the
+// table kept its rows, and so does the list.
 void w_addvalue::p_3_clicked()
 {
-    clear_jfsp();
-    show_placeholder_only(ddlb_2);
+    if (clear_jfsp() != Clearing::Refused) show_placeholder_only(ddlb_2);
 }
 
 void w_addvalue::p_8_clicked() { rt::Open(QStringLiteral("w_setautopoints")); }

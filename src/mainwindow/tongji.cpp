@@ -1,6 +1,7 @@
 #include "mainwindow/tongji.h"
 
 #include "core/sql_error.h"
+#include "core/work_table.h"
 #include "mainwindow/journal_filter.h"
 #include "runtime/datetext.h"
 #include "runtime/decimal.h"
@@ -66,12 +67,7 @@ QString tongji_create_sql()
 void tongji_compute(const QString &period, const QString &oper, const QDate &today,
                     const QString &g_start, const QString &g_end)
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    // The work table is refilled apart from other windows' pending work (see the header). A
-    // failed statement of the refill is shown by it; the file not to be had or a failed commit
-    // is shown here.
-    bool filled = true;
-    if (!sqlca.runApart([&] { return filled = tongji_fill(period, oper, today, g_start, g_end); }) && filled) sql_error();
+    rebuild_work_table([&] { return tongji_fill(period, oper, today, g_start, g_end); });
 }
 
 namespace {

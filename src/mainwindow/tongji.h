@@ -10,9 +10,9 @@ QString tongji_create_sql();
 // Computes the statistics for the period and operator that the main window's lists show and
 // stores them as the one row of `tongji_tmp`: the table is created when it is missing and
 // emptied otherwise. The refill stands apart from other windows' pending work
-// (rt::Transaction::runApart): with none pending it is committed at once, so the statistics
-// window keeps no write pending while it is shown; with work pending that work is neither
-// committed nor rolled back. A failed statement is shown and takes back the refill only.
+// (rebuild_work_table): with none pending it is committed at once, so the statistics window
+// keeps no write pending while it is shown; with work pending that work is neither committed
+// nor rolled back. A failure is shown and takes back the refill only.
 // `g_start`/`g_end` are the custom period's days.
 void tongji_compute(const QString &period, const QString &oper, const QDate &today,
                     const QString &g_start, const QString &g_end);

@@ -18,22 +18,22 @@ bool remember(const QString &selectSql, const QString &insertSql, const QString 
 
 } // namespace
 
-bool clear_zz()
+Clearing clear_zz()
 {
     return clear_pick_list(QStringLiteral("即将清理零时住址信息，请确认？"), QStringLiteral("delete from sell_zz where 1 =1"),
-               QStringLiteral("insert into sell_zz ( jtzz ) values ( '无' )"));
+                           QStringLiteral("insert into sell_zz ( jtzz ) values ( '无' )"));
 }
 
-bool clear_dw()
+Clearing clear_dw()
 {
     return clear_pick_list(QStringLiteral("即将清理零时单位信息，请确认？"), QStringLiteral("delete from sell_dw where 1 =1"),
-               QStringLiteral("insert into sell_dw ( dw ) values ( '无' )"));
+                           QStringLiteral("insert into sell_dw ( dw ) values ( '无' )"));
 }
 
-bool clear_dgy()
+Clearing clear_dgy()
 {
     return clear_pick_list(QStringLiteral("即将清理零时导购员信息，请确认？"), QStringLiteral("delete from dgy where 1 =1"),
-               QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"));
+                           QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"));
 }
 
 bool remember_unit(const QString &text)

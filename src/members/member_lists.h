@@ -12,12 +12,11 @@ class DropDownListBox;
 }
 
 // Empty sell_zz / sell_dw / dgy after the operator confirms, leaving the placeholder "无" (in
-// dgy marked as pre-selected), committed (clear_pick_list). Returns whether the table now
-// holds the placeholder alone, so that a window showing the list knows whether it still holds
-// its entries.
-bool clear_zz();
-bool clear_dw();
-bool clear_dgy();
+// dgy marked as pre-selected), committed (clear_pick_list). The outcome tells a window showing
+// the list whether the table still holds its entries.
+Clearing clear_zz();
+Clearing clear_dw();
+Clearing clear_dgy();
 
 // Remembers `text` in a one-column list (sell_dw.dw or sell_zz.jtzz): looks it up and inserts
 // it only when the look-up finds no row. The look-up's failure shows the database-error box.

@@ -5,6 +5,7 @@
 #include "core/sql_error.h"
 #include "card/card_number.h"
 #include "core/style.h"
+#include "core/work_table.h"
 #include "shared/f_dwsort.h"
 #include "shared/grid_export.h"
 #include "operators/oper.h"
@@ -436,7 +437,7 @@ bool w_query::cumulative_points()
     // The work table is rebuilt apart from other windows' pending work: a failure takes back
     // the rebuild only, and with nothing else pending the table is saved before it is shown.
     CardPointsFill fill = CardPointsFill::Failed;
-    const bool kept = sqlca.runApart([&] {
+    const bool kept = rebuild_work_table([&] {
         fill = fill_card_points(start, end);
         return fill == CardPointsFill::Filled;
     });
@@ -444,11 +445,7 @@ bool w_query::cumulative_points()
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("创建临时卡积分累计统计表失败!"), rt::Icon::StopSign, rt::Buttons::Ok);
         return false;
     }
-    if (!kept) {
-        // A failed statement of the fill was shown already; a failed commit is shown now.
-        if (fill == CardPointsFill::Filled) sql_error();
-        return false;
-    }
+    if (!kept) return false;
 
     dw_1.setDataObject(kCardPoints);
     dw_1.SetRedraw(false);

@@ -268,14 +268,14 @@ void w_usepoint::ddlb_1_modified() { choose_pick("jfdhsp", ddlb_1.Text(), true);
 
 void w_usepoint::ddlb_2_modified() { choose_pick("dgy", ddlb_2.Text(), true); }
 
+// A clear, and a Cancel too, start the list afresh with "无" alone; after a refused clear the
+// table kept its rows, and so does the list.
 void w_usepoint::p_3_clicked()
 {
-    clear_jfdhsp();
-    show_placeholder_only(ddlb_1);
+    if (clear_jfdhsp() != Clearing::Refused) show_placeholder_only(ddlb_1);
 }
 
 void w_usepoint::p_5_clicked()
 {
-    clear_dgy();
-    show_placeholder_only(ddlb_2);
+    if (clear_dgy() != Clearing::Refused) show_placeholder_only(ddlb_2);
 }

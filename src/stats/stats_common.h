@@ -14,7 +14,7 @@ void stats_export_grid(rt::DataWindow &grid);
 void stats_export_picture_focus(rt::Picture &picture, bool focused);
 
 // True when the last statement on sqlca succeeded (a SELECT that found no row included). After
-// a failure the error box is shown and false comes back. A run refills its work table inside
-// rt::Transaction::runApart, which then takes back the run's own statements (and only those),
-// so that no half-made result is ever committed or shown.
+// a failure the error box is shown and false comes back. A run refills its work table through
+// rebuild_work_table, which then takes back the run's own statements (and only those), so that
+// no half-made result is ever committed or shown.
 bool stats_statement_ok();

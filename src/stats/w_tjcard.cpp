@@ -2,6 +2,7 @@
 
 #include "core/sql_error.h"
 #include "core/style.h"
+#include "core/work_table.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "stats/stats_common.h"
@@ -87,8 +88,10 @@ int w_tjcard::creat_tjcardtab()
 {
     rt::Transaction &sqlca = rt::sqlca();
     // The fresh table is made apart from other windows' pending work: with none pending it is
-    // committed at once; a failure takes back only the rebuild.
-    const bool kept = sqlca.runApart([&] {
+    // committed at once; a failure takes back only the rebuild. A failed creation is told in the
+    // window's own words below; the file not to be had or a failed commit also with the
+    // database's.
+    const bool kept = rebuild_work_table([&] {
         // The table may not exist yet: the creation that follows tells whether the table is ready.
         sqlca.execute(QStringLiteral("DROP TABLE tjcardmsg_tmp1;"));
         sqlca.execute(QStringLiteral("CREATE TABLE tjcardmsg_tmp1 (quduan varchar(40),renshu  long,zhanbi currency );"));
@@ -197,18 +200,14 @@ void w_tjcard::cb_1_clicked()
     }
 
     rt::Transaction &sqlca = rt::sqlca();
-    bool filled = false;
-    const bool kept = sqlca.runApart([&] {
+    const bool kept = rebuild_work_table([&] {
         sqlca.execute(QStringLiteral("delete from tjcardmsg_tmp1 "));
         if (!stats_statement_ok()) return false;
         if (sections && !write_sections(width)) return false;
         if (custom && !write_custom(op, *value)) return false;
-        return filled = true;
+        return true;
     });
-    if (!kept) {
-        if (filled) sql_error();   // the commit failed
-        return;
-    }
+    if (!kept) return;
     dw_1.SetTransObject(sqlca);
     dw_1.Retrieve();
 }

@@ -1,7 +1,7 @@
 #include "stats/w_tjdgy.h"
 
-#include "core/sql_error.h"
 #include "core/style.h"
+#include "core/work_table.h"
 #include "runtime/decimal.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
@@ -162,8 +162,7 @@ void w_tjdgy::cb_1_clicked()
         if (!span) return;
     }
     rt::Transaction &sqlca = rt::sqlca();
-    bool filled = false;
-    const bool kept = sqlca.runApart([&] {
+    const bool kept = rebuild_work_table([&] {
         sqlca.execute(QStringLiteral("DELETE FROM dgtj WHERE 1 =1"));
         if (!stats_statement_ok()) return false;
         // Every staff name of the journal, whether or not it has rows in the period.
@@ -176,12 +175,9 @@ void w_tjdgy::cb_1_clicked()
         std::sort(names.begin(), names.end(), rt::textLess);
         for (const QString &vs_dgy : names)
             if (!count_staff(vs_dgy, span)) return false;
-        return filled = true;
+        return true;
     });
-    if (!kept) {
-        if (filled) sql_error();   // the commit failed
-        return;
-    }
+    if (!kept) return;
     dw_1.SetTransObject(sqlca);
     dw_1.Retrieve();
 }

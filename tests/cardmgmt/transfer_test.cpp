@@ -5,6 +5,8 @@
 
 #include "runtime/keyboard.h"
 
+#include <sqlite3.h>
+
 namespace cardmgmttest {
 namespace {
 
@@ -237,6 +239,29 @@ TEST_F(Transfer, ANumberTakenSinceItsCheckUndoesTheWholeTransfer)
     EXPECT_EQ(member_value("bz", "000001"), "2");
     EXPECT_EQ(balance("000888"), "5");
     EXPECT_EQ(rows("lsz"), "0");
+}
+
+// The old card's row gone between its lookup and the confirmation (another counter closed it
+// and recycled its number): the transfer is refused in the lookup's words, nothing is written,
+// and the window no longer shows the card, so a second confirmation does nothing.
+TEST_F(Transfer, AnOldCardGoneSinceItsLookupIsRefusedAndNoLongerShown)
+{
+    auto &w = filled();
+    run("delete from sell_user where id = '000001'");
+    confirm(w, {{"提示", rt::Ok}});
+    EXPECT_EQ(box_texts(), (QStringList{"提示 / 请再次确认挂失换卡?", "提示 / 卡号不存在!"}));
+    EXPECT_EQ(w.sle_1.Text(), "");
+    EXPECT_EQ(w.st_3.Text(), "积分余额");
+    EXPECT_EQ(w.st_name.Text(), "");
+    EXPECT_EQ(w.st_cphm.Text(), "");
+    EXPECT_TRUE(w.sle_1.isFocused());
+    EXPECT_EQ(rows("sell_user where id = '000888'"), "0");
+    EXPECT_EQ(rows("lsz"), "0");
+    EXPECT_EQ(g_message, "");
+    EXPECT_TRUE(harness.is_open("w_transfer"));
+    EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "work left pending";
+    w.cb_1.click();
+    EXPECT_EQ(harness.boxes().size(), 2u);
 }
 
 } // namespace

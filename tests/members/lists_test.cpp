@@ -26,7 +26,7 @@ protected:
 // A clear is saved at once, on its own: no write waits in the window afterwards.
 TEST_F(MemberLists, EachClearAsksAndSavesOnlyThePlaceholderAtOnce)
 {
-    struct Case { bool (*clear)(); const char *question, *table, *rows; };
+    struct Case { Clearing (*clear)(); const char *question, *table, *rows; };
     const Case cases[] = {
         {clear_zz, "即将清理零时住址信息，请确认？", "sell_zz", "select group_concat(jtzz) from sell_zz"},
         {clear_dw, "即将清理零时单位信息，请确认？", "sell_dw", "select group_concat(dw) from sell_dw"},
@@ -36,12 +36,12 @@ TEST_F(MemberLists, EachClearAsksAndSavesOnlyThePlaceholderAtOnce)
         SCOPED_TRACE(c.table);
         const QString before = committed(c.rows);
         harness.answer_next("提示", rt::Cancel);
-        EXPECT_FALSE(c.clear());
+        EXPECT_EQ(c.clear(), Clearing::Cancelled);
         rt::sqlca().commit();
         EXPECT_EQ(committed(c.rows), before);
 
         harness.answer_next("提示", rt::Ok);
-        EXPECT_TRUE(c.clear());
+        EXPECT_EQ(c.clear(), Clearing::Cleared);
         const support::Box &box = harness.boxes().back();
         EXPECT_EQ(box.text, c.question);
         EXPECT_EQ(box.icon, rt::Icon::Exclamation);
@@ -80,7 +80,7 @@ TEST_F(MemberLists, AClearThatCannotBeCommittedIsNoClear)
         ASSERT_TRUE(reader.held());
         harness.answer_next("提示", rt::Ok);
         harness.answer_next("数据库错误", rt::Ok);
-        EXPECT_FALSE(clear_zz());
+        EXPECT_EQ(clear_zz(), Clearing::Refused);
         EXPECT_EQ(harness.boxes().back().title, "数据库错误");
     }
     EXPECT_EQ(committed("select group_concat(jtzz) from sell_zz"), before);

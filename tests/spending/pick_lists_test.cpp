@@ -64,7 +64,7 @@ TEST_F(PickLists, AClearingThatFailsIsTakenBack)
 {
     struct Case {
         const char *what, *trigger, *table;
-        void (*clear)();
+        Clearing (*clear)();
     } cases[] = {
         {"jfdhsp delete refused", "create trigger t before delete on jfdhsp begin select raise(abort, 'no'); end",
          "jfdhsp", clear_jfdhsp},
@@ -73,7 +73,7 @@ TEST_F(PickLists, AClearingThatFailsIsTakenBack)
         {"jfsp delete refused", "create trigger t before delete on jfsp begin select raise(abort, 'no'); end", "jfsp",
          clear_jfsp},
         {"dgy insert refused", "create trigger t before insert on dgy begin select raise(abort, 'no'); end", "dgy",
-         [] { clear_dgy(); }},
+         clear_dgy},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
