@@ -3,7 +3,6 @@
 #include "core/change.h"
 #include "core/globals.h"
 #include "core/settings.h"
-#include "core/sql_error.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -48,19 +47,16 @@ void w_updxtcs::open()
 
 void w_updxtcs::p_1_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    Change change;
+    // The save stands apart from whatever another window has pending: a failure takes back
+    // exactly the parameters, and the other work stays pending as it was.
+    Change change(Change::Scope::OwnOnly);
     // A statement the grid could not run has shown the database-error box already.
-    change.require(dw_1.Update() == 1);
+    if (change.ok()) change.require(dw_1.Update() == 1);
     QString name, jdbz, hkbz;
     int cardlen = 0;
-    if (change.ok()) {
-        sqlca.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
-                          {&name, &jdbz, &hkbz, &cardlen});
-        sql_error();
-        // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
-        change.require(sqlca.sqlcode == 0);
-    }
+    // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
+    change.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
+                       {&name, &jdbz, &hkbz, &cardlen});
     if (!change.commit()) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("更改系统参数失败!"), rt::Icon::StopSign);
         rt::Close(this);

@@ -8,6 +8,7 @@
 #include "settings/w_updxtcs.h"
 
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -99,6 +100,48 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
     }
 }
 
+// A failed save takes back the parameters only: work another window has pending stays pending,
+// and that window's own COMMIT later writes it.
+TEST_F(SystemParameters, AFailedSaveLeavesAnotherWindowsPendingWorkAlone)
+{
+    const struct {
+        const char *name;
+        const char *arrange;   // run and committed first
+        bool fileHeld;         // another program reads the file, so the COMMIT cannot write it
+        QStringList titles;
+    } cases[] = {
+        {"the commit cannot write the file", nullptr, true, {"数据库错误", "错误!"}},
+        {"no row holds the parameters", "delete from xtcs", false, {"错误!"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        harness.clear_boxes();
+        if (c.arrange) run(c.arrange);
+        const QString stored_before = stored();
+        w_updxtcs &w = open_parameters();
+        if (w.dw_1.RowCount() > 0) {
+            ASSERT_EQ(w.dw_1.editItem(1, "name", "西门店"), 1);
+        }
+        // Another window's work, not committed yet.
+        rt::sqlca().execute("insert into sell_dw (dw) values ('别的窗口')");
+        ASSERT_EQ(rt::sqlca().sqlcode, 0);
+        for (const QString &title : c.titles) harness.answer_next(title, rt::Ok);
+        {
+            std::optional<support::HeldReadLock> reader;
+            if (c.fileHeld) reader.emplace(harness.database());
+            w.p_1.click();
+        }
+        QStringList titles;
+        for (const auto &b : harness.boxes()) titles << b.title;
+        EXPECT_EQ(titles, c.titles);
+        ASSERT_FALSE(sqlite3_get_autocommit(rt::sqlca().handle())) << "the other window's work was taken back";
+        rt::sqlca().commit();
+        EXPECT_EQ(committed("select count(*) from sell_dw where dw = '别的窗口'"), "1");
+        EXPECT_EQ(stored(), stored_before);
+        run("delete from sell_dw where dw = '别的窗口'");
+    }
+}
+
 TEST_F(SystemParameters, TheInitialisationButtonIsShownOnlyForTheFlagAndNeverEnabled)
 {
     const struct { const char *flag; bool shown; } cases[] = {
@@ -158,7 +201,8 @@ TEST_F(Initialisation, EmptiesTheJournalAndTheCardsInOneCommittedChange)
     // a serial number the database gives.
     run("insert into lsz (rq, tsncode, user_id, user_name) values ('2013-03-05 09:00:00', 6, '123456789012345678901', 'a')");
     run("insert into lsz (rq, tsncode, user_id, user_name) values ('2013-03-05 09:01:00', 6, '000001', 'b')");
-    EXPECT_EQ(committed("select group_concat(lsh || ':' || user_id, ' ') from lsz"), "1:123456789012345678901 2:000001");
+    EXPECT_EQ(committed("select group_concat(row, ' ') from (select lsh || ':' || user_id as row from lsz order by lsh)"),
+              "1:123456789012345678901 2:000001");
 
     // A save that fails afterwards does not undo it.
     harness.clear_boxes();
