@@ -61,6 +61,8 @@ TEST_F(SystemParameters, ASaveCommitsAndTheSessionWorksWithTheNewValuesAtOnce)
     EXPECT_EQ(session(), "东门店|5|0|8");
 }
 
+// A failed save says so and keeps nothing of the parameters. It takes back only its own
+// change: work another window has pending stays pending, for that window's own COMMIT.
 TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
 {
     const QString before = session();
@@ -68,10 +70,13 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         const char *name;
         const char *arrange;   // run and committed first
         bool fileHeld;         // another program reads the file, so the COMMIT cannot write it
+        bool otherWork;        // another window has work pending
         QStringList titles;    // the boxes shown
     } cases[] = {
-        {"the commit cannot write the file", nullptr, true, {"数据库错误", "错误!"}},
-        {"no row holds the parameters", "delete from xtcs", false, {"错误!"}},
+        {"the commit cannot write the file", nullptr, true, false, {"数据库错误", "错误!"}},
+        {"the same, with another window's work pending", nullptr, true, true, {"数据库错误", "错误!"}},
+        {"no row holds the parameters", "delete from xtcs", false, false, {"错误!"}},
+        {"the same, with another window's work pending", nullptr, false, true, {"错误!"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +86,10 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         w_updxtcs &w = open_parameters();
         if (w.dw_1.RowCount() > 0) {
             ASSERT_EQ(w.dw_1.editItem(1, "name", "西门店"), 1);
+        }
+        if (c.otherWork) {
+            rt::sqlca().execute("insert into sell_dw (dw) values ('别的窗口')");
+            ASSERT_EQ(rt::sqlca().sqlcode, 0);
         }
         for (const QString &title : c.titles) harness.answer_next(title, rt::Ok);
         {
@@ -94,50 +103,11 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         EXPECT_EQ(harness.boxes().back().text, "更改系统参数失败!");
         EXPECT_FALSE(w.isOpen());
         EXPECT_EQ(session(), before);
+        EXPECT_EQ(!sqlite3_get_autocommit(rt::sqlca().handle()), c.otherWork) << "pending work";
         // Nothing of the save is left pending to ride on another window's commit.
         rt::sqlca().commit();
         EXPECT_EQ(stored(), stored_before);
-    }
-}
-
-// A failed save takes back the parameters only: work another window has pending stays pending,
-// and that window's own COMMIT later writes it.
-TEST_F(SystemParameters, AFailedSaveLeavesAnotherWindowsPendingWorkAlone)
-{
-    const struct {
-        const char *name;
-        const char *arrange;   // run and committed first
-        bool fileHeld;         // another program reads the file, so the COMMIT cannot write it
-        QStringList titles;
-    } cases[] = {
-        {"the commit cannot write the file", nullptr, true, {"数据库错误", "错误!"}},
-        {"no row holds the parameters", "delete from xtcs", false, {"错误!"}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        harness.clear_boxes();
-        if (c.arrange) run(c.arrange);
-        const QString stored_before = stored();
-        w_updxtcs &w = open_parameters();
-        if (w.dw_1.RowCount() > 0) {
-            ASSERT_EQ(w.dw_1.editItem(1, "name", "西门店"), 1);
-        }
-        // Another window's work, not committed yet.
-        rt::sqlca().execute("insert into sell_dw (dw) values ('别的窗口')");
-        ASSERT_EQ(rt::sqlca().sqlcode, 0);
-        for (const QString &title : c.titles) harness.answer_next(title, rt::Ok);
-        {
-            std::optional<support::HeldReadLock> reader;
-            if (c.fileHeld) reader.emplace(harness.database());
-            w.p_1.click();
-        }
-        QStringList titles;
-        for (const auto &b : harness.boxes()) titles << b.title;
-        EXPECT_EQ(titles, c.titles);
-        ASSERT_FALSE(sqlite3_get_autocommit(rt::sqlca().handle())) << "the other window's work was taken back";
-        rt::sqlca().commit();
-        EXPECT_EQ(committed("select count(*) from sell_dw where dw = '别的窗口'"), "1");
-        EXPECT_EQ(stored(), stored_before);
+        EXPECT_EQ(committed("select count(*) from sell_dw where dw = '别的窗口'"), c.otherWork ? "1" : "0");
         run("delete from sell_dw where dw = '别的窗口'");
     }
 }
