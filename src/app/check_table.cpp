@@ -1,5 +1,6 @@
 #include "app/check_table.h"
 
+#include "core/journal.h"
 #include "core/sql_error.h"
 #include "runtime/transaction.h"
 
@@ -52,8 +53,8 @@ int check_table()
         sql_error();
     }
     if (probe_fails("select cardlen from xtcs ")) {
-        // The journal's card number is widened only together with adding the card-number
-        // length, so a journal recreated later keeps its 6 characters.
+        // The journal's card number is widened together with adding the card-number length;
+        // a journal created anew later has the wide column from the start.
         ddl("alter table lsz alter column user_id varchar(21)");
         ddl("ALTER TABLE xtcs ADD cardlen long;");
         update("update xtcs set cardlen =6 ");
@@ -85,12 +86,11 @@ int check_table()
             "beiyong1 varchar(40), beiyong2 varchar(40), beiyong3 varchar(40));");
     if (probe_fails("select count ( *) from sell_temp "))
         ddl("CREATE TABLE sell_temp (id long, unitprice currency, sell_num decimal(10,1));");
-    // A card's journal rows are looked up by card and time (the points per card, a member's
-    // history); without this index each card would read the whole journal.
+    // The journal's index by card and time (lsz_index_sql), in a file that lacks it.
     long indexed = 0;
     rt::sqlca().select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
                             {}, {&indexed});
-    if (rt::sqlca().sqlcode == 0 && indexed == 0) ddl("CREATE INDEX idx_lsz_user_id ON lsz ( user_id , rq )");
+    if (rt::sqlca().sqlcode == 0 && indexed == 0) ddl(lsz_index_sql);
     return 0;
 }
 

@@ -4,8 +4,9 @@
 //
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
 // does not exist) adds what is missing and fills the values old rows need. A current database
-// sees fifteen SELECTs and nothing else. Nothing is committed here: the changes ride on the next
-// COMMIT of the run (main's open, or the yearly job).
+// sees fifteen SELECTs and nothing else. Nothing is committed here: the caller commits the
+// upgrade as a unit of work of its own (the login at start, the restore after putting a file in
+// place).
 #include "runtime/dbcopy.h"
 
 int check_table();

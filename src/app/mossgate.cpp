@@ -60,6 +60,11 @@ void connection_failure_box(rt::Icon icon)
 void end_run_without_database()
 {
     connection_failure_box();
+    end_run();
+}
+
+void end_run()
+{
     const std::vector<rt::Window *> open = rt::Application::instance().openWindows();
     for (auto it = open.rbegin(); it != open.rend(); ++it) rt::Close(*it);
 }

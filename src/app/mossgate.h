@@ -25,6 +25,8 @@ void connection_failure_box(rt::Icon icon = rt::Icon::Information);
 // The run cannot go on once sqlca has lost its database: the box above, then every window
 // closes, so the run ends the way it does when start-up finds no database.
 void end_run_without_database();
+// Every window closes, newest first, so the run ends.
+void end_run();
 
 // The one application object of the run.
 mossgate &the_application();

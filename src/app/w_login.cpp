@@ -1,6 +1,7 @@
 #include "app/w_login.h"
 
 #include "app/check_table.h"
+#include "core/change.h"
 #include "app/focus_keys.h"
 #include "core/sql_error.h"
 #include "core/globals.h"
@@ -132,8 +133,9 @@ int w_login::function_login()
 
 void w_login::fill_default_prems()
 {
-    // Only a NULL string gets the level's default; an empty one stays as it is. Nothing is
-    // committed here: main's open (or the yearly job) commits it.
+    // Only a NULL string gets the level's default; an empty one stays as it is. The default is
+    // a change of the login's own, committed here, so that no write of it waits for the next
+    // window's COMMIT.
     rt::Transaction &sqlca = rt::sqlca();
     QString prems;
     bool prems_null = false;
@@ -141,11 +143,13 @@ void w_login::fill_default_prems()
     sqlca.select_into(QStringLiteral("select prems from oper where ") + where,
                       {{QStringLiteral("id"), g_oprid}}, {rt::HostVar(&prems, &prems_null)});
     if (sqlca.sqlcode != 0 || !prems_null) return;
+    Change defaults;
     for (const QString &lev : {oper_lev::admin, oper_lev::query, oper_lev::supervisor, oper_lev::clerk}) {
-        sqlca.execute(QStringLiteral("update oper set prems ='%1' where %2 and lev ='%3'")
+        defaults.exec(QStringLiteral("update oper set prems ='%1' where %2 and lev ='%3'")
                           .arg(oper_default_prems(lev), where, lev),
                       {{QStringLiteral("id"), g_oprid}});
     }
+    defaults.commit();
 }
 
 void w_login::open_next_window()

@@ -1,11 +1,11 @@
 #include "app/w_startwork.h"
 
+#include "core/change.h"
 #include "core/globals.h"
 #include "core/journal.h"
 #include "core/style.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
-#include "runtime/transaction.h"
 
 #include <QRegularExpression>
 
@@ -60,29 +60,24 @@ void w_startwork::sle_1_modified()
 
 void w_startwork::p_2_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
     p_2.setPictureName(QStringLiteral("image\\lt_button1.gif"));
     const QString v_jdbz = QStringLiteral("p");
     const QString v_curdate = sle_1.Text() + u' ' + rt::now().toString(QStringLiteral("HH:mm:ss"));
 
-    // An empty journal is no failure: only a statement that fails ends the confirm.
-    bool ok = true;
-    const auto step = [&](const QString &sql, const rt::Params &params = {}) {
-        if (!ok) return;
-        sqlca.execute(sql, params);
-        ok = sqlca.sqlcode == 0;
-    };
-    step(QStringLiteral("update xtcs set current_data =:d, jdbz =:j"),
-         {{QStringLiteral("d"), v_curdate}, {QStringLiteral("j"), v_jdbz}});
-    step(QStringLiteral("delete from lsz "));
-    step(QStringLiteral("DROP TABLE LSZ;"));
-    step(lsz_create_sql());
-    if (ok) {
-        sqlca.commit();
-        ok = sqlca.sqlcode == 0;
-    }
-    if (!ok) {
-        sqlca.rollback();
+    // The date, the state and the fresh journal (from its one creation text, with its index)
+    // are committed together. An empty journal is no failure: only a statement that fails
+    // ends the confirm.
+    Change change;
+    change.exec(QStringLiteral("update xtcs set current_data =:d, jdbz =:j"),
+                {{QStringLiteral("d"), v_curdate}, {QStringLiteral("j"), v_jdbz}});
+    change.exec(QStringLiteral("delete from lsz "));
+    change.exec(QStringLiteral("DROP TABLE LSZ;"));
+    for (const QString &sql : lsz_create_statements()) change.exec(sql);
+    // A date the database refuses was typed wrong; the box of the window says that. A file
+    // that cannot be written is told with the driver's text first.
+    if (!change.commit(Change::DatabaseBox::ShownByCaller)) {
+        if (change.database_failed() && !refused_for_its_values(change.error_code()))
+            show_database_error(change.error_text());
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("修改系统参数失败!"), rt::Icon::StopSign, rt::Buttons::Ok);
         rt::Close(this);
         return;

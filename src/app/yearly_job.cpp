@@ -1,5 +1,6 @@
 #include "app/yearly_job.h"
 
+#include "core/change.h"
 #include "core/journal.h"
 #include "core/sql_error.h"
 #include "calendar/changshengri.h"
@@ -20,12 +21,9 @@ struct Birthday {
     bool changshengriNull = false;
 };
 
-// Shows the database's own text, takes everything back, and tells the operator which step
-// failed, that nothing was changed, and what to do next.
-yearly_outcome fail(const char *step)
+// Tells the operator which step failed, that nothing was changed, and what to do next.
+yearly_outcome told_failed(const char *step)
 {
-    sql_error();
-    rt::sqlca().rollback();
     rt::messagebox(QStringLiteral("年度处理失败"),
                    QStringLiteral("年度处理在“%1”时失败，会员年龄、生日提醒日期和营业日期均未改动。\n"
                                   "请关闭其他收银台上的本系统，检查数据库文件可以写入、磁盘空间足够，"
@@ -56,17 +54,21 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     rt::Transaction &sqlca = rt::sqlca();
     const auto go_on = [&](yearly_step s) { return !progress || progress(s); };
 
-    // A second counter may have logged in on the same first day of the year: the write lock is
-    // taken before anything is read, and the business year stored now decides, so that only
-    // one of them raises the ages.
-    if (!sqlca.beginIfNeeded()) return fail("读取营业日期");
+    // A second counter may have logged in on the same first day of the year: the job's change
+    // takes the write lock before anything is read, and the business year stored now decides,
+    // so that only one of them raises the ages.
+    Change job(Change::Scope::OwnOnly);
+    // Takes everything back and shows the database's own text, then names the step.
+    const auto fail = [&](const char *step) {
+        job.commit();
+        return told_failed(step);
+    };
     QDateTime stored;
     bool storedNull = false;
-    sqlca.select_into(QStringLiteral("select current_data from xtcs"), {}, {rt::HostVar(&stored, &storedNull)});
-    if (sqlca.sqlcode < 0) return fail("读取营业日期");
+    if (job.ok()) sqlca.select_into(QStringLiteral("select current_data from xtcs"), {}, {rt::HostVar(&stored, &storedNull)});
+    if (!job.ran_on_sqlca()) return fail("读取营业日期");
     if (sqlca.sqlcode == 0 && !storedNull && stored.isValid() && stored.date().year() >= today.year()) {
-        sqlca.commit();
-        if (sqlca.sqlcode < 0) return fail("读取营业日期");
+        if (!job.commit()) return told_failed("读取营业日期");
         go_on(yearly_step::committed);
         return yearly_outcome::done;
     }
@@ -78,10 +80,10 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
 
     // Ages are compared and raised as numbers, blanks around them aside; an age that is no
     // whole number stays as it is.
-    sqlca.execute(QStringLiteral("update sell_user set nl = cast(trim(nl) as integer) + 1 "
+    if (!job.exec(QStringLiteral("update sell_user set nl = cast(trim(nl) as integer) + 1 "
                                  "where nl is not null and trim(nl) <> '' and trim(nl) not glob '*[^0-9]*' "
-                                 "and cast(trim(nl) as integer) > 0"));
-    if (sqlca.sqlcode < 0) return fail("增加会员年龄");
+                                 "and cast(trim(nl) as integer) > 0")))
+        return fail("增加会员年龄");
     if (!go_on(yearly_step::ages)) return yearly_outcome::interrupted;
 
     // All birthdays are read before any is written, so the updates never disturb the reading.
@@ -90,7 +92,7 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
         "select id, shengri, srlx, changshengri from sell_user "
         "where shengri is not null and year(shengri) <> '1899'"));
     find_cur1->open();
-    if (sqlca.sqlcode < 0) return fail("读取会员生日");
+    if (!job.ran_on_sqlca()) return fail("读取会员生日");
     for (;;) {
         Birthday b;
         bool idNull = false, shengriNull = false, srlxNull = false;
@@ -99,7 +101,7 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
         if (sqlca.sqlcode != 0) break;
         members.push_back(std::move(b));
     }
-    if (sqlca.sqlcode < 0) return fail("读取会员生日");
+    if (!job.ran_on_sqlca()) return fail("读取会员生日");
     find_cur1->close();
 
     for (const Birthday &b : members) {
@@ -113,11 +115,9 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     }
 
     // The new business year goes with the ages: a login that sees it runs no second job.
-    sqlca.execute(QStringLiteral("update xtcs set current_data =:d"),
-                  {{QStringLiteral("d"), QDateTime(today, QTime(0, 0))}});
-    if (sqlca.sqlcode < 0) return fail("更新营业日期");
-    sqlca.commit();
-    if (sqlca.sqlcode < 0) return fail("保存年度处理结果");
+    if (!job.exec(QStringLiteral("update xtcs set current_data =:d"), {{QStringLiteral("d"), QDateTime(today, QTime(0, 0))}}))
+        return fail("更新营业日期");
+    if (!job.commit()) return told_failed("保存年度处理结果");
     go_on(yearly_step::committed);
     return yearly_outcome::done;
 }

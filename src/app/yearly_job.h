@@ -20,7 +20,8 @@ enum class yearly_outcome {
     done,         // committed
     failed,       // a statement failed: its database error and the failed step were shown, and
                   // everything was rolled back
-    interrupted,  // `progress` asked to stop: nothing was committed or rolled back
+    interrupted,  // `progress` asked to stop: nothing was committed, and the job's work is
+                  // taken back as a run cut off there loses it
 };
 
 // Runs the job for the year of `today` on sqlca. `progress` is told of each step; returning

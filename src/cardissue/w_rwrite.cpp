@@ -120,13 +120,13 @@ void w_rwrite::open()
 
 void w_rwrite::timer()
 {
-    // Only the outcome of a write this window started is settled here: a flag left by an
-    // earlier write of another window would commit or roll back work that is none of its own.
+    // Only the outcome of a write this window started is settled here. A rewrite changes the
+    // stripe and no row, so there is nothing to commit or roll back: either would end work that
+    // is none of this window's.
     if (!awaiting_write_ || vg_w_flag == 0) return;
     awaiting_write_ = false;
     if (vg_w_flag == 1) {
         vg_w_flag = 0;
-        rt::sqlca().commit();
         rt::messagebox(QStringLiteral("写卡信息"), QStringLiteral("磁卡重写磁成功!"));
         sle_1.setText(QString());
         sle_2.setText(QString());
@@ -140,7 +140,6 @@ void w_rwrite::timer()
     }
     // Cleared before the box, so that the outcome is acted on once.
     vg_w_flag = 0;
-    rt::sqlca().rollback();
     rt::messagebox(QStringLiteral("错误!"), QStringLiteral("磁卡重写磁失败!"), rt::Icon::StopSign);
 }
 

@@ -397,7 +397,7 @@ void w_sellcard::timer()
                 return;
             }
         }
-        rt::sqlca().rollback();
+        // A failed issue is rolled back already; a failed write wrote no row.
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("磁卡发售失败!"), rt::Icon::StopSign);
     }
     if (msg.StringParm == QLatin1String("setvalid_ok")) {

@@ -4,7 +4,6 @@
 #include "core/change.h"
 #include "core/globals.h"
 #include "core/journal.h"
-#include "core/sql_error.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -176,7 +175,6 @@ void w_updcard::p_2_clicked()
 
 void w_updcard::card_xh(Change &c)
 {
-    rt::Transaction &sqlca = rt::sqlca();
     const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // The amount written off is the balance shown; the balance read back proves it was all.
     const std::optional<rt::Decimal> shown = rt::Decimal::parse(sle_7.Text().trimmed());
@@ -188,9 +186,8 @@ void w_updcard::card_xh(Change &c)
     if (!c.ok()) return;
     rt::Decimal v_cz_ye1;
     bool ye_null = false;
-    sqlca.select_into(QStringLiteral("select ye from sell_user where id = :id"), id, {{&v_cz_ye1, &ye_null}});
-    if (sqlca.sqlcode < 0) sql_error();
-    if (!c.require(sqlca.sqlcode == 0 && !ye_null && v_cz_ye1.isZero())) return;
+    if (!c.select_into(QStringLiteral("select ye from sell_user where id = :id"), id, {{&v_cz_ye1, &ye_null}})) return;
+    if (!c.require(!ye_null && v_cz_ye1.isZero())) return;
     JournalRow row;
     row.rq = v_xt_date;
     row.user_id = card_;

@@ -7,11 +7,37 @@ void show_database_error(const QString &text)
     rt::messagebox(QStringLiteral("数据库错误"), text, rt::Icon::Information, rt::Buttons::Ok);
 }
 
+Change::Change(Scope scope) : scope_(scope)
+{
+    if (scope_ == Scope::OwnOnly && !rt::sqlca().markOwnWork()) fail_from_sqlca();
+}
+
+Change::~Change()
+{
+    if (ended_) return;
+    // Going away says nothing: whatever the caller reads of sqlca afterwards stays as it was.
+    rt::Transaction &sqlca = rt::sqlca();
+    const long code = sqlca.sqlcode, rows = sqlca.sqlnrows, dbcode = sqlca.sqldbcode;
+    const QString text = sqlca.sqlerrtext;
+    undo();
+    sqlca.sqlcode = code;
+    sqlca.sqlnrows = rows;
+    sqlca.sqldbcode = dbcode;
+    sqlca.sqlerrtext = text;
+}
+
 void Change::fail_from_sqlca()
 {
     state_ = State::DatabaseFailed;
     error_ = rt::sqlca().sqlerrtext;
     code_ = rt::sqlca().sqldbcode;
+}
+
+void Change::undo()
+{
+    ended_ = true;
+    if (scope_ == Scope::OwnOnly) rt::sqlca().takeBackOwnWork();
+    else rt::sqlca().rollback();
 }
 
 bool refused_for_its_values(long dbcode)
@@ -55,27 +81,36 @@ bool Change::journal(const JournalRow &row)
     return ok();
 }
 
+bool Change::ran_on_sqlca()
+{
+    if (ok() && rt::sqlca().sqlcode < 0) fail_from_sqlca();
+    return ok();
+}
+
 bool Change::require(bool condition)
 {
     if (ok() && !condition) state_ = State::Refused;
     return ok();
 }
 
-bool Change::commit()
+bool Change::commit(DatabaseBox box)
 {
     rt::Transaction &sqlca = rt::sqlca();
     if (ok()) {
         sqlca.commit();
-        if (sqlca.sqlcode == 0) return true;
+        if (sqlca.sqlcode == 0) {
+            ended_ = true;
+            return true;
+        }
         fail_from_sqlca();
     }
-    sqlca.rollback();
-    if (database_failed()) show_database_error(error_);
+    undo();
+    if (database_failed() && box == DatabaseBox::ShownByCommit) show_database_error(error_);
     return false;
 }
 
 void Change::roll_back()
 {
     if (ok()) state_ = State::Refused;
-    rt::sqlca().rollback();
+    undo();
 }

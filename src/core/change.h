@@ -9,15 +9,20 @@
 //   if (!c.commit()) return;            // rolled back; a database failure was already shown
 //   rt::messagebox("提示", "...成功!");  // only now is the success told
 //
-// - Each step runs only while every step before it succeeded; a failed statement, a row count
-//   other than the one required or a failed check of the caller's own fails the change.
+// - Each step runs only while every step before it succeeded; a failed statement or read, a
+//   row count other than the one required, or a failed check of the caller's own fails the
+//   change.
 // - commit() commits and tests the COMMIT. Whatever failed, it rolls back first and then, for a
-//   failure of the database itself (a statement or the COMMIT gave -1), shows the
+//   failure of the database itself (a statement, a read or the COMMIT gave -1), shows the
 //   database-error box with the driver's text. A refusal (rows or a check) shows nothing: the
-//   window says it in its own words.
+//   window says it in its own words. A window whose boxes come in another order shows them
+//   itself (commit(DatabaseBox::ShownByCaller), then show_database_error(error_text())).
+// - A change left without commit() or roll_back() (an early return, an exception) is rolled
+//   back when it goes away, so no write of it waits for the next window's COMMIT.
 // - The change never commits work it did not start with: it is meant to run when no other
 //   window has work pending on sqlca, which holds because no window keeps a write pending
-//   while it waits for the operator.
+//   while it waits for the operator. A save that must leave such work alone when it fails
+//   takes back only its own statements (Scope::OwnOnly).
 #include "core/journal.h"
 #include "runtime/transaction.h"
 
@@ -32,6 +37,21 @@ enum class Rows {
 
 class Change {
 public:
+    // What a failed change takes back.
+    enum class Scope {
+        Whole,    // the whole open transaction
+        OwnOnly,  // only its own statements: it begins at a mark of its own (which takes the
+                  // write lock at once), and work another window had pending stays pending
+    };
+    // Who shows the database-error box of a change that failed in the database.
+    enum class DatabaseBox { ShownByCommit, ShownByCaller };
+
+    Change() = default;
+    explicit Change(Scope scope);
+    ~Change();
+    Change(const Change &) = delete;
+    Change &operator=(const Change &) = delete;
+
     // One statement on sqlca. Returns whether the change is still good.
     bool exec(const QString &sql, const rt::Params &params = {}, Rows rows = Rows::Any);
     // One SELECT INTO on sqlca, for a value the change must check before it goes on: no row
@@ -39,6 +59,9 @@ public:
     bool select_into(const QString &sql, const rt::Params &params, const std::vector<rt::HostVar> &into);
     // One journal row (see write_journal_row).
     bool journal(const JournalRow &row);
+    // A step the caller ran on sqlca itself (a cursor's OPEN or FETCH): a -1 it left there fails
+    // the change as a database failure, as a failed exec does.
+    bool ran_on_sqlca();
     // A check of the caller's own: false fails the change as a refusal (no database box).
     bool require(bool condition);
 
@@ -50,15 +73,19 @@ public:
     long error_code() const { return code_; }
 
     // COMMIT when every step succeeded, tested; otherwise, or when the COMMIT fails, ROLLBACK,
-    // then the database-error box for a database failure. true only when committed.
-    bool commit();
+    // then (unless the caller shows it) the database-error box for a database failure. true
+    // only when committed.
+    bool commit(DatabaseBox box = DatabaseBox::ShownByCommit);
     // Gives the change up: ROLLBACK, no box.
     void roll_back();
 
 private:
     enum class State { Good, Refused, DatabaseFailed };
     void fail_from_sqlca();
+    void undo();
     State state_ = State::Good;
+    Scope scope_ = Scope::Whole;
+    bool ended_ = false;
     QString error_;
     long code_ = 0;
 };

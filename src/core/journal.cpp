@@ -5,14 +5,14 @@
 
 QString lsz_create_sql()
 {
-    // Joined from its fragments exactly as the business-date setting and the system
-    // initialisation build it, so every copy of the journal has the same layout.
+    // The one text of the journal's layout: the business-date setting and the system
+    // initialisation both create the journal from it (lsz_create_statements).
     static const char *const fragments[] = {
         "CREATE TABLE LSZ ",
         "(lsh counter,",
         "rq  datetime NOT NULL,",
         "tsncode byte,",
-        "user_id varchar(6) NOT NULL,",
+        "user_id varchar(21) NOT NULL,",
         "user_name varchar(10) NOT NULL,",
         "user_dw varchar(40),",
         "user_bm varchar(40),",
@@ -30,6 +30,8 @@ QString lsz_create_sql()
     for (const char *p : fragments) sql += QString::fromUtf8(p);
     return sql;
 }
+
+QStringList lsz_create_statements() { return {lsz_create_sql(), QString::fromUtf8(lsz_index_sql)}; }
 
 void read_xtcs()
 {

@@ -4,6 +4,7 @@
 #include "runtime/transaction.h"
 
 #include <QString>
+#include <QStringList>
 
 // Journal transaction codes (lsz.tsncode).
 enum class Tsncode {
@@ -19,8 +20,17 @@ enum class Tsncode {
 };
 
 // The text that creates the journal after its old table has been dropped. It is sent as it
-// stands (Access dialect); the card-number column is created 6 characters wide.
+// stands (Access dialect); the card-number column is created 21 characters wide, as the schema
+// upgrade leaves it, so that every card-number length the parameters allow fits.
 QString lsz_create_sql();
+
+// The index of a card's journal rows by time, which the points per card and a member's history
+// read by; without it each card would read the whole journal.
+inline constexpr const char *lsz_index_sql = "CREATE INDEX idx_lsz_user_id ON lsz ( user_id , rq )";
+
+// Every statement that makes the journal anew, in order: the table, then its index. The
+// initialisation and the business-date setting run them after dropping the old table.
+QStringList lsz_create_statements();
 
 // The one statement that reads the system parameters into the session globals.
 inline constexpr const char *xtcs_select_sql =

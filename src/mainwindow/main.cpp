@@ -204,12 +204,13 @@ void main::business_key(rt::Picture &picture, rt::Picture &down, rt::Picture &up
 
 void main::open()
 {
-    rt::Transaction &sqlca = rt::sqlca();
     show_clock();
 
-    // Today is the business date from now on.
-    sqlca.execute(QStringLiteral("update xtcs set current_data =:d"), {{QStringLiteral("d"), QDateTime(rt::today(), QTime(0, 0))}});
-    sql_error();
+    // Today is the business date from now on: main's own change, committed below together
+    // with the journal's time index. When it cannot be committed it is rolled back and the
+    // database-error box says why.
+    Change today;
+    today.exec(QStringLiteral("update xtcs set current_data =:d"), {{QStringLiteral("d"), QDateTime(rt::today(), QTime(0, 0))}});
     read_xtcs();
     sql_error();
     st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
@@ -224,9 +225,7 @@ void main::open()
 
     // The active operators, highest code first, then every operator.
     fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
-    // The first commit of the run: it keeps the business date and what the login left pending.
-    // When it cannot be made, all of it is rolled back and the database-error box says why.
-    Change().commit();
+    today.commit();
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();
     if (g_name != QStringLiteral("管理员")) {

@@ -89,7 +89,6 @@ QString w_dgy::creat_ygid(int i_cishu)
     rt::Transaction &t = rt::sqlca();
     int n = 0;
     t.select_into(QStringLiteral("select count ( *) from dgy"), {}, {&n});
-    t.commit();
     return QString::number(n + i_cishu + 1).rightJustified(5, u'0');
 }
 

@@ -170,6 +170,8 @@ struct Transaction::Impl {
     bool schemaWritten = false;
     std::set<QByteArray> *reading = nullptr;   // collects the tables a statement reads
     int apartDepth = 0;                        // units of work standing apart, innermost last
+    bool ownMark = false;                      // a save's own statements begin at rt_own
+    bool ownBegan = false;                     // ... and that save began the transaction
 
     static int authorize(void *self, int action, const char *a, const char *, const char *, const char *)
     {
@@ -196,6 +198,8 @@ struct Transaction::Impl {
         auto *impl = static_cast<Impl *>(self);
         impl->written.clear();
         impl->schemaWritten = false;
+        impl->ownMark = false;
+        impl->ownBegan = false;
     }
 
     // Runs `sql` as one SQLite statement text and finalizes it.
@@ -417,6 +421,45 @@ bool Transaction::runApart(const std::function<bool()> &work)
     }
     setSuccess();
     return true;
+}
+
+bool Transaction::markOwnWork()
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
+    if (d->ownMark) {
+        setError(SQLITE_MISUSE, QStringLiteral("a save's own work is marked already"));
+        return false;
+    }
+    const bool own = sqlite3_get_autocommit(d->h) != 0;
+    if (own && d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        setDbError();
+        return false;
+    }
+    if (d->exec("SAVEPOINT rt_own") != SQLITE_OK) {
+        setDbError();
+        if (own) d->exec("ROLLBACK");
+        return false;
+    }
+    d->ownMark = true;
+    d->ownBegan = own;
+    setSuccess();
+    return true;
+}
+
+void Transaction::takeBackOwnWork()
+{
+    if (!d->h || !d->ownMark) return;
+    const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
+    const QString text = sqlerrtext;
+    d->exec("ROLLBACK TO rt_own");
+    d->exec("RELEASE rt_own");
+    if (d->ownBegan) d->exec("ROLLBACK");
+    d->ownMark = false;
+    d->ownBegan = false;
+    sqlcode = code;
+    sqlnrows = rows;
+    sqldbcode = dbcode;
+    sqlerrtext = text;
 }
 
 sqlite3 *Transaction::handle() { return d->h; }

@@ -138,6 +138,19 @@ public:
     // Returns true when the work was kept (and, when the unit began the transaction, committed).
     bool runApart(const std::function<bool()> &work);
 
+    // The same standing apart for a save whose statements run one by one between the two calls
+    // (a window's save that must leave another window's pending work alone when it fails):
+    // - markOwnWork() begins the transaction when none is open (taking the write lock, with the
+    //   busy wait) and marks where the save's own statements begin; false with sqlcode -1 when
+    //   the lock could not be had. One mark at a time.
+    // - commit() then commits the whole transaction, the save with whatever was pending before
+    //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both.
+    // - takeBackOwnWork() takes back exactly the statements after the mark and drops it: the
+    //   work pending before the mark stays pending, and a transaction the mark began ends.
+    //   sqlcode/sqlerrtext keep the outcome that led there. Without a mark it does nothing.
+    bool markOwnWork();
+    void takeBackOwnWork();
+
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
     // as texts act like commit() and rollback(). A date text bound to (or compared with) a date
     // column takes the one stored form ("2024-1-5 8:03" as "2024-01-05 08:03:00"); one that

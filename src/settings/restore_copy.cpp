@@ -1,6 +1,7 @@
 #include "settings/restore_copy.h"
 
 #include "app/check_table.h"
+#include "core/change.h"
 #include "core/globals.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
@@ -43,9 +44,10 @@ restore_outcome restore_copy(const QString &source)
     if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
     out.connected = sqlca.sqlcode == 0;
     if (out.connected && out.restored) {
-        check_table();
-        sqlca.commit();
-        if (sqlca.sqlcode != 0) sqlca.rollback();
+        Change upgrade;
+        upgrade.require(check_table() == 0);
+        out.upgraded = upgrade.commit(Change::DatabaseBox::ShownByCaller);
+        if (!out.upgraded) out.upgrade_error = upgrade.error_text();
     }
     return out;
 }

@@ -6,7 +6,10 @@
 struct restore_outcome {
     bool restored = false;   // the backup is the database file now
     bool connected = true;   // sqlca works on the database file (false: the run cannot go on)
+    bool upgraded = true;    // the restored file is in the current layout (false: the run must
+                             // not go on with it; the next start upgrades it)
     QString error;           // why it was not restored
+    QString upgrade_error;   // the driver's text of the failed upgrade
 };
 
 // The copy of the replaced database kept beside it: "恢复前备份" + the moment as yymmddhhmmss
@@ -17,5 +20,5 @@ QString safety_copy_name(const QString &database, const QDateTime &moment);
 // of this system is refused before anything changes. sqlca lets go of the file for the swap
 // (disconnecting commits work a window had pending, so the safety copy holds it) and is
 // connected again and checked afterwards; the new file is brought to the current layout
-// (check_table) as start-up would.
+// (check_table) as start-up would, committed as one change or rolled back whole.
 restore_outcome restore_copy(const QString &source);

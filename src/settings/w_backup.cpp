@@ -2,6 +2,7 @@
 
 #include "app/backup_copy.h"
 #include "app/mossgate.h"
+#include "core/change.h"
 #include "core/outside.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -61,6 +62,15 @@ void w_backup::cb_2_clicked()
     // Without its database the program cannot go on: the run ends as start-up ends without one.
     if (!r.connected) {
         end_run_without_database();
+        return;
+    }
+    // A restored file the upgrade could not bring to the current layout is not worked on: the
+    // run ends here, and the next start upgrades it before anyone logs in.
+    if (r.restored && !r.upgraded) {
+        show_database_error(r.upgrade_error);
+        rt::messagebox(title, QStringLiteral("恢复数据库文件成功，但数据库升级未能完成！\r\n系统将退出，请重新进入系统。"),
+                       rt::Icon::StopSign);
+        end_run();
         return;
     }
     if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));

@@ -2,23 +2,33 @@
 
 #include "core/change.h"
 #include "core/globals.h"
+#include "core/journal.h"
 #include "core/settings.h"
-#include "core/sql_error.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_updxtcs);
 
-const InitialisationStep initialisation_steps[3] = {
-    {"DROP TABLE lsz;", "删除流水表错误!"},
-    {"CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(21) NOT NULL,"
-     "user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,bz byte,"
-     "jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),beiyong2 varchar(40),"
-     "beiyong3 varchar(40)) ; ",
-     "重新建立流水表错误!"},
-    {"delete from sell_user;", "删除卡信息表错误!"},
+namespace {
+
+// The steps of the system initialisation, in order, each with the box of its failure. The
+// journal comes back from its one creation text, with its index.
+struct InitialisationStep {
+    QStringList statements;
+    const char *failure;
 };
+
+std::vector<InitialisationStep> initialisation_steps()
+{
+    return {
+        {{QStringLiteral("DROP TABLE lsz;")}, "删除流水表错误!"},
+        {lsz_create_statements(), "重新建立流水表错误!"},
+        {{QStringLiteral("delete from sell_user;")}, "删除卡信息表错误!"},
+    };
+}
+
+} // namespace
 
 w_updxtcs::w_updxtcs() : rt::Window(rt::WindowKind::Popup)
 {
@@ -48,19 +58,16 @@ void w_updxtcs::open()
 
 void w_updxtcs::p_1_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    Change change;
+    // The save stands apart from whatever another window has pending: a failure takes back
+    // exactly the parameters, and the other work stays pending as it was.
+    Change change(Change::Scope::OwnOnly);
     // A statement the grid could not run has shown the database-error box already.
-    change.require(dw_1.Update() == 1);
+    if (change.ok()) change.require(dw_1.Update() == 1);
     QString name, jdbz, hkbz;
     int cardlen = 0;
-    if (change.ok()) {
-        sqlca.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
-                          {&name, &jdbz, &hkbz, &cardlen});
-        sql_error();
-        // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
-        change.require(sqlca.sqlcode == 0);
-    }
+    // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
+    change.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
+                       {&name, &jdbz, &hkbz, &cardlen});
     if (!change.commit()) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("更改系统参数失败!"), rt::Icon::StopSign);
         rt::Close(this);
@@ -86,8 +93,9 @@ void w_updxtcs::cb_1_clicked()
         != rt::Yes)
         return;
     Change change;
-    for (const InitialisationStep &step : initialisation_steps) {
-        if (!change.exec(QString::fromUtf8(step.sql))) {
+    for (const InitialisationStep &step : initialisation_steps()) {
+        for (const QString &sql : step.statements) change.exec(sql);
+        if (!change.ok()) {
             change.roll_back();
             rt::messagebox(QStringLiteral("错误!"), QString::fromUtf8(step.failure), rt::Icon::StopSign);
             rt::CloseWithReturn(this, QStringLiteral("insert_ok"));

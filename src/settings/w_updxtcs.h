@@ -26,12 +26,3 @@ private:
     void p_1_clicked();
     void p_2_clicked();
 };
-
-// The statements of the system initialisation, in order, each with the box of its failure.
-// The journal comes back as the schema upgrade leaves it: an auto-numbered lsh and card
-// numbers of up to 21 characters.
-struct InitialisationStep {
-    const char *sql;
-    const char *failure;
-};
-extern const InitialisationStep initialisation_steps[3];

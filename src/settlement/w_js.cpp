@@ -11,6 +11,8 @@
 #include "runtime/transaction.h"
 #include "settlement/day_end.h"
 
+#include <QDebug>
+
 RT_REGISTER_WINDOW(w_js);
 
 namespace {
@@ -83,19 +85,23 @@ void w_js::cb_1_clicked()
         rt::messagebox(QStringLiteral("注意!"), QStringLiteral("入账后不能在此结算!"), rt::Icon::StopSign);
     };
     if (g_srtx != QLatin1String(jdbz::InBusiness) && g_srtx != QLatin1String(jdbz::Settled)) return refuse();
-    const DayEndOutcome r = settle_day(g_xtrq, [this](SettleStep s) {
+    // The bar moves as each group is reached; after a failure it stays where the run got to,
+    // and no wait follows.
+    const DayEndResult<SettleStep> r = settle_day(g_xtrq, [this](SettleStep s) {
         switch (s) {
         case SettleStep::Copy: show_progress(10, true); break;
         case SettleStep::UsedPoints: show_progress(40, true); break;
         case SettleStep::AddedPoints: show_progress(70, true); break;
         case SettleStep::ClosedCards: show_progress(80, true); break;
-        case SettleStep::Commit: show_progress(100, false); break;
+        case SettleStep::State: show_progress(100, false); break;
         default: break;
         }
     });
-    if (r == DayEndOutcome::Refused) return refuse();
-    if (r == DayEndOutcome::Failed) {
+    if (r.outcome == DayEndOutcome::Refused) return refuse();
+    if (r.outcome == DayEndOutcome::Failed) {
+        // The window's own box first, then the database's text.
         rt::messagebox(QStringLiteral("注意!"), QStringLiteral("数据库操作错不正确!"), rt::Icon::StopSign);
+        if (!r.database_error.isEmpty()) show_database_error(r.database_error);
         return;
     }
     // Told only now: the settled accounts and the state 'o' are committed and read back.
@@ -113,7 +119,7 @@ void w_js::cb_2_clicked()
         rt::messagebox(QStringLiteral("错误"), QStringLiteral("状态不正确!不允许结帐"), rt::Icon::StopSign);
         return;
     }
-    const DayEndOutcome r = post_day([this](PostDayStep s) {
+    const DayEndResult<PostDayStep> r = post_day([this](PostDayStep s) {
         switch (s) {
         case PostDayStep::ClearBalances: show_progress(30, true); break;
         case PostDayStep::CopyBalances: show_progress(60, true); break;
@@ -121,7 +127,12 @@ void w_js::cb_2_clicked()
         default: break;
         }
     });
-    if (r != DayEndOutcome::Done) {
+    if (r.outcome != DayEndOutcome::Done) {
+        // The bar stands past the statement that failed: clearing the balances moves it to 60,
+        // copying them to 80; no wait follows the failure.
+        if (r.step == PostDayStep::ClearBalances) hpb_1.setPosition(60);
+        if (r.step == PostDayStep::CopyBalances) hpb_1.setPosition(80);
+        if (!r.database_error.isEmpty()) show_database_error(r.database_error);
         rt::messagebox(QStringLiteral("错误"), QStringLiteral("入账时发生错误"), rt::Icon::StopSign);
         return;
     }
@@ -154,9 +165,12 @@ void w_js::cb_3_clicked()
     hpb_1.setPosition(100);
     // The backup closes the cycle only from 'f'; in any other state it changes no row and the
     // state stays as it is.
+    // A failed update is told by the backup's own box alone; the driver's text goes to the
+    // standard error.
     Change c;
     c.exec(QStringLiteral("update xtcs set jdbz ='0' where jdbz ='f' "));
-    const bool committed = c.commit();
+    const bool committed = c.commit(Change::DatabaseBox::ShownByCaller);
+    if (c.database_failed()) qWarning().noquote() << title << c.error_text();
     reread_srtx();
     rt::messagebox(title, committed ? QStringLiteral("备份数据库文件成功!") : QStringLiteral("备份数据库文件失败!"));
     hpb_1.setPosition(0);

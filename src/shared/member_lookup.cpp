@@ -14,7 +14,6 @@ std::optional<QString> find_member_card(const QString &text, const char *column,
     long count = 0;
     sqlca.select_into(QStringLiteral("select count ( * )") + where, {{QStringLiteral("v"), text}}, {&count});
     sql_error();
-    sqlca.commit();
     if (count != 1) {
         rt::messagebox(QStringLiteral("提示！"), count == 0 ? none : several);
         return std::nullopt;
@@ -22,6 +21,5 @@ std::optional<QString> find_member_card(const QString &text, const char *column,
     QString cardno;
     sqlca.select_into(QStringLiteral("select id") + where, {{QStringLiteral("v"), text}}, {&cardno});
     sql_error();
-    sqlca.commit();
     return cardno;
 }

@@ -6,7 +6,6 @@
 
 PayOutcome pay_price_list(const PricePayment &p, const std::function<void(PayStep)> &step)
 {
-    rt::Transaction &sqlca = rt::sqlca();
     const auto at = [&](PayStep s) {
         if (step) step(s);
     };
@@ -24,29 +23,23 @@ PayOutcome pay_price_list(const PricePayment &p, const std::function<void(PaySte
                Rows::One);
 
     at(PayStep::Total);
+    // A read that fails is a failure of the database; a list without a priced line is not
+    // posted.
     long vi_unt_tmp = 0;
     bool none = true;
-    if (c.ok()) {
-        sqlca.select_into(QStringLiteral("select count ( *) from sell_temp where sell_num <> 0 and unitprice <> 0.00 "),
-                          {}, {{&vi_unt_tmp, &none}});
-        // A list without a priced line is not posted.
-        c.require(sqlca.sqlcode == 0 && !none && vi_unt_tmp >= 1);
-    }
+    if (c.select_into(QStringLiteral("select count ( *) from sell_temp where sell_num <> 0 and unitprice <> 0.00 "), {},
+                      {{&vi_unt_tmp, &none}}))
+        c.require(!none && vi_unt_tmp >= 1);
     rt::Decimal v_unit_tmp;
-    if (c.ok()) {
-        sqlca.select_into(QStringLiteral("select sum ( unitprice *sell_num ) from sell_temp "
-                                         "where sell_num <> 0.00 and unitprice <> 0.00 "),
-                          {}, {{&v_unit_tmp, &none}});
-        c.require(sqlca.sqlcode == 0 && !none);
-    }
+    if (c.select_into(QStringLiteral("select sum ( unitprice *sell_num ) from sell_temp "
+                                     "where sell_num <> 0.00 and unitprice <> 0.00 "),
+                      {}, {{&v_unit_tmp, &none}}))
+        c.require(!none);
 
     at(PayStep::Balance);
     rt::Decimal v_userye_tmp;
-    if (c.ok()) {
-        sqlca.select_into(QStringLiteral("select ye from sell_user where id = :id and bz =0 "), card,
-                          {{&v_userye_tmp, &none}});
-        c.require(sqlca.sqlcode == 0 && !none);
-    }
+    if (c.select_into(QStringLiteral("select ye from sell_user where id = :id and bz =0 "), card, {{&v_userye_tmp, &none}}))
+        c.require(!none);
     if (c.ok() && v_userye_tmp - v_unit_tmp < rt::Decimal()) {
         c.roll_back();
         out.kind = PayOutcome::Short;
@@ -63,11 +56,8 @@ PayOutcome pay_price_list(const PricePayment &p, const std::function<void(PaySte
     // balance changed meanwhile, or rounded by the database, stops the payment.
     at(PayStep::ReadBack);
     rt::Decimal v_userye_tmp1;
-    if (c.ok()) {
-        sqlca.select_into(QStringLiteral("select ye from sell_user where id = :id and bz =0 "), card,
-                          {{&v_userye_tmp1, &none}});
-        c.require(sqlca.sqlcode == 0 && !none && v_userye_tmp1 == v_userye_tmp - v_unit_tmp);
-    }
+    if (c.select_into(QStringLiteral("select ye from sell_user where id = :id and bz =0 "), card, {{&v_userye_tmp1, &none}}))
+        c.require(!none && v_userye_tmp1 == v_userye_tmp - v_unit_tmp);
 
     at(PayStep::Journal);
     JournalRow row;

@@ -86,7 +86,8 @@ TEST_F(Frame, AFailedCommitIsReportedAndStaysInTheOutcome)
 TEST_F(Frame, JournalCreationTextBuildsTheSixteenColumns)
 {
     const QString sql = lsz_create_sql();
-    EXPECT_EQ(sql.size(), 316);
+    EXPECT_EQ(sql.size(), 317);
+    EXPECT_TRUE(sql.contains("user_id varchar(21) NOT NULL,"));
     EXPECT_TRUE(sql.startsWith("CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,"));
     EXPECT_TRUE(sql.endsWith(") ; "));
 

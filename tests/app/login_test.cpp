@@ -167,10 +167,10 @@ TEST_F(LoginTest, NullStateAndNullPasswordDoNotRefuse)
 struct PremsCase {
     const char *lev;
     const char *stored;     // SQL literal
-    const char *expected;   // committed after main's open
+    const char *expected;   // committed once the login is done
 };
 
-TEST_F(LoginTest, NullPermissionStringGetsTheLevelDefaultAndMainCommitsIt)
+TEST_F(LoginTest, NullPermissionStringGetsTheLevelDefaultCommitted)
 {
     const PremsCase cases[] = {
         {"9", "NULL", "1111111"},

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -132,6 +133,79 @@ TEST_F(ChangeTest, ACommitThatFailsIsRolledBackAndTold)
     again.exec("insert into sell_dw (dw) values ('新单位')", {}, Rows::One);
     EXPECT_TRUE(again.commit());
     EXPECT_EQ(units(), "新单位,百货公司");
+}
+
+// A change left by an early return (no commit(), no roll_back()) takes its statements with it:
+// none of them waits for the next window's COMMIT. What the caller reads of sqlca stays as the
+// change's last step left it.
+TEST_F(ChangeTest, AChangeLeftWithoutAnEndIsRolledBack)
+{
+    {
+        Change change;
+        change.exec("insert into sell_dw (dw) values ('新单位')", {}, Rows::One);
+        change.exec("update sell_dw set dw = 'x' where dw = '无此单位'", {}, Rows::One);
+        EXPECT_EQ(rt::sqlca().sqlnrows, 0);
+    }
+    EXPECT_TRUE(nothing_pending());
+    EXPECT_EQ(rt::sqlca().sqlcode, 0);
+    EXPECT_EQ(rt::sqlca().sqlnrows, 0);
+    rt::sqlca().commit();
+    EXPECT_EQ(units(), "百货公司");
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// A change of Scope::OwnOnly that fails takes back exactly its own statements: work another
+// window has pending stays pending, whether the change was refused, failed in a statement or
+// could not commit. The database box names the driver's reason; the caller may show it itself.
+TEST_F(ChangeTest, AChangeOfItsOwnLeavesOtherPendingWorkAlone)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Change &)> steps;
+        bool fileHeld;       // another program reads the file, so the COMMIT cannot write it
+        bool database_box;
+    } cases[] = {
+        {"refused", [](Change &c) { c.exec("insert into sell_dw (dw) values ('自己的')"); c.require(false); }, false, false},
+        {"a statement fails",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('自己的')");
+             c.exec("insert into no_such_table (x) values (1)");
+         },
+         false, true},
+        {"the commit fails", [](Change &c) { c.exec("insert into sell_dw (dw) values ('自己的')"); }, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.clear_boxes();
+        rt::sqlca().execute("insert into sell_dw (dw) values ('别的窗口')");
+        {
+            std::optional<support::HeldReadLock> reader;
+            if (c.fileHeld) reader.emplace(harness.database());
+            if (c.database_box) harness.answer_next("数据库错误", rt::Ok);
+            Change change(Change::Scope::OwnOnly);
+            c.steps(change);
+            EXPECT_FALSE(change.commit());
+            EXPECT_EQ(change.database_failed(), c.database_box);
+            EXPECT_FALSE(nothing_pending()) << "the other window's work was taken back";
+        }
+        EXPECT_EQ(harness.boxes().size(), c.database_box ? 1u : 0u);
+        rt::sqlca().commit();
+        EXPECT_EQ(units(), "别的窗口,百货公司");
+        run("delete from sell_dw where dw = '别的窗口'");
+    }
+    // Nothing pending: the change begins the transaction and a failure ends it.
+    Change alone(Change::Scope::OwnOnly);
+    alone.exec("insert into sell_dw (dw) values ('自己的')");
+    alone.roll_back();
+    EXPECT_TRUE(nothing_pending());
+    // The caller shows the box itself.
+    harness.clear_boxes();
+    Change quiet;
+    quiet.exec("insert into no_such_table (x) values (1)");
+    EXPECT_FALSE(quiet.commit(Change::DatabaseBox::ShownByCaller));
+    EXPECT_TRUE(quiet.database_failed());
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_EQ(units(), "百货公司");
 }
 
 // The journal row goes through the one journal writer, its code stored as the number.

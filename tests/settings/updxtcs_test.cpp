@@ -8,6 +8,7 @@
 #include "settings/w_updxtcs.h"
 
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -60,6 +61,8 @@ TEST_F(SystemParameters, ASaveCommitsAndTheSessionWorksWithTheNewValuesAtOnce)
     EXPECT_EQ(session(), "东门店|5|0|8");
 }
 
+// A failed save says so and keeps nothing of the parameters. It takes back only its own
+// change: work another window has pending stays pending, for that window's own COMMIT.
 TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
 {
     const QString before = session();
@@ -67,10 +70,13 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         const char *name;
         const char *arrange;   // run and committed first
         bool fileHeld;         // another program reads the file, so the COMMIT cannot write it
+        bool otherWork;        // another window has work pending
         QStringList titles;    // the boxes shown
     } cases[] = {
-        {"the commit cannot write the file", nullptr, true, {"数据库错误", "错误!"}},
-        {"no row holds the parameters", "delete from xtcs", false, {"错误!"}},
+        {"the commit cannot write the file", nullptr, true, false, {"数据库错误", "错误!"}},
+        {"the same, with another window's work pending", nullptr, true, true, {"数据库错误", "错误!"}},
+        {"no row holds the parameters", "delete from xtcs", false, false, {"错误!"}},
+        {"the same, with another window's work pending", nullptr, false, true, {"错误!"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +86,10 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         w_updxtcs &w = open_parameters();
         if (w.dw_1.RowCount() > 0) {
             ASSERT_EQ(w.dw_1.editItem(1, "name", "西门店"), 1);
+        }
+        if (c.otherWork) {
+            rt::sqlca().execute("insert into sell_dw (dw) values ('别的窗口')");
+            ASSERT_EQ(rt::sqlca().sqlcode, 0);
         }
         for (const QString &title : c.titles) harness.answer_next(title, rt::Ok);
         {
@@ -93,9 +103,12 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         EXPECT_EQ(harness.boxes().back().text, "更改系统参数失败!");
         EXPECT_FALSE(w.isOpen());
         EXPECT_EQ(session(), before);
+        EXPECT_EQ(!sqlite3_get_autocommit(rt::sqlca().handle()), c.otherWork) << "pending work";
         // Nothing of the save is left pending to ride on another window's commit.
         rt::sqlca().commit();
         EXPECT_EQ(stored(), stored_before);
+        EXPECT_EQ(committed("select count(*) from sell_dw where dw = '别的窗口'"), c.otherWork ? "1" : "0");
+        run("delete from sell_dw where dw = '别的窗口'");
     }
 }
 
@@ -158,7 +171,8 @@ TEST_F(Initialisation, EmptiesTheJournalAndTheCardsInOneCommittedChange)
     // a serial number the database gives.
     run("insert into lsz (rq, tsncode, user_id, user_name) values ('2013-03-05 09:00:00', 6, '123456789012345678901', 'a')");
     run("insert into lsz (rq, tsncode, user_id, user_name) values ('2013-03-05 09:01:00', 6, '000001', 'b')");
-    EXPECT_EQ(committed("select group_concat(lsh || ':' || user_id, ' ') from lsz"), "1:123456789012345678901 2:000001");
+    EXPECT_EQ(committed("select group_concat(row, ' ') from (select lsh || ':' || user_id as row from lsz order by lsh)"),
+              "1:123456789012345678901 2:000001");
 
     // A save that fails afterwards does not undo it.
     harness.clear_boxes();

@@ -15,7 +15,7 @@ class Kill : public DayEnd {};
 TEST_F(Kill, APostingCutShortAtAnyStepLeavesTheAccountsBeforeOrAfterIt)
 {
     write_journal();
-    ASSERT_EQ(settle_day(g_xtrq), DayEndOutcome::Done);
+    ASSERT_EQ(settle_day(g_xtrq).outcome, DayEndOutcome::Done);
     QStringList before, after;
     for (const char *kmh : {"101", "102", "200"}) {
         before << account("sell_kmye", kmh);

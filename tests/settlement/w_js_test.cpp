@@ -3,11 +3,14 @@
 #include "settlement_fixture.h"
 
 #include "runtime/keyboard.h"
+#include "settlement/backup_upload.h"
 #include "settlement/day_end.h"
 #include "settlement/w_js.h"
 #include "support/files.h"
 
 #include <QDir>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -140,10 +143,10 @@ TEST_F(Js, AFailedSettlementIsRolledBack)
         run(c.setup);
         auto &w = harness.open<w_js>();
         harness.clear_boxes();
-        if (c.database) harness.answer_next("数据库错误", rt::Ok);
         harness.answer_next("注意!", rt::Ok);
+        if (c.database) harness.answer_next("数据库错误", rt::Ok);
         w.cb_1.click();
-        EXPECT_EQ(last_box(), "注意! / 数据库操作错不正确!");
+        EXPECT_EQ(box_texts().front(), "注意! / 数据库操作错不正确!");
         EXPECT_EQ(harness.boxes().size(), c.database ? 2u : 1u);
         EXPECT_EQ(committed("select group_concat(ye) from sell_js"), "1,1,1");
         EXPECT_EQ(state(), "p");
@@ -156,6 +159,128 @@ TEST_F(Js, AFailedSettlementIsRolledBack)
     }
 }
 
+// A settlement failing at any step: the window's box "数据库操作错不正确!" first, then the
+// database's text when the database failed; the bar stays where the run got to (unchanged
+// for the clearing, 10 from the copy on, 40, 70 and 80 in the three groups, 100 for the state
+// and the COMMIT) and no wait follows the failure. Nothing is committed.
+TEST_F(Js, ASettlementFailingAtAnyStepShowsItsBoxesInOrderAndKeepsTheBar)
+{
+    write_journal();
+    run("insert into sell_js select * from sell_kmye");
+    const auto raise = [](const char *when) {
+        return QString("create trigger t %1 begin select raise(abort, 'held'); end").arg(when);
+    };
+    struct Case {
+        const char *what;
+        QString setup;       // empty: another program reads the file, so the COMMIT cannot write it
+        bool database;
+        int bar;
+        size_t waits;
+    } cases[] = {
+        {"clearing the settlement", raise("before delete on sell_js"), true, 0, 0},
+        {"copying the balances", raise("before insert on sell_js"), true, 10, 1},
+        {"no account 200", "delete from sell_kmye where kmh = '200'", false, 10, 1},
+        {"dating the rows", raise("before update of rq on sell_js"), true, 10, 1},
+        {"points used", raise("before update of yfse on sell_js when new.kmh = '101'"), true, 40, 2},
+        {"points added", raise("before update of yfse on sell_js when new.kmh = '200'"), true, 70, 3},
+        {"cards closed", raise("before update of yfse on sell_js when new.kmh = '200' and new.ye < old.ye"), true, 80, 4},
+        {"the state", raise("before update on xtcs"), true, 100, 4},
+        {"the commit", QString(), true, 100, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.setup.isEmpty()) run(c.setup);
+        auto &w = harness.open<w_js>();
+        harness.clear_boxes();
+        const size_t waited = harness.sleeps().size();
+        harness.answer_next("注意!", rt::Ok);
+        if (c.database) harness.answer_next("数据库错误", rt::Ok);
+        {
+            std::optional<support::HeldReadLock> reader;
+            if (c.setup.isEmpty()) reader.emplace(harness.database());
+            w.cb_1.click();
+        }
+        ASSERT_EQ(harness.boxes().size(), c.database ? 2u : 1u);
+        EXPECT_EQ(box_texts().front(), "注意! / 数据库操作错不正确!");
+        if (c.database) {
+            EXPECT_EQ(harness.boxes()[1].title, "数据库错误");
+            EXPECT_EQ(harness.boxes()[1].text, c.setup.isEmpty() ? QString("database is locked") : QString("held"));
+        }
+        EXPECT_EQ(w.hpb_1.Position(), c.bar);
+        EXPECT_EQ(harness.sleeps().size() - waited, c.waits);
+        EXPECT_EQ(state(), "p");
+        EXPECT_EQ(g_srtx, "p");
+        EXPECT_EQ(account("sell_js", "101"), "0/0/500/5");
+        rt::Close(&w);
+        run("drop trigger if exists t");
+        run("delete from sell_kmye");
+        run("insert into sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) values "
+            "('101', 'a', 0, 5, 0, 0, 500), ('102', 'b', 0, 10, 0, 0, 1000), ('200', 'c', 0, 20, 0, 0, 2000)");
+    }
+}
+
+// The accounts are whatever rows sell_kmye holds: a fourth account is settled without movement
+// and posted with the others, into the balances and their history.
+TEST_F(Js, EveryAccountRowIsSettledAndPosted)
+{
+    write_journal();
+    run("insert into sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) values ('300', '储值', 0, 7, 0, 0, 300)");
+    auto &w = harness.open<w_js>();
+    harness.answer_next("成功", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(account("sell_js", "300"), "300/0/300/7");
+    EXPECT_EQ(account("sell_js", "102"), "1000/40/1040/50");
+    harness.answer_next("提示", rt::Ok);
+    w.cb_2.click();
+    EXPECT_EQ(last_box(), "提示 / 入账成功!");
+    EXPECT_EQ(count("sell_kmye"), "4");
+    EXPECT_EQ(account("sell_kmye", "300"), "300/0/300/7");
+    EXPECT_EQ(account("sell_kmye", "102"), "1000/40/1040/50");
+    EXPECT_EQ(count("sell_kmmxz"), "4");
+    EXPECT_EQ(state(), "f");
+
+    // An account added after the settlement: the settlement no longer matches the accounts and
+    // is not posted.
+    set_state("o");
+    run("insert into sell_kmye (kmh, kmmc, ycye, yfse, scye, bqfse, ye) values ('400', '新增', 0, 0, 0, 0, 0)");
+    harness.answer_next("错误", rt::Ok);
+    w.cb_2.click();
+    EXPECT_EQ(last_box(), "错误 / 入账时发生错误");
+    EXPECT_EQ(count("sell_kmye"), "5");
+    EXPECT_EQ(count("sell_kmmxz"), "4");
+}
+
+// A backup whose state update fails says only that the backup failed: the local backup and
+// the end of a network backup alike. The state stays 'f'.
+TEST_F(Js, ABackupWhoseStateUpdateFailsShowsOnlyItsOwnBox)
+{
+    QDir().mkpath(harness.path("backup"));
+    const struct {
+        const char *what;
+        std::function<void()> backup;
+    } cases[] = {
+        {"local",
+         [this] {
+             auto &w = harness.open<w_js>();
+             harness.answer_dialog(harness.path("backup/day.bak"));
+             w.cb_3.click();
+         }},
+        {"network", [] { finish_day_backup(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_state("f");
+        run("create trigger t before update on xtcs begin select raise(abort, 'held'); end");
+        harness.clear_boxes();
+        harness.answer_next("备份数据库", rt::Ok);
+        c.backup();
+        EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 备份数据库文件失败!"});
+        EXPECT_EQ(state(), "f");
+        EXPECT_EQ(g_srtx, "f");
+        run("drop trigger t");
+    }
+}
+
 // A COMMIT that cannot write: the settlement and the posting are rolled back and reported.
 TEST_F(Js, ACommitThatFailsIsReportedAndNothingChanges)
 {
@@ -163,11 +288,11 @@ TEST_F(Js, ACommitThatFailsIsReportedAndNothingChanges)
     auto &w = harness.open<w_js>();
     {
         support::HeldReadLock reader(harness.database());
-        harness.answer_next("数据库错误", rt::Ok);
         harness.answer_next("注意!", rt::Ok);
+        harness.answer_next("数据库错误", rt::Ok);
         w.cb_1.click();
     }
-    EXPECT_EQ(last_box(), "注意! / 数据库操作错不正确!");
+    EXPECT_EQ(box_texts().front(), "注意! / 数据库操作错不正确!");
     EXPECT_EQ(count("sell_js"), "0");
     EXPECT_EQ(g_srtx, "p");
 
@@ -194,31 +319,52 @@ TEST_F(Js, APostingFailingAtAnyStepIsRolledBackWhole)
     harness.answer_next("成功", rt::Ok);
     w.cb_1.click();
     const QString settled = account("sell_js", "102");
+    // The bar stands where the posting got to: past a statement that ran and failed (60 after
+    // clearing the balances, 80 after copying them and later), and no wait follows.
     struct Case {
         const char *what;
-        const char *setup;
-        bool database;   // a failing statement, told by the database-error box first
+        const char *setup;   // or another program reading the file, so the COMMIT cannot write it
+        bool database;       // a failing statement, told by the database-error box first
+        int bar;
+        size_t waits;
     } cases[] = {
-        {"the lock", "create trigger t before update on xtcs when new.jdbz = 'j' begin select raise(abort, 'x'); end", true},
-        {"a fourth account", "insert into sell_js (kmh, kmmc, ye) values ('300', 'd', 1)", false},
-        {"an account missing", "delete from sell_js where kmh = '101'", false},
-        {"an account twice", "update sell_js set kmh = '102' where kmh = '101'", false},
-        {"clearing the balances", "create trigger t before delete on sell_kmye begin select raise(abort, 'x'); end", true},
-        {"copying the balances", "create trigger t before insert on sell_kmye begin select raise(abort, 'x'); end", true},
-        {"the history", "create trigger t before insert on sell_kmmxz begin select raise(abort, 'x'); end", true},
-        {"the state", "create trigger t before update on xtcs when new.jdbz = 'f' begin select raise(abort, 'x'); end", true},
-        {"the journal copy", "create trigger t before insert on his_lsz begin select raise(abort, 'x'); end", true},
+        {"the lock", "create trigger t before update on xtcs when new.jdbz = 'j' begin select raise(abort, 'x'); end", true,
+         0, 0},
+        {"a fourth account", "insert into sell_js (kmh, kmmc, ye) values ('300', 'd', 1)", false, 0, 0},
+        {"an account missing", "delete from sell_js where kmh = '101'", false, 0, 0},
+        {"an account twice", "update sell_js set kmh = '102' where kmh = '101'", false, 0, 0},
+        {"clearing the balances", "create trigger t before delete on sell_kmye begin select raise(abort, 'x'); end", true,
+         60, 1},
+        {"copying the balances", "create trigger t before insert on sell_kmye begin select raise(abort, 'x'); end", true,
+         80, 2},
+        {"the history", "create trigger t before insert on sell_kmmxz begin select raise(abort, 'x'); end", true, 80, 3},
+        {"the state", "create trigger t before update on xtcs when new.jdbz = 'f' begin select raise(abort, 'x'); end", true,
+         80, 3},
+        {"the journal copy", "create trigger t before insert on his_lsz begin select raise(abort, 'x'); end", true, 80, 3},
+        {"the commit", nullptr, true, 80, 3},
     };
     run("create table js_kept as select * from sell_js");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        run(c.setup);
+        if (c.setup) run(c.setup);
         harness.clear_boxes();
+        w.hpb_1.setPosition(0);
+        const size_t waited = harness.sleeps().size();
         if (c.database) harness.answer_next("数据库错误", rt::Ok);
         harness.answer_next("错误", rt::Ok);
-        w.cb_2.click();
+        {
+            std::optional<support::HeldReadLock> reader;
+            if (!c.setup) reader.emplace(harness.database());
+            w.cb_2.click();
+        }
         EXPECT_EQ(last_box(), "错误 / 入账时发生错误");
         EXPECT_EQ(harness.boxes().size(), c.database ? 2u : 1u);
+        if (c.database) {
+            EXPECT_EQ(harness.boxes().front().title, "数据库错误");
+            EXPECT_FALSE(harness.boxes().front().text.isEmpty());
+        }
+        EXPECT_EQ(w.hpb_1.Position(), c.bar);
+        EXPECT_EQ(harness.sleeps().size() - waited, c.waits);
         EXPECT_EQ(account("sell_kmye", "102"), "0/0/1000/10");
         EXPECT_EQ(count("sell_kmmxz"), "0");
         EXPECT_EQ(count("his_lsz"), "0");
