@@ -12,6 +12,7 @@
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
 
+#include <QApplication>
 #include <sys/stat.h>
 
 namespace {
@@ -115,15 +116,41 @@ TEST_F(Backup, ACopyIsReadableByNoOneWhoCannotReadTheDatabase)
     }
 }
 
+// The box says only that it failed; why goes to the standard error.
 TEST_F(Backup, ACopyThatCannotBeWrittenIsReported)
 {
+    static QString logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { logged += m; });
     w_backup &w = window();
     harness.answer_dialog(harness.path("no such folder"));
     harness.answer_next("备份数据库", rt::Ok);
     w.cb_1.click();
-    ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_TRUE(harness.boxes()[0].text.startsWith("备份数据库文件失败!")) << harness.boxes()[0].text.toStdString();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 备份数据库文件失败!"});
+    EXPECT_TRUE(logged.startsWith("备份数据库: ") && logged.size() > 7) << logged.toStdString();
     EXPECT_TRUE(rt::sqlca().isConnected());
+}
+
+// The copy and the pause after it show the wait pointer; the box comes with the arrow.
+TEST_F(Backup, TheWaitPointerShowsWhileTheCopyIsMade)
+{
+    const QString dir = folder("bak");
+    for (const char *name : {"w_backup", "w_exit"}) {
+        SCOPED_TRACE(name);
+        std::vector<bool> waiting;
+        rt::setSleeper([&](double) { waiting.push_back(QApplication::overrideCursor() != nullptr); });
+        harness.answer_dialog(dir);
+        harness.answer_next("备份数据库", rt::Ok);
+        rt::Window *w = harness.open(QString::fromLatin1(name));
+        if (auto *b = dynamic_cast<w_backup *>(w)) b->cb_1.click();
+        if (auto *e = dynamic_cast<w_exit *>(w)) e->cb_1.click();
+        EXPECT_EQ(waiting, std::vector<bool>{true});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件成功!");
+        harness.advance(60);
+    }
 }
 
 TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
@@ -195,8 +222,7 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
         }
         harness.clear_boxes();
         restore(c.file);
-        ASSERT_EQ(harness.boxes().size(), 1u);
-        EXPECT_TRUE(harness.boxes()[0].text.startsWith("恢复数据库文件失败!\r\n")) << harness.boxes()[0].text.toStdString();
+        EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
         EXPECT_EQ(support::readFile(harness.database()), live);
         EXPECT_EQ(data_folder(), QStringList{"points"});
         ASSERT_TRUE(rt::sqlca().isConnected());
