@@ -46,6 +46,23 @@ mode_t permissionsOf(const QString &path)
     return st.st_mode & 07777;
 }
 
+// Whether `a` and `b` are one file, whatever the paths say (links, "..", hard links).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Creates the empty file `path` with `mode` (the process's umask aside), replacing none.
+bool createWithMode(const QString &path, mode_t mode)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, mode) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
 // Copies the bytes of `from` to `to` (replacing it), created with `mode` before a byte is in it,
 // and flushed to the disk. On failure `to` is removed.
 bool copyBytes(const QString &from, const QString &to, mode_t mode, QString *error)
@@ -102,9 +119,19 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         r.error = QStringLiteral("数据库文件不存在: ") + database;
         return r;
     }
+    if (sameFile(database, target)) {
+        r.error = QStringLiteral("备份文件就是数据库文件: ") + target;
+        return r;
+    }
     const QFileInfo dest(target);
     const QString temp = dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".part");
     QFile::remove(temp);
+    // The copy may hold the operators' passwords: nobody may read it who cannot read the
+    // database file, from its first byte on.
+    if (!createWithMode(temp, permissionsOf(source.absoluteFilePath()))) {
+        r.error = QStringLiteral("无法写入: ") + temp;
+        return r;
+    }
 
     sqlite3 *from = nullptr;
     sqlite3 *to = nullptr;
@@ -121,8 +148,7 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         != SQLITE_OK)
         return finish(sqliteError(from, "open"));
     sqlite3_busy_timeout(from, busyMs);
-    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &to, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return finish(sqliteError(to, "create"));
     sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
     if (!b) return finish(sqliteError(to, "backup"));
@@ -140,8 +166,6 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     sqlite3_close(from);
     from = nullptr;
 
-    // The copy may hold the operators' passwords: nobody may read it who cannot read the file.
-    QFile::setPermissions(temp, QFile::permissions(source.absoluteFilePath()));
     if (!syncFile(temp)) return finish(QStringLiteral("无法写入: ") + temp);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
         return finish(QStringLiteral("无法写入: ") + target);

@@ -5,9 +5,9 @@
 // transaction, with SQLite's online backup: the copy holds exactly what was committed when it
 // began, however much work the program's own connection has pending and whatever another
 // program writes meanwhile. It never copies the file's bytes as they lie. The copy is written
-// to a temporary name in the target's folder, flushed, given the database file's permissions
-// and only then renamed to the target, so a copy cut short never stands under the target's
-// name.
+// to a temporary name in the target's folder, created with the database file's permissions
+// before its first byte, flushed and only then renamed to the target, so a copy cut short
+// never stands under the target's name.
 //
 // restore_database puts a chosen copy in the database file's place. The copy is first copied
 // beside the database file and checked there (a whole database of the expected shape); the
@@ -25,8 +25,10 @@ struct CopyResult {
     QString error;   // why it failed, in the driver's or the file system's words
 };
 
-// Copies the database file `database` to `target` (replacing a file of that name).
-// `busyMs` is how long it waits for another program's write to finish before it gives up.
+// Copies the database file `database` to `target` (replacing a file of that name). A target
+// that is the database file itself under any name (a link to it, a path through "..", a second
+// hard link) is refused before anything is written: the copy would be renamed over the live
+// file. `busyMs` is how long it waits for another program's write to finish before it gives up.
 CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000);
 
 // What a file must hold to be taken for the program's database.

@@ -133,6 +133,27 @@ TEST_F(Backup, ACopyThatCannotBeWrittenIsReported)
     EXPECT_TRUE(rt::sqlca().isConnected());
 }
 
+// The backup file may not be the database file itself: through a link named as the backup it
+// would be; the live file keeps its bytes and the link stays, and the next save commits.
+TEST_F(Backup, TheDatabaseFileItselfIsNoBackup)
+{
+    const QString dir = folder("bak");
+    const QString target = dir + QStringLiteral("/数据备份1303050907.bak");
+    ASSERT_TRUE(QFile::link(harness.database(), target));
+    const QByteArray live = support::readFile(harness.database());
+    w_backup &w = window();
+    harness.answer_dialog(dir);
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 备份数据库文件失败!"});
+    EXPECT_EQ(support::readFile(harness.database()), live);
+    EXPECT_EQ(QFileInfo(target).symLinkTarget(), harness.database());
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(target).fileName()});
+    run("update xtcs set name = '之后'");
+    EXPECT_EQ(committed("select name from xtcs"), "之后");
+}
+
 // The copy and the pause after it show the wait pointer; the box comes with the arrow.
 TEST_F(Backup, TheWaitPointerShowsWhileTheCopyIsMade)
 {

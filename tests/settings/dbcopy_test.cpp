@@ -12,7 +12,10 @@
 
 #include <QThread>
 #include <csignal>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +148,35 @@ TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
         put_old_back();
     }
     RecordProperty("outcomes", seen.join(' ').toStdString());
+}
+
+// Not even under its temporary name is a copy readable by anyone who cannot read the
+// database: another program's write holds the copy back once its file exists.
+TEST_F(Settings, ACopyInTheMakingIsReadableByNoOneWhoCannotReadTheDatabase)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(harness.database()).constData(), 0600), 0);
+    const QString dir = folder("bak");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    rt::CopyResult copied;
+    std::thread copy([&] { copied = rt::backup_database(harness.database(), dir + "/a.bak", 30000); });
+    QStringList seen;
+    for (int i = 0; i < 1000 && seen.isEmpty(); ++i) {
+        QThread::msleep(10);
+        seen = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    }
+    std::vector<mode_t> modes;
+    for (const QString &f : seen) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir + "/" + f).constData(), &st) == 0) modes.push_back(st.st_mode & 0777);
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    copy.join();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(modes, std::vector<mode_t>(seen.size(), 0600)) << seen.join(' ').toStdString();
+    EXPECT_TRUE(copied.ok) << copied.error.toStdString();
 }
 
 TEST_F(Settings, AFailedBackupLeavesNothingBehindAndASuccessfulOneReplacesTheOlderFile)
