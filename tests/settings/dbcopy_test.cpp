@@ -179,6 +179,19 @@ TEST_F(Settings, ACopyInTheMakingIsReadableByNoOneWhoCannotReadTheDatabase)
     EXPECT_TRUE(copied.ok) << copied.error.toStdString();
 }
 
+// A copy uses the rollback journal even when the database it copies is in WAL mode, so it is a
+// backup the restore takes.
+TEST_F(Settings, ACopyOfADatabaseInWalModeUsesTheRollbackJournal)
+{
+    const QString dir = folder("bak");
+    const QString wal = dir + "/wal";
+    ASSERT_TRUE(support::writeFile(wal, support::readFile(harness.database())));
+    ASSERT_EQ(settingstest::execute_raw(wal, "PRAGMA journal_mode = WAL"), "");
+    ASSERT_TRUE(rt::backup_database(wal, dir + "/a.bak").ok);
+    EXPECT_EQ(value_in(dir + "/a.bak", "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(rt::check_database(dir + "/a.bak", points_database_shape()), "");
+}
+
 TEST_F(Settings, AFailedBackupLeavesNothingBehindAndASuccessfulOneReplacesTheOlderFile)
 {
     const QString dir = folder("bak");
