@@ -7,7 +7,10 @@
 #include "runtime/datetext.h"
 #include "runtime/dbcopy.h"
 #include "runtime/dialogs.h"
+#include "runtime/hourglass.h"
 #include "runtime/messagebox.h"
+
+#include <QDebug>
 
 bool backup_reminder_due(const QString &wringDate, const QDate &today)
 {
@@ -40,10 +43,20 @@ void backup_to_chosen_folder()
         return;
     }
 
-    const rt::CopyResult copied = rt::backup_database(g_dbname, target);
-    rt::Sleep(2);
-    QString dir = current_dir;
-    setcurrentdirectorya(dir);
-    if (copied.ok) rt::messagebox(title, QStringLiteral("备份数据库文件成功!"));
-    else rt::messagebox(title, QStringLiteral("备份数据库文件失败!\r\n") + copied.error);
+    rt::CopyResult copied;
+    {
+        // The copy and the pause hold the window: the wait pointer says so until the box.
+        const rt::Hourglass hourglass;
+        copied = rt::backup_database(g_dbname, target);
+        rt::Sleep(2);
+        QString dir = current_dir;
+        setcurrentdirectorya(dir);
+    }
+    if (copied.ok) {
+        rt::messagebox(title, QStringLiteral("备份数据库文件成功!"));
+    } else {
+        // The box says only that it failed; why goes to the program's standard error.
+        qWarning().noquote() << title + QStringLiteral(": ") + copied.error;
+        rt::messagebox(title, QStringLiteral("备份数据库文件失败!"));
+    }
 }

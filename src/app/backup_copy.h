@@ -19,6 +19,8 @@ QString backup_file_name(const QString &folder, const QDateTime &moment);
 //
 // The copy is the consistent copy of a running database (rt::backup_database): it holds
 // exactly what was committed, never the work a window has pending, whatever another program
-// writes meanwhile; it is readable only by those who can read the database file. sqlca stays
-// connected and its pending work stays pending.
+// writes meanwhile; it is readable only by those who can read the database file. A backup file
+// that is the database file itself (through a link, say) is refused, writing nothing. sqlca
+// stays connected and its pending work stays pending. The wait pointer shows from the copy to
+// the box; a failure's reason goes to the standard error, the box says only that it failed.
 void backup_to_chosen_folder();

@@ -4,6 +4,8 @@
 #include "core/sql_error.h"
 #include "runtime/transaction.h"
 
+#include <QFile>
+
 namespace {
 
 // True when the probe failed, which is how a missing column or table shows itself.
@@ -96,7 +98,11 @@ int check_table()
 
 rt::DatabaseShape points_database_shape()
 {
-    return {{QStringLiteral("sell_user"), QStringLiteral("lsz"), QStringLiteral("oper"), QStringLiteral("xtcs"),
-             QStringLiteral("jfsp"), QStringLiteral("jfdhsp")},
-            QStringLiteral("xtcs")};
+    // Every table of the delivered database with every column it has: the upgrade above finds
+    // nothing to add to it, so its additions are among them.
+    QFile schema(QStringLiteral(":/schema/schema.sql"));
+    const QString sql = schema.open(QIODevice::ReadOnly) ? QString::fromUtf8(schema.readAll()) : QString();
+    rt::DatabaseShape shape = rt::shape_of_schema(sql);
+    shape.oneRowTable = QStringLiteral("xtcs");
+    return shape;
 }

@@ -11,6 +11,7 @@
 
 int check_table();
 
-// What a file must hold for check_table to bring it up to date: the tables it probes and
-// changes, and the one row of system parameters. A restore puts no other file in place.
+// What a file must hold to be taken for this system's database: every table of the delivered
+// database with at least its columns (those the program writes, the upgrade's additions
+// included), and the one row of system parameters. A restore puts no other file in place.
 rt::DatabaseShape points_database_shape();

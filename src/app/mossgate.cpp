@@ -33,19 +33,34 @@ void mossgate::open(const QString &commandline)
     sqlca.database.clear();
     sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
                    + g_dbname + QStringLiteral("'");
-    // A file that is not this system's database, or is damaged, is refused before the
-    // connection could write anything into it.
-    const DatabaseRefusal check = check_database_file(g_dbname);
-    if (check.refused) {
-        sqlca.setError(-1, check.reason);
-    } else {
-        sqlca.connect();
-    }
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    const DatabaseRefusal check = connect_checked();
     if (sqlca.sqlcode != 0) {
         connection_failure_box(check.damaged ? rt::Icon::StopSign : rt::Icon::Information);
         return;
     }
     rt::Open(QStringLiteral("w_login"));
+}
+
+DatabaseRefusal connect_checked()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    // A file that is not this system's database, or is damaged, is refused before the
+    // connection could write anything into it.
+    const DatabaseRefusal check = check_database_file(g_dbname);
+    if (check.refused) sqlca.setError(-1, check.reason);
+    else sqlca.connect();
+    return check;
+}
+
+void reconnect_to_replaced_database(rt::Transaction &t)
+{
+    if (&t != &rt::sqlca()) {
+        t.connect();
+        return;
+    }
+    const DatabaseRefusal check = connect_checked();
+    if (t.sqlcode != 0) end_run_without_database(check.damaged ? rt::Icon::StopSign : rt::Icon::Information);
 }
 
 void connection_failure_box(rt::Icon icon)
@@ -57,9 +72,9 @@ void connection_failure_box(rt::Icon icon)
                    icon, rt::Buttons::Ok);
 }
 
-void end_run_without_database()
+void end_run_without_database(rt::Icon icon)
 {
-    connection_failure_box();
+    connection_failure_box(icon);
     end_run();
 }
 

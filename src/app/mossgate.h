@@ -2,7 +2,9 @@
 // The application object: the root of the run. The runtime creates it, runs its create event,
 // then its open event (the start-up). Nothing runs when the last window has closed: work a
 // window left pending is neither committed nor kept (closing the connection rolls it back).
+#include "app/database_check.h"
 #include "runtime/messagebox.h"
+#include "runtime/transaction.h"
 
 #include <QString>
 
@@ -12,10 +14,11 @@ public:
 
     // Names the application.
     void create();
-    // The start-up: paths from the current folder, the connection, then the login. When the
-    // database cannot be reached, or data/points is no sound database of this system (empty,
-    // another program's, damaged), it shows why and opens no window, so the run ends; such a
-    // file is left as it was. The command line is not used.
+    // The start-up: paths from the current folder, the connection (and what opens it again
+    // when another program replaces the file), then the login. When the database cannot be
+    // reached, or data/points is no sound database of this system (empty, another program's,
+    // damaged), it shows why and opens no window, so the run ends; such a file is left as it
+    // was. The command line is not used.
     void open(const QString &commandline);
 };
 
@@ -24,9 +27,19 @@ public:
 void connection_failure_box(rt::Icon icon = rt::Icon::Information);
 // The run cannot go on once sqlca has lost its database: the box above, then every window
 // closes, so the run ends the way it does when start-up finds no database.
-void end_run_without_database();
+void end_run_without_database(rt::Icon icon = rt::Icon::Information);
 // Every window closes, newest first, so the run ends.
 void end_run();
+
+// Connects sqlca to g_dbname when the look at the file (check_database_file) finds it a sound
+// database of this system; otherwise sqlca holds the refusal's reason (-1) and stays closed.
+DatabaseRefusal connect_checked();
+
+// Opens sqlca again once another program has put a backup in data/points' place under it (the
+// runtime's replaced-file handler, installed by the start): the new file is looked at as the
+// start looks at it, and when it is refused or cannot be connected the run ends as the start
+// ends without a database.
+void reconnect_to_replaced_database(rt::Transaction &t);
 
 // The one application object of the run.
 mossgate &the_application();

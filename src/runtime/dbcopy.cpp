@@ -1,5 +1,7 @@
 #include "runtime/dbcopy.h"
 
+#include "runtime/accesssql.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,15 +49,57 @@ mode_t permissionsOf(const QString &path)
     return st.st_mode & 07777;
 }
 
-// Copies the bytes of `from` to `to` (replacing it), created with `mode` before a byte is in it,
-// and flushed to the disk. On failure `to` is removed.
+// Whether `a` and `b` are one file, whatever the paths say (links, "..", hard links).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The file `path` names once its symbolic links are followed (the path itself when it names
+// nothing yet).
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// Opens `path` for reading when it is a regular file. A pipe or a device would be read for
+// ever (or until the disk is full); the open itself does not wait for a pipe's writer.
+int openRegularFile(const QString &path, QString *error)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("无法读取: ") + path;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("不是普通文件: ") + path;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Creates the empty file `path` with `mode` (the process's umask aside), replacing none.
+bool createWithMode(const QString &path, mode_t mode)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, mode) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Copies the bytes of the regular file `from` to `to` (replacing it), created with `mode`
+// before a byte is in it, and flushed to the disk. On failure `to` is removed.
 bool copyBytes(const QString &from, const QString &to, mode_t mode, QString *error)
 {
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        *error = QStringLiteral("无法读取: ") + from;
-        return false;
-    }
+    const int in = openRegularFile(from, error);
+    if (in < 0) return false;
     const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (out < 0) {
         ::close(in);
@@ -102,9 +147,19 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         r.error = QStringLiteral("数据库文件不存在: ") + database;
         return r;
     }
+    if (sameFile(database, target)) {
+        r.error = QStringLiteral("备份文件就是数据库文件: ") + target;
+        return r;
+    }
     const QFileInfo dest(target);
     const QString temp = dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".part");
     QFile::remove(temp);
+    // The copy may hold the operators' passwords: nobody may read it who cannot read the
+    // database file, from its first byte on.
+    if (!createWithMode(temp, permissionsOf(source.absoluteFilePath()))) {
+        r.error = QStringLiteral("无法写入: ") + temp;
+        return r;
+    }
 
     sqlite3 *from = nullptr;
     sqlite3 *to = nullptr;
@@ -121,8 +176,7 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         != SQLITE_OK)
         return finish(sqliteError(from, "open"));
     sqlite3_busy_timeout(from, busyMs);
-    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_open_v2(QFile::encodeName(temp).constData(), &to, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return finish(sqliteError(to, "create"));
     sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
     if (!b) return finish(sqliteError(to, "backup"));
@@ -135,13 +189,14 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) return finish(sqliteError(to, "backup"));
+    // A copy always uses the rollback journal, whatever mode the pages it copied say.
+    if (sqlite3_exec(to, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return finish(sqliteError(to, "journal_mode"));
     if (sqlite3_close(to) != SQLITE_OK) return finish(sqliteError(to, "close"));
     to = nullptr;
     sqlite3_close(from);
     from = nullptr;
 
-    // The copy may hold the operators' passwords: nobody may read it who cannot read the file.
-    QFile::setPermissions(temp, QFile::permissions(source.absoluteFilePath()));
     if (!syncFile(temp)) return finish(QStringLiteral("无法写入: ") + temp);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
         return finish(QStringLiteral("无法写入: ") + target);
@@ -179,9 +234,118 @@ bool firstValue(sqlite3 *db, const char *sql, const QString &bound, QString *val
 
 } // namespace
 
+namespace {
+
+// Texts of the first column of every row of `sql`, with `bound` as its one parameter when
+// given; false with the driver's words when it fails.
+bool allValues(sqlite3 *db, const char *sql, const QString &bound, QStringList *values, QString *error)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && !bound.isNull()) {
+        const QByteArray utf8 = bound.toUtf8();
+        rc = sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    values->clear();
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+        *values << QString::fromUtf8(text ? text : "");
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE) *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE;
+}
+
+// Whether the header of `file` marks a database in WAL journal mode (its read and write
+// versions, bytes 18 and 19, are 2).
+bool inWalMode(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray header = f.read(20);
+    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3", 16))
+           && (header[18] == 2 || header[19] == 2);
+}
+
+// Names in `*foreign` what the schema of `db` holds that would act inside the program's saves:
+// a view, or a trigger other than the rounding of one of its tables' money columns. False with
+// the driver's words when the schema cannot be read.
+bool findForeignSchemaObject(sqlite3 *db, QString *foreign, QString *error)
+{
+    foreign->clear();
+    QStringList names;
+    if (!allValues(db, "SELECT name FROM sqlite_master WHERE type = 'view'", {}, &names, error)) return false;
+    if (!names.isEmpty()) {
+        *foreign = QStringLiteral("含有视图 ") + names.first();
+        return true;
+    }
+    // The rounding triggers as SQLite keeps their texts: without the IF NOT EXISTS of the
+    // statement that made them.
+    std::set<QString> own;
+    QStringList tables;
+    if (!allValues(db, "SELECT name FROM sqlite_master WHERE type = 'table'", {}, &tables, error)) return false;
+    for (const QString &table : tables) {
+        QStringList columns, types;
+        if (!allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, error)
+            || !allValues(db, "SELECT type FROM pragma_table_info(?1)", table, &types, error))
+            return false;
+        for (qsizetype i = 0; i < columns.size() && i < types.size(); ++i) {
+            if (!accesssql::isMoneyType(types[i])) continue;
+            for (QString sql : accesssql::moneyTriggerSql(table, columns[i]))
+                own.insert(sql.replace(QLatin1String("CREATE TRIGGER IF NOT EXISTS "), QLatin1String("CREATE TRIGGER "))
+                               .toLower());
+        }
+    }
+    QStringList texts;
+    if (!allValues(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name", {}, &names, error)
+        || !allValues(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name", {}, &texts, error))
+        return false;
+    for (qsizetype i = 0; i < names.size() && i < texts.size(); ++i)
+        if (!own.count(texts[i].toLower())) {
+            *foreign = QStringLiteral("含有触发器 ") + names[i];
+            break;
+        }
+    return true;
+}
+
+} // namespace
+
+DatabaseShape shape_of_schema(const QString &schemaSql, QString *error)
+{
+    DatabaseShape shape;
+    sqlite3 *db = nullptr;
+    QString why;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK
+        || sqlite3_exec(db, schemaSql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    } else {
+        QStringList tables;
+        if (allValues(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                          "ORDER BY rowid",
+                      {}, &tables, &why)) {
+            for (const QString &table : tables) {
+                QStringList columns;
+                if (!allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &why)) break;
+                shape.tables.emplace_back(table, columns);
+            }
+        }
+    }
+    sqlite3_close(db);
+    if (!why.isEmpty()) {
+        shape = {};
+        if (error) *error = why;
+    }
+    return shape;
+}
+
 QString check_database(const QString &file, const DatabaseShape &shape)
 {
-    if (!QFileInfo(file).isFile()) return QStringLiteral("文件不存在: ") + file;
+    struct stat st {};
+    if (::stat(native(file).constData(), &st) != 0) return QStringLiteral("文件不存在: ") + file;
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("不是普通文件: ") + file;
+    // Looked at before SQLite opens it: a connection to a file in WAL mode makes files beside it.
+    if (inWalMode(file)) return QStringLiteral("数据库文件使用WAL日志模式: ") + file;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(native(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString why = QStringLiteral("不是数据库文件: ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
@@ -195,14 +359,24 @@ QString check_database(const QString &file, const DatabaseShape &shape)
         why = QStringLiteral("不是完整的数据库文件: ") + error;
     else if (value != QLatin1String("ok"))
         why = QStringLiteral("数据库文件已损坏: ") + value;
-    for (const QString &table : shape.tables) {
+    for (const auto &[table, columns] : shape.tables) {
         if (!why.isEmpty()) break;
+        QStringList present;
         if (!firstValue(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table,
-                        &value, &error))
+                        &value, &error)
+            || !allValues(db, "SELECT lower(name) FROM pragma_table_info(?1)", table, &present, &error)) {
             why = QStringLiteral("无法读取: ") + error;
-        else if (value != QLatin1String("1"))
+        } else if (value != QLatin1String("1")) {
             why = QStringLiteral("缺少数据表 ") + table;
+        } else {
+            for (const QString &column : columns)
+                if (!present.contains(column.toLower())) {
+                    why = QStringLiteral("数据表 %1 缺少列 %2").arg(table, column);
+                    break;
+                }
+        }
     }
+    if (why.isEmpty() && !findForeignSchemaObject(db, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !shape.oneRowTable.isEmpty()) {
         QString quoted = shape.oneRowTable;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -222,7 +396,8 @@ CopyResult restore_database(const RestoreRequest &request)
     const auto step = [&](RestoreStep s) {
         if (request.at) request.at(s);
     };
-    const QFileInfo db(request.database);
+    // A link in the database's place stays; the file it names is the one replaced.
+    const QFileInfo db(resolvedPath(request.database));
     const QString database = db.absoluteFilePath();
     // Beside the database file, so that putting it in place is one rename on the same disk.
     const QString temp = db.absolutePath() + QStringLiteral("/.") + db.fileName() + QStringLiteral(".restore");

@@ -5,18 +5,22 @@
 // transaction, with SQLite's online backup: the copy holds exactly what was committed when it
 // began, however much work the program's own connection has pending and whatever another
 // program writes meanwhile. It never copies the file's bytes as they lie. The copy is written
-// to a temporary name in the target's folder, flushed, given the database file's permissions
-// and only then renamed to the target, so a copy cut short never stands under the target's
-// name.
+// to a temporary name in the target's folder, created with the database file's permissions
+// before its first byte, flushed and only then renamed to the target, so a copy cut short
+// never stands under the target's name.
 //
-// restore_database puts a chosen copy in the database file's place. The copy is first copied
-// beside the database file and checked there (a whole database of the expected shape); the
-// file it replaces is kept as a safety copy; the swap itself is one rename. Whenever the
-// process ends, the database file is the old database or the new one, whole.
+// restore_database puts a chosen copy in the database file's place. The copy (a regular file;
+// a pipe or a device is never read) is first copied beside the database file and checked there
+// (a whole database of the expected shape); the file it replaces is kept as a safety copy; the
+// swap itself is one rename. When the database's path is a symbolic link, the file it names
+// is replaced and the link stays. Whenever the process ends, the database file is the old
+// database or the new one, whole.
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace rt {
 
@@ -25,19 +29,37 @@ struct CopyResult {
     QString error;   // why it failed, in the driver's or the file system's words
 };
 
-// Copies the database file `database` to `target` (replacing a file of that name).
-// `busyMs` is how long it waits for another program's write to finish before it gives up.
+// Copies the database file `database` to `target` (replacing a file of that name). A target
+// that is the database file itself under any name (a link to it, a path through "..", a second
+// hard link) is refused before anything is written: the copy would be renamed over the live
+// file. `busyMs` is how long it waits for another program's write to finish before it gives up.
 CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000);
 
 // What a file must hold to be taken for the program's database.
 struct DatabaseShape {
-    QStringList tables;    // tables that must exist (letter case aside)
+    // Tables that must exist, each with at least the columns named (names compared without
+    // letter case); more columns and more tables do no harm.
+    std::vector<std::pair<QString, QStringList>> tables;
     QString oneRowTable;   // a table that must hold exactly one row ("" for none)
 };
 
-// Why `file` is not a whole database of `shape`: not a database at all, damaged pages (the
-// full integrity check), a missing table, a wrong number of rows. Empty when it is one. The
-// file is read through a read-only connection and nothing is written to it.
+// The tables and columns that the CREATE TABLE statements of `schemaSql` make (the script runs
+// in a database of its own in memory). An empty shape, with the driver's words in `*error`,
+// when the script does not run.
+DatabaseShape shape_of_schema(const QString &schemaSql, QString *error = nullptr);
+
+// Why `file` is not a whole database of `shape`: not a regular file, not a database at all, a
+// database in WAL journal mode, damaged pages (the full integrity check), a missing table or
+// column, a trigger or a view, a wrong number of rows. Empty when it is one. The file is read
+// through a read-only connection and nothing is written to it.
+//
+// - WAL mode: committed pages may stand in a second file beside it that a copy leaves behind,
+//   and a connection to it would run in WAL mode, where a write lock no longer keeps the
+//   readers out; the program's connection always uses the rollback journal.
+// - Triggers and views: a trigger runs inside every save of the program (one that deletes rows
+//   deletes them as part of a posting). The only triggers taken are the rounding triggers this
+//   layer keeps on money columns (accesssql::moneyTriggerSql), word for word; indexes are taken
+//   as they are.
 QString check_database(const QString &file, const DatabaseShape &shape);
 
 // The steps of a restore, in order; `RestoreRequest::at` is told after each.

@@ -27,8 +27,11 @@ static_assert(Transaction::kBadValue == SQLITE_MISMATCH);
 constexpr long kTooManyRows = SQLITE_ERROR;
 
 int busyWait = Transaction::kDefaultBusyWaitMs;
+static_assert(Transaction::kFileReplaced == SQLITE_READONLY_DBMOVED);
+Transaction::ReplacedFileHandler replacedFileHandler;
 
 QString notConnectedText() { return QStringLiteral("Transaction not connected"); }
+QString replacedText() { return QStringLiteral("数据库文件已被另一程序替换"); }
 
 QString connectedPath(const QString &database, const QString &dbparm)
 {
@@ -172,6 +175,7 @@ struct Transaction::Impl {
     int apartDepth = 0;                        // units of work standing apart, innermost last
     bool ownMark = false;                      // a save's own statements begin at rt_own
     bool ownBegan = false;                     // ... and that save began the transaction
+    bool replaced = false;                     // a write found the file replaced (kFileReplaced)
 
     static int authorize(void *self, int action, const char *a, const char *, const char *, const char *)
     {
@@ -202,6 +206,13 @@ struct Transaction::Impl {
         impl->ownBegan = false;
     }
 
+    // Whether another program has put another file at the path this connection opened (the
+    // connection still reads the file it opened).
+    bool fileReplaced() const
+    {
+        int moved = 0;
+        return h && sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    }
     // Runs `sql` as one SQLite statement text and finalizes it.
     int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
     void closeConnection()
@@ -213,6 +224,7 @@ struct Transaction::Impl {
         }
         cursors.clear();
         h = nullptr;
+        replaced = false;
         {
             QSqlDatabase db = QSqlDatabase::database(connectionName, false);
             db.close();
@@ -247,6 +259,7 @@ bool Transaction::isConnected() const { return d->h != nullptr; }
 
 void Transaction::setError(long dbcode, const QString &text)
 {
+    if (dbcode == kFileReplaced && d->h) d->replaced = true;
     sqlcode = -1;
     sqlnrows = 0;
     sqldbcode = dbcode;
@@ -268,6 +281,27 @@ void Transaction::setBusyWaitMs(int ms)
 }
 
 int Transaction::busyWaitMs() { return busyWait; }
+
+Transaction::ReplacedFileHandler Transaction::setReplacedFileHandler(ReplacedFileHandler handler)
+{
+    return std::exchange(replacedFileHandler, std::move(handler));
+}
+
+void Transaction::reopenIfReplaced()
+{
+    if (!d->h || !d->replaced || !sqlite3_get_autocommit(d->h)) return;
+    const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
+    const QString text = sqlerrtext;
+    // Nothing is pending: the work of the transaction that found the file replaced is gone
+    // with the connection that held it.
+    d->closeConnection();
+    if (replacedFileHandler) replacedFileHandler(*this);
+    else connect();
+    sqlcode = code;
+    sqlnrows = rows;
+    sqldbcode = dbcode;
+    sqlerrtext = text;
+}
 
 void Transaction::connect()
 {
@@ -355,6 +389,11 @@ void Transaction::disconnect()
 bool Transaction::beginIfNeeded()
 {
     if (!d->h || autocommit || !sqlite3_get_autocommit(d->h)) return true;
+    // Work begun on a file that is no longer the database would be lost with it.
+    if (d->fileReplaced()) {
+        setError(kFileReplaced, replacedText());
+        return false;
+    }
     // The write lock is taken before anything is read: a transaction that had read first could
     // not wait for another program's write and would fail at once.
     if (d->exec("BEGIN IMMEDIATE") == SQLITE_OK) return true;
@@ -366,6 +405,11 @@ bool Transaction::runApart(const std::function<bool()> &work)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
     const bool own = sqlite3_get_autocommit(d->h) != 0;
+    if (own && d->fileReplaced()) {
+        setError(kFileReplaced, replacedText());
+        reopenIfReplaced();
+        return false;
+    }
     if (own && d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
         setDbError();
         return false;
@@ -387,6 +431,7 @@ bool Transaction::runApart(const std::function<bool()> &work)
         sqlnrows = rows;
         sqldbcode = dbcode;
         sqlerrtext = text;
+        if (own) reopenIfReplaced();
     };
     ++d->apartDepth;
     bool kept = false;
@@ -415,11 +460,13 @@ bool Transaction::runApart(const std::function<bool()> &work)
             d->exec("ROLLBACK");
             setError(dbcode, text);
             sqlcode = code;
+            reopenIfReplaced();
             return false;
         }
         Impl::transactionEnded(d.get());
     }
     setSuccess();
+    if (own) reopenIfReplaced();
     return true;
 }
 
@@ -491,11 +538,13 @@ void Transaction::endWork(const char *word)
     }
     if (!sqlite3_get_autocommit(d->h) && d->exec(word) != SQLITE_OK) {
         setDbError();
+        reopenIfReplaced();
         return;
     }
     // A COMMIT that failed (another reader) leaves the transaction and what it wrote.
     Impl::transactionEnded(d.get());
     setSuccess();
+    reopenIfReplaced();
 }
 
 void Transaction::commit() { endWork("COMMIT"); }

@@ -20,6 +20,12 @@
 // - Another program writing the file (a second till, a backup copy) holds it only briefly: a
 //   statement that finds the file locked waits up to busyWaitMs() for that write to finish,
 //   then fails with -1 as any other error does (see setBusyWaitMs).
+// - Another program may put a backup in the file's place while this connection is open (a
+//   restore): the connection still reads the replaced file, and a write to it fails (-1,
+//   sqldbcode kFileReplaced) and writes nothing, at the latest when its transaction would
+//   begin. Once the transaction that found it ends (COMMIT or ROLLBACK), the connection is
+//   closed and opened again on the file now at the path (see setReplacedFileHandler), so the
+//   next transaction works on the restored database.
 #include "runtime/value.h"
 
 #include <QString>
@@ -121,6 +127,16 @@ public:
     static constexpr int kDefaultBusyWaitMs = 5000;
     static void setBusyWaitMs(int ms);
     static int busyWaitMs();
+    // The database code of a write to a file that another program has replaced since the
+    // connection opened it: SQLite's SQLITE_READONLY_DBMOVED.
+    static constexpr long kFileReplaced = 1032;
+    // What opens the connection again once its file was found replaced and the transaction
+    // that found it has ended: it runs with the connection closed and is to connect it (the
+    // application looks at the new file first, as its start does). Without a handler the
+    // connection connects at once. The outcome (sqlcode, ...) of the COMMIT or ROLLBACK that
+    // ended the transaction is kept whatever the handler leaves. Returns the previous handler.
+    using ReplacedFileHandler = std::function<void(Transaction &)>;
+    static ReplacedFileHandler setReplacedFileHandler(ReplacedFileHandler handler);
     void rollback();
 
     // A unit of work that stands apart from whatever other windows have pending, for the
@@ -207,6 +223,7 @@ public:
 private:
     void closeAtApplicationEnd();
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
+    void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
     void setDbError();                     // -1 with the connection's own code and text
     void setNoRow();                       // 100: no row found
     // Maps, begins the transaction when needed, prepares and binds one statement; on failure

@@ -10,6 +10,8 @@
 #include "runtime/messagebox.h"
 #include "settings/restore_copy.h"
 
+#include <QDebug>
+
 RT_REGISTER_WINDOW(w_backup);
 
 w_backup::w_backup() : rt::Window(rt::WindowKind::Main)
@@ -73,8 +75,13 @@ void w_backup::cb_2_clicked()
         end_run();
         return;
     }
-    if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
-    else rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n") + r.error);
+    if (r.restored) {
+        rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
+    } else {
+        // The box says only that it failed; why goes to the program's standard error.
+        qWarning().noquote() << title + QStringLiteral(": ") + r.error;
+        rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
+    }
 }
 
 void w_backup::p_1_clicked() { rt::Close(this); }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using rt::Decimal;
 using rt::Transaction;
@@ -193,6 +194,24 @@ TEST_F(DeliveredDatabase, PostingsAndDayEndCopiesWork)
     QString rq;
     t.select_into(QStringLiteral("select rq from sell_js where kmh ='200' "), {}, {&rq});
     EXPECT_EQ(t.sqlcode, 0);
+}
+
+// daru.ini holds the FTP and proxy passwords and data/points the operators' and every member's
+// data: the other users of the machine read neither, whatever umask lays them out.
+TEST(MakeWorkdir, LaysOutTheSettingsAndTheDatabaseForTheOwnerAlone)
+{
+    QTemporaryDir dir;
+    const mode_t umaskBefore = ::umask(022);
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral(POINTS_SOURCE_DIR "/scripts/make-workdir"), dir.path()});
+    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    ::umask(umaskBefore);
+    ASSERT_TRUE(done) << p.readAllStandardError().toStdString();
+    for (const char *file : {"daru.ini", "data/points"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(QString::fromLatin1(file))).constData(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
 }
 
 TEST(MakeWorkdir, CreatesTheDatabaseOnceAndNeverOverwritesIt)

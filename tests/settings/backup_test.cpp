@@ -12,6 +12,7 @@
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
 
+#include <QApplication>
 #include <sys/stat.h>
 
 namespace {
@@ -115,15 +116,62 @@ TEST_F(Backup, ACopyIsReadableByNoOneWhoCannotReadTheDatabase)
     }
 }
 
+// The box says only that it failed; why goes to the standard error.
 TEST_F(Backup, ACopyThatCannotBeWrittenIsReported)
 {
+    static QString logged;
+    logged.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { logged += m; });
     w_backup &w = window();
     harness.answer_dialog(harness.path("no such folder"));
     harness.answer_next("备份数据库", rt::Ok);
     w.cb_1.click();
-    ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_TRUE(harness.boxes()[0].text.startsWith("备份数据库文件失败!")) << harness.boxes()[0].text.toStdString();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 备份数据库文件失败!"});
+    EXPECT_TRUE(logged.startsWith("备份数据库: ") && logged.size() > 7) << logged.toStdString();
     EXPECT_TRUE(rt::sqlca().isConnected());
+}
+
+// The backup file may not be the database file itself: through a link named as the backup it
+// would be; the live file keeps its bytes and the link stays, and the next save commits.
+TEST_F(Backup, TheDatabaseFileItselfIsNoBackup)
+{
+    const QString dir = folder("bak");
+    const QString target = dir + QStringLiteral("/数据备份1303050907.bak");
+    ASSERT_TRUE(QFile::link(harness.database(), target));
+    const QByteArray live = support::readFile(harness.database());
+    w_backup &w = window();
+    harness.answer_dialog(dir);
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(box_texts(), QStringList{"备份数据库 / 备份数据库文件失败!"});
+    EXPECT_EQ(support::readFile(harness.database()), live);
+    EXPECT_EQ(QFileInfo(target).symLinkTarget(), harness.database());
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(target).fileName()});
+    run("update xtcs set name = '之后'");
+    EXPECT_EQ(committed("select name from xtcs"), "之后");
+}
+
+// The copy and the pause after it show the wait pointer; the box comes with the arrow.
+TEST_F(Backup, TheWaitPointerShowsWhileTheCopyIsMade)
+{
+    const QString dir = folder("bak");
+    for (const char *name : {"w_backup", "w_exit"}) {
+        SCOPED_TRACE(name);
+        std::vector<bool> waiting;
+        rt::setSleeper([&](double) { waiting.push_back(QApplication::overrideCursor() != nullptr); });
+        harness.answer_dialog(dir);
+        harness.answer_next("备份数据库", rt::Ok);
+        rt::Window *w = harness.open(QString::fromLatin1(name));
+        if (auto *b = dynamic_cast<w_backup *>(w)) b->cb_1.click();
+        if (auto *e = dynamic_cast<w_exit *>(w)) e->cb_1.click();
+        EXPECT_EQ(waiting, std::vector<bool>{true});
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件成功!");
+        harness.advance(60);
+    }
 }
 
 TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
@@ -160,48 +208,116 @@ TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
     EXPECT_EQ(read_setting(ini::BackupDirectory), dir);
 }
 
+// Every file that is not a whole database of this system is refused with the one failure box,
+// and the live file keeps every byte: a file that lacks a column the program writes (every
+// later save of that table would fail), one holding a trigger or a view of its own (a trigger
+// runs inside every save), one in WAL journal mode, and anything that is no regular file.
 TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
 {
     const QString dir = folder("bak");
     const QString good = back_up_into(dir);
     const QByteArray goodBytes = support::readFile(good);
+    // A copy of the good backup changed by `sql`.
+    const auto changed = [&](const QString &name, const QString &sql) {
+        const QString file = dir + "/" + name + ".bak";
+        EXPECT_TRUE(support::writeFile(file, goodBytes));
+        EXPECT_EQ(settingstest::execute_raw(file, sql.toUtf8().constData()), "") << name.toStdString();
+        return file;
+    };
+    struct Case { QString name; QString file; QByteArray bytes; };
+    std::vector<Case> cases;
+    // One column of each table the program writes.
+    const struct { const char *table, *column; } columns[] = {
+        {"sell_user", "xb"},     {"lsz", "jfsp"},         {"oper", "prems"},         {"xtcs", "cardlen"},
+        {"dgy", "dgy"},          {"jfsp", "jfspsl"},      {"jfdhsp", "dhspsl"},      {"sell_zz", "jtzz"},
+        {"sell_dw", "dw"},       {"autopoints", "frist"}, {"dgtj", "syjfe"},         {"sell_kmye", "ye"},
+        {"sell_js", "kmmc"},     {"sell_kmmxz", "rq"},    {"his_lsz", "beiyong3"},   {"sell_temp", "sell_num"},
+    };
+    for (const auto &c : columns) {
+        const QString name = QStringLiteral("no %1.%2").arg(c.table, c.column);
+        cases.push_back({name, changed(name, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO old_%2").arg(c.table, c.column)), {}});
+    }
+    cases.push_back({"a trigger", changed("trigger", "CREATE TRIGGER money_lsz_tidy AFTER INSERT ON lsz "
+                                                     "BEGIN DELETE FROM sell_user; END"), {}});
+    cases.push_back({"a rounding trigger changed", changed("rounding", "DROP TRIGGER money_sell_user_ye_upd; "
+                                                           "CREATE TRIGGER money_sell_user_ye_upd AFTER UPDATE OF ye ON sell_user "
+                                                           "BEGIN UPDATE sell_user SET ye = 0; END"), {}});
+    cases.push_back({"a view", changed("view", "CREATE VIEW members AS SELECT id, ye FROM sell_user"), {}});
+    cases.push_back({"a file in WAL mode", changed("wal", "PRAGMA journal_mode = WAL"), {}});
+    const QString pipe = dir + "/pipe.bak";
+    EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    cases.push_back({"a pipe", pipe, {}});
+    cases.push_back({"a folder", folder("bak/folder.bak"), {}});
     // Another program's database file.
     const QString other = dir + "/other.bak";
     ASSERT_TRUE(support::writeFile(other, ""));
     ASSERT_EQ(settingstest::execute_raw(other, "CREATE TABLE notes (t text); INSERT INTO notes VALUES ('x')"), "");
-    const QString noParameters = dir + "/no_parameters.bak";
-    ASSERT_TRUE(support::writeFile(noParameters, goodBytes));
-    ASSERT_EQ(settingstest::execute_raw(noParameters, "DELETE FROM xtcs"), "");
+    cases.push_back({"another program's database", other, {}});
+    cases.push_back({"no row of system parameters", changed("no parameters", "DELETE FROM xtcs"), {}});
     const QString damaged = dir + "/damaged.bak";
     QByteArray broken = goodBytes;
     for (qsizetype page = 4096; page < broken.size(); page += 4096 * 4) broken.replace(page, 64, QByteArray(64, '\x5a'));
     ASSERT_TRUE(support::writeFile(damaged, broken));
+    cases.push_back({"a copy with damaged pages", damaged, {}});
+    cases.push_back({"a text file", dir + "/notes.bak", "这不是数据库\r\n"});
+    cases.push_back({"a truncated copy", dir + "/truncated.bak", goodBytes.left(goodBytes.size() / 2)});
+    cases.push_back({"an empty file", dir + "/empty.bak", ""});
+    cases.push_back({"no such file", dir + "/gone.bak", {}});
 
-    const struct { const char *name; QString file; QByteArray bytes; } cases[] = {
-        {"a text file", dir + "/notes.bak", "这不是数据库\r\n"},
-        {"another program's database", other, {}},
-        {"a truncated copy", dir + "/truncated.bak", goodBytes.left(goodBytes.size() / 2)},
-        {"a copy with damaged pages", damaged, {}},
-        {"no row of system parameters", noParameters, {}},
-        {"an empty file", dir + "/empty.bak", ""},
-        {"no such file", dir + "/gone.bak", {}},
-    };
     run("update xtcs set name = '现在'");
     const QByteArray live = support::readFile(harness.database());
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
         if (!c.bytes.isNull()) {
             ASSERT_TRUE(support::writeFile(c.file, c.bytes));
         }
         harness.clear_boxes();
         restore(c.file);
-        ASSERT_EQ(harness.boxes().size(), 1u);
-        EXPECT_TRUE(harness.boxes()[0].text.startsWith("恢复数据库文件失败!\r\n")) << harness.boxes()[0].text.toStdString();
+        EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
         EXPECT_EQ(support::readFile(harness.database()), live);
         EXPECT_EQ(data_folder(), QStringList{"points"});
         ASSERT_TRUE(rt::sqlca().isConnected());
         EXPECT_EQ(committed("select name from xtcs"), "现在");
     }
+}
+
+// What a running system adds to its database is no reason to refuse it: an index of the
+// shop's own, and the work tables the program builds (with the rounding of their amounts).
+TEST_F(Backup, AFileOfTheRightShapeWithMoreRestores)
+{
+    const QString dir = folder("bak");
+    run("create table tongji_tmp (jffse_all currency, rq datetime)");
+    const QString file = back_up_into(dir);
+    ASSERT_EQ(settingstest::execute_raw(file, "CREATE INDEX shop_by_name ON sell_user (name); "
+                                              "UPDATE xtcs SET name = '备份'"),
+              "");
+    ASSERT_NE(value_in(file, "select count(*) from sqlite_master where name like 'money_tongji_tmp%'"), "0");
+    harness.clear_boxes();
+    restore(file);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(committed("select name from xtcs"), "备份");
+}
+
+// A link in data/points' place stays a link: the restore replaces the file it names.
+TEST_F(Backup, ARestoreThroughALinkReplacesTheFileItNames)
+{
+    const QString file = back_up_into(folder("bak"));
+    run("update xtcs set name = '备份后'");
+    rt::sqlca().disconnect();
+    const QString real = folder("elsewhere") + "/points";
+    ASSERT_TRUE(QFile::rename(harness.database(), real));
+    ASSERT_TRUE(QFile::link(real, harness.database()));
+    rt::sqlca().connect();
+    ASSERT_EQ(rt::sqlca().sqlcode, 0);
+
+    harness.clear_boxes();
+    restore(file);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(QFileInfo(harness.database()).symLinkTarget(), real);
+    EXPECT_EQ(value_in(real, "select name from xtcs"), "会员");
+    EXPECT_EQ(value_in(safety_copy_name(harness.database(), rt::now()), "select name from xtcs"), "备份后");
+    run("update xtcs set name = '恢复后'");
+    EXPECT_EQ(value_in(real, "select name from xtcs"), "恢复后");
 }
 
 TEST_F(Backup, ACancelledChoiceRestoresNothing)

@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include "app/check_table.h"
+#include "app/mossgate.h"
 #include "app/w_exit.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
@@ -12,7 +13,11 @@
 
 #include <QThread>
 #include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +150,119 @@ TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
         put_old_back();
     }
     RecordProperty("outcomes", seen.join(' ').toStdString());
+}
+
+// Not even under its temporary name is a copy readable by anyone who cannot read the
+// database: another program's write holds the copy back once its file exists.
+TEST_F(Settings, ACopyInTheMakingIsReadableByNoOneWhoCannotReadTheDatabase)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(harness.database()).constData(), 0600), 0);
+    const QString dir = folder("bak");
+    sqlite3 *writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    rt::CopyResult copied;
+    std::thread copy([&] { copied = rt::backup_database(harness.database(), dir + "/a.bak", 30000); });
+    QStringList seen;
+    for (int i = 0; i < 1000 && seen.isEmpty(); ++i) {
+        QThread::msleep(10);
+        seen = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    }
+    std::vector<mode_t> modes;
+    for (const QString &f : seen) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(dir + "/" + f).constData(), &st) == 0) modes.push_back(st.st_mode & 0777);
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    copy.join();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(modes, std::vector<mode_t>(seen.size(), 0600)) << seen.join(' ').toStdString();
+    EXPECT_TRUE(copied.ok) << copied.error.toStdString();
+}
+
+// Another program restores a backup while this one holds the database open: this program's
+// first save after the swap may be refused (it found its file replaced and wrote nothing); it
+// then works on the restored file, where its next save lands.
+TEST_F(Settings, AProgramOpenDuringAnotherProgramsRestoreGoesOnWithTheRestoredFile)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    support::member("000009").insert();
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    run("delete from sell_user where id = '000009'");
+
+    // The other program waits, holding no connection, for the word to restore.
+    rt::sqlca().disconnect();
+    rt::RestoreRequest request;
+    request.database = harness.database();
+    request.source = backup;
+    request.safetyCopy = harness.path("data/safety.bak");
+    request.shape = points_database_shape();
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        char word = 0;
+        ::close(go[1]);
+        _exit(::read(go[0], &word, 1) == 1 && rt::restore_database(request).ok ? 0 : 1);
+    }
+    ::close(go[0]);
+    rt::sqlca().connect();
+    run("update xtcs set name = '这边'");
+    ASSERT_EQ(::write(go[1], "r", 1), 1);
+    ::close(go[1]);
+    int status = 0;
+    waitpid(other, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "这边");
+
+    // One save: the member's points, committed, or rolled back when anything failed.
+    const auto save = [] {
+        rt::Transaction &sqlca = rt::sqlca();
+        sqlca.execute("update sell_user set ye = 50 where id = '000009'");
+        const bool wrote = sqlca.sqlcode == 0 && sqlca.sqlnrows == 1;
+        if (wrote) sqlca.commit();
+        if (wrote && sqlca.sqlcode == 0) return true;
+        sqlca.rollback();
+        return false;
+    };
+    int refused = 0;
+    while (!save()) ASSERT_LE(++refused, 1);
+    RecordProperty("refused", refused);
+    EXPECT_EQ(committed("select ye from sell_user where id = '000009'"), "50");
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// A file in data/points' place that the start would refuse ends the run as the start ends it.
+TEST_F(Settings, AReplacedFileThatIsNoDatabaseOfThisSystemEndsTheRun)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
+    const QString other = harness.path("data/other");
+    ASSERT_TRUE(support::writeFile(other, "这不是数据库\r\n"));
+    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(harness.database()).constData()), 0);
+    harness.answer_next("数据库连接失败", rt::Ok);
+    rt::sqlca().execute("update xtcs set name = 'x'");
+    EXPECT_EQ(rt::sqlca().sqlcode, -1);
+    rt::sqlca().rollback();
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(harness.boxes()[0].text.startsWith("请与管理员联系。错误号:-1\r\n错误原因:")) << harness.boxes()[0].text.toStdString();
+    EXPECT_TRUE(harness.run_ended());
+    EXPECT_FALSE(rt::sqlca().isConnected());
+}
+
+// A copy uses the rollback journal even when the database it copies is in WAL mode, so it is a
+// backup the restore takes.
+TEST_F(Settings, ACopyOfADatabaseInWalModeUsesTheRollbackJournal)
+{
+    const QString dir = folder("bak");
+    const QString wal = dir + "/wal";
+    ASSERT_TRUE(support::writeFile(wal, support::readFile(harness.database())));
+    ASSERT_EQ(settingstest::execute_raw(wal, "PRAGMA journal_mode = WAL"), "");
+    ASSERT_TRUE(rt::backup_database(wal, dir + "/a.bak").ok);
+    EXPECT_EQ(value_in(dir + "/a.bak", "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(rt::check_database(dir + "/a.bak", points_database_shape()), "");
 }
 
 TEST_F(Settings, AFailedBackupLeavesNothingBehindAndASuccessfulOneReplacesTheOlderFile)

@@ -419,6 +419,38 @@ TEST_F(Js, TheLocalBackupCopiesTheDatabaseAndEndsOnlyADueBackup)
     }
 }
 
+// The database file itself is no backup target, by its own path, through a link or through
+// "..": refused with the failure box, nothing written, the state still 'f'; the next backup
+// commits the end of the day's backup.
+TEST_F(Js, TheDatabaseFileItselfIsNoBackupTarget)
+{
+    set_state("f");
+    QDir().mkpath(harness.path("backup"));
+    ASSERT_TRUE(QFile::link(harness.database(), harness.path("backup/link")));
+    const QByteArray live = support::readFile(harness.database());
+    const auto entries = [](const QString &dir) {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    auto &w = harness.open<w_js>();
+    for (const QString &target : {harness.database(), harness.path("backup/link"), harness.path("backup/../data/points")}) {
+        SCOPED_TRACE(target.toStdString());
+        harness.answer_dialog(target);
+        harness.answer_next("备份数据库", rt::Ok);
+        w.cb_3.click();
+        EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
+        EXPECT_EQ(support::readFile(harness.database()), live);
+        EXPECT_EQ(entries(harness.path("data")), QStringList{"points"});
+        EXPECT_EQ(entries(harness.path("backup")), QStringList{"link"});
+        EXPECT_TRUE(QFileInfo(harness.path("backup/link")).isSymLink());
+        EXPECT_EQ(state(), "f");
+    }
+    harness.answer_dialog(harness.path("backup/day.bak"));
+    harness.answer_next("备份数据库", rt::Ok);
+    w.cb_3.click();
+    EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件成功!");
+    EXPECT_EQ(state(), "0");
+}
+
 // The business date without leading zeros; the exit picture answers "insert_ok" and keeps
 // its focused image, Escape closes without a word; the network backup opens w_ezftp.
 TEST_F(Js, TheDateTheWaysOutAndTheNetworkBackup)
