@@ -270,6 +270,31 @@ TEST_F(SmsTest, EverySettingIsStoredWhenItChangesAndThePasswordOnlyEnciphered)
     EXPECT_FALSE(w.sle_prox_ip.Enabled());
 }
 
+// Only a picked server or port is stored: typed ones serve the login, and the next opening
+// shows the stored pair again.
+TEST_F(SmsTest, ATypedServerOrPortIsUsedByTheLoginButNotStored)
+{
+    set_ini("SMS Setup", "SMS_SERVER", QStringLiteral("192.168.1.10"));
+    set_ini("SMS Setup", "SMS_PORT", QStringLiteral("9900"));
+    auto &w = open_sms();
+    w.ddlb_1.type(QStringLiteral("127.0.0.1"));   // the text of an item of the list
+    w.ddlb_1.pressKey(13);
+    w.ddlb_2.type(sim.portText());
+    w.ddlb_2.pressKey(13);
+    w.sle_user.focus();
+    log_in(w);
+    auto ini = [&](const char *key) { return rt::ProfileString(harness.ini_file(), "SMS Setup", key, "<none>"); };
+    EXPECT_EQ(ini("SMS_SERVER"), "192.168.1.10");
+    EXPECT_EQ(ini("SMS_PORT"), "9900");
+
+    w.ddlb_2.choose(QStringLiteral("9901"));
+    EXPECT_EQ(ini("SMS_PORT"), "9901");
+    rt::Close(&w);
+    auto &again = open_sms();
+    EXPECT_EQ(again.ddlb_1.Text(), "192.168.1.10");
+    EXPECT_EQ(again.ddlb_2.Text(), "9901");
+}
+
 // Nothing the program or the gateway writes down holds either password.
 TEST_F(SmsTest, NeitherPasswordIsWrittenToALog)
 {
