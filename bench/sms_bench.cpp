@@ -1,8 +1,13 @@
 // Sending to many members through the gateway simulator (smsgw, beside this program) on the
 // loopback address: the send procedure in batches of 50 with its result files, and the bare
-// gateway calls of the same batches for comparison.
+// gateway calls of the same batches for comparison. Then one send of three numbers against
+// each answer no client may take (an endless body, a body of 2 MB, lists naming a foreign
+// number, lists naming every number 1000 times): how long the call took and how far the
+// process's resident memory rose above where it stood (the kernel counts lazily: a few
+// hundred kB are noise).
 //
-//   sms_bench [members]     prints members=, calls=, ms=, bare_ms=
+//   sms_bench [members]     prints members=, calls=, ms=, bare_ms=, sent=, and
+//                           hostile_<answer>_ms=, hostile_<answer>_code=, hostile_<answer>_peak_kb=
 #include "runtime/messagebox.h"
 #include "sms/gateway_client.h"
 #include "sms/sms_send.h"
@@ -10,10 +15,36 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// A figure of this process's /proc status, in kB.
+long status_kb(const char *name)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name)) return line.mid(int(qstrlen(name)) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// One command to the simulator; false when it does not answer "ok".
+bool command(QProcess &gw, const QByteArray &c)
+{
+    gw.write(c + '\n');
+    while (gw.waitForReadyRead(5000))
+        while (gw.canReadLine())
+            if (gw.readLine().trimmed() == "ok") return true;
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,7 +55,7 @@ int main(int argc, char **argv)
     QDir::setCurrent(dir.path());
     QProcess gw;
     gw.start(QCoreApplication::applicationDirPath() + QStringLiteral("/smsgw"),
-             {QStringLiteral("--balance"), QString::number(members * 2)});
+             {QStringLiteral("--balance"), QString::number(members * 2 + 100)});
     if (!gw.waitForStarted(5000) || !gw.waitForReadyRead(5000)) {
         std::fprintf(stderr, "smsgw did not start\n");
         return 1;
@@ -64,6 +95,30 @@ int main(int argc, char **argv)
 
     std::printf("members=%d\ncalls=%d\nms=%lld\nbare_ms=%lld\nsent=%s\n", members, calls, (long long)ms, (long long)bare,
                 done ? "all" : "not all");
+
+    const struct {
+        const char *name, *command;
+    } hostile[] = {{"endless", "hostile endless send"},
+                   {"oversize", "hostile pad 2097152 send"},
+                   {"foreign", "hostile foreign send"},
+                   {"many", "hostile many send"}};
+    for (const auto &h : hostile) {
+        if (!command(gw, h.command)) {
+            std::fprintf(stderr, "smsgw did not take %s\n", h.command);
+            return 1;
+        }
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));   // "5": the peak starts again from now
+        if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+        reset.close();
+        const long before = status_kb("VmHWM:");
+        t.restart();
+        const long code = skmultisend(101, {}, {}, QStringLiteral("13900000001\r\n13900000002\r\n13900000003\r\n"),
+                                      job.text, succ, fail, s, f);
+        const qint64 call_ms = t.elapsed();
+        std::printf("hostile_%s_ms=%lld\nhostile_%s_code=%ld\nhostile_%s_peak_kb=%ld\n", h.name, (long long)call_ms,
+                    h.name, code, h.name, std::max(0L, status_kb("VmHWM:") - before));
+        command(gw, "answer");
+    }
     gw.kill();
     gw.waitForFinished(5000);
     return done ? 0 : 1;

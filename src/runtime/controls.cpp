@@ -302,10 +302,38 @@ DropDownListBox::DropDownListBox()
     setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setInsertPolicy(QComboBox::NoInsert);
-    // activated comes only from the user's choice in the list.
+    // activated comes from the user's choice in the list, and also when the text typed into
+    // an editable list matches an item as the field is left or Enter is pressed; only the
+    // choice is a selection change.
     QObject::connect(this, &QComboBox::activated, this, [this](int row) {
-        if (onSelectionChanged) fire("selectionchanged", [&] { onSelectionChanged(row + 1); });
+        const bool picked = !isEditable() || picking_;
+        picking_ = false;
+        if (picked && onSelectionChanged) fire("selectionchanged", [&] { onSelectionChanged(row + 1); });
     });
+}
+
+void DropDownListBox::showPopup()
+{
+    picking_ = true;
+    ScriptControlOf<QComboBox>::showPopup();
+}
+
+void DropDownListBox::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        picking_ = true;
+        break;
+    default:
+        break;
+    }
+    ScriptControlOf<QComboBox>::keyPressEvent(e);
+}
+
+void DropDownListBox::wheelEvent(QWheelEvent *e)
+{
+    picking_ = true;
+    ScriptControlOf<QComboBox>::wheelEvent(e);
 }
 
 void DropDownListBox::setAllowEdit(bool on)
@@ -313,7 +341,10 @@ void DropDownListBox::setAllowEdit(bool on)
     setEditable(on);
     if (on && lineEdit()) {
         lineEdit()->setText(QString());
-        QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] { userEdited(); });
+        QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            userEdited();
+            picking_ = false;
+        });
     }
 }
 
@@ -415,6 +446,7 @@ void DropDownListBox::chooseIndex(int index)
     focus();
     if (!isEnabled() || index < 1 || index > count()) return;
     setCurrentIndex(index - 1);
+    picking_ = true;
     emit activated(index - 1);
 }
 
@@ -428,6 +460,7 @@ void DropDownListBox::type(const QString &text)
 {
     focus();
     if (!isEditable() || !isEnabled()) return;
+    picking_ = false;
     lineEdit()->selectAll();
     lineEdit()->insert(text);
     userEdited();

@@ -228,6 +228,8 @@ public:
     QString Text(int index) const;                 // the text of item `index`
     void setText(const QString &text) override;    // selects the item of that text exactly
 
+    // The user picked an item: from the opened list, with the arrow keys or the wheel. Text
+    // typed into an editable list is no pick, even when it equals an item.
     std::function<void(int index)> onSelectionChanged;
 
     // Test driving: the user opens the list and chooses an item.
@@ -237,10 +239,15 @@ public:
 
 protected:
     void leaving() override { fireModified(this); }
+    void showPopup() override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
 
 private:
     int insertAt(const QString &item, int row);
     bool sorted_ = true;
+    // An item is being picked: the next activation of an editable list is a selection change.
+    bool picking_ = false;
 };
 using DropDownList = DropDownListBox;
 

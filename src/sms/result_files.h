@@ -1,7 +1,7 @@
 #pragma once
 // The result files of the latest SMS send, "succsms.txt" and "failsms.txt" in the working
 // folder: deleted and made anew by every send of every page, one line (and CR LF) per gateway
-// list written, in UTF-8.
+// list written, in UTF-8. They hold members' mobile numbers until the next send.
 #include <QFile>
 #include <QString>
 

@@ -7,8 +7,10 @@
 //   share one text, or one call per member when the salutation is on; the birthday page
 //   always sends one call per member.
 // - Each call's accepted list is written as one line to "succsms.txt" and its failed list as
-//   one line to "failsms.txt" (numbers separated by ","), so the files name exactly the numbers
-//   the gateway took and the numbers it refused or that a failed call carried. Members after a
+//   one line to "failsms.txt" (numbers separated by ","), as the gateway client leaves them:
+//   "succsms.txt" names only numbers the gateway confirmed, "failsms.txt" the numbers it
+//   refused or that never reached it, and, on a line beginning with kOutcomeUnknown, those of
+//   a call whose outcome could not be learned (they may have been sent). Members after a
 //   failed call are not sent.
 // - Boxes as the pages show them; the balance label becomes the balance and " 点" after a
 //   complete run (empty when the balance cannot be read).

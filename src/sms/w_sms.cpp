@@ -54,6 +54,38 @@ public:
     Hourglass &operator=(const Hourglass &) = delete;
 };
 
+// Marks the window as waiting for a gateway call of its own (a login, a balance, a check, a
+// send) until the handler that made it has ended; the keep-alive skips its tick meanwhile.
+class OwnCall {
+public:
+    explicit OwnCall(bool &flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~OwnCall() { flag_ = was_; }
+    OwnCall(const OwnCall &) = delete;
+    OwnCall &operator=(const OwnCall &) = delete;
+
+private:
+    bool &flag_;
+    bool was_;
+};
+
+// The text a gateway's list of numbers is sent as: one number a line, every line break of the
+// entry (CR LF, LF or CR) as CR LF.
+QString crlf_lines(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+// The provider's site lies on the gateway's server, under the gateway's scheme (plain http
+// when the server names none).
+QString site_page(const QString &server, const QString &page)
+{
+    const bool scheme = server.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+                        server.startsWith(QLatin1String("http://"), Qt::CaseInsensitive);
+    return (scheme ? server : QStringLiteral("http://") + server) + page;
+}
+
 QString recipient_item(const QString &shouji, const QString &name, const QString &xb)
 {
     return shouji + QLatin1Char('|') + name + QLatin1Char('|') + xb;
@@ -420,6 +452,7 @@ void w_sms::set_link(const QString &state, long color)
 
 void w_sms::cb_1_clicked()
 {
+    const OwnCall call(in_call_);
     const Hourglass hourglass;
     if (sle_user.Text().isEmpty()) {
         rt::messagebox(QStringLiteral("错误！"), QStringLiteral("请输入短信用户名！"));
@@ -440,10 +473,11 @@ void w_sms::cb_1_clicked()
 }
 
 // The keep-alive: while the session stands it is opened anew with the panel as it stands.
-// A send in progress is never interrupted by it.
+// It never runs inside a gateway call of the window's own (the client serves one call at a
+// time): such a tick is skipped, and the next one comes 180 seconds later.
 void w_sms::timer()
 {
-    if (st_link.Text() != kConnected || sending_) return;
+    if (st_link.Text() != kConnected || in_call_) return;
     const Hourglass hourglass;
     if (login_request() == 0) {
         set_link(kConnected, kBlue);
@@ -472,15 +506,18 @@ void w_sms::ddlb_1_selectionchanged() { write_setting(ini::SmsServer, ddlb_1.Tex
 void w_sms::ddlb_2_selectionchanged() { write_setting(ini::SmsPort, ddlb_2.Text()); }
 void w_sms::ddlb_dl_selectionchanged() { write_setting(ini::SmsMode, ddlb_dl.Text()); }
 void w_sms::sle_user_modified() { write_setting(ini::SmsUser, sle_user.Text()); }
-// The gateway password is kept only enciphered.
+// The gateway password is stored only obscured by the program's cipher under a key the
+// program itself holds: anyone with the program (or this source) reads it back from
+// daru.ini, which must therefore be readable by its owner alone. The window never reads it
+// back; the proxy password beside it is stored in plain text.
 void w_sms::sle_pwd_modified() { write_setting(ini::SmsPwd, set_dbpwd(sle_pwd.Text().trimmed()).trimmed()); }
 void w_sms::sle_prox_ip_modified() { write_setting(ini::SmsProxyAddr, sle_prox_ip.Text()); }
 void w_sms::sle_port_modified() { write_setting(ini::SmsProxyPort, sle_port.Text()); }
 void w_sms::sle_prox_user_modified() { write_setting(ini::SmsProxyUser, sle_prox_user.Text()); }
 void w_sms::sle_prox_pwd_modified() { write_setting(ini::SmsProxyPassword, sle_prox_pwd.Text()); }
 
-void w_sms::shl_1_clicked() { rt::openWithDefaultApplication(QStringLiteral("http://") + ddlb_1.Text() + kSignUpPage); }
-void w_sms::shl_2_clicked() { rt::openWithDefaultApplication(QStringLiteral("http://") + ddlb_1.Text() + kTopUpPage); }
+void w_sms::shl_1_clicked() { rt::openWithDefaultApplication(site_page(ddlb_1.Text(), kSignUpPage)); }
+void w_sms::shl_2_clicked() { rt::openWithDefaultApplication(site_page(ddlb_1.Text(), kTopUpPage)); }
 
 // ---- Page 1: typed numbers, one gateway call for all of them.
 
@@ -490,6 +527,7 @@ void w_sms::st_20_clicked() { open_result_file(kFailFile); }
 
 void w_sms::cb_8_clicked()
 {
+    const OwnCall call(in_call_);
     ResultFiles files;
     QString succ_buf(1024, QLatin1Char(' ')), fail_buf(1024, QLatin1Char(' ')), aerrortext(1024, QLatin1Char(' '));
     long succ_buf_size = 1024, fail_buf_size = 1024;
@@ -516,10 +554,8 @@ void w_sms::cb_8_clicked()
         return;
     }
     const QString v_attime = cbx_4.Checked() ? sle_1.Text().trimmed() : QString();
-    sending_ = true;
-    ret = skmultisend(101, v_attime, QString(), ie_2.Text().trimmed(), ie_1.Text().trimmed(), succ_buf, fail_buf,
-                      succ_buf_size, fail_buf_size);
-    sending_ = false;
+    ret = skmultisend(101, v_attime, QString(), crlf_lines(ie_2.Text().trimmed()), ie_1.Text().trimmed(), succ_buf,
+                      fail_buf, succ_buf_size, fail_buf_size);
     files.write(succ_buf, fail_buf);
     files.close();
     if (ret != 0) {
@@ -556,13 +592,12 @@ void w_sms::send_page(rt::ListBox &chosen, rt::MultiLineEdit &text, rt::CheckBox
     job.style = birthday ? SendStyle::Birthday : SendStyle::Batches;
 
     QString balance = st_ye.Text();
-    sending_ = true;
+    const OwnCall call(in_call_);
     hpb_send.setMaxPosition(int(job.items.size()));
     hpb_send.setPosition(0);
     hpb_send.SetVisible(job.items.size() > kBatchSize);
     sms_send(job, balance, [this](int done, int) { hpb_send.setPosition(done); });
     hpb_send.SetVisible(false);
-    sending_ = false;
     st_ye.setText(balance);
 }
 

@@ -3,7 +3,13 @@
 // status strip with the session state and the message balance, and four recipient pages:
 // typed numbers, all members, today's and tomorrow's birthdays, and members filtered by points
 // and sex. The session state is the text of st_link ("未连接", "已连接", "已断开"); while it
-// reads "已连接" the 180-second timer logs in again.
+// reads "已连接" the 180-second timer logs in again, except while a gateway call of the
+// window's own waits.
+//
+// The panel's settings live in section [SMS Setup] of daru.ini: server and port (a picked
+// item only; a typed one is used for the login but not stored), user, the gateway password
+// obscured (not encrypted: the key is in the program) and the proxy settings, its password in
+// plain text. daru.ini must be readable by its owner alone.
 //
 // Every list keeps its items in the order they were added; an item is a recipient list item,
 // mobile number "|" name "|" sex. The window only reads the database and never commits or
@@ -179,7 +185,8 @@ private:
     void fill_member_list();
     void fill_birthday_lists();
 
-    bool sending_ = false;
+    // A gateway call of the window's own is waiting (login, balance, content check, send).
+    bool in_call_ = false;
 };
 
 // The schedule box of a page: ticked fills the time field with now and enables it, unticked

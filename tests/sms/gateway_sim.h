@@ -41,6 +41,11 @@ public:
         port_ = m.captured(1).toInt();
         return true;
     }
+    // Starts the simulator speaking TLS only, with the certificate and key of these PEM files.
+    bool start_tls(const QString &certificate, const QString &key)
+    {
+        return start({QStringLiteral("--cert"), certificate, QStringLiteral("--key"), key});
+    }
     void stop()
     {
         if (proc_.state() == QProcess::NotRunning) return;
@@ -66,7 +71,8 @@ public:
         ADD_FAILURE() << "smsgw did not answer " << c.toStdString() << ": " << out.join(" | ").toStdString();
         return out;
     }
-    // A figure of the "stats" line ("logins", "proxied", "checks", "sends", "messages").
+    // A figure of the "stats" line ("logins", "proxied", "checks", "sends", "repeats",
+    // "messages", "sessions").
     int stat(const QString &name)
     {
         const QStringList out = command(QStringLiteral("stats"));

@@ -69,6 +69,16 @@ protected:
         if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
         return QString::fromUtf8(f.readAll());
     }
+    // The custom-number page of a logged-in window sends `text` to the typed `numbers`; the
+    // box the send ends with, answered, is returned.
+    QString send_typed(w_sms &w, const QString &numbers, const QString &text, const QString &title)
+    {
+        w.ie_2.type(numbers);
+        w.ie_1.type(text);
+        harness.answer_next(title, rt::Ok);
+        w.cb_8.click();
+        return last_box();
+    }
     // The numbers a result file names, in order.
     static QStringList file_numbers(const QString &name)
     {

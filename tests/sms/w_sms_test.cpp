@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QMutex>
+#include <QTimer>
 
 namespace {
 
@@ -166,6 +167,52 @@ TEST_F(SmsTest, KeepAliveLogsInAgainEveryTickWhileConnectedAndStopsAfterAFailure
     EXPECT_TRUE(harness.boxes().size() == 1);          // only the login's own box
 }
 
+// The keep-alive comes due while a call of the window's own waits for a slow gateway: the
+// tick is skipped, and the call ends with its own outcome.
+TEST_F(SmsTest, TheKeepAliveWaitsOutEveryGatewayCallOfTheWindow)
+{
+    struct Case {
+        const char *request;   // the call the gateway answers slowly
+        bool login;            // the login button makes it; otherwise the custom-number send
+        const char *box;
+    } cases[] = {
+        {"login", true, "提示！ / 短信平台登录成功！"},
+        {"balance", true, "提示！ / 短信平台登录成功！"},
+        {"check", false, "提示！ / 发送短信完成！"},
+        {"send", false, "提示！ / 发送短信完成！"},
+    };
+    sim.command(QStringLiteral("balance 500"));
+    for (const Case &c : cases) {
+        auto &w = open_sms();
+        log_in(w);
+        const int logins = sim.stat("logins");
+        const int sent = int(sim.messages().size());
+        sim.command(QStringLiteral("slow 2000 ") + QLatin1String(c.request));
+        bool ticked = false;
+        QTimer keepAlive;   // due halfway through the slow answer
+        keepAlive.setSingleShot(true);
+        QObject::connect(&keepAlive, &QTimer::timeout, [&] {
+            ticked = true;
+            harness.tick();
+        });
+        keepAlive.start(1000);
+        if (c.login) {
+            harness.answer_next(QStringLiteral("提示！"), rt::Ok);
+            w.cb_1.click();
+        } else {
+            send_typed(w, QStringLiteral("13800000001"), QStringLiteral("你好"), QStringLiteral("提示！"));
+        }
+        EXPECT_TRUE(ticked) << c.request;
+        EXPECT_EQ(last_box(), QString::fromUtf8(c.box)) << c.request;
+        EXPECT_EQ(w.st_link.Text(), "已连接") << c.request;
+        EXPECT_TRUE(w.st_ye.Text().endsWith(" 点")) << c.request;
+        EXPECT_EQ(sim.stat("logins"), logins + (c.login ? 1 : 0)) << c.request;
+        EXPECT_EQ(int(sim.messages().size()), sent + (c.login ? 0 : 1)) << c.request;
+        sim.command(QStringLiteral("answer"));
+        rt::Close(&w);
+    }
+}
+
 TEST_F(SmsTest, TheGatewayStoppedGivesTheNetworkTextAndTheWindowStaysUsable)
 {
     auto &w = open_sms();
@@ -270,6 +317,51 @@ TEST_F(SmsTest, EverySettingIsStoredWhenItChangesAndThePasswordOnlyEnciphered)
     EXPECT_FALSE(w.sle_prox_ip.Enabled());
 }
 
+// Only a picked server or port is stored: typed ones serve the login, and the next opening
+// shows the stored pair again.
+TEST_F(SmsTest, ATypedServerOrPortIsUsedByTheLoginButNotStored)
+{
+    set_ini("SMS Setup", "SMS_SERVER", QStringLiteral("192.168.1.10"));
+    set_ini("SMS Setup", "SMS_PORT", QStringLiteral("9900"));
+    auto &w = open_sms();
+    w.ddlb_1.type(QStringLiteral("127.0.0.1"));   // the text of an item of the list
+    w.ddlb_1.pressKey(13);
+    w.ddlb_2.type(sim.portText());
+    w.ddlb_2.pressKey(13);
+    w.sle_user.focus();
+    log_in(w);
+    auto ini = [&](const char *key) { return rt::ProfileString(harness.ini_file(), "SMS Setup", key, "<none>"); };
+    EXPECT_EQ(ini("SMS_SERVER"), "192.168.1.10");
+    EXPECT_EQ(ini("SMS_PORT"), "9900");
+
+    w.ddlb_2.choose(QStringLiteral("9901"));
+    EXPECT_EQ(ini("SMS_PORT"), "9901");
+    rt::Close(&w);
+    auto &again = open_sms();
+    EXPECT_EQ(again.ddlb_1.Text(), "192.168.1.10");
+    EXPECT_EQ(again.ddlb_2.Text(), "9901");
+}
+
+// The provider's pages lie on the gateway's server, under the server's scheme.
+TEST_F(SmsTest, TheSiteLinksFollowTheServersScheme)
+{
+    QStringList opened;
+    rt::setDocumentOpener([&](const QString &path) {
+        opened << path;
+        return true;
+    });
+    auto &w = open_sms();
+    for (const char *server : {"127.0.0.1", "https://sms.example.com"}) {
+        w.ddlb_1.type(QString::fromLatin1(server));
+        w.shl_1.click();
+        w.shl_2.click();
+    }
+    rt::setDocumentOpener({});
+    EXPECT_EQ(opened, QStringList({"http://127.0.0.1/register/reg_1.asp", "http://127.0.0.1/bank/how_payment.asp",
+                                   "https://sms.example.com/register/reg_1.asp",
+                                   "https://sms.example.com/bank/how_payment.asp"}));
+}
+
 // Nothing the program or the gateway writes down holds either password.
 TEST_F(SmsTest, NeitherPasswordIsWrittenToALog)
 {
@@ -306,6 +398,7 @@ TEST_F(SmsTest, TypedNumbersGoInOneCallAndTheResultFilesNameThem)
     sim.command(QStringLiteral("balance 100"));
     auto &w = open_sms();
     log_in(w);
+    // One number a line; the gateway splits the list at CR LF only.
     w.ie_2.type(QStringLiteral(" 13800000001\n13800000002\n13800000003 "));
     w.ie_1.type(QStringLiteral("  周末大促  "));
     harness.answer_next(QStringLiteral("提示！"), rt::Ok);

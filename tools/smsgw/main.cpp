@@ -5,6 +5,11 @@
 // answered as the gateway once the proxy's user and password (command "proxy") match.
 //
 //   smsgw [--port N] [--record FILE] [--balance N] [--account USER PASSWORD]
+//         [--idle SECONDS] [--cert FILE --key FILE]
+//
+// With --cert and --key (PEM files) it speaks TLS only, as a gateway behind "https://" does;
+// it plays no proxy for TLS (a proxy would have to tunnel it). A session that has not been
+// used for --idle seconds (600 by default, 0: never) is ended.
 //
 // It prints "listening 127.0.0.1:PORT" (port 0, the default, takes a free one), then reads
 // commands, one a line, and answers each with "ok" (or "error: ..."):
@@ -14,14 +19,32 @@
 //   refuse-text-after N CODE REASON   after N more accepted checks, every check refuses
 //   fail-numbers [N ...]       these numbers always fail (none: forget the list)
 //   fail-send AFTER CODE       after AFTER more accepted sends, the next send answers CODE
-//   slow MS                    every answer comes MS milliseconds late
+//   slow MS [REQUEST]          every answer (or every answer to REQUEST: login, balance,
+//                              check, send, logout) comes MS milliseconds late
 //   drop                       every connection is closed without an answer
-//   answer                     behave again (ends refuse-*, fail-send, slow and drop)
+//   lose-answers N [MS]        the next N sends are carried out (or answered again), but their
+//                              answers break off halfway, at once or after MS milliseconds
+//   hostile KIND [REQUEST]     answers (to REQUEST only, when given) no client may take:
+//                                endless     a body that never ends
+//                                pad BYTES   the answer padded to a body of BYTES bytes
+//                                foreign     a send's accepted list also names a number
+//                                            the request did not hold
+//                                many        a send's accepted list names every accepted
+//                                            number 1000 times
+//                              the send itself is carried out as usual
+//   idle SECONDS               sessions unused for longer end (0: never)
+//   answer                     behave again (ends refuse-*, fail-send, slow, drop,
+//                              lose-answers and hostile)
 //   expire                     ends every session (the next call is answered 401)
 //   balance N                  messages left on the account
 //   proxy [USER PASSWORD]      proxied requests need this user and password (none: need none)
-//   stats                      prints logins=, proxied=, checks=, sends=, messages=, balance=
+//   stats                      prints logins=, proxied=, checks=, sends=, repeats=, messages=,
+//                              sessions=, balance=
 //   quit
+//
+// A send that names a request identifier ("id") it has answered before is answered with that
+// first answer again and sends nothing (counted in repeats=). The numbers of a send are
+// separated by CR LF; a lone LF or CR is part of a number, which then fails.
 //
 // Every accepted message is appended to the record file as one line: number, a tab, the send
 // time (empty: at once), a tab, the text (line breaks written as \n). Requests are logged on
@@ -29,12 +52,16 @@
 // simulator; a signal does.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -43,6 +70,7 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +90,14 @@ void log(const QString &line)
 constexpr int kMaxText = 500;
 // Numbers one send may name.
 constexpr int kMaxNumbers = 1000;
+// How long a session may stay unused unless --idle says otherwise.
+constexpr double kDefaultIdleSeconds = 600;
+// An endless answer is written in pieces of this size while less than kEndlessBacklog waits
+// to go out, so the simulator itself stays small however long the client reads.
+constexpr int kEndlessPiece = 64 * 1024;
+constexpr int kEndlessBacklog = 256 * 1024;
+// The times a "many" answer names each accepted number.
+constexpr int kManyTimes = 1000;
 
 struct Request {
     QByteArray method;
@@ -70,14 +106,74 @@ struct Request {
     QByteArray body;
 };
 
+struct Reply {
+    int status = 200;
+    QByteArray reason = "OK";
+    QByteArray body;
+    QByteArray extraHeaders;
+    QString request;   // "login", "send", ...: what the misbehaviour commands choose by
+
+    QByteArray head(bool withLength) const
+    {
+        QByteArray h = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                       "\r\nContent-Type: text/plain; charset=utf-8\r\n";
+        if (withLength) h += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        return h + "Connection: close\r\n" + extraHeaders + "\r\n";
+    }
+    QByteArray bytes() const { return head(true) + body; }
+};
+
+// Serves TLS with the given certificate and key, or plain TCP without them.
+class Server : public QTcpServer {
+public:
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        if (certificate.isNull()) {
+            QTcpServer::incomingConnection(fd);
+            return;
+        }
+        auto *s = new QSslSocket(this);
+        if (!s->setSocketDescriptor(fd)) {
+            delete s;
+            return;
+        }
+        s->setLocalCertificate(certificate);
+        s->setPrivateKey(key);
+        QObject::connect(s, &QSslSocket::sslErrors, s, [](const QList<QSslError> &errors) {
+            for (const QSslError &e : errors) log(QStringLiteral("tls: ") + e.errorString());
+        });
+        s->startServerEncryption();
+        addPendingConnection(s);
+    }
+};
+
 class Gateway : public QObject {
 public:
     QString record;
     long balance = 100000;
     QString accountUser, accountPassword;
+    qint64 idleMs = qint64(kDefaultIdleSeconds * 1000);
+
+    bool useTls(const QString &certFile, const QString &keyFile)
+    {
+        QFile c(certFile), k(keyFile);
+        if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) return false;
+        server_.certificate = QSslCertificate(&c, QSsl::Pem);
+        server_.key = QSslKey(&k, QSsl::Rsa, QSsl::Pem);
+        if (server_.key.isNull()) {
+            k.seek(0);
+            server_.key = QSslKey(&k, QSsl::Ec, QSsl::Pem);
+        }
+        return !server_.certificate.isNull() && !server_.key.isNull() && QSslSocket::supportsSsl();
+    }
 
     bool listen(quint16 port)
     {
+        clock_.start();
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = server_.nextPendingConnection()) accept(s);
         });
@@ -107,21 +203,44 @@ public:
         else if (c == QLatin1String("fail-send") && w.size() == 3) {
             failAfter_ = number(1, 0);
             failCode_ = number(2, 10);
-        } else if (c == QLatin1String("slow")) slowMs_ = int(number(1, 0));
-        else if (c == QLatin1String("drop")) drop_ = true;
+        } else if (c == QLatin1String("slow") && w.size() >= 2) {
+            slowMs_ = int(number(1, 0));
+            slowRequest_ = w.value(2);
+        } else if (c == QLatin1String("drop")) drop_ = true;
+        else if (c == QLatin1String("lose-answers") && w.size() >= 2) {
+            lose_ = int(number(1, 0));
+            loseMs_ = int(number(2, 0));
+        } else if (c == QLatin1String("hostile") && w.size() >= 2) {
+            hostile_ = w[1];
+            const bool sized = hostile_ == QLatin1String("pad");
+            padBytes_ = sized ? number(2, 0) : 0;
+            hostileRequest_ = w.value(sized ? 3 : 2);
+            if (hostile_ != QLatin1String("endless") && hostile_ != QLatin1String("pad") &&
+                hostile_ != QLatin1String("foreign") && hostile_ != QLatin1String("many")) {
+                hostile_.clear();
+                out(QStringLiteral("error: unknown answer ") + w[1]);
+                return;
+            }
+        } else if (c == QLatin1String("idle") && w.size() == 2) idleMs = qint64(w[1].toDouble() * 1000);
         else if (c == QLatin1String("answer")) {
             refuseLogin_ = refuseText_ = failCode_ = textAfter_ = 0;
             failAfter_ = -1;
             slowMs_ = 0;
+            slowRequest_.clear();
             drop_ = false;
+            lose_ = loseMs_ = 0;
+            hostile_.clear();
+            hostileRequest_.clear();
         } else if (c == QLatin1String("expire")) sessions_.clear();
         else if (c == QLatin1String("balance")) balance = number(1, balance);
         else if (c == QLatin1String("proxy")) {
             proxyUser_ = w.value(1);
             proxyPassword_ = w.value(2);
         } else if (c == QLatin1String("stats")) {
-            out(QStringLiteral("logins=%1 proxied=%2 checks=%3 sends=%4 messages=%5 balance=%6")
-                    .arg(logins_).arg(proxied_).arg(checks_).arg(sends_).arg(messages_).arg(balance));
+            endIdleSessions();
+            out(QStringLiteral("logins=%1 proxied=%2 checks=%3 sends=%4 repeats=%5 messages=%6 sessions=%7 balance=%8")
+                    .arg(logins_).arg(proxied_).arg(checks_).arg(sends_).arg(repeats_).arg(messages_)
+                    .arg(sessions_.size()).arg(balance));
         } else if (c == QLatin1String("quit")) {
             out(QStringLiteral("ok"));
             QCoreApplication::quit();
@@ -148,16 +267,64 @@ private:
                 s->abort();
                 return;
             }
-            const QByteArray answer = handle(r);
+            bool lost = false;
+            Reply reply = handle(r, &lost);
             QPointer<QTcpSocket> p(s);
-            auto send = [p, answer] {
+            if (lost) {
+                // The answer breaks off halfway.
+                log(QStringLiteral("send answer lost"));
+                const QByteArray part = reply.head(true) + reply.body.left(reply.body.size() / 2);
+                auto breakOff = [p, part] {
+                    if (!p) return;
+                    p->write(part);
+                    p->disconnectFromHost();
+                };
+                if (loseMs_ > 0) QTimer::singleShot(loseMs_, this, breakOff);
+                else breakOff();
+                return;
+            }
+            const bool hostile = !hostile_.isEmpty() && (hostileRequest_.isEmpty() || hostileRequest_ == reply.request);
+            if (hostile && hostile_ == QLatin1String("pad")) pad(reply, padBytes_);
+            const bool endless = hostile && hostile_ == QLatin1String("endless");
+            auto send = [this, p, reply, endless] {
                 if (!p) return;
-                p->write(answer);
+                if (endless) {
+                    stream(p, reply);
+                    return;
+                }
+                p->write(reply.bytes());
                 p->disconnectFromHost();
             };
-            if (slowMs_ > 0) QTimer::singleShot(slowMs_, this, send);
+            if (slowMs_ > 0 && (slowRequest_.isEmpty() || slowRequest_ == reply.request))
+                QTimer::singleShot(slowMs_, this, send);
             else send();
         });
+    }
+
+    // The answer, then lines of padding for as long as the client reads.
+    void stream(QPointer<QTcpSocket> p, const Reply &reply)
+    {
+        static const QByteArray piece = QByteArray("x=") + QByteArray(kEndlessPiece - 3, 'x') + '\n';
+        p->write(reply.head(false) + reply.body);
+        auto more = [p] {
+            auto backlog = [&] {
+                const auto *tls = qobject_cast<QSslSocket *>(p.data());
+                return p->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+            };
+            while (p && p->state() == QAbstractSocket::ConnectedState && backlog() < kEndlessBacklog)
+                p->write(piece);
+        };
+        QObject::connect(p.data(), &QTcpSocket::bytesWritten, p.data(), more);
+        if (auto *tls = qobject_cast<QSslSocket *>(p.data()))
+            QObject::connect(tls, &QSslSocket::encryptedBytesWritten, tls, more);
+        more();
+    }
+
+    // The body grows by a line "pad=xxx..." to exactly `bytes` bytes (when it is shorter).
+    static void pad(Reply &reply, long bytes)
+    {
+        const qsizetype fill = bytes - reply.body.size() - qsizetype(sizeof "pad=\n" - 1);
+        if (fill >= 0) reply.body += "pad=" + QByteArray(fill, 'x') + '\n';
     }
 
     static bool complete(const QByteArray &buf, Request *r)
@@ -178,21 +345,35 @@ private:
         return true;
     }
 
-    static QByteArray reply(int status, const char *reason, const QByteArray &body,
-                            const QByteArray &extraHeaders = {})
+    static Reply bare(int code, const char *reason, const QByteArray &extraHeaders = {})
     {
-        return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-               "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
-               "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+        Reply r;
+        r.status = code;
+        r.reason = reason;
+        r.extraHeaders = extraHeaders;
+        return r;
     }
-    static QByteArray answer(const QList<QPair<QString, QString>> &values)
+    static Reply answer(const QList<QPair<QString, QString>> &values)
     {
-        QByteArray body;
-        for (const auto &[k, v] : values) body += (k + QLatin1Char('=') + v + QLatin1Char('\n')).toUtf8();
-        return reply(200, "OK", body);
+        Reply r;
+        for (const auto &[k, v] : values) r.body += (k + QLatin1Char('=') + v + QLatin1Char('\n')).toUtf8();
+        return r;
     }
 
-    QByteArray handle(const Request &r)
+    // Sessions unused for longer than the idle time are gone.
+    void endIdleSessions()
+    {
+        if (idleMs <= 0) return;
+        const qint64 now = clock_.elapsed();
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            if (now - it.value() > idleMs) {
+                log(QStringLiteral("session ended after %1 ms unused").arg(now - it.value()));
+                it = sessions_.erase(it);
+            } else ++it;
+        }
+    }
+
+    Reply handle(const Request &r, bool *lost)
     {
         QByteArray path = r.target;
         if (path.startsWith("http://")) {
@@ -201,34 +382,58 @@ private:
                 "Basic " + (proxyUser_ + QLatin1Char(':') + proxyPassword_).toUtf8().toBase64();
             if (!proxyUser_.isEmpty() && r.headers.value("proxy-authorization") != expected) {
                 log(QStringLiteral("proxy: refused ") + QString::fromUtf8(path));
-                return reply(407, "Proxy Authentication Required", {},
-                             "Proxy-Authenticate: Basic realm=\"smsgw\"\r\n");
+                return bare(407, "Proxy Authentication Required", "Proxy-Authenticate: Basic realm=\"smsgw\"\r\n");
             }
             ++proxied_;
             path = QUrl(QString::fromUtf8(path)).path().toUtf8();
         }
-        if (r.method != "POST") return reply(405, "Method Not Allowed", {});
+        Reply reply = serve(r, path, lost);
+        reply.request = QString::fromUtf8(path.mid(1));
+        return reply;
+    }
+
+    Reply serve(const Request &r, const QByteArray &path, bool *lost)
+    {
+        if (r.method != "POST") return bare(405, "Method Not Allowed");
         const QUrlQuery q(QString::fromUtf8(r.body).replace(QLatin1Char('+'), QLatin1Char(' ')));
         auto field = [&](const char *k) {
             return q.queryItemValue(QString::fromLatin1(k), QUrl::FullyDecoded);
         };
         if (path == "/login") return login(field("user"), field("password"));
+        endIdleSessions();
         const QString session = field("session");
         if (!sessions_.contains(session)) {
             log(QStringLiteral("%1: no session").arg(QString::fromUtf8(path)));
-            return reply(401, "Unauthorized", {});
+            return bare(401, "Unauthorized");
         }
+        sessions_[session] = clock_.elapsed();
         if (path == "/balance") return answer({{"code", "0"}, {"balance", QString::number(balance)}});
         if (path == "/logout") {
             sessions_.remove(session);
             return answer({{"code", "0"}});
         }
         if (path == "/check") return check(field("text"));
-        if (path == "/send") return send(field("numbers"), field("time"), field("text"));
-        return reply(404, "Not Found", {});
+        if (path == "/send") {
+            const QString id = field("id");
+            Reply reply;
+            if (!id.isEmpty() && answered_.contains(id)) {
+                ++repeats_;
+                log(QStringLiteral("send %1 asked again: first answer repeated").arg(id));
+                reply = answered_.value(id);
+            } else {
+                reply = send(field("numbers"), field("time"), field("text"));
+                if (!id.isEmpty()) answered_.insert(id, reply);
+            }
+            if (lose_ > 0) {
+                --lose_;
+                *lost = true;
+            }
+            return reply;
+        }
+        return bare(404, "Not Found");
     }
 
-    QByteArray login(const QString &user, const QString &password)
+    Reply login(const QString &user, const QString &password)
     {
         ++logins_;
         long code = 0;
@@ -238,11 +443,11 @@ private:
         log(QStringLiteral("login user=%1 code=%2").arg(user).arg(code));
         if (code) return answer({{"code", QString::number(code)}});
         const QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        sessions_.insert(session);
+        sessions_.insert(session, clock_.elapsed());
         return answer({{"code", "0"}, {"session", session}});
     }
 
-    QByteArray check(const QString &text)
+    Reply check(const QString &text)
     {
         ++checks_;
         if (refuseText_ && textAfter_ == 0)
@@ -253,11 +458,12 @@ private:
         return answer({{"code", "0"}});
     }
 
-    QByteArray send(const QString &list, const QString &time, const QString &text)
+    Reply send(const QString &list, const QString &time, const QString &text)
     {
         ++sends_;
+        // One number a line, lines ended by CR LF.
         QStringList numbers;
-        for (const QString &n : list.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+        for (const QString &n : list.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             if (!n.trimmed().isEmpty()) numbers << n.trimmed();
         auto refuse = [&](long code) {
             log(QStringLiteral("send of %1 numbers refused: %2").arg(numbers.size()).arg(code));
@@ -287,20 +493,32 @@ private:
         balance -= accepted.size();
         messages_ += accepted.size();
         log(QStringLiteral("send of %1 numbers: %2 accepted, %3 failed").arg(numbers.size()).arg(accepted.size()).arg(failed.size()));
-        return answer({{"code", "0"}, {"accepted", accepted.join(QLatin1Char(','))}, {"failed", failed.join(QLatin1Char(','))}});
+        QStringList told = accepted;
+        if (hostile_ == QLatin1String("foreign")) told << QStringLiteral("13999999999");
+        if (hostile_ == QLatin1String("many")) {
+            told.clear();
+            for (int i = 0; i < kManyTimes; ++i) told << accepted;
+        }
+        return answer({{"code", "0"}, {"accepted", told.join(QLatin1Char(','))}, {"failed", failed.join(QLatin1Char(','))}});
     }
 
-    QTcpServer server_;
-    QSet<QString> sessions_;
+    Server server_;
+    QElapsedTimer clock_;
+    QHash<QString, qint64> sessions_;   // session -> when it was last used (ms of clock_)
+    QHash<QString, Reply> answered_;     // request identifier of a send -> its first answer
     long refuseLogin_ = 0, refuseText_ = 0, failCode_ = 0;
     long failAfter_ = -1;
     long textAfter_ = 0;
     QString refuseReason_;
     QSet<QString> failNumbers_;
     int slowMs_ = 0;
+    QString slowRequest_;
     bool drop_ = false;
+    int lose_ = 0, loseMs_ = 0;
+    QString hostile_, hostileRequest_;
+    long padBytes_ = 0;
     QString proxyUser_, proxyPassword_;
-    long logins_ = 0, proxied_ = 0, checks_ = 0, sends_ = 0, messages_ = 0;
+    long logins_ = 0, proxied_ = 0, checks_ = 0, sends_ = 0, repeats_ = 0, messages_ = 0;
 };
 
 } // namespace
@@ -310,6 +528,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     Gateway gw;
     quint16 port = 0;
+    QString cert, key;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args[i];
@@ -319,10 +538,22 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--account") && i + 2 < args.size()) {
             gw.accountUser = args[++i];
             gw.accountPassword = args[++i];
-        } else {
-            log(QStringLiteral("usage: smsgw [--port N] [--record FILE] [--balance N] [--account USER PASSWORD]"));
+        } else if (a == QLatin1String("--idle") && i + 1 < args.size()) gw.idleMs = qint64(args[++i].toDouble() * 1000);
+        else if (a == QLatin1String("--cert") && i + 1 < args.size()) cert = args[++i];
+        else if (a == QLatin1String("--key") && i + 1 < args.size()) key = args[++i];
+        else {
+            log(QStringLiteral("usage: smsgw [--port N] [--record FILE] [--balance N] [--account USER PASSWORD] "
+                               "[--idle SECONDS] [--cert FILE --key FILE]"));
             return 2;
         }
+    }
+    if (cert.isEmpty() != key.isEmpty()) {
+        log(QStringLiteral("smsgw: --cert and --key go together"));
+        return 2;
+    }
+    if (!cert.isEmpty() && !gw.useTls(cert, key)) {
+        log(QStringLiteral("smsgw: cannot serve TLS with %1 and %2").arg(cert, key));
+        return 1;
     }
     if (!gw.listen(port)) {
         log(QStringLiteral("smsgw: cannot listen on 127.0.0.1:%1").arg(port));
