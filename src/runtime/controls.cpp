@@ -50,6 +50,7 @@ void EditableText::fireModified(Control *c)
 
 SingleLineEdit::SingleLineEdit()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
     QObject::connect(this, &QLineEdit::returnPressed, this, [this] { fireModified(this); });
@@ -123,6 +124,7 @@ void EditMask::setMask(const QString &mask)
 
 MultiLineEdit::MultiLineEdit()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -189,6 +191,7 @@ void StaticText::mouseDoubleClickEvent(QMouseEvent *e)
 
 CommandButton::CommandButton()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     QObject::connect(this, &QPushButton::clicked, this, [this] { fire("clicked", onClicked); });
@@ -437,6 +440,7 @@ void DropDownListBox::type(const QString &text)
 
 ListBox::ListBox()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {

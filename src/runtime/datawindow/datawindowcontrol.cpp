@@ -1,5 +1,6 @@
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/application.h"
+#include "runtime/controlstyle.h"
 #include "runtime/window.h"
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/layout.h"
@@ -17,6 +18,7 @@ namespace rt {
 
 DataWindowControl::DataWindowControl(QWidget *parent) : ControlOf<QAbstractScrollArea>(parent)
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
