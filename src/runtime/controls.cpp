@@ -59,6 +59,9 @@ SingleLineEdit::SingleLineEdit()
 void SingleLineEdit::setText(const QString &text)
 {
     QLineEdit::setText(text);
+    // A text longer than the field shows its beginning, where the operator starts reading (the
+    // widget would put the cursor after the text and show its end).
+    setCursorPosition(0);
     scriptEdited();
 }
 

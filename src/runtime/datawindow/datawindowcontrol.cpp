@@ -394,7 +394,9 @@ void DataWindowControl::openEditor(long row, int column)
         edit->setFrame(false);
         const Value v = GetItem(row, column);
         edit->setText(v.isNull() ? QString() : getDisplayText(row, columnInfo(column).name));
-        edit->selectAll();
+        // All of it selected, for typing over, with the cursor at the start: a text longer
+        // than the cell shows its beginning.
+        edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
         w = edit;
     }
     w->setGeometry(objectRect(o, row));
