@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace rt {
 
@@ -74,6 +76,14 @@ FileDialogAnswer realDialog(const FileDialogRequest &r)
     // would speak the desktop's language.
     d.setOption(QFileDialog::DontUseNativeDialog);
     d.setProxyModel(new EntryColumns(&d));
+    // Sizes, kinds and dates show whole in the detail view; the names take the rest.
+    if (auto *entries = d.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = entries->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     switch (r.kind) {
     case FileDialogRequest::Save:
         d.setAcceptMode(QFileDialog::AcceptSave);
