@@ -34,14 +34,18 @@ QMap<QString, QStringList> listedEntries(const std::function<void()> &openDialog
         auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
         while (view && view->model()->rowCount(view->rootIndex()) < entries && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The view lays the entries out after they have come.
+        QElapsedTimer laidOut;
+        laidOut.start();
+        while (laidOut.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const QAbstractItemModel *m = view ? view->model() : nullptr;
         for (int row = 0; m && row < m->rowCount(view->rootIndex()); ++row) {
             QStringList columns;
             for (int column = 1; column < 4; ++column) {
                 const QString text = m->index(row, column, view->rootIndex()).data().toString();
-                // A text that the column cuts is listed as cut (the view leaves a few pixels on
+                // A text that the column cuts is listed as cut (the view keeps three pixels on
                 // each side of a text).
-                const bool whole = view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(text) + 8;
+                const bool whole = view->columnWidth(column) >= view->fontMetrics().horizontalAdvance(text) + 6;
                 columns << (whole ? text : QStringLiteral("cut: ") + text);
             }
             listed[m->index(row, 0, view->rootIndex()).data().toString()] = columns;
