@@ -46,8 +46,8 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
     create({
         RT_CONTROL(p_12).at(2075, 920, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_11).at(2075, 796, 82, 72).picture(writer).naturalSize(),
-        RT_CONTROL(p_10).at(1065, 264, 82, 72).picture(writer).naturalSize(),
-        RT_CONTROL(p_9).at(1065, 132, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_10).at(1150, 264, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_9).at(1150, 132, 82, 72).picture(writer).naturalSize(),
         // The scheme list takes the room up to the tools picture at the panel's edge, so that a
         // scheme's text shows whole; the staff list and its tools picture below end at the same edge.
         RT_CONTROL(p_8).at(2066, 1656, 96, 80).picture(setup),
@@ -108,8 +108,10 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
         field(RT_CONTROL(sle_9), 1609, 248, 457, 100),
         field(RT_CONTROL(sle_8), 1609, 116, 457, 100),
         field(RT_CONTROL(sle_6), 361, 512, 709, 100),
-        lookup(RT_CONTROL(sle_2), 366, 248, 695, 100),
-        lookup(RT_CONTROL(sle_1), 361, 116, 695, 100),
+        // The name and card-number lookups show a name of ten characters whole; their pens
+        // stand after them.
+        lookup(RT_CONTROL(sle_2), 366, 248, 780, 100),
+        lookup(RT_CONTROL(sle_1), 361, 116, 780, 100),
         caption(RT_CONTROL(st_9), 114, 1648, 306, 100, "本次积分"),
         caption(RT_CONTROL(st_8), 1262, 520, 329, 108, "积分次数"),
         caption(RT_CONTROL(st_7), 1262, 388, 329, 108, "上次日期"),

@@ -123,7 +123,11 @@ main::main() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(phl_2).at(3977, 2400, 457, 160).picture("image\\help_font.gif").naturalSize().pointer(rt::Pointer::Hand),
         RT_CONTROL(phl_1).at(3749, 2400, 219, 160).picture("image\\help.gif").naturalSize().pointer(rt::Pointer::Hand),
         RT_CONTROL(p_7).at(3703, 2176, 823, 160).picture("image\\button_exit.gif").pointer(rt::Pointer::Hand),
-        RT_CONTROL(p_6).at(3703, 1986, 823, 160).picture("image\\button_set.gif").pointer(rt::Pointer::Hand),
+        // The settings picture takes the focus from its click and is lit while it keeps it, so
+        // that it shows its normal image again once another picture takes the focus: only the
+        // picture with the focus is lit.
+        RT_CONTROL(p_6).at(3703, 1986, 823, 160).picture("image\\button_set.gif").pointer(rt::Pointer::Hand)
+            .clickFocus().focusPicture("image\\button_set1.gif"),
         RT_CONTROL(p_5).at(3611, 1224, 1006, 248).picture("image\\ckgl.gif").clickFocus().focusPicture("image\\ckgl_1.gif"),
         RT_CONTROL(p_4).at(3611, 408, 1006, 248).picture("image\\tjjf.gif").clickFocus().focusPicture("image\\tjjf_1.gif"),
         RT_CONTROL(p_3).at(3611, 952, 1006, 248).picture("image\\jfkff.gif").clickFocus().focusPicture("image\\jfkff_1.gif"),

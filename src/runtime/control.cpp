@@ -144,6 +144,9 @@ void Control::fire(const char *event, const std::function<void()> &script)
 
 void Control::gotFocus()
 {
+    // The focus frame goes with the focus (runtime/controlstyle.h): a list's or a grid's own
+    // frame is not redrawn by the widget when the focus comes or goes.
+    widget()->update();
     fire("getfocus", onGetFocus);
 }
 
@@ -156,6 +159,7 @@ void Control::leave()
 
 void Control::lostFocus(Qt::FocusReason reason)
 {
+    widget()->update();
     Window *w = parentWindow();
     if (w && !w->isOpen()) return;
     // A box or window that a running script opens takes the focus without the operator

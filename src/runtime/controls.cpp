@@ -50,6 +50,7 @@ void EditableText::fireModified(Control *c)
 
 SingleLineEdit::SingleLineEdit()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
     QObject::connect(this, &QLineEdit::returnPressed, this, [this] { fireModified(this); });
@@ -58,6 +59,9 @@ SingleLineEdit::SingleLineEdit()
 void SingleLineEdit::setText(const QString &text)
 {
     QLineEdit::setText(text);
+    // A text longer than the field shows its beginning, where the operator starts reading (the
+    // widget would put the cursor after the text and show its end).
+    setCursorPosition(0);
     scriptEdited();
 }
 
@@ -123,6 +127,7 @@ void EditMask::setMask(const QString &mask)
 
 MultiLineEdit::MultiLineEdit()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -189,6 +194,7 @@ void StaticText::mouseDoubleClickEvent(QMouseEvent *e)
 
 CommandButton::CommandButton()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     QObject::connect(this, &QPushButton::clicked, this, [this] { fire("clicked", onClicked); });
@@ -470,6 +476,7 @@ void DropDownListBox::type(const QString &text)
 
 ListBox::ListBox()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     setSelectionMode(QAbstractItemView::SingleSelection);
     QObject::connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *it) {

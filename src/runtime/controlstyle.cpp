@@ -1,5 +1,7 @@
 #include "runtime/controlstyle.h"
 
+#include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionComboBox>
@@ -15,6 +17,23 @@ constexpr int kTitleIndent = 8;    // the group box caption from the frame's lef
 constexpr int kTitlePadding = 2;   // blank on each side of the caption, over the frame line
 constexpr int kListFrame = 2;      // a drop-down list's border
 constexpr int kListArrow = 15;     // its arrow button, inside the border
+constexpr int kFocusLine = 2;      // the focus frame's width
+// Dark against every face and background of the windows: the light button face, the white and
+// light-grey fields and the window blue.
+const QColor kFocusColour(0, 0, 0);
+
+// The focus frame: a line of kFocusLine pixels just inside `r`.
+void drawFocusFrame(QPainter *p, const QRect &r)
+{
+    if (r.isEmpty()) return;
+    const int line = std::min({kFocusLine, r.width(), r.height()});
+    p->fillRect(QRect(r.left(), r.top(), r.width(), line), kFocusColour);
+    p->fillRect(QRect(r.left(), r.bottom() - line + 1, r.width(), line), kFocusColour);
+    p->fillRect(QRect(r.left(), r.top(), line, r.height()), kFocusColour);
+    p->fillRect(QRect(r.right() - line + 1, r.top(), line, r.height()), kFocusColour);
+}
+
+bool focused(const QStyleOption *o) { return o && (o->state & QStyle::State_HasFocus); }
 
 // A drop-down list's arrow button at the right end and its field over the rest, inside the
 // border: the lists of the definitions are narrow (a month, a day, a scheme) and the field
@@ -39,6 +58,28 @@ QRect list_rect(QStyle::SubControl sc, const QStyleOptionComboBox &o)
 
 class ControlStyle : public QProxyStyle {
 public:
+    // The desktop style marks the focus with a faint tint, and only after a key moved it; the
+    // frame here shows it however it came.
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *o, QPainter *p, const QWidget *w) const override
+    {
+        if (pe == PE_FrameFocusRect) {
+            drawFocusFrame(p, o->rect);
+            return;
+        }
+        QProxyStyle::drawPrimitive(pe, o, p, w);
+        // An edit's panel; the typing line of a drop-down list is framed with its list.
+        if (pe == PE_PanelLineEdit && focused(o) && !(w && qobject_cast<const QComboBox *>(w->parentWidget())))
+            drawFocusFrame(p, o->rect);
+    }
+
+    // Command buttons: the frame round the button. Multi-line edits, list boxes and grids: the
+    // frame round the control, whatever its border.
+    void drawControl(ControlElement ce, const QStyleOption *o, QPainter *p, const QWidget *w) const override
+    {
+        QProxyStyle::drawControl(ce, o, p, w);
+        if ((ce == CE_PushButton || ce == CE_ShapedFrame) && focused(o)) drawFocusFrame(p, o->rect);
+    }
+
     int pixelMetric(PixelMetric m, const QStyleOption *o, const QWidget *w) const override
     {
         switch (m) {
@@ -50,9 +91,23 @@ public:
         case PM_CheckBoxLabelSpacing:
         case PM_RadioButtonLabelSpacing:
             return kMarkSpacing;
+        case PM_DefaultFrameWidth:
+            // A list's, a multi-line edit's or a grid's contents stand inside the whole focus
+            // frame, not over its inner line.
+            if (qobject_cast<const QAbstractScrollArea *>(w))
+                return std::max(kFocusLine, QProxyStyle::pixelMetric(m, o, w));
+            return QProxyStyle::pixelMetric(m, o, w);
         default:
             return QProxyStyle::pixelMetric(m, o, w);
         }
+    }
+
+    // The focus frame of a button goes round its edge; that of a check box or radio button round
+    // the whole control, mark and caption.
+    QRect subElementRect(SubElement se, const QStyleOption *o, const QWidget *w) const override
+    {
+        if (se == SE_PushButtonFocusRect || se == SE_CheckBoxFocusRect || se == SE_RadioButtonFocusRect) return o->rect;
+        return QProxyStyle::subElementRect(se, o, w);
     }
 
     QRect subControlRect(ComplexControl cc, const QStyleOptionComplex *o, SubControl sc,
@@ -87,6 +142,8 @@ public:
         const auto *gb = qstyleoption_cast<const QStyleOptionGroupBox *>(o);
         if (cc != CC_GroupBox || !gb || (gb->subControls & SC_GroupBoxCheckBox)) {
             QProxyStyle::drawComplexControl(cc, o, p, w);
+            // Drop-down lists and date pickers: the frame round the closed box.
+            if ((cc == CC_ComboBox || cc == CC_SpinBox) && focused(o)) drawFocusFrame(p, o->rect);
             return;
         }
         const QRect label = subControlRect(cc, o, SC_GroupBoxLabel, w);

@@ -6,7 +6,11 @@
 // - group boxes: the caption stands at the top left and the frame's top line runs through the
 //   caption's middle, so that controls placed just below the caption stay inside the frame;
 // - drop-down lists: a narrow arrow button, so that the closed box shows as much of the
-//   chosen item as the width the definition gives it allows.
+//   chosen item as the width the definition gives it allows;
+// - the keyboard focus: the control that has it carries a dark frame two pixels wide (a button
+//   or an edit round its edge, a check box or radio button round its caption), drawn whether the
+//   focus came by the keyboard, a click or a script, so the operator sees at a glance which
+//   control Enter and the arrow keys will act on, as a picture button shows it by its image.
 class QStyle;
 
 namespace rt {

@@ -3,8 +3,15 @@
 #include "runtime/application.h"
 #include "runtime/profile.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTranslator>
+#include <QTreeView>
 
 namespace rt {
 
@@ -19,23 +26,79 @@ QString qtFilter(const QString &filter)
     return out.join(QLatin1String(";;"));
 }
 
+// The kinds of entries the dialogs' lists name, which Qt's own Chinese texts leave in English.
+class EntryKindTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        static const char *const kTexts[][2] = {
+            {"Folder", "文件夹"}, {"Drive", "驱动器"}, {"Shortcut", "快捷方式"}, {"Unknown", "未知"},
+        };
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        for (const auto &t : kTexts)
+            if (qstrcmp(source, t[0]) == 0) return QString::fromUtf8(t[1]);
+        return {};
+    }
+};
+
+// The dialogs' list of entries with the sizes and dates in the program's language: the file
+// system model writes them in the language of the desktop the program runs on.
+class EntryColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
+        const QModelIndex entry = mapToSource(index);
+        if (index.column() == kSize && !files->isDir(entry)) return QLocale().formattedDataSize(files->size(entry));
+        if (index.column() == kDate) return QLocale().toString(files->lastModified(entry), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    // The file system model's columns: name, size, kind, date modified.
+    static constexpr int kSize = 1, kDate = 3;
+};
+
 FileDialogAnswer realDialog(const FileDialogRequest &r)
 {
-    FileDialogAnswer a;
-    const QString start = nativePath(r.path);
+    static const bool kindTexts = [] {
+        QCoreApplication::installTranslator(new EntryKindTexts(QCoreApplication::instance()));
+        return true;
+    }();
+    (void)kindTexts;
     // The dialog stands above the window the operator works in, which gets its place back after.
-    QWidget *owner = Application::instance().operatorWindow();
+    QFileDialog d(Application::instance().operatorWindow(), r.title, nativePath(r.path), qtFilter(r.filter));
+    // The dialog of the toolkit itself, whose texts are the program's: a desktop's own dialog
+    // would speak the desktop's language.
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setProxyModel(new EntryColumns(&d));
+    // Sizes, kinds and dates show whole in the detail view; the names take the rest.
+    if (auto *entries = d.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = entries->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     switch (r.kind) {
     case FileDialogRequest::Save:
-        a.path = QFileDialog::getSaveFileName(owner, r.title, start, qtFilter(r.filter));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
         break;
     case FileDialogRequest::OpenFile:
-        a.path = QFileDialog::getOpenFileName(owner, r.title, start, qtFilter(r.filter));
+        d.setFileMode(QFileDialog::ExistingFile);
         break;
     case FileDialogRequest::Folder:
-        a.path = QFileDialog::getExistingDirectory(owner, r.title, start);
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
         break;
     }
+    FileDialogAnswer a;
+    if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) a.path = d.selectedFiles().constFirst();
     a.accepted = !a.path.isEmpty();
     return a;
 }

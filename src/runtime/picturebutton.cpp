@@ -1,6 +1,7 @@
 #include "runtime/picturebutton.h"
 
 #include "runtime/application.h"
+#include "runtime/controlstyle.h"
 #include "runtime/picture.h"
 #include "runtime/window.h"
 
@@ -13,6 +14,7 @@ namespace rt {
 
 PictureButton::PictureButton()
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     QObject::connect(this, &QAbstractButton::clicked, this, [this] { fire("clicked", onClicked); });
 }

@@ -44,8 +44,8 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
     create({
         RT_CONTROL(p_12).at(2107, 908, 82, 72).picture(writer).naturalSize(),
         RT_CONTROL(p_11).at(2107, 652, 82, 72).picture(writer).naturalSize(),
-        RT_CONTROL(p_10).at(1061, 268, 82, 72).picture(writer).naturalSize(),
-        RT_CONTROL(p_9).at(1061, 140, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_10).at(1141, 268, 82, 72).picture(writer).naturalSize(),
+        RT_CONTROL(p_9).at(1141, 140, 82, 72).picture(writer).naturalSize(),
         field(RT_CONTROL(sle_17), 1691, 1264, 407, 100).font(arial10),
         caption(RT_CONTROL(st_24), 1733, 1376, 352, 92, "(卡有效期)").font(arial10).textColor(kWhite),
         caption(RT_CONTROL(st_srlx), 1083, 1036, 480, 60, "（农历生日）").font(arial10).textColor(kWhite).hidden(),
@@ -96,8 +96,10 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
         field(RT_CONTROL(sle_9), 1641, 256, 457, 100),
         field(RT_CONTROL(sle_8), 1641, 128, 457, 100),
         field(RT_CONTROL(sle_6), 357, 512, 709, 100),
-        lookup(RT_CONTROL(sle_2), 357, 256, 695, 100),
-        lookup(RT_CONTROL(sle_1), 357, 128, 695, 100),
+        // The name and card-number lookups show a name of ten characters whole; their pens
+        // stand after them.
+        lookup(RT_CONTROL(sle_2), 357, 256, 780, 100),
+        lookup(RT_CONTROL(sle_1), 357, 128, 780, 100),
         caption(RT_CONTROL(st_9), 96, 1608, 389, 100, "使用积分额"),
         caption(RT_CONTROL(st_8), 1294, 520, 329, 108, "积分次数"),
         caption(RT_CONTROL(st_7), 1294, 392, 329, 108, "上次日期"),

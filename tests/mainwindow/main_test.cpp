@@ -370,6 +370,39 @@ TEST_F(MainTest, ArrowKeysMoveAlongTheColumnAndWrap)
     EXPECT_TRUE(w.p_5.isFocused());
 }
 
+// Exactly one picture is lit, the one with the focus: the settings picture, lit by its click,
+// shows its normal image again once a business picture takes the focus after the settings hub.
+TEST_F(MainTest, OnlyThePictureWithTheFocusIsLit)
+{
+    main &w = open_main();
+    w.activate_for_test();
+    const struct { rt::Picture *picture; const char *normal; } pictures[] = {
+        {&w.p_4, "image\\tjjf.gif"}, {&w.p_2, "image\\syjf.gif"}, {&w.p_3, "image\\jfkff.gif"},
+        {&w.p_5, "image\\ckgl.gif"}, {&w.p_8, "image\\xxcx.gif"}, {&w.p_6, "image\\button_set.gif"},
+    };
+    const auto lit = [&] {
+        QStringList names;
+        for (const auto &p : pictures)
+            if (p.picture->PictureName() != QString::fromUtf8(p.normal)) names << p.picture->name();
+        return names;
+    };
+    // A click of the mouse, which first gives the focus to a picture that takes it.
+    const auto mouse_click = [](rt::Picture &p) { p.clickAsUser([&p] { p.click(); }); };
+    w.p_4.focus();
+    EXPECT_EQ(lit(), QStringList{"p_4"});
+    mouse_click(w.p_6);
+    EXPECT_TRUE(opened("w_setup"));
+    w.activate_for_test();
+    EXPECT_EQ(lit(), QStringList{"p_6"});
+    EXPECT_TRUE(w.p_6.isFocused());
+    mouse_click(w.p_8);
+    EXPECT_TRUE(opened("w_query"));
+    w.activate_for_test();
+    EXPECT_EQ(lit(), QStringList{"p_8"});
+    w.p_8.pressKey(rt::KeyDownArrow);
+    EXPECT_EQ(lit(), QStringList{"p_4"});
+}
+
 TEST_F(MainTest, ExitFollowsTheSevenDayRule)
 {
     const struct { const char *stored; bool closes; } cases[] = {

@@ -258,6 +258,32 @@ TEST_F(Controls, PictureButtonCanLeaveEnterToItsOwnScript)
     EXPECT_EQ(w->log, QStringList{"p_1.enter"});
 }
 
+// A text longer than its field, display-only or not, shows its beginning, where the operator
+// starts reading: the field looks, up to the end of the first characters, as it looks holding
+// those characters alone.
+TEST_F(Controls, ATextLongerThanItsFieldShowsItsBeginning)
+{
+    const QString unit = QStringLiteral("深圳市华强北电子世界有限公司"), beginning = unit.left(3);
+    QWidget *field = w->sle_3.widget();
+    ASSERT_GT(field->fontMetrics().horizontalAdvance(unit), field->width()) << "the text fits the field";
+    const int shown = field->width() / 2;
+    ASSERT_LT(field->fontMetrics().horizontalAdvance(beginning), shown);
+    w->sle_1.focus();
+    for (bool displayOnly : {true, false}) {
+        SCOPED_TRACE(displayOnly ? "display only" : "editable");
+        w->sle_3.setDisplayOnly(displayOnly);
+        w->sle_3.setText(beginning);
+        const QImage alone = field->grab().toImage();
+        w->sle_3.setText(unit);
+        const QImage whole = field->grab().toImage();
+        int differing = 0;
+        for (int y = 0; y < alone.height(); ++y)
+            for (int x = 0; x < field->fontMetrics().horizontalAdvance(beginning); ++x)
+                if (alone.pixel(x, y) != whole.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(Controls, ControlsTakeTheirPlaceInLayoutUnits)
 {
     EXPECT_EQ(w->sle_1.widget()->geometry(), QRect(88, 25, 88, 20));

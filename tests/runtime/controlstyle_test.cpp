@@ -1,5 +1,8 @@
-// Group boxes drawn where the window definitions expect their frame.
+// Group boxes drawn where the window definitions expect their frame; the focus shown by a
+// frame on every kind of control that takes it.
 #include "runtime/controls.h"
+#include "runtime/datepicker.h"
+#include "runtime/window.h"
 #include "support/harness.h"
 
 #include <QApplication>
@@ -8,6 +11,95 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// One control of each kind that takes the focus, on the window blue, as the windows lay them
+// out; `sle_away` holds the focus while a control is seen without it.
+class w_focuskinds : public rt::Window {
+public:
+    w_focuskinds()
+    {
+        setBackColor(rt::colorFromLong(14981961));
+        const long white = 16777215, red = 255, blue = 14981961, light3d = 134217750;
+        rt::Font link{QStringLiteral("新宋体"), 10, 400};
+        link.underline = true;
+        create({
+            RT_CONTROL(cb_1).at(40, 20, 640, 104).text("积分卡测试").tab(10),
+            RT_CONTROL(pb_1).at(40, 150, 640, 104).text("积分卡挂失换卡").font(link).textColor(red).tab(20),
+            RT_CONTROL(cbx_1).at(40, 280, 560, 84).text("打印交易结果").textColor(white).backColor(blue).tab(30),
+            RT_CONTROL(rb_1).at(40, 380, 560, 84).text("查询全部卡").textColor(white).backColor(blue).tab(40),
+            RT_CONTROL(sle_1).at(40, 480, 640, 100).tab(50),
+            RT_CONTROL(sle_2).at(40, 600, 640, 100).backColor(light3d).displayOnly().tab(60),
+            RT_CONTROL(ddlb_1).at(40, 720, 640, 300).items({QStringLiteral("张三"), QStringLiteral("李四")}).tab(70),
+            RT_CONTROL(mle_1).at(800, 20, 640, 300).tab(80),
+            RT_CONTROL(lb_1).at(800, 340, 640, 300).items({QStringLiteral("张三"), QStringLiteral("李四")}).tab(90),
+            RT_CONTROL(dp_1).at(800, 660, 500, 100).tab(100),
+            RT_CONTROL(sle_away).at(800, 800, 400, 100).tab(110),
+        });
+        sle_1.setText(QStringLiteral("000001"));
+        sle_2.setText(QStringLiteral("张三"));
+        mle_1.setText(QStringLiteral("其他信息"));
+    }
+    rt::CommandButton cb_1;
+    rt::PictureButton pb_1;
+    rt::CheckBox cbx_1;
+    rt::RadioButton rb_1;
+    rt::SingleLineEdit sle_1, sle_2, sle_away;
+    rt::DropDownListBox ddlb_1;
+    rt::MultiLineEdit mle_1;
+    rt::ListBox lb_1;
+    rt::DatePicker dp_1;
+};
+RT_REGISTER_WINDOW(w_focuskinds);
+
+// Whether two colours differ as plainly as a picture button's two images do, not as a tint.
+bool plainlyDifferent(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) >= 96;
+}
+
+// How much of a frame two pixels wide the focus adds to a control: the pixels that changed
+// plainly between the control without and with the focus are boxed, and the share of that box's
+// two-pixel border among them is returned (1 is a closed frame; a tint or a one-pixel line gives
+// far less). A box smaller than half the control counts as no frame.
+double focusFrame(const QImage &without, const QImage &with)
+{
+    QRect box;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (plainlyDifferent(without.pixel(x, y), with.pixel(x, y))) box |= QRect(x, y, 1, 1);
+    if (box.width() < with.width() / 2 || box.height() < with.height() / 2) return 0;
+    int border = 0, changed = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const bool inBorder = x - box.left() < 2 || box.right() - x < 2 || y - box.top() < 2 || box.bottom() - y < 2;
+            if (!inBorder) continue;
+            ++border;
+            if (plainlyDifferent(without.pixel(x, y), with.pixel(x, y))) ++changed;
+        }
+    return double(changed) / border;
+}
+
+// Every control that takes the focus shows it by a frame the eye finds at once, whichever way
+// the focus came; the desktop style's own marks are a faint tint, or none.
+TEST(ControlStyle, TheControlWithTheFocusShowsAPlainFrame)
+{
+    support::Harness harness;
+    auto &w = harness.open<w_focuskinds>();
+    w.activate_for_test();
+    for (const char *name : {"cb_1", "pb_1", "cbx_1", "rb_1", "sle_1", "sle_2", "ddlb_1", "mle_1", "lb_1", "dp_1"}) {
+        SCOPED_TRACE(name);
+        rt::Control *c = w.control(QString::fromUtf8(name));
+        ASSERT_NE(c, nullptr);
+        w.sle_away.focus();
+        QCoreApplication::processEvents();
+        const QImage without = c->widget()->grab().toImage();
+        c->focus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(c->isFocused());
+        const QImage with = c->widget()->grab().toImage();
+        EXPECT_GE(focusFrame(without, with), 0.9);
+    }
+}
 
 // The frame's top line runs through the middle of the caption, where the window definitions
 // expect it: the first drawn pixel of the left edge is at half the caption's height.

@@ -1,5 +1,6 @@
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/application.h"
+#include "runtime/controlstyle.h"
 #include "runtime/window.h"
 #include "runtime/datawindow/dwexpression.h"
 #include "runtime/layout.h"
@@ -17,6 +18,7 @@ namespace rt {
 
 DataWindowControl::DataWindowControl(QWidget *parent) : ControlOf<QAbstractScrollArea>(parent)
 {
+    setStyle(controlStyle());
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
@@ -392,7 +394,9 @@ void DataWindowControl::openEditor(long row, int column)
         edit->setFrame(false);
         const Value v = GetItem(row, column);
         edit->setText(v.isNull() ? QString() : getDisplayText(row, columnInfo(column).name));
-        edit->selectAll();
+        // All of it selected, for typing over, with the cursor at the start: a text longer
+        // than the cell shows its beginning.
+        edit->setSelection(int(edit->text().size()), -int(edit->text().size()));
         w = edit;
     }
     w->setGeometry(objectRect(o, row));

@@ -85,4 +85,29 @@ card_loss_and_transfer() {
   kill "$app"
 }
 
-scenarios+=(card_loss_and_transfer)
+# The hub's buttons walked with the arrow keys, as table 2 of the hub leads: down the left
+# column, right to 积分卡销户, down to 积分卡积分清零 and left to 解除冻/挂. The button with the
+# focus stands out plainly in a picture of the hub, the others look as they do without it.
+card_hub_focus() {
+  local work="$scratch/cardmgmt_focus"
+  "$top/scripts/make-workdir" "$work"
+  store "$work" "update xtcs set hkbz = 1, cardlen = 6;"
+  start_points "$work"
+  local main hub
+  main=$(login_to_main)
+  # The login's last Return is released on main (see card_loss_and_transfer).
+  xdotool windowactivate --sync "$main" key Return
+  click_in "$main" "${card_management_picture[@]}"
+  hub=$(window_named "磁卡管理") || fail "the card-management picture opened no hub"
+  [ -n "$hub" ] || fail "the card-management picture opened no hub"
+  xdotool windowactivate --sync "$hub"
+  # cb_2, cb_3, cb_4, cb_5, cb_6, pb_3, pb_2, cb_9 (x y width height in the hub's pixels).
+  focus_walk "$hub" cardmgmt_focus "Down Down Down Down Right Down Left" \
+    "24 25 140 26" "24 73 140 26" "24 120 140 26" "24 168 140 26" "24 215 140 26" \
+    "210 215 140 26" "210 265 140 26" "24 265 140 26"
+  xdotool windowactivate --sync "$hub" key Escape
+  window_gone "磁卡管理" || fail "Escape left the hub open"
+  kill "$app"
+}
+
+scenarios+=(card_loss_and_transfer card_hub_focus)

@@ -41,6 +41,7 @@ settings_shop_name() {
   main=$(login_to_main)
   sleep 0.5
   shot "settings_main_before"
+  import -window "$main" "$shots/settings_main_window_before.png"
   hub=$(open_settings_hub "$main")
   shot "settings_hub"
   # The buttons in tab order: 划卡器设置, 操作员管理, 修改密码, 修改系统参数.
@@ -64,6 +65,12 @@ settings_shop_name() {
   window_gone ":::设置:::" || fail "the exit picture left the hub open"
   sleep 1
   shot "settings_main_after"
+  # Once the journal grid has the focus, the settings picture is no longer lit.
+  click_in "$main" 400 300
+  sleep 0.3
+  import -window "$main" "$shots/settings_main_window_after.png"
+  [ "$(pixels_differing "$shots/settings_main_window_before.png" "$shots/settings_main_window_after.png" 810 497 180 40)" -le 4 ] \
+    || fail "the settings picture stays lit after the grid took the focus"
   kill "$app"
 }
 
@@ -123,4 +130,22 @@ settings_backup_restore() {
   kill "$app"
 }
 
-scenarios+=(settings_shop_name settings_backup_restore)
+# The settings hub's buttons walked with Tab: the button with the focus stands out plainly in a
+# picture of the hub, the others look as they do without it.
+settings_hub_focus() {
+  local work="$scratch/settings_focus"
+  "$top/scripts/make-workdir" "$work"
+  set_ini "$work" SETUP FLAG U
+  start_points "$work"
+  local main hub
+  main=$(login_to_main)
+  hub=$(open_settings_hub "$main")
+  sleep 0.3
+  # cb_2, cb_3, cb_1, cb_4, cb_6, cb_7, cb_8 (x y width height in the hub's pixels).
+  focus_walk "$hub" settings_focus "Tab Tab Tab Tab Tab Tab" \
+    "40 25 105 25" "40 63 105 25" "40 100 105 25" "178 25 105 25" "178 63 105 25" \
+    "40 138 105 25" "178 138 105 25"
+  kill "$app"
+}
+
+scenarios+=(settings_shop_name settings_backup_restore settings_hub_focus)

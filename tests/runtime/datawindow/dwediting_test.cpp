@@ -113,6 +113,22 @@ TEST_F(OpenCellTest, SortAndFilterTakeTheTypedTextIntoItsOwnRow)
     EXPECT_EQ(stored(), QStringLiteral("1=赵六 2=王五 3=钱七"));
 }
 
+// A cell opened on a text longer than it shows the text's beginning, where the operator starts
+// reading, the whole text selected so that typing replaces it.
+TEST_F(OpenCellTest, AnOpenedCellShowsTheBeginningOfALongText)
+{
+    const QString unit = QStringLiteral("深圳市华强北电子世界有限公司");
+    dw.SetItem(1, QStringLiteral("name"), Value(unit));
+    typeInto(1, QString());
+    QLineEdit *edit = nullptr;
+    for (QLineEdit *e : dw.findChildren<QLineEdit *>())
+        if (e->isVisible()) edit = e;
+    ASSERT_NE(edit, nullptr);
+    ASSERT_GT(edit->fontMetrics().horizontalAdvance(unit), edit->width()) << "the text fits the cell";
+    EXPECT_EQ(edit->selectedText(), unit);
+    EXPECT_EQ(edit->cursorPosition(), 0);
+}
+
 // A row number one past the last appends, also on an empty grid.
 TEST_F(OpenCellTest, InsertOnePastTheLastRowAppends)
 {
