@@ -65,9 +65,8 @@ struct JournalStatement {
 // The statement that writes one journal row for each member row of sell_user that
 // `members_where` chooses (a condition on sell_user whose :names are bound from `params`):
 // `user_id`, `user_name` and `user_dw` are the member's id, name and dw, `fse` is the member's
-// balance `ye`, and every other column is taken from `row` as write_journal_row writes it
-// (NULL where `row` leaves it unset). Bulk
-// work that journals a whole selection of members at once (clearing their balances) writes its
-// rows through it, in one statement.
+// balance `ye`, and every other column is taken from `row` as write_journal_row writes it (NULL
+// where `row` leaves it unset). Bulk work that journals a whole selection of members at once
+// (clearing their balances) writes its rows through it, in one statement.
 JournalStatement journal_rows_of_balances(const JournalRow &row, const QString &members_where,
                                           const rt::Params &params);
