@@ -197,8 +197,9 @@ private:
 };
 
 // Drawings on the window's surface, a rectangle and a line: nothing uses them, so they take no
-// focus, no click and no key. The window draws them over its group boxes and under every other
-// control (Window::create). The line is drawn in the text colour (the window text's unless the
+// focus, no click and no key. They stand in the table's order, except that one lying under a
+// group box it overlaps is drawn just above that box, as on the surface the box leaves showing
+// (Window::create). The line is drawn in the text colour (the window text's unless the
 // definition gives one), a rectangle's inside in the back colour (transparent unless given).
 class Rectangle : public ScriptControlOf<QWidget> {
 public:
