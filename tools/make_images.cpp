@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -675,6 +676,127 @@ QImage find_icon(int size)
     return img;
 }
 
+// The yearly job's waiting window: its whole background at the size it shows (1737 x 368
+// layout units), the bar and the waiting text drawn over it on the right.
+QImage loading_background()
+{
+    const int w = 380, h = 92;
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor(214, 232, 252));
+    sky.setColorAt(1, QColor(150, 195, 240));
+    p.fillRect(img.rect(), sky);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 1.2));
+    for (int i = 0; i < 4; ++i)
+        p.drawArc(QRectF(-60 + i * 22, 40 - i * 6, 560, 160), 15 * 16, 150 * 16);
+    // The frame of the window's working area.
+    p.setPen(QPen(QColor(28, 86, 170), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+    draw_card(p, QRectF(12, 28, 48, 30), 4);
+    // A cake on the card's corner: the job prepares the birthday reminders.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 204, 153));
+    p.drawRoundedRect(QRectF(44, 56, 20, 11), 2, 2);
+    p.setBrush(QColor(255, 102, 153));
+    p.drawRect(QRectF(44, 56, 20, 3));
+    p.setBrush(QColor(255, 204, 0));
+    p.drawEllipse(QPointF(54, 52), 1.6, 2.4);
+    p.end();
+    return img;
+}
+
+// The operator hub's picture (585 x 512 layout units): two operators and a key.
+QImage operators_picture()
+{
+    const int w = 128, h = 128;
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient back(0, 0, 0, h);
+    back.setColorAt(0, QColor(235, 244, 255));
+    back.setColorAt(1, QColor(190, 215, 245));
+    p.fillRect(img.rect(), back);
+    const auto person = [&](QPointF at, qreal scale, const QColor &coat) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(coat);
+        p.drawChord(QRectF(at.x() - 26 * scale, at.y() + 8 * scale, 52 * scale, 56 * scale), 0, 180 * 16);
+        p.setBrush(QColor(250, 215, 180));
+        p.drawEllipse(at, 13 * scale, 14 * scale);
+        p.setBrush(QColor(60, 45, 35));
+        p.drawChord(QRectF(at.x() - 13 * scale, at.y() - 14 * scale, 26 * scale, 20 * scale), 0, 180 * 16);
+    };
+    person(QPointF(44, 48), 0.9, QColor(90, 110, 170));
+    person(QPointF(76, 58), 1.1, QColor(36, 98, 190));
+    // The key of the permissions.
+    p.translate(98, 100);
+    p.rotate(-35);
+    p.setPen(QPen(QColor(150, 100, 0), 1.5));
+    p.setBrush(QColor(250, 200, 40));
+    p.drawEllipse(QPointF(0, 0), 8, 8);
+    p.drawRect(QRectF(7, -2.5, 22, 5));
+    p.drawRect(QRectF(22, 2.5, 3, 5));
+    p.drawRect(QRectF(26, 2.5, 3, 4));
+    p.setBrush(QColor(215, 230, 250));
+    p.drawEllipse(QPointF(-2, 0), 3, 3);
+    p.end();
+    return img;
+}
+
+// The settings windows' icon: a gear.
+QImage setup_icon(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(size / 2.0, size / 2.0);
+    const qreal r = size / 2.0;
+    p.setPen(QPen(QColor(60, 70, 90), 1));
+    p.setBrush(QColor(170, 180, 200));
+    QPainterPath gear;
+    for (int i = 0; i < 8; ++i) {
+        QTransform t;
+        t.rotate(i * 45);
+        gear.addPolygon(t.map(QPolygonF({QPointF(-r * 0.16, -r * 0.98), QPointF(r * 0.16, -r * 0.98),
+                                         QPointF(r * 0.2, -r * 0.6), QPointF(-r * 0.2, -r * 0.6)})));
+    }
+    gear.addEllipse(QPointF(0, 0), r * 0.7, r * 0.7);
+    p.drawPath(gear.simplified());
+    p.setBrush(QColor(49, 117, 206));
+    p.drawEllipse(QPointF(0, 0), r * 0.3, r * 0.3);
+    p.end();
+    return img;
+}
+
+// The SMS window's icon: a mobile telephone with a message bubble.
+QImage sms_icon(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = size / 32.0;
+    p.setPen(QPen(QColor(30, 30, 40), u));
+    p.setBrush(QColor(70, 80, 100));
+    p.drawRoundedRect(QRectF(4 * u, 6 * u, 13 * u, 24 * u), 2.5 * u, 2.5 * u);
+    p.setBrush(QColor(170, 220, 250));
+    p.drawRect(QRectF(6 * u, 9 * u, 9 * u, 11 * u));
+    p.setPen(QPen(QColor(20, 110, 60), u));
+    p.setBrush(QColor(80, 200, 110));
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(13 * u, 1.5 * u, 17 * u, 12 * u), 3 * u, 3 * u);
+    QPolygonF tail;
+    tail << QPointF(16 * u, 12 * u) << QPointF(14 * u, 17 * u) << QPointF(21 * u, 12 * u);
+    bubble.addPolygon(tail);
+    p.drawPath(bubble.simplified());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF((17 + 4.5 * i) * u, 7.5 * u), 1.3 * u, 1.3 * u);
+    p.end();
+    return img;
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -722,5 +844,9 @@ int main(int argc, char **argv)
     ok = save_gif(export_picture(false), out + "/toExcel1.gif") && ok;
     ok = save_gif(export_picture(true), out + "/toExcel1_1.gif") && ok;
     ok = save(find_icon(32), out + "/find.ico", "ico") && ok;
+    ok = save(loading_background(), out + "/loadingbg.jpg", "jpg", 92) && ok;
+    ok = save_gif(operators_picture(), out + "/set_user.gif") && ok;
+    ok = save(setup_icon(32), out + "/setup.ico", "ico") && ok;
+    ok = save(sms_icon(32), out + "/sms.ico", "ico") && ok;
     return ok ? 0 : 1;
 }

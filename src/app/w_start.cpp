@@ -12,7 +12,8 @@ w_start::w_start() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(st_1).at(338, 212, 1106, 76).text(QStringLiteral("正在生成年度生日提醒表，请稍后几分钟......"))
             .font({QStringLiteral("Tahoma"), 9, 400}).backColor(536870912),
         RT_CONTROL(hpb_1).at(325, 120, 1115, 64),
-        RT_CONTROL(p_1).picture(QStringLiteral("image\\loadingbg.jpg")).naturalSize(),
+        // The window's background: the picture covers the working area at its own size.
+        RT_CONTROL(p_1).at(0, 0, 1737, 368).picture(QStringLiteral("image\\loadingbg.jpg")).naturalSize(),
     });
     hpb_1.setMaxPosition(100);
     hpb_1.setPosition(50);

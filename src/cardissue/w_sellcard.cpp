@@ -85,6 +85,8 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(p_1).at(1450, 1420, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
         RT_CONTROL(gb_1).at(30, 20, 2080, 1370).text(QStringLiteral(" 输入信息栏 ")).font(arial9).textColor(white)
             .backColor(back),
+        // Behind the first two rows.
+        RT_CONTROL(r_1).at(50, y(0) - 30, 2040, 2 * 130 + 20).lineWidth(4),
     });
     for (const char *sex : {"女", "男"}) ddlb_3.AddItem(QString::fromUtf8(sex));
     for (int m = 1; m <= 12; ++m) ddlb_4.AddItem(QString::number(m));

@@ -23,6 +23,7 @@ public:
     rt::Picture p_3, p_4, p_5;
     rt::PictureButton p_2, p_1;
     rt::GroupBox gb_1;
+    rt::Rectangle r_1;
 
     // The journal row of the card being issued (code 6) as a step of `issue`; false when it
     // could not be written.

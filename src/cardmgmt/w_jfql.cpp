@@ -58,6 +58,8 @@ w_jfql::w_jfql() : rt::Window(rt::WindowKind::Response)
         field(RT_CONTROL(sle_1), 230, 250, "起始日期", 50),
         RT_CONTROL(gb_1).at(60, 20, 2040, 920).text(QStringLiteral(" 批量积分清理 ")).font(song9).textColor(yellow)
             .backColor(kBack),
+        // Below the card-number range, ahead of the last mode.
+        RT_CONTROL(ln_1).at(130, 680, 800, 0),
     });
     bind(rb_1.onClicked, &w_jfql::rb_1_clicked);
     bind(rb_2.onClicked, &w_jfql::rb_2_clicked);

@@ -19,6 +19,7 @@ public:
     rt::RadioButton rb_2, rb_1;
     rt::SingleLineEdit sle_1;
     rt::GroupBox gb_1;
+    rt::Line ln_1;
 
 protected:
     void open() override;

@@ -82,6 +82,8 @@ w_manage::w_manage() : rt::Window(rt::WindowKind::Response)
         button(RT_CONTROL(cb_2), 100, "积分卡测试", 20),
         RT_CONTROL(gb_1).at(37, 8, 2480, 1420).text(QStringLiteral("积分卡管理 ")).font(song10).textColor(white)
             .backColor(kBack),
+        // From the top left of the count block around its five rows.
+        RT_CONTROL(r_1).at(930, 140, 1180, 640),
     });
     // Enter acts through the key scripts only (on "卡有效期提醒" it freezes instead of listing
     // expiring cards); the two buttons without a key script do nothing on Enter.

@@ -24,6 +24,7 @@ public:
     rt::StaticText st_5, st_4, st_3, st_2, st_1;
     rt::CommandButton cb_6, cb_5, cb_4, cb_3, cb_2;
     rt::GroupBox gb_1;
+    rt::Rectangle r_1;
 
 protected:
     void open() override;

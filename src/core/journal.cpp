@@ -39,9 +39,15 @@ void read_xtcs()
                             {&xt_name, &g_xtrq, &g_srtx, &g_hkbz, &g_cardlen});
 }
 
+namespace {
+
+// A column the row names is bound as its text; one it leaves unset stays NULL.
+rt::Value column(const std::optional<QString> &value) { return value ? rt::Value(*value) : rt::Value(); }
+
+} // namespace
+
 void write_journal_row(const JournalRow &row)
 {
-    const auto orNull = [](const QString &s) { return s.isEmpty() ? rt::Value() : rt::Value(s); };
     rt::sqlca().execute(
         QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , user_bm , fse , ye , bz , "
                        "jfsp , dgy , jfdhsp , beiyong1 ) values ( :rq , :id , :code , :name , :dw , :bm , :fse , "
@@ -51,31 +57,30 @@ void write_journal_row(const JournalRow &row)
          {QStringLiteral("code"), int(row.tsncode)},
          {QStringLiteral("name"), row.user_name},
          {QStringLiteral("dw"), row.user_dw},
-         {QStringLiteral("bm"), orNull(row.user_bm)},
+         {QStringLiteral("bm"), column(row.user_bm)},
          {QStringLiteral("fse"), row.fse},
          {QStringLiteral("ye"), row.ye},
          {QStringLiteral("bz"), row.bz},
-         {QStringLiteral("jfsp"), row.jfsp},
-         {QStringLiteral("dgy"), row.dgy},
-         {QStringLiteral("jfdhsp"), orNull(row.jfdhsp)},
-         {QStringLiteral("oper"), row.beiyong1}});
+         {QStringLiteral("jfsp"), column(row.jfsp)},
+         {QStringLiteral("dgy"), column(row.dgy)},
+         {QStringLiteral("jfdhsp"), column(row.jfdhsp)},
+         {QStringLiteral("oper"), column(row.beiyong1)}});
 }
 
 JournalStatement journal_rows_of_balances(const JournalRow &row, const QString &members_where,
                                           const rt::Params &params)
 {
-    const auto orNull = [](const QString &s) { return s.isEmpty() ? rt::Value() : rt::Value(s); };
     JournalStatement st;
     st.params = params;
     st.params.insert(st.params.end(), {{QStringLiteral("j_rq"), row.rq},
                                        {QStringLiteral("j_code"), int(row.tsncode)},
-                                       {QStringLiteral("j_bm"), orNull(row.user_bm)},
+                                       {QStringLiteral("j_bm"), column(row.user_bm)},
                                        {QStringLiteral("j_ye"), row.ye},
                                        {QStringLiteral("j_bz"), row.bz},
-                                       {QStringLiteral("j_jfsp"), row.jfsp},
-                                       {QStringLiteral("j_dgy"), row.dgy},
-                                       {QStringLiteral("j_jfdhsp"), orNull(row.jfdhsp)},
-                                       {QStringLiteral("j_oper"), row.beiyong1}});
+                                       {QStringLiteral("j_jfsp"), column(row.jfsp)},
+                                       {QStringLiteral("j_dgy"), column(row.dgy)},
+                                       {QStringLiteral("j_jfdhsp"), column(row.jfdhsp)},
+                                       {QStringLiteral("j_oper"), column(row.beiyong1)}});
     // A member without a name still gets its row: the journal's name column takes no NULL.
     st.sql = QStringLiteral("insert into lsz ( rq , user_id , tsncode , user_name , user_dw , user_bm , fse , ye , bz , "
                             "jfsp , dgy , jfdhsp , beiyong1 ) select :j_rq , id , :j_code , coalesce ( name , '' ) , "

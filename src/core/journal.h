@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Journal transaction codes (lsz.tsncode).
 enum class Tsncode {
@@ -43,22 +44,23 @@ void read_xtcs();
 // The no-date value: "not set" in date columns.
 inline constexpr const char *no_date_text = "1899-12-31";
 
-// One journal row as the windows write it. Columns left empty are written as empty texts, as
-// the windows always have; `user_bm`, `jfdhsp` and the spare columns stay NULL unless set.
+// One journal row as the windows write it. The columns a kind of row does not name stay NULL:
+// a goods, staff or operator column is written only when it is set, and then as it is set,
+// the empty text included (a posting whose staff list shows nothing still names its staff).
 struct JournalRow {
-    QString rq;                    // "yyyy-mm-dd hh:mm:ss"
-    QString user_id;               // the card number
+    QString rq;                          // "yyyy-mm-dd hh:mm:ss"
+    QString user_id;                     // the card number
     Tsncode tsncode = Tsncode::AddPoints;
     QString user_name;
     QString user_dw;
-    rt::Decimal fse;               // the change of the balance
-    rt::Decimal ye;                // the balance after it
-    int bz = 0;                    // 0 成功, 1 失败
-    QString jfsp;
-    QString dgy;                   // the staff member
-    QString beiyong1;              // the operator's name
-    QString user_bm;               // NULL when empty
-    QString jfdhsp;                // NULL when empty
+    rt::Decimal fse;                     // the change of the balance
+    rt::Decimal ye;                      // the balance after it
+    int bz = 0;                          // 0 成功, 1 失败
+    std::optional<QString> jfsp;         // the goods
+    std::optional<QString> dgy;          // the staff member
+    std::optional<QString> beiyong1;     // the operator's name
+    std::optional<QString> user_bm;
+    std::optional<QString> jfdhsp;
 };
 
 // Inserts `row` into lsz on sqlca; the outcome stays in sqlca (sqlcode 0 or -1).
@@ -73,8 +75,8 @@ struct JournalStatement {
 // The statement that writes one journal row for each member row of sell_user that
 // `members_where` chooses (a condition on sell_user whose :names are bound from `params`):
 // `user_id`, `user_name` and `user_dw` are the member's id, name and dw, `fse` is the member's
-// balance `ye`, and every other column is taken from `row` as write_journal_row writes it. Bulk
-// work that journals a whole selection of members at once (clearing their balances) writes its
-// rows through it, in one statement.
+// balance `ye`, and every other column is taken from `row` as write_journal_row writes it (NULL
+// where `row` leaves it unset). Bulk work that journals a whole selection of members at once
+// (clearing their balances) writes its rows through it, in one statement.
 JournalStatement journal_rows_of_balances(const JournalRow &row, const QString &members_where,
                                           const rt::Params &params);

@@ -448,5 +448,9 @@ int main::rsize_control()
     const double ratio = std::min(screen.width() / 1024.0, screen.height() / 768.0);
     if (ratio == 1.0) return 0;
     scaleBy(ratio);
+    // The grids keep their fonts; their objects are drawn at the same ratio instead.
+    const QString zoom = QString::number(int(ratio * 100));
+    for (rt::Control *c : controls())
+        if (auto *grid = dynamic_cast<rt::DataWindowControl *>(c)) grid->Modify(QStringLiteral("DataWindow.Zoom=") + zoom);
     return 0;
 }

@@ -20,7 +20,7 @@ class Window;
 enum class ControlKind {
     SingleLineEdit, MultiLineEdit, EditMask, StaticText, CommandButton, PictureButton, Picture,
     CheckBox, RadioButton, GroupBox, DropDownListBox, ListBox, DataWindow, MonthCalendar, DatePicker, ProgressBar,
-    Other,
+    Rectangle, Line, Other,
 };
 
 // The border a window definition gives a control.

@@ -9,6 +9,9 @@
 
 #include <QButtonGroup>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace rt {
 
@@ -247,6 +250,77 @@ GroupBox::GroupBox()
 {
     setStyle(controlStyle());
     setFocusPolicy(Qt::NoFocus);
+}
+
+// ---- Rectangle and Line
+
+namespace {
+
+void decoration(QWidget *w)
+{
+    w->setFocusPolicy(Qt::NoFocus);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+} // namespace
+
+Rectangle::Rectangle() { decoration(this); }
+
+void Rectangle::setLineWidth(int pixels)
+{
+    lineWidth_ = std::max(1, pixels);
+    update();
+}
+
+void Rectangle::paintEvent(QPaintEvent *)
+{
+    // The line lies inside the control's area, so the control is as large as what it draws.
+    QPainter p(this);
+    const int inset = lineWidth_ / 2;
+    p.setPen(QPen(palette().color(QPalette::WindowText), lineWidth_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(inset + (lineWidth_ % 2 ? 0.5 : 0.0), inset + (lineWidth_ % 2 ? 0.5 : 0.0),
+                      width() - lineWidth_, height() - lineWidth_));
+}
+
+Line::Line() { decoration(this); }
+
+void Line::setLineWidth(int pixels)
+{
+    const QPoint begin = BeginPoint(), end = EndPoint();
+    lineWidth_ = std::max(1, pixels);
+    setEnds(begin, end);
+}
+
+void Line::setEnds(const QPoint &begin, const QPoint &end)
+{
+    beginsRight_ = begin.x() > end.x();
+    beginsBottom_ = begin.y() > end.y();
+    const int m = margin();
+    const QRect covered(QPoint(std::min(begin.x(), end.x()), std::min(begin.y(), end.y())),
+                        QPoint(std::max(begin.x(), end.x()), std::max(begin.y(), end.y())));
+    setGeometry(covered.adjusted(-m, -m, m, m));
+    update();
+}
+
+QPoint Line::BeginPoint() const
+{
+    const QRect r = geometry().adjusted(margin(), margin(), -margin(), -margin());
+    return QPoint(beginsRight_ ? r.right() : r.left(), beginsBottom_ ? r.bottom() : r.top());
+}
+
+QPoint Line::EndPoint() const
+{
+    const QRect r = geometry().adjusted(margin(), margin(), -margin(), -margin());
+    return QPoint(beginsRight_ ? r.left() : r.right(), beginsBottom_ ? r.top() : r.bottom());
+}
+
+void Line::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::WindowText), lineWidth_, Qt::SolidLine, Qt::FlatCap));
+    const QPoint at = pos();
+    p.drawLine(BeginPoint() - at, EndPoint() - at);
 }
 
 // ---- Picture

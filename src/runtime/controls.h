@@ -196,6 +196,47 @@ private:
     QString focusName_, unfocusedName_;
 };
 
+// Drawings on the window's surface, a rectangle and a line: nothing uses them, so they take no
+// focus, no click and no key. They stand in the table's order, except that one lying under a
+// group box it overlaps is drawn just above that box, as on the surface the box leaves showing
+// (Window::create). The line is drawn in the text colour (the window text's unless the
+// definition gives one), a rectangle's inside in the back colour (transparent unless given).
+class Rectangle : public ScriptControlOf<QWidget> {
+public:
+    Rectangle();
+    ControlKind kind() const override { return ControlKind::Rectangle; }
+    // The width of the line around it, in pixels (at least 1).
+    void setLineWidth(int pixels);
+    int LineWidth() const { return lineWidth_; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    int lineWidth_ = 1;
+};
+
+class Line : public ScriptControlOf<QWidget> {
+public:
+    Line();
+    ControlKind kind() const override { return ControlKind::Line; }
+    void setLineWidth(int pixels);
+    int LineWidth() const { return lineWidth_; }
+    // The two ends, in the window's pixels; the control covers the line and its width.
+    void setEnds(const QPoint &begin, const QPoint &end);
+    QPoint BeginPoint() const;
+    QPoint EndPoint() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    int margin() const { return lineWidth_ / 2 + 1; }
+    int lineWidth_ = 1;
+    // The line runs from the left (top) end of its control unless these say otherwise.
+    bool beginsRight_ = false, beginsBottom_ = false;
+};
+
 // Items of the two list kinds. Lists are sorted unless the definition says otherwise, in the
 // reader's order of texts (runtime/textorder.h: Chinese by pinyin); an item's number is its
 // place in the list, from 1.

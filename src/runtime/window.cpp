@@ -150,6 +150,8 @@ void Window::scaleBy(double ratio)
         case ControlKind::MonthCalendar:
         case ControlKind::DatePicker:
         case ControlKind::ProgressBar:
+        case ControlKind::Rectangle:
+        case ControlKind::Line:
         case ControlKind::Other: continue;
         default: break;
         }
@@ -168,6 +170,7 @@ void Window::create(const std::vector<ControlDef> &defs)
     // The first control of the list lies on top.
     for (auto it = defs.rbegin(); it != defs.rend(); ++it)
         if (it->control) it->control->widget()->raise();
+    liftDrawingsOverGroupBoxes();
     for (const ControlDef &d : defs)
         if (d.control && d.has_.onTop) d.control->widget()->raise();
     // Tab order: controls with a number, in its order; the others only take a click.
@@ -179,6 +182,30 @@ void Window::create(const std::vector<ControlDef> &defs)
     std::stable_sort(tab.begin(), tab.end(), [](Control *a, Control *b) { return a->tabOrder() < b->tabOrder(); });
     for (size_t i = 1; i < tab.size(); ++i) QWidget::setTabOrder(tab[i - 1]->widget(), tab[i]->widget());
     groupRadioButtons();
+}
+
+void Window::liftDrawingsOverGroupBoxes()
+{
+    // A rectangle or a line is drawn on the window's surface, which a group box leaves
+    // showing: one that lies under a group box it overlaps goes just above the highest such box.
+    for (Control *c : controls_) {
+        if (c->kind() != ControlKind::Rectangle && c->kind() != ControlKind::Line) continue;
+        QWidget *drawing = c->widget();
+        QWidget *parent = drawing->parentWidget();
+        if (!parent) continue;
+        QList<QWidget *> stack;   // bottom to top
+        for (QObject *o : parent->children())
+            if (auto *w = qobject_cast<QWidget *>(o)) stack.append(w);
+        int over = -1;
+        for (Control *g : controls_)
+            if (g->kind() == ControlKind::GroupBox && g->widget()->parentWidget() == parent
+                && g->widget()->geometry().intersects(drawing->geometry()))
+                over = std::max(over, int(stack.indexOf(g->widget())));
+        const int at = int(stack.indexOf(drawing));
+        if (over < 0 || at > over) continue;
+        if (over + 1 < stack.size()) drawing->stackUnder(stack[over + 1]);
+        else drawing->raise();
+    }
 }
 
 namespace {
@@ -283,6 +310,15 @@ void Window::place(const ControlDef &d)
         grid->setHorizontalScrollBarPolicy(policy(d.hBar_));
         grid->setVerticalScrollBarPolicy(policy(d.vBar_));
     }
+    if (d.lineWidth_ > 0) {
+        if (auto *r = dynamic_cast<Rectangle *>(c)) r->setLineWidth(std::max(1, unitsToPixelsX(d.lineWidth_)));
+        else if (auto *l = dynamic_cast<Line *>(c)) l->setLineWidth(std::max(1, unitsToPixelsX(d.lineWidth_)));
+        else refuseSetting(d.name, "lineWidth");
+    }
+    // A line runs from (x, y) to (x + width, y + height).
+    if (auto *l = dynamic_cast<Line *>(c))
+        l->setEnds(QPoint(unitsToPixelsX(d.x), unitsToPixelsY(d.y)),
+                   QPoint(unitsToPixelsX(d.x + d.width), unitsToPixelsY(d.y + d.height)));
     if (d.has_.pointer) c->SetPointer(d.pointer_);
     if (d.has_.clickFocus) c->setClickFocusOnly();
     c->setMoveOn(d.moveOn_);

@@ -166,6 +166,9 @@ public:
     }
     // Drawn above every other control of the window, the lines before it included.
     ControlDef &&onTop() && { has_.onTop = true; return std::move(*this); }
+    // Rectangles and lines: the width of the line, in layout units across (a pixel at the
+    // least). A line runs from (x, y) to (x + width, y + height) of its `at`.
+    ControlDef &&lineWidth(int units) && { lineWidth_ = units; return std::move(*this); }
 
 private:
     friend class Window;
@@ -178,6 +181,7 @@ private:
     QString picture_, focusPicture_, mask_;
     int tabOrder_ = 0;
     int limit_ = -1;
+    int lineWidth_ = 0;
     bool visible_ = true, enabled_ = true;
     Border border_ = Border::Lowered;
     TextCase case_ = TextCase::Any;
@@ -285,6 +289,7 @@ private:
     void moveOnAfterKey(Control *from);
     void focusFirst();
     void groupRadioButtons();
+    void liftDrawingsOverGroupBoxes();
 
     WindowKind kind_;
     QString name_;

@@ -102,9 +102,20 @@ int FtpClient::fail(int code)
     return code;
 }
 
-int FtpClient::connect(const QString &host, const QString &user, const QString &password)
+namespace {
+
+bool breaks_a_line(const QString &value) { return value.contains(u'\r') || value.contains(u'\n'); }
+
+} // namespace
+
+int FtpClient::connect(const QString &host, const QString &user, const QString &password, const QString &folder)
 {
     disconnect();
+    if (breaks_a_line(user) || breaks_a_line(password) || breaks_a_line(folder)) {
+        fail(1009);
+        if (onConnected) onConnected(false);
+        return last_;
+    }
     d->host = host;
     d->user = user;
     d->password = password;

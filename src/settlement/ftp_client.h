@@ -27,7 +27,11 @@ public:
     static constexpr long kStalledSeconds = 60;
 
     // `host` is a host name or address, with ":port" when the server does not listen on 21.
-    int connect(const QString &host, const QString &user, const QString &password);
+    // `folder` is the remote folder the uploads of this connection go to. The log-in values
+    // and the folder go to the server inside its commands, so a user name, password or folder
+    // holding a carriage return or a line feed (a hand-edited daru.ini) would send commands of
+    // its own: it is refused as a refused log-in (1009) before anything is sent.
+    int connect(const QString &host, const QString &user, const QString &password, const QString &folder = QString());
     // Uploads the local file `local` under `remote`: a path from the server's root when it
     // begins with "/", else from the folder the log-in starts in. An existing file of that name
     // is replaced.

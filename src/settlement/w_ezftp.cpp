@@ -52,7 +52,7 @@ void w_ezftp::cb_2_clicked()
     if (!rt::backup_database(g_dbname, localfile).ok) {
         st_1.setText(QStringLiteral("拷贝文件失败!"));
     } else {
-        ole_1.connect(host, user, password);
+        ole_1.connect(host, user, password, destdir);
         if (ret == 0) {
             st_1.setText(QStringLiteral("网络服务器连接错误！"));
         } else {

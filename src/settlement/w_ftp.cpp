@@ -61,7 +61,7 @@ void w_ftp::cb_1_clicked()
     sle_1.setText(QStringLiteral("正在连接....."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cb_1.SetEnabled(false);
-    ole_1.connect(hostname, username, password);
+    ole_1.connect(hostname, username, password, destdir);
     const auto finish = [&] {
         cb_1.SetEnabled(true);
         QApplication::restoreOverrideCursor();

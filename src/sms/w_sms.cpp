@@ -179,7 +179,7 @@ w_sms::w_sms() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(cb_1).at(416, 324, 261, 84).text("登  录").tab(30),
         RT_CONTROL(gb_1).at(32, 788, 841, 600).text("").tab(70),
         RT_CONTROL(gb_2).at(32, 28, 841, 500).text("登录").tab(40),
-        RT_CONTROL(r_1).at(18, 1404, 3218, 76).text("").border(rt::Border::Box).textColor(kWindowText),
+        RT_CONTROL(r_1).at(18, 1404, 3218, 76).lineWidth(4).textColor(kWindowText),
         RT_CONTROL(tab_1).at(919, 32, 2327, 1356).tab(50),
         RT_CONTROL(gb_3).at(23, 552, 841, 228).text("短信服务器").tab(80),
         RT_CONTROL(hpb_send).at(1934, 1420, 1271, 40).hidden(),

@@ -41,7 +41,7 @@ public:
     rt::SingleLineEdit sle_user;
     rt::CommandButton cb_1;
     rt::GroupBox gb_1, gb_2;
-    rt::StaticText r_1;
+    rt::Rectangle r_1;
     rt::Tab tab_1;
     rt::GroupBox gb_3;
     // How far a send has come (shown while one runs).

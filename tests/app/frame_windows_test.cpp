@@ -11,6 +11,7 @@
 #include "support/session.h"
 
 #include <QDir>
+#include <QImage>
 
 namespace {
 
@@ -56,6 +57,18 @@ TEST_F(FrameWindows, TheYearlyJobRunsAtItsFirstTickThenOpensMain)
     EXPECT_EQ(committed("select substr(changshengri, 1, 10) from sell_user"), "2026-05-12");
     w.fireTimer();   // the timer stopped at the first tick: the job never runs twice
     EXPECT_EQ(committed("select nl from sell_user"), "31");
+}
+
+// The picture is the window's background: it shows at its own size from the window's top
+// left, under the bar and the waiting text.
+TEST_F(FrameWindows, TheYearlyJobsWindowShowsItsBackgroundPicture)
+{
+    w_start &w = open_window<w_start>("w_start");
+    const QImage picture(harness.path("image/loadingbg.jpg"));
+    ASSERT_FALSE(picture.isNull());
+    const QImage shown = w.grab().toImage();
+    for (const QPoint at : {QPoint(2, 2), QPoint(30, 45), QPoint(picture.width() - 3, picture.height() - 3)})
+        EXPECT_EQ(shown.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
 }
 
 TEST_F(FrameWindows, AYearlyJobThatFailsEndsTheRunWithTheOldYear)

@@ -423,11 +423,12 @@ TEST_F(MainTest, ExitFollowsTheSevenDayRule)
 }
 
 // The proportional resizing keeps the design on a screen whose smaller ratio is 1 and scales
-// every control by the smaller ratio otherwise.
+// every control by the smaller ratio otherwise, the journal grid's zoom included.
 TEST_F(MainTest, ResizingScalesByTheSmallerScreenRatio)
 {
-    const struct { int width, height; double ratio; } cases[] = {
-        {1024, 768, 1.0}, {1366, 768, 1.0}, {800, 600, 0.78125}, {1280, 1024, 1.25}, {1280, 720, 0.9375},
+    const struct { int width, height; double ratio; const char *zoom; } cases[] = {
+        {1024, 768, 1.0, "!"}, {1366, 768, 1.0, "!"}, {800, 600, 0.78125, "78"}, {1280, 1024, 1.25, "125"},
+        {1280, 720, 0.9375, "93"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
@@ -444,6 +445,9 @@ TEST_F(MainTest, ResizingScalesByTheSmallerScreenRatio)
         EXPECT_EQ(w.dw_1.widget()->geometry().width(), int(gridBefore.width() * c.ratio));
         EXPECT_EQ(w.dw_1.widget()->geometry().height(), int(gridBefore.height() * c.ratio));
         EXPECT_EQ(w.size(), QSize(int(windowBefore.width() * c.ratio), int(windowBefore.height() * c.ratio)));
+        // The grid's object is drawn at the ratio, in whole percent; on a screen of ratio 1
+        // it keeps no zoom of its own.
+        EXPECT_EQ(w.dw_1.Describe("DataWindow.Zoom"), c.zoom);
         harness.set_screen(1024, 768);
         rt::Close(&w);
     }

@@ -108,6 +108,62 @@ TEST_F(ControlTable, EachLineSetsWhatItNames)
 
 // The height a drop-down list is given includes its dropped-down list: the closed box is one
 // line high, so it covers none of the controls below it.
+// Rectangles and lines are drawn on the window's surface: over the group box they lie in
+// (listed after it, so below it in the table's order), in the line colour and width of their
+// line, a rectangle's inside showing the window unless it has a colour of its own. They take
+// neither the focus nor a click.
+TEST_F(ControlTable, RectanglesAndLinesAreDrawnOverTheirGroupBox)
+{
+    struct w_drawings : rt::Window {
+        w_drawings()
+        {
+            setBackColor(rt::rgb(73, 155, 228));
+            create({
+                RT_CONTROL(st_1).at(400, 400, 400, 80).text("卡号").backColor(rt::rgb(255, 255, 255)),
+                RT_CONTROL(gb_1).at(20, 20, 2000, 1200).text("信息").backColor(rt::rgb(73, 155, 228)),
+                RT_CONTROL(r_1).at(100, 200, 1000, 400).lineWidth(4),
+                RT_CONTROL(r_2).at(1200, 200, 600, 400).lineWidth(20).textColor(255).backColor(rt::rgb(0, 255, 0)),
+                RT_CONTROL(ln_1).at(1800, 1000, -1600, 0).lineWidth(20).textColor(255),
+                RT_CONTROL(ln_2).at(100, 700, 320, 280),
+            });
+        }
+        rt::StaticText st_1;
+        rt::GroupBox gb_1;
+        rt::Rectangle r_1, r_2;
+        rt::Line ln_1, ln_2;
+    } w;
+    w.show();
+    const QImage shown = w.grab().toImage();
+    const QColor blue = rt::rgb(73, 155, 228), red = rt::rgb(255, 0, 0), black = rt::rgb(0, 0, 0);
+    const QRect r1 = rt::unitsToPixels(100, 200, 1000, 400), r2 = rt::unitsToPixels(1200, 200, 600, 400);
+    EXPECT_EQ(w.r_1.widget()->geometry(), r1);
+    EXPECT_EQ(w.r_1.LineWidth(), 1);
+    EXPECT_EQ(w.r_2.LineWidth(), 4);
+    const struct {
+        const char *what;
+        QPoint at;
+        QColor color;
+    } pixels[] = {
+        {"rectangle's line", r1.topLeft() + QPoint(30, 0), black},
+        {"rectangle's inside", r1.topLeft() + QPoint(30, 1), blue},
+        {"the text above the rectangle", rt::unitsToPixels(400, 400, 400, 80).topRight() + QPoint(-2, 2), rt::rgb(255, 255, 255)},
+        {"wide line, outer edge", r2.topLeft() + QPoint(20, 0), red},
+        {"wide line, inner edge", r2.topLeft() + QPoint(20, 3), red},
+        {"coloured inside", r2.topLeft() + QPoint(20, 4), rt::rgb(0, 255, 0)},
+        {"line", QPoint(rt::unitsToPixelsX(1000), rt::unitsToPixelsY(1000)), red},
+        {"beside the line", QPoint(rt::unitsToPixelsX(1000), rt::unitsToPixelsY(1000) + 6), blue},
+        {"slanting line", (w.ln_2.BeginPoint() + w.ln_2.EndPoint()) / 2, black},
+    };
+    for (const auto &p : pixels) EXPECT_EQ(shown.pixelColor(p.at), p.color) << p.what;
+    EXPECT_EQ(w.ln_1.BeginPoint(), QPoint(rt::unitsToPixelsX(1800), rt::unitsToPixelsY(1000)));
+    EXPECT_EQ(w.ln_1.EndPoint(), QPoint(rt::unitsToPixelsX(200), rt::unitsToPixelsY(1000)));
+    EXPECT_EQ(w.ln_2.EndPoint(), QPoint(rt::unitsToPixelsX(420), rt::unitsToPixelsY(980)));
+    for (rt::Control *c : {static_cast<rt::Control *>(&w.r_1), static_cast<rt::Control *>(&w.ln_1)}) {
+        EXPECT_EQ(c->widget()->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(c->widget()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+}
+
 TEST_F(ControlTable, ADropDownListsClosedBoxIsOneLineHigh)
 {
     auto &w = harness.open<w_settings>();

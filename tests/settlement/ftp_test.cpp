@@ -160,6 +160,70 @@ TEST_F(Upload, EveryFailureIsToldAndChangesNoState)
     }
 }
 
+// A log-in value holding a line break would carry commands of its own to the server (here
+// one that deletes a file): the client refuses a user name, password or folder with a
+// carriage return or a line feed before it connects, as a refused log-in.
+TEST_F(Upload, TheClientRefusesLogInValuesHoldingALineBreakBeforeConnecting)
+{
+    const QByteArray kept("kept");
+    const struct {
+        const char *what, *user, *password, *folder;
+    } values[] = {
+        {"user name", "shop\r\nPASS secret\r\nDELE /bak/keep.bak", "secret", "/bak"},
+        {"password", "shop", "secret\r\nDELE /bak/keep.bak", "/bak"},
+        {"password, line feed", "shop", "secret\nDELE /bak/keep.bak", "/bak"},
+        {"password, carriage return", "shop", "secret\rDELE /bak/keep.bak", "/bak"},
+        {"folder", "shop", "secret", "/bak\r\nDELE /bak/keep.bak"},
+    };
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.what);
+        ASSERT_TRUE(support::writeFile(root + "/bak/keep.bak", kept));
+        FtpClient client;
+        std::vector<int> exceptions;
+        std::vector<bool> connected;
+        client.onException = [&](int code, const QString &) { exceptions.push_back(code); };
+        client.onConnected = [&](bool on) { connected.push_back(on); };
+        EXPECT_EQ(client.connect(server->address(), v.user, v.password, v.folder), 1009);
+        EXPECT_FALSE(client.isConnected());
+        EXPECT_EQ(exceptions, std::vector<int>{1009});
+        EXPECT_EQ(connected, std::vector<bool>{false});
+        client.disconnect();
+        EXPECT_EQ(support::readFile(root + "/bak/keep.bak"), kept);
+    }
+}
+
+// A daru.ini edited by hand can hold a carriage return inside a value: both windows take
+// their folder to the client with the log-in values, and such a value ends the attempt as a
+// refused log-in, with no upload and no change of state.
+TEST_F(Upload, BothWindowsEndAnAttemptWithALineBreakInALogInValueAsARefusedLogIn)
+{
+    ASSERT_TRUE(support::writeFile(harness.path("data/zavezi.mdb"), "data"));
+    const struct {
+        const char *what, *key;
+    } keys[] = {{"user name", "UserName=shop"}, {"password", "PassWord=secret"}, {"folder", "DestDir=/bak"}};
+    const QByteArray ini = support::readFile(ini_file);
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.what);
+        QByteArray edited = ini;
+        ASSERT_TRUE(edited.contains(k.key));
+        edited.replace(k.key, QByteArray(k.key) + "\rx");
+        ASSERT_TRUE(support::writeFile(ini_file, edited));
+        auto &e = harness.open<w_ezftp>();
+        e.cb_2.click();
+        EXPECT_EQ(e.st_1.Text(), "网络服务器连接错误！");
+        EXPECT_EQ(e.ole_1.lastCode(), 1009);
+        rt::Close(&e);
+        auto &f = harness.open<w_ftp>();
+        f.cb_1.click();
+        EXPECT_EQ(f.sle_1.Text(), "连接失败！");
+        EXPECT_EQ(f.ole_1.lastCode(), 1009);
+        rt::Close(&f);
+        EXPECT_EQ(QDir(root + "/bak").entryList(QDir::Files), QStringList());
+        EXPECT_EQ(state(), "f");
+        EXPECT_TRUE(harness.boxes().empty());
+    }
+}
+
 // A copy of the database that cannot be made stops the attempt before any connection.
 TEST_F(Upload, ACopyThatCannotBeMadeIsToldAndChangesNoState)
 {

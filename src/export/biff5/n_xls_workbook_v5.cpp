@@ -28,19 +28,24 @@ n_xls_worksheet_v5 *n_xls_workbook_v5::of_get_worksheet(qint64 i) const
     return static_cast<n_xls_worksheet_v5 *>(invo_worksheets.value(i));
 }
 
-QByteArray n_xls_workbook_v5::of_text_bytes(const QString &as_text, qsizetype max_bytes)
+void n_xls_workbook_v5::of_note_text(const QString &as_text)
 {
-    if (isAscii(as_text))
-        return xls::codePageBytes(as_text, iui_codepage, max_bytes);
-    // The first text beyond ASCII fixes the system's own code page (936), whatever that text
-    // is: it holds every Chinese text and the accented letters of pinyin, so no later text of
-    // this system's is lost; a character it lacks is written as "?", visibly. A workbook of
-    // ASCII texts alone stays in 1252.
+    if (ib_codepage_used || isAscii(as_text))
+        return;
+    bool lacking = false;
+    rt::toCodePage(as_text, 1252, '?', &lacking);
+    if (!lacking)
+        return;
     iui_codepage = quint16(rt::AnsiCodePage);
     ib_codepage_used = true;
-    // Of this code page's bytes, the euro sign's single byte is read by some readers only;
-    // the others refuse the whole workbook for it.
-    if (as_text.contains(QChar(0x20AC))) {
+}
+
+QByteArray n_xls_workbook_v5::of_text_bytes(const QString &as_text, qsizetype max_bytes)
+{
+    of_note_text(as_text);
+    // Of the system code page's bytes, the euro sign's single byte is read by some readers
+    // only; the others refuse the whole workbook for it.
+    if (iui_codepage == rt::AnsiCodePage && as_text.contains(QChar(0x20AC))) {
         QString text = as_text;
         text.replace(QChar(0x20AC), u'?');
         return xls::codePageBytes(text, iui_codepage, max_bytes);
@@ -98,20 +103,24 @@ int n_xls_workbook_v5::of_store_workbook()
         of_add_worksheet();
     if (ii_activesheet == 0)
         of_get_worksheet(1)->ib_selected = true;
+    // The texts not written yet take part in the choice of the code page before anything is
+    // written in it: the sheets' headers and footers, the font names and number formats.
+    for (qint64 i = 1; i <= il_worksheetindex; ++i)
+        of_get_worksheet(i)->of_note_texts();
+    for (qint64 i = 1; i <= il_formatindex; ++i) {
+        if (auto *format = dynamic_cast<n_xls_format_v5 *>(invo_formats.value(i))) {
+            of_note_text(format->is_font);
+            of_note_text(format->is_num_format);
+        }
+    }
     for (qint64 i = 1; i <= il_worksheetindex; ++i) {
         n_xls_worksheet_v5 *sheet = of_get_worksheet(i);
         if (sheet->ib_selected)
             ii_selected += 1;
+        sheet->of_rewrite_texts();
         sheet->of_close();
     }
-    // The sheets have converted their texts; the font names and number formats take part in
-    // the choice too, before CODEPAGE declares it. The fonts are then written in it.
-    for (qint64 i = 1; i <= il_formatindex; ++i) {
-        if (auto *format = dynamic_cast<n_xls_format_v5 *>(invo_formats.value(i))) {
-            of_text_bytes(format->is_font, 255);
-            of_text_bytes(format->is_num_format, 256);
-        }
-    }
+    // The fonts are written in the code page settled.
     for (qint64 i = 1; i <= il_formatindex; ++i)
         if (auto *format = dynamic_cast<n_xls_format_v5 *>(invo_formats.value(i)))
             format->iui_codepage = iui_codepage;

@@ -3,11 +3,13 @@
 // compound file, owns the sheets and formats, and on close has every sheet assemble its
 // records, builds the workbook-globals records and writes the stream "Book".
 //
-// Every text of a BIFF5 file is 8-bit, in the one code page the CODEPAGE record declares. The
-// workbook starts in 1252 and keeps it for files of ASCII texts only; the first text beyond
-// ASCII fixes the code page for the file: 936 when it holds that text, else 1252 when that one
-// does (ASCII, written before, is the same in both). So Chinese texts arrive intact and the
-// declared code page always matches the bytes written. Counts are of bytes.
+// Every text of a BIFF5 file is 8-bit, in the one code page the CODEPAGE record declares: 1252
+// when every text of the workbook fits it (accented Latin letters arrive intact), else the
+// system's own 936, which holds every Chinese text (what 936 lacks is written as "?"). The
+// workbook starts in 1252; the first text that 1252 lacks settles 936 for the file. Cells are
+// written as they come, so a sheet's texts beyond ASCII written before that are written again
+// in 936 when the workbook is stored; the declared code page always matches the bytes written.
+// Counts are of bytes.
 //
 // Sheet positions count from 1 inside the writer (ii_index, ii_activesheet, ii_firstsheet);
 // every record that holds a sheet position counts from 0.
@@ -37,9 +39,12 @@ public:
     // A new, unregistered BIFF5 format, owned by the workbook.
     n_xls_format *of_add_format() override;
 
-    // The bytes of a text in the workbook's code page (see the class comment), at most
-    // `max_bytes` of them, cut between two characters.
+    // The bytes of a text in the workbook's code page as it stands once the text has taken
+    // part in the choice (see the class comment), at most `max_bytes` of them, cut between two
+    // characters.
     QByteArray of_text_bytes(const QString &as_text, qsizetype max_bytes);
+    // The text takes part in the choice of the code page: a text 1252 lacks settles 936.
+    void of_note_text(const QString &as_text);
 
     int of_store_workbook() override;
     int of_calc_sheet_offsets();
@@ -61,5 +66,5 @@ public:
 
     n_xls_worksheet_v5 *of_get_worksheet(qint64 i) const;
 
-    bool ib_codepage_used = false;   // a text beyond ASCII fixed iui_codepage
+    bool ib_codepage_used = false;   // a text 1252 lacks settled iui_codepage
 };

@@ -9,6 +9,18 @@
 
 using xlsws::Record;
 
+namespace {
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
 n_xls_worksheet_v5::n_xls_worksheet_v5() : n_xls_worksheet_common(16384, 2080)
 {
     is_texts.header = QStringLiteral("头注字符必须少于255个字符");
@@ -112,15 +124,48 @@ int n_xls_worksheet_v5::of_store_externsheet(const QString &as_sheetname)
     return 1;
 }
 
+// LABEL: row, column, XF, the count of bytes, then the text in the code page (a Chinese
+// character takes two bytes in 936).
+Record n_xls_worksheet_v5::label(quint16 row, quint16 col, quint32 xf, const QByteArray &bytes)
+{
+    return Record(0x0204, quint16(8 + bytes.size())).v(row).v(col).v(xf).v(quint32(bytes.size())).bytes(bytes);
+}
+
 int n_xls_worksheet_v5::of_write_text(qint64 ai_row, qint64 ai_col, const QByteArray &ab_text,
                                       n_xls_format *anvo_format)
 {
     quint32 xf;
     if (placeCell(ai_row, ai_col, anvo_format, xf) != 1)
         return -2;
-    // The count is of bytes: a Chinese character takes two in code page 936.
-    const QByteArray bytes = of_text_bytes(rt::fromUtf16le(ab_text), il_xls_strmax);
-    appendCell(Record(0x0204, quint16(8 + bytes.size()))
-                   .v(quint32(ai_row)).v(quint32(ai_col)).v(xf).v(quint32(bytes.size())).bytes(bytes));
+    const QString text = rt::fromUtf16le(ab_text);
+    const QByteArray bytes = of_text_bytes(text, il_xls_strmax);
+    const Record record = label(quint16(ai_row), quint16(ai_col), xf, bytes);
+    // Written in 1252 while a later text may still settle 936: kept to be written again then.
+    // ASCII reads the same in both.
+    auto *book = dynamic_cast<n_xls_workbook_v5 *>(invo_workbook);
+    if (book && !book->ib_codepage_used && !isAscii(text))
+        latin_texts_.push_back({invo_data->of_size(), record.size(), quint16(ai_row), quint16(ai_col), xf, text});
+    appendCell(record);
     return 1;
+}
+
+void n_xls_worksheet_v5::of_note_texts()
+{
+    if (auto *book = dynamic_cast<n_xls_workbook_v5 *>(invo_workbook)) {
+        book->of_note_text(rt::fromUtf16le(ib_header));
+        book->of_note_text(rt::fromUtf16le(ib_footer));
+    }
+}
+
+void n_xls_worksheet_v5::of_rewrite_texts()
+{
+    auto *book = dynamic_cast<n_xls_workbook_v5 *>(invo_workbook);
+    if (book && book->ib_codepage_used) {
+        for (const LatinText &t : latin_texts_) {
+            const Record record = label(t.row, t.col, t.xf, book->of_text_bytes(t.text, il_xls_strmax));
+            invo_data->of_replace(t.offset, t.length, QByteArray(record.constData(), record.size()));
+            il_datasize = quint32(il_datasize - t.length + record.size());
+        }
+    }
+    latin_texts_.clear();
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <vector>
 
 class QTemporaryFile;
 
@@ -33,6 +34,13 @@ public:
     // reported as written. The chunks are released either way.
     int of_write(rt::OleStream &ai_stream);
 
+    // The number of bytes appended so far.
+    quint64 of_size() const;
+    // The `length` bytes appended at `offset` go to the stream as `bytes` instead, which may be
+    // of another length: a record rewritten once something it depends on is settled after it
+    // was appended. Ranges come in rising order of their offsets and do not overlap.
+    void of_replace(quint64 offset, qsizetype length, const QByteArray &bytes);
+
     // From now on at most `chunks` full chunks stay in memory: older ones wait in a temporary
     // file until of_write, so a sheet of any size holds little memory while it is written.
     // Chunks the temporary file cannot take (none can be made, the medium is full) simply
@@ -45,5 +53,14 @@ private:
     quint32 spooled_ = 0;                    // chunks 1..spooled_ wait in the file
     bool spoolFailed_ = false;
     QByteArray spare_;                       // the buffer of the chunk spooled last, for reuse
+    struct Replacement {
+        quint64 offset;
+        qsizetype length;
+        QByteArray bytes;
+    };
+    std::vector<Replacement> replacements_;
     void spoolFullChunks();
+    // Writes one chunk, which begins at `at` of the whole run, with the replaced ranges swapped
+    // in; false when the stream did not take it all.
+    bool writeChunk(rt::OleStream &stream, const QByteArray &chunk, quint64 at, size_t &next, qsizetype &skip);
 };

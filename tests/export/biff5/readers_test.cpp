@@ -152,3 +152,25 @@ TEST_F(Biff5Readers, LatinAndEuroTextsLeaveTheWorkbookReadable)
     ASSERT_TRUE(out.has_value()) << error.toStdString();
     EXPECT_EQ(QString::fromUtf8(*out).trimmed(), QStringLiteral("Stra?e|5?|张三|Lǚ é"));
 }
+
+// A workbook of Latin texts alone keeps its accents and its euro sign.
+TEST_F(Biff5Readers, LatinTextsAloneKeepTheirAccents)
+{
+    const QString file = dir.filePath("latin5.xls");
+    {
+        n_xls_workbook_v5 wb;
+        ASSERT_EQ(wb.of_create(file), 1);
+        n_xls_worksheet *sheet = wb.of_addworksheet(QStringLiteral("Preise"));
+        ASSERT_NE(sheet, nullptr);
+        sheet->of_write(0, 0, QStringLiteral("Öl Straße"));
+        sheet->of_write(1, 0, QStringLiteral("5€ à la carte"));
+        ASSERT_EQ(wb.of_close(), 1);
+    }
+    QString error;
+    const auto out = xlstest::python(QStringLiteral("import sys, xlrd\n"
+                                                    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                    "print('|'.join(s.cell_value(r, 0) for r in range(s.nrows)))\n"),
+                                     {file}, &error);
+    ASSERT_TRUE(out.has_value()) << error.toStdString();
+    EXPECT_EQ(QString::fromUtf8(*out).trimmed(), QStringLiteral("Öl Straße|5€ à la carte"));
+}

@@ -114,7 +114,7 @@ TEST_F(Biff5Book, NamesOfPrintAreasThenTitles)
               "00 00 00 00 00 00 FF 3F 00 00");
 }
 
-// The first text beyond ASCII fixes the system's code page, and CODEPAGE says which.
+// A text that 1252 lacks settles the system's code page, and CODEPAGE says which.
 TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
 {
     open();
@@ -125,16 +125,19 @@ TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
     EXPECT_EQ(hex(appended_by(wb, [&] { wb.of_store_externsheet(QStringLiteral("积分")); })),
               "17 00 06 00 04 03 BB FD B7 D6");
 
-    // Pinyin letters fit 936 as well, so a Chinese text after them still arrives whole.
+    // A pinyin letter alone is written in 1252; once a Chinese text has settled 936 it is
+    // written in 936, which holds it as well.
     Book pinyin;
-    EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("é"), 255)), "A8 A6");
+    EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("é"), 255)), "E9");
     EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("张"), 255)), "D5 C5");
+    EXPECT_EQ(hex(pinyin.of_text_bytes(QStringLiteral("é"), 255)), "A8 A6");
     EXPECT_EQ(pinyin.iui_codepage, 936);
-    // A first text that 936 lacks still fixes 936: its letter is written as "?", and a
-    // Chinese text after it arrives whole. The euro sign, whose byte in 936 some readers
-    // refuse, is written as "?" too.
+    // A Latin text that 1252 holds leaves the workbook in 1252; a Chinese text after it
+    // settles 936, in which the euro sign, whose byte in 936 some readers refuse, is written
+    // as "?".
     Book latin;
-    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("ÿa"), 255)), "3F 61");
+    EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("ÿa"), 255)), "FF 61");
+    EXPECT_EQ(latin.iui_codepage, 1252);
     EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("张"), 255)), "D5 C5");
     EXPECT_EQ(hex(latin.of_text_bytes(QStringLiteral("5€"), 255)), "35 3F");
     EXPECT_EQ(latin.iui_codepage, 936);
@@ -142,6 +145,46 @@ TEST_F(Biff5Book, ChineseTextsChooseCodePage936AndCountBytes)
     Book ascii;
     ascii.of_text_bytes(QStringLiteral("Sheet1"), 255);
     EXPECT_EQ(ascii.iui_codepage, 1252);
+}
+
+// The code page comes from every text of the workbook: 1252 when all of them fit it, so that
+// accented Latin letters arrive intact; 936 when any text needs it, wherever that text stands
+// (a later cell, another sheet, a header), and then the Latin cells written before are in 936
+// too, with "?" for what 936 lacks.
+TEST_F(Biff5Book, TheCodePageFitsEveryTextOfTheWorkbook)
+{
+    const struct Case {
+        const char *what;
+        std::vector<const char *> first, second;   // the cells of two sheets
+        const char *header;                        // of the second sheet
+        const char *codepage;
+        std::vector<const char *> labels;          // the texts' bytes, in the order written
+    } cases[] = {
+        {"Latin alone", {"Öl Straße", "5€"}, {"Ÿ"}, "", "E4 04", {"D6 6C 20 53 74 72 61 DF 65", "35 80", "9F"}},
+        {"Chinese after Latin", {"Öl Straße", "张三"}, {}, "", "A8 03", {"3F 6C 20 53 74 72 61 3F 65", "D5 C5 C8 FD"}},
+        {"Chinese on a later sheet", {"Öl", "é"}, {"张"}, "", "A8 03", {"3F 6C", "A8 A6", "D5 C5"}},
+        {"Chinese in a header", {"Öl"}, {"ß"}, "页", "A8 03", {"3F 6C", "3F"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Book book;
+        ASSERT_EQ(book.of_create(dir.filePath("codepage.xls")), 1);
+        n_xls_worksheet *one = book.of_add_worksheet();
+        n_xls_worksheet *two = book.of_add_worksheet();
+        for (size_t i = 0; i < c.first.size(); ++i) one->of_write(quint16(i), 0, QString::fromUtf8(c.first[i]));
+        for (size_t i = 0; i < c.second.size(); ++i) two->of_write(quint16(i), 0, QString::fromUtf8(c.second[i]));
+        if (*c.header) two->of_set_header(QString::fromUtf8(c.header), 0.5);
+        ASSERT_EQ(book.of_close(), 1);
+        std::vector<std::string> labels;
+        std::string codepage;
+        for (const QByteArray &r : split(book.stream)) {
+            if (id_of(r) == 0x0042) codepage = hex(r.mid(4));
+            // LABEL: the text's bytes follow row, column, XF and the count.
+            if (id_of(r) == 0x0204) labels.push_back(hex(r.mid(12)));
+        }
+        EXPECT_EQ(codepage, c.codepage);
+        EXPECT_EQ(labels, std::vector<std::string>(c.labels.begin(), c.labels.end()));
+    }
 }
 
 // A number format text beyond 255 bytes is refused: no FORMAT record, and the cells of its

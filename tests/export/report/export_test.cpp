@@ -43,6 +43,26 @@ protected:
     QString file;
 };
 
+// A journal row that leaves its goods, staff and operator NULL reads back from the file as one
+// that leaves them empty, as rows written before did.
+TEST_F(JournalExport, NullAndEmptyGoodsStaffAndOperatorReadBackAlike)
+{
+    dw.Reset();
+    for (const bool null : {false, true}) {
+        const rt::Value unnamed = null ? rt::Value() : rt::Value(QStringLiteral(""));
+        addRow({{"lsh", 201}, {"user_id", "000003"}, {"user_name", "王五"}, {"tsncode", 5}, {"rq", "2024-03-04 09:00:00"},
+                {"fse", rt::Decimal::fromString("40")}, {"ye", rt::Decimal()}, {"bz", 0}, {"jfsp", unnamed},
+                {"dgy", unnamed}, {"czy", unnamed}, {"sell_user_shouji", "13800000003"}});
+    }
+    runProgressWindow();
+    ASSERT_EQ(uf_dw_as_excel(dw, file), 1);
+    const auto sheet = read(file);
+    ASSERT_TRUE(sheet);
+    ASSERT_EQ(sheet->rows(), 3);
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(sheet->cell(2, c)["value"].toVariant().toString(), sheet->cell(1, c)["value"].toVariant().toString()) << c;
+}
+
 TEST_F(JournalExport, EveryRowBecomesOneSheetRowUnderTheHeadings)
 {
     runProgressWindow();

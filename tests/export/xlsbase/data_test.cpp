@@ -90,6 +90,41 @@ TEST(RecordBuffer, ChunksWaitingOnDiskReachTheStreamUnchanged)
         qunsetenv("TMPDIR");
 }
 
+// Replaced ranges reach the stream in place of the bytes appended there, longer or shorter,
+// at the start, across a chunk's end, at the very end, and in chunks waiting on disk.
+TEST(RecordBuffer, ReplacedRangesReachTheStreamInPlaceOfTheirBytes)
+{
+    struct Range { quint64 offset; qsizetype length; int bytes; };
+    struct Case { const char *what; quint32 spoolAfter; std::vector<Range> ranges; };
+    const Case cases[] = {
+        {"none", 0, {}},
+        {"the first bytes, longer", 0, {{0, 3, 9}}},
+        {"across a chunk's end, shorter", 0, {{4040, 20, 2}}},
+        {"two in one chunk, then the last bytes", 0, {{100, 10, 10}, {200, 1, 0}, {11999, 1, 4}}},
+        {"in chunks on disk", 1, {{5, 5, 7}, {4047, 2, 1}, {9000, 3000, 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        n_xls_data buffer;
+        buffer.of_spool_after(c.spoolAfter);
+        const QByteArray appended = bytes(12000, 5);
+        for (qsizetype at = 0; at < appended.size(); at += 1000) buffer.of_append(appended.mid(at, 1000));
+        EXPECT_EQ(buffer.of_size(), 12000u);
+        QByteArray expected;
+        qsizetype done = 0;
+        for (const Range &r : c.ranges) {
+            const QByteArray swapped(r.bytes, 'R');
+            buffer.of_replace(r.offset, r.length, swapped);
+            expected += appended.mid(done, qsizetype(r.offset) - done) + swapped;
+            done = qsizetype(r.offset) + r.length;
+        }
+        expected += appended.mid(done);
+        xlstest::MemoryStream stream;
+        EXPECT_EQ(buffer.of_write(stream), 1);
+        EXPECT_TRUE(stream.all() == expected);
+    }
+}
+
 TEST(RecordBuffer, NullAppendLeavesTheBufferNew)
 {
     n_xls_data buffer;
