@@ -107,7 +107,10 @@ TEST_F(JournalColumns, EachWriterLeavesTheColumnsItDoesNotNameNull)
          },
          "7: NULL '无' '无' " + op + " NULL"},
         {"moving a card to a new number",
-         [&] { EXPECT_TRUE(transfer_card({QStringLiteral("000004"), QStringLiteral("000005"), kWhen, g_name})); },
+         [&] {
+             EXPECT_EQ(transfer_card({QStringLiteral("000004"), QStringLiteral("000005"), kWhen, g_name}),
+                       TransferOutcome::Committed);
+         },
          "8: NULL '无' NULL " + op + " NULL / 9: NULL '无' NULL " + op + " NULL"},
         {"paying a price list",
          [&] {
