@@ -128,49 +128,36 @@ TEST_F(Biff5Readers, ChineseTextsNumbersDatesMergesWidthsAndHeightsReadBackIntac
     }
 }
 
-// A workbook whose first text is Latin and which holds a euro sign still opens in xlrd, and
-// its later Chinese texts arrive whole; what the code page lacks shows as "?".
-TEST_F(Biff5Readers, LatinAndEuroTextsLeaveTheWorkbookReadable)
+// The code page follows every text of the workbook: Latin texts alone keep their accents and
+// the euro sign; once a Chinese text is among them, the later Chinese texts arrive whole and
+// what that code page lacks shows as "?".
+TEST_F(Biff5Readers, TextsReadBackInTheCodePageTheWorkbookChose)
 {
-    const QString file = dir.filePath("mixed5.xls");
-    {
-        n_xls_workbook_v5 wb;
-        ASSERT_EQ(wb.of_create(file), 1);
-        n_xls_worksheet *sheet = wb.of_addworksheet(QStringLiteral("Sheet1"));
-        ASSERT_NE(sheet, nullptr);
-        sheet->of_write(0, 0, QStringLiteral("Straße"));
-        sheet->of_write(1, 0, QStringLiteral("5€"));
-        sheet->of_write(2, 0, QStringLiteral("张三"));
-        sheet->of_write(3, 0, QStringLiteral("Lǚ é"));
-        ASSERT_EQ(wb.of_close(), 1);
+    const struct {
+        const char *name;
+        QStringList texts;
+        const char *read;
+    } cases[] = {
+        {"latin", {"Öl Straße", "5€ à la carte"}, "Öl Straße|5€ à la carte"},
+        {"mixed", {"Straße", "5€", "张三", "Lǚ é"}, "Stra?e|5?|张三|Lǚ é"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QString::fromUtf8(c.name) + "5.xls");
+        {
+            n_xls_workbook_v5 wb;
+            ASSERT_EQ(wb.of_create(file), 1);
+            n_xls_worksheet *sheet = wb.of_addworksheet(QStringLiteral("Sheet1"));
+            ASSERT_NE(sheet, nullptr);
+            for (int row = 0; row < c.texts.size(); ++row) sheet->of_write(row, 0, c.texts[row]);
+            ASSERT_EQ(wb.of_close(), 1);
+        }
+        QString error;
+        const auto out = xlstest::python(QStringLiteral("import sys, xlrd\n"
+                                                        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                        "print('|'.join(s.cell_value(r, 0) for r in range(s.nrows)))\n"),
+                                         {file}, &error);
+        ASSERT_TRUE(out.has_value()) << error.toStdString();
+        EXPECT_EQ(QString::fromUtf8(*out).trimmed(), QString::fromUtf8(c.read));
     }
-    QString error;
-    const auto out = xlstest::python(QStringLiteral("import sys, xlrd\n"
-                                                    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                                    "print('|'.join(s.cell_value(r, 0) for r in range(s.nrows)))\n"),
-                                     {file}, &error);
-    ASSERT_TRUE(out.has_value()) << error.toStdString();
-    EXPECT_EQ(QString::fromUtf8(*out).trimmed(), QStringLiteral("Stra?e|5?|张三|Lǚ é"));
-}
-
-// A workbook of Latin texts alone keeps its accents and its euro sign.
-TEST_F(Biff5Readers, LatinTextsAloneKeepTheirAccents)
-{
-    const QString file = dir.filePath("latin5.xls");
-    {
-        n_xls_workbook_v5 wb;
-        ASSERT_EQ(wb.of_create(file), 1);
-        n_xls_worksheet *sheet = wb.of_addworksheet(QStringLiteral("Preise"));
-        ASSERT_NE(sheet, nullptr);
-        sheet->of_write(0, 0, QStringLiteral("Öl Straße"));
-        sheet->of_write(1, 0, QStringLiteral("5€ à la carte"));
-        ASSERT_EQ(wb.of_close(), 1);
-    }
-    QString error;
-    const auto out = xlstest::python(QStringLiteral("import sys, xlrd\n"
-                                                    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                                    "print('|'.join(s.cell_value(r, 0) for r in range(s.nrows)))\n"),
-                                     {file}, &error);
-    ASSERT_TRUE(out.has_value()) << error.toStdString();
-    EXPECT_EQ(QString::fromUtf8(*out).trimmed(), QStringLiteral("Öl Straße|5€ à la carte"));
 }
