@@ -29,9 +29,9 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(style::window_blue);
     setSizeUnits(2162, 1640);
-    const long yellow = 65535, white = 16777215, back = style::window_blue;
-    const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
-        arial9{QStringLiteral("Arial"), 9};
+    const long yellow = style::caption_yellow, white = style::white, back = style::window_blue;
+    const rt::Font arial10 = style::arial(10), arial12 = style::arial(12),
+        arial9 = style::arial(9);
     // Rows of the group box 130 units apart, the first clear of the box's caption; captions
     // left of their fields, each as wide as its text in its font.
     const auto y = [](int row) { return 130 + row * 130; };

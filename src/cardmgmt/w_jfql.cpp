@@ -1,13 +1,14 @@
 #include "cardmgmt/w_jfql.h"
 
 #include "core/globals.h"
+#include "core/style.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
 
 RT_REGISTER_WINDOW(w_jfql);
 
 namespace {
-const long kBack = 14981961;   // RGB 73, 155, 228
+const long kBack = style::window_blue;
 const QString kDatePattern = QStringLiteral("yyyy-mm-dd");
 const QString kBadDate = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
 
@@ -26,8 +27,8 @@ w_jfql::w_jfql() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(kBack);
     setSizeUnits(2160, 1240);
-    const rt::Font song9{QStringLiteral("新宋体"), 9, 400}, song10{QStringLiteral("新宋体"), 10, 400};
-    const long yellow = 65535, white = 16777215;
+    const rt::Font song9 = style::new_song(9), song10 = style::new_song(10);
+    const long yellow = style::caption_yellow, white = style::white;
     const auto field = [&](rt::ControlDef &&line, int x, int y, const char *placeholder, int tab) {
         return std::move(line).at(x, y, 660, 96).text(QString::fromUtf8(placeholder)).font(song10).disabled().tab(tab);
     };

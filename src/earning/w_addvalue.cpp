@@ -35,9 +35,8 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(2235, 2232);
-    const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
-    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial11{arial, 11},
-        arial12bold{arial, 12, 700}, tahoma9{tahoma, 9};
+    const rt::Font arial9 = style::arial(9), arial10 = style::arial(10), arial11 = style::arial(11),
+                   arial12bold = style::arial(12, 700), tahoma9 = style::tahoma(9);
     const QString writer = QStringLiteral("image\\writer.jpg"), setup = QStringLiteral("image\\setup.gif");
     // The member panel's lines.
     using style::caption;

@@ -29,9 +29,8 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(2267, 2044);
-    const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
-    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial12bold{arial, 12, 700},
-        tahoma9{tahoma, 9};
+    const rt::Font arial9 = style::arial(9), arial10 = style::arial(10), arial12bold = style::arial(12, 700),
+                   tahoma9 = style::tahoma(9);
     const QString writer = QStringLiteral("image\\writer.jpg"), brush = QStringLiteral("image\\clear.gif");
     // The member panel's lines; Enter in any field of this window moves on as Tab does.
     using style::caption;
