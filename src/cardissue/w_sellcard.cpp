@@ -9,6 +9,7 @@
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/layout.h"
 #include "runtime/message.h"
@@ -267,7 +268,7 @@ void w_sellcard::save()
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
         return;
     }
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     if (sle_4.Text().isEmpty()) sle_4.setText(QStringLiteral("0"));
     const BirthdayEntry bday = birthday_entry(ddlb_4.Text(), ddlb_5.Text(), cbx_1.Checked(), rt::today());
     if (!bday.valid) {
@@ -367,7 +368,7 @@ QString w_sellcard::write_issue(Change &issue, const QString &cardno, const Birt
 bool w_sellcard::card_sell(Change &issue)
 {
     JournalRow row;
-    row.rq = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.rq = rt::storedDateTime(rt::now());
     row.user_id = sle_1.Text();
     row.tsncode = Tsncode::OpenCard;
     row.user_name = sle_2.Text();

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/style.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/messagebox.h"
 
 RT_REGISTER_WINDOW(w_jfql);
@@ -196,7 +197,7 @@ void w_jfql::clear(ClearKind kind)
 {
     ClearRun run;
     run.kind = kind;
-    run.when = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    run.when = rt::storedDateTime(rt::now());
     run.operator_name = g_name;
     if (!choose(run.selection)) return;
     const bool balance = kind == ClearKind::Balance;

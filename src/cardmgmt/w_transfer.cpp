@@ -6,6 +6,7 @@
 #include "core/sql_error.h"
 #include "core/style.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -141,7 +142,7 @@ void w_transfer::transfer()
     if (old_cardno_.isEmpty() || new_cardno_.isEmpty() || sle_1.Text() != old_cardno_ ||
         sle_2.Text() != new_cardno_)
         return;
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     if (rt::messagebox(QStringLiteral("提示"), QStringLiteral("请再次确认挂失换卡?"), rt::Icon::Exclamation,
                        rt::Buttons::OkCancel, 1) != rt::Ok)
         return;

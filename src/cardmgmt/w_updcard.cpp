@@ -6,6 +6,7 @@
 #include "core/journal.h"
 #include "core/style.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
@@ -176,7 +177,7 @@ void w_updcard::p_2_clicked()
 
 void w_updcard::card_xh(Change &c)
 {
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     // The amount written off is the balance shown; the balance read back proves it was all.
     const std::optional<rt::Decimal> shown = rt::Decimal::parse(sle_7.Text().trimmed());
     if (!c.require(shown.has_value())) return;

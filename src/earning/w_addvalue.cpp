@@ -15,6 +15,7 @@
 #include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -313,7 +314,7 @@ void w_addvalue::sle_10_modified()
 
 void w_addvalue::post()
 {
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     const QString entry = sle_10.Text();
     const std::optional<rt::Decimal> v_cz_ye = rt::Decimal::parse(entry);
     if (entry.isEmpty() || !v_cz_ye) {

@@ -8,6 +8,7 @@
 #include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -202,7 +203,7 @@ void w_usepoint::load_member(Refusal refusal)
 
 void w_usepoint::post(bool by_click)
 {
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     const QString entry = sle_10.Text();
     const UseEntryCheck check = check_use_entry(entry, sle_9.Text());
     const auto refused = [&](const QString &title, const QString &text, rt::Icon icon) {

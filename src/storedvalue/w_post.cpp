@@ -4,6 +4,7 @@
 #include "core/style.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -177,7 +178,7 @@ int w_post::insert_sell_temp()
     p.cardno = looked_up_;
     p.name = sle_2.Text();
     p.unit = sle_3.Text();
-    p.when = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    p.when = rt::storedDateTime(rt::now());
     PayOutcome r;
     if (dw_1.AcceptText() == 1) {
         for (long row = 1; row <= dw_1.rowCount(); ++row)
