@@ -5,13 +5,13 @@
 #include "runtime/clock.h"
 #include "runtime/datetext.h"
 #include "runtime/messagebox.h"
+#include "shared/typed_period.h"
 
 RT_REGISTER_WINDOW(w_jfql);
 
 namespace {
 const long kBack = style::window_blue;
 const QString kDatePattern = QStringLiteral("yyyy-mm-dd");
-const QString kBadDate = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
 
 bool all_digits(const QString &text)
 {
@@ -135,7 +135,7 @@ void w_jfql::rb_3_clicked()
 
 void w_jfql::sle_2_getfocus()
 {
-    if (!clearing_date(sle_2.Text()).isValid()) sle_2.setText(kDatePattern);
+    if (!rt::IsDate(sle_2.Text(), rt::TimePart::Refused)) sle_2.setText(kDatePattern);
 }
 
 // The end number starts as the start number: a range of one card unless typed over.
@@ -165,11 +165,10 @@ bool w_jfql::choose(ClearSelection &s)
 {
     if (rb_1.Checked()) {
         s.mode = ClearMode::OpeningDate;
-        s.first = clearing_date(sle_1.Text());
-        if (!s.first.isValid()) return refuse(sle_1, kBadDate);
-        s.last = clearing_date(sle_2.Text());
-        if (!s.last.isValid()) return refuse(sle_2, kBadDate);
-        if (s.last < s.first) return refuse(sle_2, QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!"));
+        const std::optional<TypedPeriod> period = typed_period(sle_1, sle_2);
+        if (!period) return false;
+        s.first = period->start;
+        s.last = period->end;
         return true;
     }
     if (rb_2.Checked()) {
@@ -186,8 +185,9 @@ bool w_jfql::choose(ClearSelection &s)
     }
     if (rb_3.Checked()) {
         s.mode = ClearMode::LastTransaction;
-        s.last = clearing_date(sle_5.Text());
-        if (!s.last.isValid()) return refuse(sle_5, kBadDate);
+        const std::optional<QDate> day = typed_day(sle_5);
+        if (!day) return false;
+        s.last = *day;
         return true;
     }
     return false;
