@@ -8,6 +8,7 @@
 //
 //   sms_bench [members]     prints members=, calls=, ms=, bare_ms=, sent=, and
 //                           hostile_<answer>_ms=, hostile_<answer>_code=, hostile_<answer>_peak_kb=
+#include "peak_memory.h"
 #include "runtime/messagebox.h"
 #include "sms/gateway_client.h"
 #include "sms/sms_send.h"
@@ -23,16 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-// A figure of this process's /proc status, in kB.
-long status_kb(const char *name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name)) return line.mid(int(qstrlen(name)) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // One command to the simulator; false when it does not answer "ok".
 bool command(QProcess &gw, const QByteArray &c)
@@ -107,16 +98,16 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "smsgw did not take %s\n", h.command);
             return 1;
         }
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));   // "5": the peak starts again from now
-        if (reset.open(QIODevice::WriteOnly)) reset.write("5");
-        reset.close();
-        const long before = status_kb("VmHWM:");
-        t.restart();
-        const long code = skmultisend(101, {}, {}, QStringLiteral("13900000001\r\n13900000002\r\n13900000003\r\n"),
-                                      job.text, succ, fail, s, f);
-        const qint64 call_ms = t.elapsed();
+        long code = 0;
+        qint64 call_ms = 0;
+        const std::optional<long> peak = peak_memory::growth_kb([&] {
+            t.restart();
+            code = skmultisend(101, {}, {}, QStringLiteral("13900000001\r\n13900000002\r\n13900000003\r\n"), job.text,
+                               succ, fail, s, f);
+            call_ms = t.elapsed();
+        });
         std::printf("hostile_%s_ms=%lld\nhostile_%s_code=%ld\nhostile_%s_peak_kb=%ld\n", h.name, (long long)call_ms,
-                    h.name, code, h.name, std::max(0L, status_kb("VmHWM:") - before));
+                    h.name, code, h.name, std::max(0L, peak.value_or(0)));
         command(gw, "answer");
     }
     gw.kill();

@@ -277,6 +277,19 @@ QImage canvas(int w, int h, const QColor &fill = Qt::transparent)
     return img;
 }
 
+// An opaque picture of w x h pixels shaded from `top` down to `bottom`: the backgrounds of
+// the windows' own pictures.
+QImage shaded(int w, int h, const QColor &top, const QColor &bottom)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.fillRect(img.rect(), g);
+    return img;
+}
+
 // The main window's background: blue bands at the top and the bottom, a light work area.
 QImage main_background()
 {
@@ -681,13 +694,9 @@ QImage find_icon(int size)
 QImage loading_background()
 {
     const int w = 380, h = 92;
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = shaded(w, h, QColor(214, 232, 252), QColor(150, 195, 240));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0, QColor(214, 232, 252));
-    sky.setColorAt(1, QColor(150, 195, 240));
-    p.fillRect(img.rect(), sky);
     p.setPen(QPen(QColor(255, 255, 255, 90), 1.2));
     for (int i = 0; i < 4; ++i)
         p.drawArc(QRectF(-60 + i * 22, 40 - i * 6, 560, 160), 15 * 16, 150 * 16);
@@ -712,13 +721,9 @@ QImage loading_background()
 QImage operators_picture()
 {
     const int w = 128, h = 128;
-    QImage img(w, h, QImage::Format_RGB32);
+    QImage img = shaded(w, h, QColor(235, 244, 255), QColor(190, 215, 245));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient back(0, 0, 0, h);
-    back.setColorAt(0, QColor(235, 244, 255));
-    back.setColorAt(1, QColor(190, 215, 245));
-    p.fillRect(img.rect(), back);
     const auto person = [&](QPointF at, qreal scale, const QColor &coat) {
         p.setPen(Qt::NoPen);
         p.setBrush(coat);

@@ -10,8 +10,6 @@ RT_REGISTER_WINDOW(w_exit);
 
 namespace {
 
-rt::Font xinsong(int points, int weight = 400) { return {QStringLiteral("新宋体"), points, weight}; }
-
 void close_if_open(const QString &name)
 {
     if (rt::Window *w = rt::Application::instance().findOpen(name)) rt::Close(w);
@@ -23,19 +21,20 @@ w_exit::w_exit() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral(" :::数据备份提示:::"));
     setSizeUnits(1550, 932);
-    const QColor back = rt::colorFromLong(style::window_blue);
-    const QColor yellow = rt::rgb(255, 255, 0);
+    const long back = style::window_blue;
+    const long yellow = style::caption_yellow;
+    const rt::Font song9 = style::new_song(9), song16bold = style::new_song(16, 700);
     setBackColor(back);
     create({
-        RT_CONTROL(cbx_1).at(704, 680, 576, 60).text(QStringLiteral("一周之内不再提醒我")).font(xinsong(9))
+        RT_CONTROL(cbx_1).at(704, 680, 576, 60).text(QStringLiteral("一周之内不再提醒我")).font(song9)
             .textColor(yellow).backColor(back),
         RT_CONTROL(st_3).at(183, 576, 1166, 56).text(QStringLiteral("注意：备份请选择其他盘符，或移动存储设备！"))
-            .font(xinsong(9)).textColor(rt::rgb(255, 255, 255)).backColor(back),
-        RT_CONTROL(cb_2).at(800, 424, 466, 100).text(QStringLiteral("不备份,直接退出")).font(xinsong(9)).tab(100),
-        RT_CONTROL(cb_1).at(247, 424, 439, 100).text(QStringLiteral("是的,我要备份")).font(xinsong(9)).tab(90),
-        RT_CONTROL(st_1).at(201, 264, 1161, 92).text(QStringLiteral("退出前需要备份数据吗？")).font(xinsong(16, 700))
+            .font(song9).textColor(style::white).backColor(back),
+        RT_CONTROL(cb_2).at(800, 424, 466, 100).text(QStringLiteral("不备份,直接退出")).font(song9).tab(100),
+        RT_CONTROL(cb_1).at(247, 424, 439, 100).text(QStringLiteral("是的,我要备份")).font(song9).tab(90),
+        RT_CONTROL(st_1).at(201, 264, 1161, 92).text(QStringLiteral("退出前需要备份数据吗？")).font(song16bold)
             .textColor(yellow).backColor(back),
-        RT_CONTROL(st_2).at(119, 136, 626, 92).text(QStringLiteral("友情提示：")).font(xinsong(16, 700))
+        RT_CONTROL(st_2).at(119, 136, 626, 92).text(QStringLiteral("友情提示：")).font(song16bold)
             .textColor(yellow).backColor(back),
         RT_CONTROL(gb_1).at(50, 24, 1403, 760).backColor(back).tab(80),
     });

@@ -5,6 +5,7 @@
 #include "app/focus_keys.h"
 #include "core/sql_error.h"
 #include "core/globals.h"
+#include "core/style.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
@@ -16,8 +17,8 @@ RT_REGISTER_WINDOW(w_login);
 
 namespace {
 
-const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
-const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+const rt::Font tahoma9 = style::tahoma(9);
+const rt::Font tahoma10 = style::tahoma(10);
 
 } // namespace
 
@@ -29,11 +30,11 @@ w_login::w_login() : rt::Window(rt::WindowKind::Main)
     setSizeUnits(1495, 876);
     // The colour of the background picture's lower edge and of the hint, so that the part of
     // the window the picture does not cover shows no seam.
-    setBackColor(rt::rgb(166, 202, 240));
+    setBackColor(style::login_blue);
 
     create({
         RT_CONTROL(st_1).at(297, 724, 960, 56).text(QStringLiteral("缺省用户名：9999     口令：407362"))
-            .font(tahoma9).textColor(rt::rgb(255, 0, 255)).backColor(rt::rgb(166, 202, 240)),
+            .font(tahoma9).textColor(style::magenta).backColor(style::login_blue),
         RT_CONTROL(cb_2).at(887, 516, 256, 92).text(QStringLiteral("退  出")).font(tahoma9).tab(40),
         RT_CONTROL(cb_1).at(489, 516, 256, 92).text(QStringLiteral("确  定")).font(tahoma9).tab(30),
         RT_CONTROL(sle_2).at(736, 380, 416, 88).font(tahoma10).password().tab(20),

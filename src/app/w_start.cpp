@@ -1,6 +1,7 @@
 #include "app/w_start.h"
 
 #include "app/yearly_job.h"
+#include "core/style.h"
 #include "runtime/clock.h"
 
 RT_REGISTER_WINDOW(w_start);
@@ -10,7 +11,7 @@ w_start::w_start() : rt::Window(rt::WindowKind::Response)
     setSizeUnits(1737, 368);
     create({
         RT_CONTROL(st_1).at(338, 212, 1106, 76).text(QStringLiteral("正在生成年度生日提醒表，请稍后几分钟......"))
-            .font({QStringLiteral("Tahoma"), 9, 400}).backColor(536870912),
+            .font(style::tahoma(9)).backColor(style::transparent),
         RT_CONTROL(hpb_1).at(325, 120, 1115, 64),
         // The window's background: the picture covers the working area at its own size.
         RT_CONTROL(p_1).at(0, 0, 1737, 368).picture(QStringLiteral("image\\loadingbg.jpg")).naturalSize(),

@@ -26,14 +26,14 @@ w_startwork::w_startwork() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" :::工作准备::: "));
     setSizeUnits(1225, 676);
-    const QColor back = rt::colorFromLong(style::window_blue);
+    const long back = style::window_blue;
     setBackColor(back);
     create({
         RT_CONTROL(p_2).at(297, 480, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(20),
         RT_CONTROL(p_1).at(640, 480, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).tab(30),
-        RT_CONTROL(sle_1).at(448, 260, 521, 96).font({QStringLiteral("新宋体"), 12, 400}).tab(10),
+        RT_CONTROL(sle_1).at(448, 260, 521, 96).font(style::new_song(12)).tab(10),
         RT_CONTROL(st_1).at(110, 140, 800, 80).text(QStringLiteral("请设定本次营业日期"))
-            .font({QStringLiteral("新宋体"), 12, 400}).textColor(rt::rgb(255, 255, 0)).backColor(back),
+            .font(style::new_song(12)).textColor(style::caption_yellow).backColor(back),
         RT_CONTROL(gb_1).at(46, 40, 1125, 400).backColor(back),
     });
     // The confirm picture shows its pressed face once clicked, not while it has the focus.

@@ -12,14 +12,14 @@ w_birthdaybook::w_birthdaybook() : rt::Window(rt::WindowKind::Popup)
     setSizeUnits(3941, 1600);
     setCentered(true);
     setBackColor(style::window_blue);
-    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+    const rt::Font tahoma10 = style::tahoma(10);
     create({
         RT_CONTROL(st_1).at(105, 1372, 1143, 76).text("注：显示倒计时7天以内过生日的客户").font(tahoma10)
-            .textColor(rt::rgb(255, 255, 0)).backColor(style::window_blue),
+            .textColor(style::caption_yellow).backColor(style::window_blue),
         RT_CONTROL(cb_1).at(1810, 1352, 375, 108).text("确  定").font(tahoma10).tab(20),
         RT_CONTROL(dw_1).at(50, 52, 3813, 1240).text("d_birthdaybooknew").border(rt::Border::Lowered)
             .scrollBars(rt::ScrollBar::Never, rt::ScrollBar::AsNeeded).tab(10),
-        RT_CONTROL(gb_1).at(32, 4, 3872, 1316).font({QStringLiteral("Tahoma"), 9, 400}).backColor(style::window_blue).tab(10),
+        RT_CONTROL(gb_1).at(32, 4, 3872, 1316).font(style::tahoma(9)).backColor(style::window_blue).tab(10),
     });
     bind(cb_1.onClicked, &w_birthdaybook::cb_1_clicked);
 }

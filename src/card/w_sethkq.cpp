@@ -26,8 +26,8 @@ w_sethkq::w_sethkq() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setBackColor(style::window_blue);
     setSizeUnits(1700, 1250);
-    const rt::Font label{QStringLiteral("Arial"), 10};
-    const QColor yellow = rt::rgb(255, 255, 0), back = rt::colorFromLong(style::window_blue);
+    const rt::Font label = style::arial(10);
+    const long yellow = style::caption_yellow, back = style::window_blue;
     create({
         RT_CONTROL(st_1).at(150, 110, 420, 80).text(QStringLiteral("划卡器端口")).font(label).textColor(yellow).backColor(back),
         RT_CONTROL(ddlb_1).at(620, 100, 880, 400).unsorted().allowEdit().vScroll().tab(10),

@@ -14,12 +14,10 @@ w_setzkcs::w_setzkcs() : rt::Window(rt::WindowKind::Main)
     setTitle(QStringLiteral("发卡参数设置"));
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setBackColor(style::window_blue);
-    setDefaultFont(rt::Font{QStringLiteral("Tahoma"), 9});
+    setDefaultFont(style::tahoma(9));
     setSizeUnits(1900, 1300);
-    const rt::Font label{QStringLiteral("Tahoma"), 10}, note{QStringLiteral("Tahoma"), 9},
-        small{QStringLiteral("Tahoma"), 8};
-    const QColor yellow = rt::rgb(255, 255, 0), red = rt::rgb(255, 0, 0), white = rt::rgb(255, 255, 255),
-                 back = rt::colorFromLong(style::window_blue);
+    const rt::Font label = style::tahoma(10), note = style::tahoma(9), small = style::tahoma(8);
+    const long yellow = style::caption_yellow, red = style::red, white = style::white, back = style::window_blue;
     // The validity row and its hint are never shown: the operator changes only the shop code
     // and the batch, and the hidden lists carry the stored validity to the save.
     create({

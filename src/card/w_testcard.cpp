@@ -16,8 +16,8 @@ w_testcard::w_testcard() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(style::window_blue);
     setSizeUnits(2600, 1900);
-    const QColor yellow = rt::rgb(255, 255, 0), back = rt::colorFromLong(style::window_blue);
-    const rt::Font arial12{QStringLiteral("Arial"), 12}, arial9{QStringLiteral("Arial"), 9};
+    const long yellow = style::caption_yellow, back = style::window_blue;
+    const rt::Font arial12 = style::arial(12), arial9 = style::arial(9);
     // Rows of the group box 150 units apart; a left pair of caption and field at 100 / 440, a
     // right pair at 1350 / 1700.
     const auto y = [](int row) { return 110 + row * 150; };
@@ -48,7 +48,7 @@ w_testcard::w_testcard() : rt::Window(rt::WindowKind::Response)
         caption(RT_CONTROL(st_18), 100, 7, 320, "其他信息"),
         RT_CONTROL(mle_1).at(440, y(7) - 5, 2040, 330).font(arial9).vScroll(),
         RT_CONTROL(gb_1).at(40, 10, 2520, 1560).text(QStringLiteral(" 客户信息 ")).font(arial9)
-            .textColor(rt::rgb(255, 255, 255)).backColor(back),
+            .textColor(style::white).backColor(back),
         // The exit picture has no image of its own for the focus.
         RT_CONTROL(p_1).at(2120, 1640, 380, 140).picture(QStringLiteral("image\\lt_exit.gif"))
             .focusPicture(QStringLiteral("image\\lt_exit.gif")),

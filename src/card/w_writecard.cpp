@@ -14,7 +14,7 @@ w_writecard::w_writecard() : rt::Window(rt::WindowKind::Response)
     setSizeUnits(1400, 520);
     create({
         RT_CONTROL(st_1).at(420, 190, 600, 120).text(QStringLiteral("请刷卡写磁"))
-            .font(rt::Font{QStringLiteral("Arial"), 18, 700}).textColor(rt::rgb(255, 255, 0))
+            .font(style::arial(18, 700)).textColor(style::caption_yellow)
             .backColor(style::window_blue),
     });
 }

@@ -29,11 +29,11 @@ w_rwrite::w_rwrite() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(style::window_blue);
     setSizeUnits(2135, 1748);
-    const long yellow = 65535, white = 16777215, back = style::window_blue, text = 33554432;
-    const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
-        arial9{QStringLiteral("Arial"), 9}, tahoma9{QStringLiteral("Tahoma"), 9};
-    rt::Font italic = arial10;
-    italic.italic = true;
+    const long yellow = style::caption_yellow, white = style::white, back = style::window_blue,
+               text = style::window_text;
+    const rt::Font arial10 = style::arial(10), arial12 = style::arial(12),
+        arial9 = style::arial(9), tahoma9 = style::tahoma(9);
+    const rt::Font italic = style::italic(arial10);
     const auto caption = [&](rt::ControlDef &&line, int x, int y, int w, int h, const char *t) {
         return std::move(line).at(x, y, w, h).text(QString::fromUtf8(t)).font(arial10).textColor(yellow).backColor(back);
     };
@@ -42,7 +42,7 @@ w_rwrite::w_rwrite() : rt::Window(rt::WindowKind::Response)
         caption(RT_CONTROL(st_10), 151, 1108, 306, 108, "导  购  员"),
         RT_CONTROL(sle_10).at(1518, 972, 517, 100).font(arial10).backColor(white).tab(140),
         caption(RT_CONTROL(st_20), 1184, 980, 329, 108, "卡有效期").font(arial12),
-        RT_CONTROL(sle_16).at(558, 968, 571, 100).font(arial10).displayOnly().backColor(134217750L).tab(120),
+        RT_CONTROL(sle_16).at(558, 968, 571, 100).font(arial10).displayOnly().backColor(style::light_3d).tab(120),
         caption(RT_CONTROL(st_21), 151, 988, 306, 108, "开卡日期"),
         RT_CONTROL(cbx_1).at(1239, 856, 297, 96).text(QStringLiteral("农历生日")).font(tahoma9).textColor(white)
             .backColor(back),

@@ -9,6 +9,7 @@
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/layout.h"
 #include "runtime/message.h"
@@ -29,9 +30,9 @@ w_sellcard::w_sellcard() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(style::window_blue);
     setSizeUnits(2162, 1640);
-    const long yellow = 65535, white = 16777215, back = style::window_blue;
-    const rt::Font arial10{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12},
-        arial9{QStringLiteral("Arial"), 9};
+    const long yellow = style::caption_yellow, white = style::white, back = style::window_blue;
+    const rt::Font arial10 = style::arial(10), arial12 = style::arial(12),
+        arial9 = style::arial(9);
     // Rows of the group box 130 units apart, the first clear of the box's caption; captions
     // left of their fields, each as wide as its text in its font.
     const auto y = [](int row) { return 130 + row * 130; };
@@ -267,7 +268,7 @@ void w_sellcard::save()
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("卡号必须为%1位!").arg(g_cardlen), rt::Icon::StopSign);
         return;
     }
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     if (sle_4.Text().isEmpty()) sle_4.setText(QStringLiteral("0"));
     const BirthdayEntry bday = birthday_entry(ddlb_4.Text(), ddlb_5.Text(), cbx_1.Checked(), rt::today());
     if (!bday.valid) {
@@ -367,7 +368,7 @@ QString w_sellcard::write_issue(Change &issue, const QString &cardno, const Birt
 bool w_sellcard::card_sell(Change &issue)
 {
     JournalRow row;
-    row.rq = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.rq = rt::storedDateTime(rt::now());
     row.user_id = sle_1.Text();
     row.tsncode = Tsncode::OpenCard;
     row.user_name = sle_2.Text();

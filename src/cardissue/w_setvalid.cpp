@@ -14,8 +14,9 @@ w_setvalid::w_setvalid() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setBackColor(style::window_blue);
     setSizeUnits(1504, 592);
-    const long white = 16777215, yellow = 65535, back = style::window_blue, text = 33554432;
-    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10}, tahoma12{QStringLiteral("Tahoma"), 12};
+    const long white = style::white, yellow = style::caption_yellow, back = style::window_blue,
+               text = style::window_text;
+    const rt::Font tahoma10 = style::tahoma(10), tahoma12 = style::tahoma(12);
     create({
         RT_CONTROL(st_2).at(1262, 148, 110, 80).text(QStringLiteral("月")).font(tahoma12).textColor(white).backColor(back),
         RT_CONTROL(ddlb_2).at(1029, 140, 210, 500).font(tahoma10).textColor(text).unsorted().vScroll().tab(30),

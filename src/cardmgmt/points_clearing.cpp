@@ -5,8 +5,6 @@
 #include "core/journal.h"
 #include "runtime/transaction.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 struct Chosen {
@@ -85,12 +83,4 @@ long clear_points(const ClearRun &run, const std::function<void(ClearStep)> &ste
     if (!c.commit()) return -1;
     at(ClearStep::Done);
     return cleared;
-}
-
-QDate clearing_date(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }

@@ -37,6 +37,3 @@ enum class ClearStep { Journal, Clear, Commit, Done };
 // COMMIT failed (the database-error box has been shown).
 long clear_points(const ClearRun &run, const std::function<void(ClearStep)> &step = {});
 
-// The date test of the clearing window's date fields: a real calendar day written yyyy-mm-dd
-// (month and day may have one digit). An invalid QDate for any other text.
-QDate clearing_date(const QString &text);

@@ -1,15 +1,17 @@
 #include "cardmgmt/w_jfql.h"
 
 #include "core/globals.h"
+#include "core/style.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/messagebox.h"
+#include "shared/typed_period.h"
 
 RT_REGISTER_WINDOW(w_jfql);
 
 namespace {
-const long kBack = 14981961;   // RGB 73, 155, 228
+const long kBack = style::window_blue;
 const QString kDatePattern = QStringLiteral("yyyy-mm-dd");
-const QString kBadDate = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
 
 bool all_digits(const QString &text)
 {
@@ -26,8 +28,8 @@ w_jfql::w_jfql() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(kBack);
     setSizeUnits(2160, 1240);
-    const rt::Font song9{QStringLiteral("新宋体"), 9, 400}, song10{QStringLiteral("新宋体"), 10, 400};
-    const long yellow = 65535, white = 16777215;
+    const rt::Font song9 = style::new_song(9), song10 = style::new_song(10);
+    const long yellow = style::caption_yellow, white = style::white;
     const auto field = [&](rt::ControlDef &&line, int x, int y, const char *placeholder, int tab) {
         return std::move(line).at(x, y, 660, 96).text(QString::fromUtf8(placeholder)).font(song10).disabled().tab(tab);
     };
@@ -133,7 +135,7 @@ void w_jfql::rb_3_clicked()
 
 void w_jfql::sle_2_getfocus()
 {
-    if (!clearing_date(sle_2.Text()).isValid()) sle_2.setText(kDatePattern);
+    if (!rt::IsDate(sle_2.Text(), rt::TimePart::Refused)) sle_2.setText(kDatePattern);
 }
 
 // The end number starts as the start number: a range of one card unless typed over.
@@ -163,11 +165,10 @@ bool w_jfql::choose(ClearSelection &s)
 {
     if (rb_1.Checked()) {
         s.mode = ClearMode::OpeningDate;
-        s.first = clearing_date(sle_1.Text());
-        if (!s.first.isValid()) return refuse(sle_1, kBadDate);
-        s.last = clearing_date(sle_2.Text());
-        if (!s.last.isValid()) return refuse(sle_2, kBadDate);
-        if (s.last < s.first) return refuse(sle_2, QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!"));
+        const std::optional<TypedPeriod> period = typed_period(sle_1, sle_2);
+        if (!period) return false;
+        s.first = period->start;
+        s.last = period->end;
         return true;
     }
     if (rb_2.Checked()) {
@@ -184,8 +185,9 @@ bool w_jfql::choose(ClearSelection &s)
     }
     if (rb_3.Checked()) {
         s.mode = ClearMode::LastTransaction;
-        s.last = clearing_date(sle_5.Text());
-        if (!s.last.isValid()) return refuse(sle_5, kBadDate);
+        const std::optional<QDate> day = typed_day(sle_5);
+        if (!day) return false;
+        s.last = *day;
         return true;
     }
     return false;
@@ -195,7 +197,7 @@ void w_jfql::clear(ClearKind kind)
 {
     ClearRun run;
     run.kind = kind;
-    run.when = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    run.when = rt::storedDateTime(rt::now());
     run.operator_name = g_name;
     if (!choose(run.selection)) return;
     const bool balance = kind == ClearKind::Balance;

@@ -3,6 +3,7 @@
 #include "core/change.h"
 #include "core/globals.h"
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "operators/oper.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
@@ -12,7 +13,7 @@
 RT_REGISTER_WINDOW(w_manage);
 
 namespace {
-const long kBack = 14981961;   // RGB 73, 155, 228
+const long kBack = style::window_blue;
 const QString kReflash = QStringLiteral("reflash");
 
 // The card counts, in the order the fields show them: normal, frozen, lost, closed, all.
@@ -31,10 +32,9 @@ w_manage::w_manage() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setBackColor(kBack);
     setSizeUnits(2560, 1640);
-    const rt::Font song10{QStringLiteral("新宋体"), 10, 400}, bold12{QStringLiteral("Arial"), 12, 700};
-    rt::Font link = song10;
-    link.underline = true;
-    const long yellow = 65535, white = 16777215, red = 255;
+    const rt::Font song10 = style::new_song(10), bold12 = style::arial(12, 700);
+    const rt::Font link = style::underlined(song10);
+    const long yellow = style::caption_yellow, white = style::white, red = style::red;
     const auto action = [&](rt::ControlDef &&line, int x, int y, const char *caption, int tab) {
         return std::move(line).at(x, y, 640, 104).text(QString::fromUtf8(caption)).font(link).textColor(red).tab(tab);
     };

@@ -4,7 +4,9 @@
 #include "cardmgmt/card_transfer.h"
 #include "core/globals.h"
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -12,7 +14,7 @@
 RT_REGISTER_WINDOW(w_transfer);
 
 namespace {
-const long kBack = 14981961;   // RGB 73, 155, 228
+const long kBack = style::window_blue;
 const QString kBalanceCaption = QStringLiteral("积分余额");
 }
 
@@ -21,9 +23,9 @@ w_transfer::w_transfer() : rt::Window(rt::WindowKind::Response)
     setTitle(QStringLiteral("积分卡转卡"));
     setBackColor(kBack);
     setSizeUnits(2240, 900);
-    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400}, tahoma10{QStringLiteral("Tahoma"), 10, 400},
-        tahoma11{QStringLiteral("Tahoma"), 11, 400}, tahoma12{QStringLiteral("Tahoma"), 12, 400};
-    const long yellow = 65535, text = 33554432;
+    const rt::Font tahoma9 = style::tahoma(9), tahoma10 = style::tahoma(10),
+        tahoma11 = style::tahoma(11), tahoma12 = style::tahoma(12);
+    const long yellow = style::caption_yellow, text = style::window_text;
     const auto info = [&](rt::ControlDef &&line, int x, int y, int w, const QString &t) {
         return std::move(line).at(x, y, w, 96).text(t).font(tahoma10).textColor(yellow).backColor(kBack);
     };
@@ -140,7 +142,7 @@ void w_transfer::transfer()
     if (old_cardno_.isEmpty() || new_cardno_.isEmpty() || sle_1.Text() != old_cardno_ ||
         sle_2.Text() != new_cardno_)
         return;
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     if (rt::messagebox(QStringLiteral("提示"), QStringLiteral("请再次确认挂失换卡?"), rt::Icon::Exclamation,
                        rt::Buttons::OkCancel, 1) != rt::Ok)
         return;

@@ -4,14 +4,16 @@
 #include "core/change.h"
 #include "core/globals.h"
 #include "core/journal.h"
+#include "core/style.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_updcard);
 
 namespace {
-const long kBack = 14981961;   // RGB 73, 155, 228
+const long kBack = style::window_blue;
 
 const char *const kQuestionLock = "对该卡进行挂失/冻结处理,是否确定?";
 const char *const kChanged = "修改卡状态成功!";
@@ -35,8 +37,8 @@ w_updcard::w_updcard() : rt::Window(rt::WindowKind::Response)
 {
     setBackColor(kBack);
     setSizeUnits(2240, 1060);
-    const rt::Font arial12{QStringLiteral("Arial"), 12, 400}, arial9{QStringLiteral("Arial"), 9, 400};
-    const long yellow = 65535, white = 16777215, face = 67108864;
+    const rt::Font arial12 = style::arial(12), arial9 = style::arial(9);
+    const long yellow = style::caption_yellow, white = style::white, face = style::button_face;
     const auto label = [&](rt::ControlDef &&line, int x, int y, int w, const char *t) {
         return std::move(line).at(x, y, w, 100).text(QString::fromUtf8(t)).font(arial12).textColor(yellow)
             .backColor(kBack);
@@ -175,7 +177,7 @@ void w_updcard::p_2_clicked()
 
 void w_updcard::card_xh(Change &c)
 {
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     // The amount written off is the balance shown; the balance read back proves it was all.
     const std::optional<rt::Decimal> shown = rt::Decimal::parse(sle_7.Text().trimmed());
     if (!c.require(shown.has_value())) return;

@@ -1,5 +1,6 @@
 #include "cardmgmt/w_validalarm.h"
 
+#include "core/style.h"
 #include "runtime/transaction.h"
 
 RT_REGISTER_WINDOW(w_validalarm);
@@ -8,12 +9,12 @@ w_validalarm::w_validalarm() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral("即将到期卡提醒"));
     setIconPicture(QStringLiteral("Information!"));
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     setSizeUnits(3700, 1640);
-    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+    const rt::Font tahoma10 = style::tahoma(10);
     create({
         RT_CONTROL(st_1).at(60, 1470, 2200, 80).text(QStringLiteral("none")).font(tahoma10)
-            .textColor(rt::rgb(255, 255, 255)).backColor(rt::rgb(73, 155, 228)),
+            .textColor(style::white).backColor(style::window_blue),
         RT_CONTROL(dw_1).at(20, 20, 3660, 1400).text(QStringLiteral("dw_valid")).border(rt::Border::Lowered).tab(10),
         RT_CONTROL(cb_1).at(3180, 1450, 420, 112).text(QStringLiteral("确定")).font(tahoma10).tab(10),
     });

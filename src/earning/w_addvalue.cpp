@@ -15,6 +15,7 @@
 #include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -35,9 +36,8 @@ w_addvalue::w_addvalue() : MemberPanelWindow(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(2235, 2232);
-    const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
-    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial11{arial, 11},
-        arial12bold{arial, 12, 700}, tahoma9{tahoma, 9};
+    const rt::Font arial9 = style::arial(9), arial10 = style::arial(10), arial11 = style::arial(11),
+                   arial12bold = style::arial(12, 700), tahoma9 = style::tahoma(9);
     const QString writer = QStringLiteral("image\\writer.jpg"), setup = QStringLiteral("image\\setup.gif");
     // The member panel's lines.
     using style::caption;
@@ -314,7 +314,7 @@ void w_addvalue::sle_10_modified()
 
 void w_addvalue::post()
 {
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     const QString entry = sle_10.Text();
     const std::optional<rt::Decimal> v_cz_ye = rt::Decimal::parse(entry);
     if (entry.isEmpty() || !v_cz_ye) {

@@ -9,7 +9,7 @@
 RT_REGISTER_WINDOW(w_delauto);
 
 namespace {
-const long kBack = style::window_blue, kYellow = 65535, kWindowText = 33554432;
+const long kBack = style::window_blue, kYellow = style::caption_yellow, kWindowText = style::window_text;
 
 // A text as a whole number; text that is not one gives 0.
 long toLong(const QString &text)
@@ -26,11 +26,11 @@ w_delauto::w_delauto() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("UserObject5!"));
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(1152, 672);
-    const rt::Font song11{QStringLiteral("新宋体"), 11};
+    const rt::Font song11 = style::new_song(11);
     create({
         RT_CONTROL(p_2).at(247, 384, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).naturalSize(),
         RT_CONTROL(p_1).at(613, 384, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")).naturalSize(),
-        RT_CONTROL(sle_1).at(512, 244, 151, 88).font({QStringLiteral("Arial"), 10}).textColor(kWindowText).tab(10),
+        RT_CONTROL(sle_1).at(512, 244, 151, 88).font(style::arial(10)).textColor(kWindowText).tab(10),
         RT_CONTROL(st_1).at(265, 124, 677, 88).text(QStringLiteral("请输入要删除的序号")).font(song11)
             .textColor(kYellow).backColor(kBack),
         RT_CONTROL(gb_1).at(37, 4, 1070, 540).font(song11).backColor(kBack),

@@ -16,14 +16,15 @@ w_setautopoints::w_setautopoints() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Function!"));
     setBackColor(style::window_blue);
     setSizeUnits(2103, 1204);
-    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9}, tahoma12{QStringLiteral("Tahoma"), 12};
+    const rt::Font tahoma9 = style::tahoma(9), tahoma12 = style::tahoma(12);
     create({
         RT_CONTROL(cb_4).at(585, 948, 421, 96).text(QStringLiteral("删除换算方案")).font(tahoma9).tab(30),
         RT_CONTROL(cb_3).at(1545, 948, 421, 96).text(QStringLiteral("放弃退出")).font(tahoma9).tab(40),
         RT_CONTROL(cb_2).at(105, 948, 421, 96).text(QStringLiteral("新增换算方案")).font(tahoma9).tab(30),
         RT_CONTROL(cb_1).at(1070, 948, 421, 96).text(QStringLiteral("保存退出")).font(tahoma9).tab(20),
         RT_CONTROL(dw_1).at(64, 92, 1957, 776).text(QStringLiteral("d_autopoints")).tab(10),
-        RT_CONTROL(gb_1).at(23, 16, 2039, 880).font(tahoma12).textColor(33554432).backColor(style::window_blue).tab(10),
+        RT_CONTROL(gb_1).at(23, 16, 2039, 880).font(tahoma12).textColor(style::window_text)
+            .backColor(style::window_blue).tab(10),
     });
     // A failed save names its error in its own box.
     dw_1.onDbError = [](long, const QString &) { return 1; };

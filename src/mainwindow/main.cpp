@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "calendar/birthday.h"
+#include "core/style.h"
 #include "shared/f_dwsort.h"
 #include "shared/grid_export.h"
 #include "mainwindow/journal_filter.h"
@@ -37,20 +38,20 @@ RT_REGISTER_WINDOW(main);
 
 namespace {
 
-const QColor kBand = rt::rgb(49, 117, 206);
-const QColor kYellow = rt::rgb(255, 255, 0);
-const QColor kWhite = rt::rgb(255, 255, 255);
-const QColor kGreen = rt::rgb(0, 255, 0);
-const QColor kListLabel = rt::rgb(185, 207, 238);
+const long kBand = style::band_blue;
+const long kYellow = style::caption_yellow;
+const long kWhite = style::white;
+const long kGreen = style::green;
+const long kListLabel = style::list_label_blue;
 
-const rt::Font tahoma12{QStringLiteral("Tahoma"), 12, 400};
-const rt::Font tahoma12u{QStringLiteral("Tahoma"), 12, 400, false, true};
-const rt::Font song12{QStringLiteral("宋体"), 12, 400};
-const rt::Font song12b{QStringLiteral("宋体"), 12, 700};
-const rt::Font song11{QStringLiteral("宋体"), 11, 400};
-const rt::Font song10{QStringLiteral("宋体"), 10, 400};
-const rt::Font xinsong11{QStringLiteral("新宋体"), 11, 400};
-const rt::Font lishu28{QStringLiteral("隶书"), 28, 400};
+const rt::Font tahoma12 = style::tahoma(12);
+const rt::Font tahoma12u = style::underlined(style::tahoma(12));
+const rt::Font song12 = style::song(12);
+const rt::Font song12b = style::song(12, 700);
+const rt::Font song11 = style::song(11);
+const rt::Font song10 = style::song(10);
+const rt::Font xinsong11 = style::new_song(11);
+const rt::Font lishu28 = style::lishu(28);
 
 const QString kInsertOk = QStringLiteral("insert_ok");
 const QString kSellOk = QStringLiteral("sell_ok");
@@ -106,7 +107,7 @@ main::main() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(st_7).at(233, 2736, 585, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand)
             .align(rt::TextAlign::Left),
         RT_CONTROL(st_6).at(46, 368, 3474, 84).text("所有操作员交易情况统计").font(song11).textColor(kBand)
-            .backColor(rt::rgb(223, 232, 247)).align(rt::TextAlign::Center),
+            .backColor(style::heading_blue).align(rt::TextAlign::Center),
         RT_CONTROL(phl_4).at(3063, 2480, 457, 108).picture("image\\daochu.jpg")
             .pointer(rt::Pointer::Hand).clickFocus().focusPicture("image\\daochu_1.jpg"),
         RT_CONTROL(phl_3).at(2583, 2480, 457, 108).picture("image\\统计.jpg")

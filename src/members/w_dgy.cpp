@@ -18,7 +18,7 @@ w_dgy::w_dgy() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Structure5!"));
     setBackColor(style::window_blue);
     setSizeUnits(1400, 1300);
-    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9};
+    const rt::Font tahoma9 = style::tahoma(9);
     create({
         RT_CONTROL(dw_1).at(80, 80, 1240, 900).text(QStringLiteral("d_dgy")).tab(10),
         RT_CONTROL(cb_2).at(100, 1060, 260, 100).text(QStringLiteral("新增")).font(tahoma9).tab(30),
@@ -100,11 +100,11 @@ w_delyuangong::w_delyuangong() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("UserObject5!"));
     setBackColor(style::window_blue);
     setSizeUnits(1300, 640);
-    const rt::Font song11{QStringLiteral("新宋体"), 11};
+    const rt::Font song11 = style::new_song(11);
     create({
-        RT_CONTROL(st_1).at(80, 120, 560, 90).text(QStringLiteral("请输入导购员编号")).font(song11).textColor(65535)
-            .backColor(style::window_blue),
-        RT_CONTROL(sle_1).at(660, 110, 480, 100).font(rt::Font{QStringLiteral("Arial"), 10}).tab(10),
+        RT_CONTROL(st_1).at(80, 120, 560, 90).text(QStringLiteral("请输入导购员编号")).font(song11)
+            .textColor(style::caption_yellow).backColor(style::window_blue),
+        RT_CONTROL(sle_1).at(660, 110, 480, 100).font(style::arial(10)).tab(10),
         RT_CONTROL(p_2).at(300, 420, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(700, 420, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
         RT_CONTROL(gb_1).at(40, 20, 1220, 320).font(song11).backColor(style::window_blue).tab(10),

@@ -29,8 +29,8 @@ w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(style::window_blue);
     setSizeUnits(2094, 1916);
-    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::colorFromLong(style::window_blue);
-    const rt::Font arial12{QStringLiteral("Arial"), 12}, arial9{QStringLiteral("Arial"), 9};
+    const long yellow = style::caption_yellow, white = style::white, back = style::window_blue;
+    const rt::Font arial12 = style::arial(12), arial9 = style::arial(9);
     const auto y = [](int row) { return 100 + row * 140; };
     const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text) {
         return std::move(line).at(x, y(row), w, 88).text(QString::fromUtf8(text)).font(arial12).textColor(yellow)
@@ -99,7 +99,7 @@ void w_updusermsg::open()
     if (cardno.length() != g_cardlen) {
         // The operator names the member by typing the number.
         sle_1.setDisplayOnly(false);
-        sle_1.SetBackColor(16777215);
+        sle_1.SetBackColor(style::white);
         return;
     }
     load(cardno);

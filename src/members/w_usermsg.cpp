@@ -22,9 +22,9 @@ w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(style::window_blue);
     setSizeUnits(2094, 1972);
-    const QColor yellow = rt::rgb(255, 255, 0), white = rt::rgb(255, 255, 255), back = rt::colorFromLong(style::window_blue);
-    const rt::Font arial12{QStringLiteral("Arial"), 12}, arial10{QStringLiteral("Arial"), 10},
-        arial9{QStringLiteral("Arial"), 9}, tahoma10{QStringLiteral("Tahoma"), 10};
+    const long yellow = style::caption_yellow, white = style::white, back = style::window_blue;
+    const rt::Font arial12 = style::arial(12), arial10 = style::arial(10),
+        arial9 = style::arial(9), tahoma10 = style::tahoma(10);
     const auto y = [](int row) { return 100 + row * 140; };
     const auto caption = [&](rt::ControlDef &&line, int x, int row, int w, const char *text) {
         return std::move(line).at(x, y(row), w, 88).text(QString::fromUtf8(text)).font(arial12).textColor(yellow)

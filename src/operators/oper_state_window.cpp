@@ -1,6 +1,7 @@
 #include "operators/oper_state_window.h"
 
 #include "core/change.h"
+#include "core/style.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
 #include "runtime/messagebox.h"
@@ -10,18 +11,18 @@ oper_state_window::oper_state_window(const Texts &texts) : rt::Window(rt::Window
 {
     setTitle(texts_.title);
     setSizeUnits(1152, 672);
-    setBackColor(operator_window_color());
+    setBackColor(style::window_blue);
     // Both pictures keep their image while they have the focus.
     create({
         RT_CONTROL(p_2).at(233, 384, 297, 92).picture(QStringLiteral("image\\lt_button.gif"))
             .focusPicture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(599, 384, 297, 92).picture(QStringLiteral("image\\lt_exit.gif"))
             .focusPicture(QStringLiteral("image\\lt_exit.gif")),
-        RT_CONTROL(sle_1).at(393, 236, 370, 88).font({QStringLiteral("Arial"), 10, 400}).textColor(33554432).tab(10),
+        RT_CONTROL(sle_1).at(393, 236, 370, 88).font(style::arial(10)).textColor(style::window_text).tab(10),
         RT_CONTROL(st_1).at(242, 120, texts_.promptWidth, 100).text(texts_.prompt)
-            .font({QStringLiteral("新宋体"), 11, 400}).textColor(rt::rgb(255, 255, 0))
-            .backColor(operator_window_color()),
-        RT_CONTROL(gb_1).at(37, 4, 1070, 560).backColor(operator_window_color()),
+            .font(style::new_song(11)).textColor(style::caption_yellow)
+            .backColor(style::window_blue),
+        RT_CONTROL(gb_1).at(37, 4, 1070, 560).backColor(style::window_blue),
     });
     bind(sle_1.onModified, &oper_state_window::sle_1_modified);
     bind(p_2.onClicked, &oper_state_window::p_2_clicked);

@@ -1,11 +1,8 @@
 #include "operators/operator_windows.h"
 
-#include "core/style.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/messagebox.h"
-
-QColor operator_window_color() { return rt::colorFromLong(style::window_blue); }
 
 void refocus_selected(rt::SingleLineEdit &field)
 {

@@ -8,9 +8,6 @@
 #include <QString>
 #include <array>
 
-// The background of the operator windows: the window blue (core/style.h).
-QColor operator_window_color();
-
 // Puts the focus back into `field` with its whole text selected, as after a refused entry.
 void refocus_selected(rt::SingleLineEdit &field);
 

@@ -1,5 +1,6 @@
 #include "operators/w_addczy.h"
 
+#include "core/style.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
 #include "runtime/clock.h"
@@ -10,8 +11,8 @@ RT_REGISTER_WINDOW(w_addczy);
 
 namespace {
 
-const rt::Font xinsong10{QStringLiteral("新宋体"), 10, 400};
-const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
+const rt::Font xinsong10 = style::new_song(10);
+const rt::Font arial10 = style::arial(10);
 
 } // namespace
 
@@ -19,9 +20,9 @@ w_addczy::w_addczy() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral(" :::增加操作员::: "));
     setSizeUnits(1262, 1020);
-    const QColor back = operator_window_color();
+    const long back = style::window_blue;
     setBackColor(back);
-    const QColor yellow = rt::rgb(255, 255, 0);
+    const long yellow = style::caption_yellow;
     auto label = [&](rt::StaticText &c, const char *name, const char *text) {
         return rt::ControlDef(c, name).text(QString::fromUtf8(text)).font(xinsong10).textColor(yellow).backColor(back);
     };

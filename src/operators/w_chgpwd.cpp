@@ -2,6 +2,7 @@
 
 #include "core/change.h"
 #include "core/globals.h"
+#include "core/style.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
 #include "runtime/messagebox.h"
@@ -10,30 +11,30 @@
 RT_REGISTER_WINDOW(w_chgpwd);
 
 namespace {
-const rt::Font arial11{QStringLiteral("Arial"), 11, 400};
-const rt::Font xinsong11{QStringLiteral("新宋体"), 11, 400};
-constexpr long kWindowText = 33554432;
+const rt::Font arial11 = style::arial(11);
+const rt::Font xinsong11 = style::new_song(11);
+constexpr long kWindowText = style::window_text;
 }
 
 w_chgpwd::w_chgpwd() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral(" :::修改操作员密码::: "));
     setSizeUnits(1435, 880);
-    setBackColor(operator_window_color());
-    const QColor yellow = rt::rgb(255, 255, 0);
+    setBackColor(style::window_blue);
+    const long yellow = style::caption_yellow;
     create({
         RT_CONTROL(p_2).at(347, 572, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(768, 572, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
         RT_CONTROL(sle_3).at(713, 108, 503, 88).font(arial11).textColor(kWindowText).password().tab(10),
         RT_CONTROL(st_3).at(187, 124, 471, 68).text(QStringLiteral("请输入原密码")).font(xinsong11)
-            .textColor(yellow).backColor(operator_window_color()),
+            .textColor(yellow).backColor(style::window_blue),
         RT_CONTROL(st_2).at(187, 392, 471, 80).text(QStringLiteral("再次输入密码")).font(xinsong11)
-            .textColor(yellow).backColor(operator_window_color()),
+            .textColor(yellow).backColor(style::window_blue),
         RT_CONTROL(sle_2).at(713, 372, 503, 88).font(arial11).textColor(kWindowText).password().tab(40),
         RT_CONTROL(sle_1).at(713, 236, 503, 88).font(arial11).textColor(kWindowText).password().tab(20),
         RT_CONTROL(st_1).at(187, 256, 471, 68).text(QStringLiteral("请输入新密码")).font(xinsong11)
-            .textColor(yellow).backColor(operator_window_color()),
-        RT_CONTROL(gb_1).at(32, 4, 1367, 772).backColor(operator_window_color()),
+            .textColor(yellow).backColor(style::window_blue),
+        RT_CONTROL(gb_1).at(32, 4, 1367, 772).backColor(style::window_blue),
     });
     bind(p_2.onClicked, &w_chgpwd::p_2_clicked);
     bind(p_1.onClicked, &w_chgpwd::p_1_clicked);

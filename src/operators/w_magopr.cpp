@@ -1,18 +1,19 @@
 #include "operators/w_magopr.h"
 
+#include "core/style.h"
 #include "operators/operator_windows.h"
 
 RT_REGISTER_WINDOW(w_magopr);
 
 namespace {
-const rt::Font xinsong10{QStringLiteral("新宋体"), 10, 400};
+const rt::Font xinsong10 = style::new_song(10);
 }
 
 w_magopr::w_magopr() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("操作员管理"));
     setSizeUnits(1509, 1092);
-    setBackColor(operator_window_color());
+    setBackColor(style::window_blue);
     create({
         RT_CONTROL(cb_5).at(114, 628, 498, 88).text(QStringLiteral("启用操作员")).font(xinsong10).tab(50),
         RT_CONTROL(cb_4).at(114, 352, 498, 88).text(QStringLiteral("修改操作员")).font(xinsong10).tab(30),
@@ -23,7 +24,7 @@ w_magopr::w_magopr() : rt::Window(rt::WindowKind::Response)
             .border(rt::Border::Box),
         RT_CONTROL(cb_2).at(114, 488, 498, 88).text(QStringLiteral("停用操作员")).font(xinsong10).tab(40),
         RT_CONTROL(cb_1).at(114, 220, 498, 88).text(QStringLiteral("增加操作员")).font(xinsong10).tab(20),
-        RT_CONTROL(gb_1).at(41, 0, 1435, 796).backColor(operator_window_color()),
+        RT_CONTROL(gb_1).at(41, 0, 1435, 796).backColor(style::window_blue),
     });
     p_2.setKeepHighlight(true);
     bind(cb_3.onClicked, &w_magopr::cb_3_clicked);

@@ -1,5 +1,6 @@
 #include "operators/w_prems.h"
 
+#include "core/style.h"
 #include "operators/oper.h"
 #include "operators/operator_windows.h"
 #include "runtime/clock.h"
@@ -10,9 +11,9 @@ RT_REGISTER_WINDOW(w_prems);
 
 namespace {
 
-const rt::Font arial12{QStringLiteral("Arial"), 12, 400};
-const rt::Font arial11{QStringLiteral("Arial"), 11, 400};
-const rt::Font arial9{QStringLiteral("Arial"), 9, 400};
+const rt::Font arial12 = style::arial(12);
+const rt::Font arial11 = style::arial(11);
+const rt::Font arial9 = style::arial(9);
 const QString kAdd = QStringLiteral("oper_add");
 const QString kUpd = QStringLiteral("oper_upd");
 
@@ -22,10 +23,10 @@ w_prems::w_prems() : rt::Window(rt::WindowKind::Response)
 {
     setTitle(QStringLiteral("操作员设置"));
     setSizeUnits(2190, 1420);
-    const QColor back = operator_window_color();
+    const long back = style::window_blue;
     setBackColor(back);
-    const QColor yellow = rt::rgb(255, 255, 0);
-    const QColor white = rt::rgb(255, 255, 255);
+    const long yellow = style::caption_yellow;
+    const long white = style::white;
     auto label = [&](rt::StaticText &c, const char *name) {
         return rt::ControlDef(c, name).font(arial12).textColor(yellow).backColor(back);
     };

@@ -8,7 +8,7 @@ RT_REGISTER_WINDOW(w_qlsz_by_rq);
 
 namespace {
 
-const QColor kBack = rt::colorFromLong(style::window_blue);
+const long kBack = style::window_blue;
 
 } // namespace
 
@@ -18,8 +18,8 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
     setSizeUnits(1701, 1016);
     setCentered(true);
     setBackColor(kBack);
-    const rt::Font arial8{QStringLiteral("Arial"), 8, 400};
-    const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
+    const rt::Font arial8 = style::arial(8);
+    const rt::Font arial10 = style::arial(10);
     create({
         RT_CONTROL(mc_4).at(439, 16, 1230, 596).font(arial8).hidden().tab(100),
         RT_CONTROL(mc_3).at(453, 324, 1221, 588).font(arial8).hidden().tab(110),
@@ -29,11 +29,11 @@ w_qlsz_by_rq::w_qlsz_by_rq() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(p_6).at(549, 440, 73, 60).picture("image\\ew_calendar.gif"),
         RT_CONTROL(sle_7).at(686, 288, 494, 92).text("起始日期").font(arial10).disabled().tab(90),
         RT_CONTROL(p_5).at(549, 304, 73, 60).picture("image\\ew_calendar.gif"),
-        RT_CONTROL(st_1).at(366, 144, 1079, 92).text("请选择要显示的交易区间").font({QStringLiteral("宋体"), 14, 400})
-            .textColor(rt::rgb(255, 255, 0)).backColor(kBack),
-        RT_CONTROL(gb_1).at(55, 16, 1595, 888).font({QStringLiteral("新宋体"), 9, 400}).backColor(kBack).tab(80),
+        RT_CONTROL(st_1).at(366, 144, 1079, 92).text("请选择要显示的交易区间").font(style::song(14))
+            .textColor(style::caption_yellow).backColor(kBack),
+        RT_CONTROL(gb_1).at(55, 16, 1595, 888).font(style::new_song(9)).backColor(kBack).tab(80),
         RT_CONTROL(st_2).at(133, 596, 1449, 84).text("操作提示：点击日历图标选择起止日期").font(arial10)
-            .textColor(rt::rgb(255, 255, 255)).backColor(kBack).onTop(),
+            .textColor(style::white).backColor(kBack).onTop(),
     });
 
     bind(p_5.onClicked, &w_qlsz_by_rq::p_5_clicked);

@@ -26,16 +26,16 @@ RT_REGISTER_WINDOW(w_query);
 
 namespace {
 
-const QColor kBack = rt::colorFromLong(style::window_blue);
-const QColor kYellow = rt::rgb(255, 255, 0);
-const QColor kWhite = rt::rgb(255, 255, 255);
-const long kInactiveCaptionText = 134217747;   // the system colour of an inactive caption's text
+const long kBack = style::window_blue;
+const long kYellow = style::caption_yellow;
+const long kWhite = style::white;
+const long kInactiveCaptionText = style::inactive_caption_text;
 
-const rt::Font arial9{QStringLiteral("Arial"), 9, 400};
-const rt::Font arial10{QStringLiteral("Arial"), 10, 400};
-const rt::Font arial11{QStringLiteral("Arial"), 11, 400};
-const rt::Font xinsong11{QStringLiteral("新宋体"), 11, 400};
-const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+const rt::Font arial9 = style::arial(9);
+const rt::Font arial10 = style::arial(10);
+const rt::Font arial11 = style::arial(11);
+const rt::Font xinsong11 = style::new_song(11);
+const rt::Font tahoma10 = style::tahoma(10);
 
 const QString kAllCards = QStringLiteral("d_allcardmsgnew");
 const QString kCardForm = QStringLiteral("d_cardmsg");
@@ -96,7 +96,7 @@ w_query::w_query() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(cb_1).at(3739, 304, 626, 92).text("统计导购销售信息").font(arial9).tab(20),
         RT_CONTROL(cbx_1).at(1719, 228, 745, 76).text("查询全部卡交易明细").font(arial10).textColor(kYellow).backColor(kBack),
         RT_CONTROL(st_notes).at(3287, 2664, 1015, 64).text(" 提示：点击列名可实现多种排序 ").font(tahoma10)
-            .textColor(rt::rgb(0, 0, 128)).backColor(kInactiveCaptionText).align(rt::TextAlign::Left),
+            .textColor(style::navy).backColor(kInactiveCaptionText).align(rt::TextAlign::Left),
         RT_CONTROL(mc_4).at(1998, 488, 1239, 640).font(arial9).hidden().disabled().tab(90),
         RT_CONTROL(mc_3).at(1335, 488, 1239, 640).font(arial9).hidden().disabled().tab(90),
         RT_CONTROL(mc_2).at(2126, 348, 1239, 640).font(arial9).hidden().disabled().tab(90),

@@ -97,6 +97,8 @@ QString canonicalDateTime(const DateTextParts &p)
     return QString::fromLatin1(buf);
 }
 
+QString storedDateTime(const QDateTime &moment) { return moment.toString(u"yyyy-MM-dd HH:mm:ss"); }
+
 QString canonicalDateText(const QString &text)
 {
     DateTextParts p;

@@ -9,6 +9,7 @@
 // A text of an accepted form that names no real moment (2023-2-29, 24:00, 12:60) is date-shaped
 // but invalid. Stored datetimes take one form, "yyyy-mm-dd hh:mm:ss".
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <string_view>
 
@@ -26,8 +27,10 @@ enum class DateShape { NotADate, Valid, Invalid };
 DateShape readDateText(std::string_view text, DateTextParts *out = nullptr);
 DateShape readDateText(const QString &text, DateTextParts *out = nullptr);
 
-// The stored form of a moment: "yyyy-mm-dd hh:mm:ss" (milliseconds are not stored).
+// The stored form of a moment: "yyyy-mm-dd hh:mm:ss" (milliseconds are not stored). The
+// journal's time of a row written now is storedDateTime(now()).
 QString canonicalDateTime(const DateTextParts &p);
+QString storedDateTime(const QDateTime &moment);
 // A valid date text in the stored form; an empty text for any other text.
 QString canonicalDateText(const QString &text);
 

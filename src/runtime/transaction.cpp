@@ -1,5 +1,6 @@
 #include "runtime/transaction.h"
 #include "runtime/accesssql.h"
+#include "runtime/datetext.h"
 #include "runtime/profile.h"
 #include "runtime/runtimeerror.h"
 
@@ -90,7 +91,7 @@ bool bindValue(sqlite3_stmt *stmt, int i, const Value &v, QString *error)
         // A moment is stored and compared in the one datetime form; only a column known to
         // hold no date gets it as the script's text of it.
         const bool asText = accesssql::boundColumn(stmt, i) == accesssql::BoundColumn::Other;
-        const QString text = asText ? v.toString() : v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss");
+        const QString text = asText ? v.toString() : storedDateTime(v.toDateTime());
         if (!bindText(stmt, i, text)) rc = SQLITE_NOMEM;
         break;
     }

@@ -79,7 +79,7 @@ QString Value::toString() const
         [](rt::Decimal d) { return d.toString(); },
         [](const QString &s) { return s; },
         [](const QDate &d) { return d.toString(u"yyyy-MM-dd"); },
-        [](const QDateTime &d) { return d.toString(u"yyyy-MM-dd HH:mm:ss"); },
+        [](const QDateTime &d) { return storedDateTime(d); },
         [](const QTime &t) { return t.toString(u"HH:mm:ss"); }}, v_);
 }
 

@@ -19,16 +19,22 @@
 //
 // 2. The control table, in the constructor, in the order of creation: each line names its
 //    control once and sets only what differs from the kind's standing settings (ControlDef).
+//    Colours and fonts come from the style header (src/core/style.h), where each colour and
+//    font face of the windows is named once: a window holds no colour number and no face name
+//    (the tree test tree.looks_come_from_the_style_header fails on one).
+//
+//      #include "core/style.h"
 //
 //      w_addvalue::w_addvalue() : rt::Window(rt::WindowKind::Response)
 //      {
 //          setTitle(QStringLiteral("为VIP客户添加积分"));
 //          setSizeUnits(2235, 2232);
-//          setBackColor(14981961L);
+//          setBackColor(style::window_blue);
+//          const rt::Font arial12bold = style::arial(12, 700);
 //          create({
 //              RT_CONTROL(p_2).at(786, 1984, 297, 92).picture("image\\lt_button.gif").tab(50),
-//              RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(33554432).tab(10),
-//              RT_CONTROL(sle_1).at(361, 116, 695, 100).backColor(134217750),
+//              RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(style::window_text).tab(10),
+//              RT_CONTROL(sle_1).at(361, 116, 695, 100).backColor(style::light_3d),
 //          });
 //
 // 3. Bind each event script in one line:
@@ -99,12 +105,13 @@ enum class WindowKind { Main, Popup, Response, Child };
 // One line of a window's control table. A line names its control once and sets only what
 // differs from the kind's standing settings:
 //
-//   RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(33554432).tab(10),
+//   RT_CONTROL(sle_10).at(439, 1640, 512, 100).font(arial12bold).textColor(style::window_text).tab(10),
 //   RT_CONTROL(p_9).at(1065, 132, 82, 72).picture("image\\writer.jpg").naturalSize(),
 //   RT_CONTROL(ddlb_2).at(439, 1768, 512, 380).allowEdit().vScroll().tab(30),
 //   RT_CONTROL(dw_1).at(1719, 1032, 210, 88).text("d_printlsz").hidden().tab(60),
 //
-// Positions and sizes are layout units; colours are colour codes (colorFromLong) or QColors.
+// Positions and sizes are layout units; colours are colour codes (colorFromLong) or QColors;
+// business windows take both colours and fonts from the style header (src/core/style.h).
 // A setting the control's kind cannot take (a sorted edit, a password list) is refused when
 // the window is created: create() throws a RuntimeError naming the control.
 class ControlDef {

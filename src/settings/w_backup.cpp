@@ -6,6 +6,7 @@
 #include "core/outside.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/style.h"
 #include "runtime/dialogs.h"
 #include "runtime/messagebox.h"
 #include "settings/restore_copy.h"
@@ -18,11 +19,11 @@ w_backup::w_backup() : rt::Window(rt::WindowKind::Main)
 {
     setTitle(QStringLiteral("数据备份、恢复"));
     setSizeUnits(1600, 900);
-    const QColor back = rt::rgb(73, 155, 228);
-    const QColor yellow = rt::rgb(255, 255, 0);
+    const long back = style::window_blue;
+    const long yellow = style::caption_yellow;
     setBackColor(back);
-    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
-    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
+    const rt::Font tahoma9 = style::tahoma(9);
+    const rt::Font tahoma10 = style::tahoma(10);
     create({
         RT_CONTROL(cb_1).at(260, 130, 480, 110).text(QStringLiteral("数据备份")).font(tahoma9).tab(10),
         RT_CONTROL(cb_2).at(860, 130, 480, 110).text(QStringLiteral("数据恢复")).font(tahoma9).tab(20),
@@ -30,7 +31,7 @@ w_backup::w_backup() : rt::Window(rt::WindowKind::Main)
             .textColor(yellow).backColor(back),
         RT_CONTROL(st_2).at(160, 430, 1280, 80).text(QStringLiteral("请尽量将数据备份到U盘或其他移动储存器中！"))
             .font(tahoma10).textColor(yellow).backColor(back),
-        RT_CONTROL(gb_1).at(60, 30, 1480, 560).text(QStringLiteral("数据备份与恢复")).textColor(rt::rgb(255, 255, 255))
+        RT_CONTROL(gb_1).at(60, 30, 1480, 560).text(QStringLiteral("数据备份与恢复")).textColor(style::white)
             .backColor(back),
         RT_CONTROL(p_1).at(651, 660, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
     });

@@ -1,6 +1,7 @@
 #include "settings/w_setftp.h"
 
 #include "core/settings.h"
+#include "core/style.h"
 #include "runtime/messagebox.h"
 
 RT_REGISTER_WINDOW(w_setftp);
@@ -10,10 +11,10 @@ w_setftp::w_setftp() : rt::Window(rt::WindowKind::Main)
     setTitle(QStringLiteral("ftp远程备份设置"));
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setSizeUnits(1536, 884);
-    const QColor back = rt::rgb(73, 155, 228);
-    const QColor yellow = rt::rgb(255, 255, 0);
+    const long back = style::window_blue;
+    const long yellow = style::caption_yellow;
     setBackColor(back);
-    const rt::Font tahoma{QStringLiteral("Tahoma"), 10, 400};
+    const rt::Font tahoma = style::tahoma(10);
     create({
         RT_CONTROL(p_2).at(402, 636, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_1).at(750, 636, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),

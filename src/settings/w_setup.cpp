@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/style.h"
 
 RT_REGISTER_WINDOW(w_setup);
 
@@ -10,9 +11,9 @@ w_setup::w_setup() : rt::Window(rt::WindowKind::Response)
     setTitle(QStringLiteral(" :::设置:::"));
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setSizeUnits(1509, 968);
-    const QColor back = rt::rgb(73, 155, 228);
+    const long back = style::window_blue;
     setBackColor(back);
-    const rt::Font caption{QStringLiteral("新宋体"), 10, 400};
+    const rt::Font caption = style::new_song(10);
     create({
         RT_CONTROL(cb_2).at(183, 100, 480, 100).text(QStringLiteral("划卡器设置")).font(caption).tab(20),
         RT_CONTROL(cb_3).at(183, 250, 480, 100).text(QStringLiteral("操作员管理")).font(caption).tab(30),
@@ -21,8 +22,8 @@ w_setup::w_setup() : rt::Window(rt::WindowKind::Response)
         RT_CONTROL(cb_4).at(814, 100, 480, 100).text(QStringLiteral("修改系统参数")).font(caption).tab(60),
         RT_CONTROL(cb_6).at(814, 250, 480, 100).text(QStringLiteral("FTP参数配置")).font(caption).tab(60),
         RT_CONTROL(cb_8).at(814, 550, 480, 100).text(QStringLiteral("数据备份/恢复")).font(caption).tab(80),
-        RT_CONTROL(gb_1).at(27, 12, 1422, 692).text(QStringLiteral(" 设置项目 ")).font({QStringLiteral("新宋体"), 9, 400})
-            .textColor(rt::rgb(255, 255, 255)).backColor(back),
+        RT_CONTROL(gb_1).at(27, 12, 1422, 692).text(QStringLiteral(" 设置项目 ")).font(style::new_song(9))
+            .textColor(style::white).backColor(back),
         RT_CONTROL(p_2).at(585, 748, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
     });
     bind(cb_2.onClicked, &w_setup::cb_2_clicked);

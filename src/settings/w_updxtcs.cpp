@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/journal.h"
 #include "core/settings.h"
+#include "core/style.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -35,12 +36,12 @@ w_updxtcs::w_updxtcs() : rt::Window(rt::WindowKind::Popup)
     setTitle(QStringLiteral(" :::更改系统参数::: "));
     setIconPicture(QStringLiteral("image\\setup.ico"));
     setSizeUnits(1778, 1120);
-    setBackColor(rt::rgb(73, 155, 228));
+    setBackColor(style::window_blue);
     create({
         RT_CONTROL(cb_1).at(1152, 512, 430, 84).text(QStringLiteral("系统初始化"))
-            .font({QStringLiteral("Tahoma"), 9, 400}).disabled().tab(20),
+            .font(style::tahoma(9)).disabled().tab(20),
         RT_CONTROL(dw_1).at(69, 88, 1623, 716).text(QStringLiteral("w_xtcs")).tab(10),
-        RT_CONTROL(gb_1).at(23, 16, 1719, 808).backColor(rt::rgb(73, 155, 228)),
+        RT_CONTROL(gb_1).at(23, 16, 1719, 808).backColor(style::window_blue),
         RT_CONTROL(p_1).at(526, 888, 297, 92).picture(QStringLiteral("image\\lt_button.gif")),
         RT_CONTROL(p_2).at(928, 888, 297, 92).picture(QStringLiteral("image\\lt_exit.gif")),
     });

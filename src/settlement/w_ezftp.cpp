@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/style.h"
 #include "runtime/dbcopy.h"
 #include "settlement/backup_upload.h"
 
@@ -10,7 +11,7 @@
 RT_REGISTER_WINDOW(w_ezftp);
 
 namespace {
-const long kBack = 14981961, kYellow = 65535, kWhite = 16777215;
+const long kBack = style::window_blue, kYellow = style::caption_yellow, kWhite = style::white;
 const QString kClose = QStringLiteral("关   闭");
 }
 
@@ -19,7 +20,7 @@ w_ezftp::w_ezftp() : rt::Window(rt::WindowKind::Main)
     setTitle(QStringLiteral("上传数据备份"));
     setBackColor(kBack);
     setSizeUnits(1504, 640);
-    const rt::Font arial{QStringLiteral("Arial"), 10};
+    const rt::Font arial = style::arial(10);
     create({
         RT_CONTROL(st_1).at(91, 112, 1317, 88).text(QStringLiteral("点击“备份按钮”进行网络备份")).font(arial)
             .textColor(kYellow).backColor(kBack),

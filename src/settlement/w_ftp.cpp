@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/style.h"
 #include "settlement/backup_upload.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 RT_REGISTER_WINDOW(w_ftp);
 
 namespace {
-const long kBack = 14981961;
+const long kBack = style::window_blue;
 const QString kStart = QStringLiteral("开始备份");
 const QString kClose = QStringLiteral("关    闭");
 }
@@ -20,7 +21,7 @@ w_ftp::w_ftp() : rt::Window(rt::WindowKind::Popup)
     setTitle(QStringLiteral("网络传输..."));
     setBackColor(kBack);
     setSizeUnits(1504, 640);
-    const rt::Font arial{QStringLiteral("Arial"), 10};
+    const rt::Font arial = style::arial(10);
     create({
         RT_CONTROL(st_1).at(91, 80, 1317, 88).font(arial).backColor(kBack),
         RT_CONTROL(sle_1).at(91, 192, 1317, 100).font(arial).displayOnly(),

@@ -3,6 +3,7 @@
 #include "core/outside.h"
 #include "core/change.h"
 #include "core/globals.h"
+#include "core/style.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
 #include "runtime/dialogs.h"
@@ -16,7 +17,7 @@
 RT_REGISTER_WINDOW(w_js);
 
 namespace {
-const long kBack = 14981961, kYellow = 65535, kWhite = 16777215;
+const long kBack = style::window_blue, kYellow = style::caption_yellow, kWhite = style::white;
 }
 
 w_js::w_js() : rt::Window(rt::WindowKind::Response)
@@ -25,7 +26,7 @@ w_js::w_js() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Query5!"));
     setBackColor(kBack);
     setSizeUnits(3314, 1408);
-    const rt::Font arial{QStringLiteral("Arial"), 10}, arial12{QStringLiteral("Arial"), 12};
+    const rt::Font arial = style::arial(10), arial12 = style::arial(12);
     const auto text = [&](rt::ControlDef &&line, const char *caption, long color) {
         return std::move(line).text(QString::fromUtf8(caption)).font(arial12).textColor(color).backColor(kBack);
     };

@@ -15,14 +15,19 @@ std::nullopt_t refuse(rt::SingleLineEdit &field, const QString &text)
 
 } // namespace
 
+std::optional<QDate> typed_day(rt::SingleLineEdit &field)
+{
+    const QDate day = rt::Date(field.Text(), rt::TimePart::Refused);
+    if (!day.isValid()) return refuse(field, QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!"));
+    return day;
+}
+
 std::optional<TypedPeriod> typed_period(rt::SingleLineEdit &start, rt::SingleLineEdit &end)
 {
-    const QString badForm = QStringLiteral("输入日期错误!请输入 yyyy-mm-dd 格式!");
-    TypedPeriod p;
-    p.start = rt::Date(start.Text(), rt::TimePart::Refused);
-    if (!p.start.isValid()) return refuse(start, badForm);
-    p.end = rt::Date(end.Text(), rt::TimePart::Refused);
-    if (!p.end.isValid()) return refuse(end, badForm);
-    if (p.start.daysTo(p.end) < 0) return refuse(end, QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!"));
-    return p;
+    const std::optional<QDate> first = typed_day(start);
+    if (!first) return std::nullopt;
+    const std::optional<QDate> last = typed_day(end);
+    if (!last) return std::nullopt;
+    if (first->daysTo(*last) < 0) return refuse(end, QStringLiteral("输入日期错误!终止日期应该 >= 起始日期!"));
+    return TypedPeriod{*first, *last};
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The period an operator types (or picks) into two day fields of the query and statistics
-// windows: the first and the last day, both counted.
+// The days an operator types (or picks) into the day fields of the query, statistics and
+// points-clearing windows: one day, or a period of two fields, the first and the last day,
+// both counted.
 #include "runtime/controls.h"
 
 #include <QDate>
@@ -9,6 +10,11 @@
 struct TypedPeriod {
     QDate start, end;
 };
+
+// A day field must hold a day in a date form without a time. A refusal shows the box
+// "错误!" / "输入日期错误!请输入 yyyy-mm-dd 格式!" (stop icon, OK) and puts the focus on the
+// field with its text selected.
+std::optional<QDate> typed_day(rt::SingleLineEdit &field);
 
 // Both fields must hold a day in a date form without a time, the last not before the first.
 // A refusal shows its box and puts the focus on the field at fault with its text selected:

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/sql_error.h"
 #include "core/string_cipher.h"
+#include "core/style.h"
 #include "runtime/clock.h"
 #include "runtime/desktop.h"
 #include "runtime/messagebox.h"
@@ -19,20 +20,18 @@ RT_REGISTER_WINDOW(w_sms);
 
 namespace {
 
-const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
-const rt::Font tahoma8{QStringLiteral("Tahoma"), 8, 400};
-const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
-const rt::Font tahoma11{QStringLiteral("Tahoma"), 11, 400};
-const rt::Font link9{QStringLiteral("Tahoma"), 9, 400, false, true};
-const rt::Font link8{QStringLiteral("Tahoma"), 8, 400, false, true};
+const rt::Font tahoma9 = style::tahoma(9);
+const rt::Font tahoma8 = style::tahoma(8);
+const rt::Font tahoma10 = style::tahoma(10);
+const rt::Font tahoma11 = style::tahoma(11);
+const rt::Font link9 = style::underlined(style::tahoma(9));
+const rt::Font link8 = style::underlined(style::tahoma(8));
 
-constexpr long kButtonFace = 67108864;
-constexpr long kWindowText = 33554432;
-const QColor kWhite = rt::rgb(255, 255, 255);
-const QColor kBlueText = rt::rgb(0, 0, 255);
-const QColor kRedText = rt::rgb(255, 0, 0);
-constexpr long kBlue = 255L * 65536;   // RGB(0, 0, 255)
-constexpr long kRed = 255;             // RGB(255, 0, 0)
+constexpr long kButtonFace = style::button_face;
+constexpr long kWindowText = style::window_text;
+constexpr long kWhite = style::white;
+constexpr long kBlueText = style::blue;
+constexpr long kRedText = style::red;
 
 const QString kConnected = QStringLiteral("已连接");
 const QString kDisconnected = QStringLiteral("已断开");
@@ -468,7 +467,7 @@ void w_sms::cb_1_clicked()
         return;
     }
     rt::messagebox(QStringLiteral("提示！"), QStringLiteral("短信平台登录成功！"));
-    set_link(kConnected, kBlue);
+    set_link(kConnected, kBlueText);
     show_balance();
 }
 
@@ -480,10 +479,10 @@ void w_sms::timer()
     if (st_link.Text() != kConnected || in_call_) return;
     const Hourglass hourglass;
     if (login_request() == 0) {
-        set_link(kConnected, kBlue);
+        set_link(kConnected, kBlueText);
         show_balance();
     } else {
-        set_link(kDisconnected, kRed);
+        set_link(kDisconnected, kRedText);
         st_ye.setText(QString());
     }
 }

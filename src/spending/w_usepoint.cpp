@@ -8,6 +8,7 @@
 #include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -29,9 +30,8 @@ w_usepoint::w_usepoint() : MemberPanelWindow(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(rt::colorFromLong(kBack));
     setSizeUnits(2267, 2044);
-    const QString arial = QStringLiteral("Arial"), tahoma = QStringLiteral("Tahoma");
-    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial12bold{arial, 12, 700},
-        tahoma9{tahoma, 9};
+    const rt::Font arial9 = style::arial(9), arial10 = style::arial(10), arial12bold = style::arial(12, 700),
+                   tahoma9 = style::tahoma(9);
     const QString writer = QStringLiteral("image\\writer.jpg"), brush = QStringLiteral("image\\clear.gif");
     // The member panel's lines; Enter in any field of this window moves on as Tab does.
     using style::caption;
@@ -203,7 +203,7 @@ void w_usepoint::load_member(Refusal refusal)
 
 void w_usepoint::post(bool by_click)
 {
-    const QString v_xt_date = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString v_xt_date = rt::storedDateTime(rt::now());
     const QString entry = sle_10.Text();
     const UseEntryCheck check = check_use_entry(entry, sle_9.Text());
     const auto refused = [&](const QString &title, const QString &text, rt::Icon icon) {

@@ -13,7 +13,7 @@ w_jytongji::w_jytongji() : rt::Window(rt::WindowKind::Popup)
     setCentered(true);
     setBackColor(style::window_blue);
     create({
-        RT_CONTROL(cb_1).at(1372, 1616, 402, 112).text("关  闭").font({QStringLiteral("Tahoma"), 10, 400}).tab(20),
+        RT_CONTROL(cb_1).at(1372, 1616, 402, 112).text("关  闭").font(style::tahoma(10)).tab(20),
         RT_CONTROL(dw_1).at(69, 64, 3008, 1500).text("dw_tongji").border(rt::Border::Lowered).tab(10),
         RT_CONTROL(gb_1).at(37, 4, 3072, 1592).backColor(style::window_blue),
     });

@@ -15,9 +15,9 @@ RT_REGISTER_WINDOW(w_tjcard);
 
 namespace {
 
-const QColor kBack = rt::colorFromLong(style::window_blue);
-const QColor kWhite = rt::rgb(255, 255, 255);
-const QColor kYellow = rt::rgb(255, 255, 0);
+const long kBack = style::window_blue;
+const long kWhite = style::white;
+const long kYellow = style::caption_yellow;
 
 const QString kNotice = QStringLiteral("提示！");
 
@@ -50,9 +50,9 @@ w_tjcard::w_tjcard() : rt::Window(rt::WindowKind::Response)
     setSizeUnits(3246, 1384);
     setCentered(true);
     setBackColor(kBack);
-    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
-    const rt::Font tahoma10{QStringLiteral("Tahoma"), 10, 400};
-    const rt::Font tahoma11{QStringLiteral("Tahoma"), 11, 400};
+    const rt::Font tahoma9 = style::tahoma(9);
+    const rt::Font tahoma10 = style::tahoma(10);
+    const rt::Font tahoma11 = style::tahoma(11);
     create({
         RT_CONTROL(mc_3).at(1060, 300, 1239, 640).font(tahoma9).hidden().disabled().tab(40),
         RT_CONTROL(mc_4).at(1060, 420, 1239, 640).font(tahoma9).hidden().disabled().tab(40),

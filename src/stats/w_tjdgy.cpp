@@ -17,9 +17,9 @@ RT_REGISTER_WINDOW(w_tjdgy);
 
 namespace {
 
-const QColor kBack = rt::colorFromLong(style::window_blue);
-const QColor kWhite = rt::rgb(255, 255, 255);
-const QColor kYellow = rt::rgb(255, 255, 0);
+const long kBack = style::window_blue;
+const long kWhite = style::white;
+const long kYellow = style::caption_yellow;
 
 // One figure of a staff member's row: the journal rows of `code` counted or summed, with
 // the rows of its reversal code taken off (a reversal row's points are already negative, so
@@ -58,10 +58,10 @@ w_tjdgy::w_tjdgy() : rt::Window(rt::WindowKind::Main)
     setSizeUnits(3273, 1408);
     setCentered(true);
     setBackColor(kBack);
-    const rt::Font arial9{QStringLiteral("Arial"), 9, 400};
-    const rt::Font arial11{QStringLiteral("Arial"), 11, 400};
-    const rt::Font tahoma9{QStringLiteral("Tahoma"), 9, 400};
-    const rt::Font tahoma11{QStringLiteral("Tahoma"), 11, 400};
+    const rt::Font arial9 = style::arial(9);
+    const rt::Font arial11 = style::arial(11);
+    const rt::Font tahoma9 = style::tahoma(9);
+    const rt::Font tahoma11 = style::tahoma(11);
     create({
         RT_CONTROL(mc_3).at(1335, 476, 1239, 640).font(arial9).hidden().disabled(),
         RT_CONTROL(mc_4).at(1339, 592, 1239, 640).font(arial9).hidden().disabled(),

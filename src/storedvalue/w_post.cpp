@@ -1,8 +1,10 @@
 #include "storedvalue/w_post.h"
 
 #include "core/globals.h"
+#include "core/style.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
+#include "runtime/datetext.h"
 #include "runtime/keyboard.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -11,7 +13,7 @@
 RT_REGISTER_WINDOW(w_post);
 
 namespace {
-const long kBack = 14981961, kYellow = 65535, kWhite = 16777215;
+const long kBack = style::window_blue, kYellow = style::caption_yellow, kWhite = style::white;
 }
 
 w_post::w_post() : rt::Window(rt::WindowKind::Response)
@@ -20,9 +22,8 @@ w_post::w_post() : rt::Window(rt::WindowKind::Response)
     setIconPicture(QStringLiteral("Form!"));
     setBackColor(kBack);
     setSizeUnits(2235, 1264);
-    const QString arial = QStringLiteral("Arial");
-    const rt::Font arial10{arial, 10}, arial12{arial, 12}, arial12bold{arial, 12, 700},
-        song10{QStringLiteral("宋体"), 10};
+    const rt::Font arial10 = style::arial(10), arial12 = style::arial(12), arial12bold = style::arial(12, 700),
+                   song10 = style::song(10);
     const auto label = [&](rt::ControlDef &&line, int y, const char *text) {
         return std::move(line).at(101, y, 192, 104).text(QString::fromUtf8(text)).font(arial12).textColor(kYellow)
             .backColor(kBack);
@@ -177,7 +178,7 @@ int w_post::insert_sell_temp()
     p.cardno = looked_up_;
     p.name = sle_2.Text();
     p.unit = sle_3.Text();
-    p.when = rt::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    p.when = rt::storedDateTime(rt::now());
     PayOutcome r;
     if (dw_1.AcceptText() == 1) {
         for (long row = 1; row <= dw_1.rowCount(); ++row)

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/sql_error.h"
+#include "core/style.h"
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -12,9 +13,10 @@
 RT_REGISTER_WINDOW(w_sellcard_manage);
 
 namespace {
-const long kBack = 14981961, kYellow = 65535, kWhite = 16777215, kWindowText = 33554432;
+const long kBack = style::window_blue, kYellow = style::caption_yellow, kWhite = style::white,
+           kWindowText = style::window_text;
 // The operating system's colour number 0 (the scroll-bar colour) of the member fields.
-const long kScrollBar = 134217728;
+const long kScrollBar = style::scroll_bar;
 }
 
 w_sellcard_manage::w_sellcard_manage() : rt::Window(rt::WindowKind::Response)
@@ -22,8 +24,7 @@ w_sellcard_manage::w_sellcard_manage() : rt::Window(rt::WindowKind::Response)
     setTitle(QStringLiteral("磁卡充值1"));
     setBackColor(kBack);
     setSizeUnits(2094, 1248);
-    const QString arial = QStringLiteral("Arial");
-    const rt::Font arial9{arial, 9}, arial10{arial, 10}, arial12{arial, 12};
+    const rt::Font arial9 = style::arial(9), arial10 = style::arial(10), arial12 = style::arial(12);
     const auto label = [&](rt::ControlDef &&line, int x, int y, const char *text) {
         return std::move(line).at(x, y, 320, 96).text(QString::fromUtf8(text)).font(arial12).textColor(kYellow)
             .backColor(kBack);

@@ -11,16 +11,8 @@
 
 namespace cardmgmttest {
 
-class CardMgmt : public support::SessionTest {
+class CardMgmt : public support::TypedEntryTest {
 protected:
-    void SetUp() override
-    {
-        harness.set_now(QDateTime(QDate(2012, 6, 23), QTime(10, 30, 5)));
-        login_as("9999");
-        ASSERT_EQ(g_cardlen, 6);
-        g_hkbz = "1";
-    }
-
     // A member card with a balance, cumulative points and a state.
     static void card(const QString &id, const char *ye, const char *scye = "0", int bz = 0)
     {

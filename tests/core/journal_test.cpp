@@ -24,15 +24,8 @@ namespace {
 
 const QString kWhen = QStringLiteral("2012-06-23 10:30:05");
 
-class JournalColumns : public support::SessionTest {
+class JournalColumns : public support::TypedEntryTest {
 protected:
-    void SetUp() override
-    {
-        harness.set_now(QDateTime(QDate(2012, 6, 23), QTime(10, 30, 5)));
-        login_as("9999");
-        ASSERT_EQ(g_cardlen, 6);
-        g_hkbz = "1";
-    }
     QString value(const QString &sql) const { return support::committedValue(harness.database(), sql.toUtf8().constData()); }
     // The rows after journal number `after`, oldest first: code, then the goods, staff,
     // redemption-goods, operator and department columns as SQL literals (NULL or '...').

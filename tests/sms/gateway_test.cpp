@@ -1,6 +1,7 @@
 // The gateway client against a gateway that misbehaves: calls made while another waits,
 // answers lost after the gateway sent, answers no client may take, ended sessions, and the
 // gateway behind TLS.
+#include "peak_memory.h"
 #include "sms_fixture.h"
 
 #include <QFile>
@@ -17,30 +18,6 @@
 namespace {
 
 using smstest::SmsTest;
-
-// A figure of this process's /proc status, in kB.
-long status_kb(const char *name)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name)) return line.mid(int(qstrlen(name)) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// How far the process's resident memory rose above where it stood while `work` ran, in kB
-// (the kernel counts lazily: a few hundred kB either way are noise); nothing when the peak
-// cannot be read.
-std::optional<long> peak_growth_kb(const std::function<void()> &work)
-{
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));   // "5": the peak starts again from now
-    const bool peak = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-    reset.close();
-    const long before = status_kb("VmHWM:");
-    work();
-    if (!peak || before < 0) return std::nullopt;
-    return status_kb("VmHWM:") - before;
-}
 
 // ---- One call at a time
 
@@ -171,7 +148,7 @@ TEST_F(SmsTest, AnAnswerTooLargeEndlessOrNamingOtherNumbersIsNotUnderstood)
         log_in(w);
         sim.command(QStringLiteral("hostile ") + QLatin1String(c.answer) + QStringLiteral(" send"));
         QString box;
-        const std::optional<long> growth = peak_growth_kb([&] {
+        const std::optional<long> growth = peak_memory::growth_kb([&] {
             box = send_typed(w, QStringLiteral("13800000001\n13800000002\n13800000003"), QStringLiteral("你好"),
                              QString::fromUtf8(c.box).section(" / ", 0, 0));
         });

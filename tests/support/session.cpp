@@ -106,4 +106,12 @@ void SessionTest::login_as(const QString &code)
     sqlca.commit();
 }
 
+void TypedEntryTest::SetUp()
+{
+    harness.set_now(QDateTime(QDate(2012, 6, 23), QTime(10, 30, 5)));
+    login_as(QStringLiteral("9999"));
+    ASSERT_EQ(g_cardlen, 6);
+    g_hkbz = "1";
+}
+
 } // namespace support

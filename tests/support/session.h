@@ -81,4 +81,12 @@ protected:
     Harness harness;
 };
 
+// The session the card and journal tests start from: operator 9999 logged in at a fixed moment
+// (Saturday 2012-06-23 10:30:05), card numbers typed rather than swiped (g_hkbz "1") and 6
+// characters long, as the delivered database sets them.
+class TypedEntryTest : public SessionTest {
+protected:
+    void SetUp() override;
+};
+
 } // namespace support

@@ -9,18 +9,6 @@
 
 using xls::Record;
 
-namespace {
-
-bool isAscii(const QString &text)
-{
-    for (QChar c : text)
-        if (c.unicode() > 0x7F)
-            return false;
-    return true;
-}
-
-} // namespace
-
 n_xls_workbook_v5::n_xls_workbook_v5() : n_xls_workbook_file(0x0500, 2080, 16383) {}
 
 n_xls_worksheet_v5 *n_xls_workbook_v5::of_get_worksheet(qint64 i) const
@@ -30,7 +18,7 @@ n_xls_worksheet_v5 *n_xls_workbook_v5::of_get_worksheet(qint64 i) const
 
 void n_xls_workbook_v5::of_note_text(const QString &as_text)
 {
-    if (ib_codepage_used || isAscii(as_text))
+    if (ib_codepage_used || xls::isAscii(as_text))
         return;
     bool lacking = false;
     rt::toCodePage(as_text, 1252, '?', &lacking);

@@ -9,18 +9,6 @@
 
 using xlsws::Record;
 
-namespace {
-
-bool isAscii(const QString &text)
-{
-    for (QChar c : text)
-        if (c.unicode() > 0x7F)
-            return false;
-    return true;
-}
-
-} // namespace
-
 n_xls_worksheet_v5::n_xls_worksheet_v5() : n_xls_worksheet_common(16384, 2080)
 {
     is_texts.header = QStringLiteral("头注字符必须少于255个字符");
@@ -143,7 +131,7 @@ int n_xls_worksheet_v5::of_write_text(qint64 ai_row, qint64 ai_col, const QByteA
     // Written in 1252 while a later text may still settle 936: kept to be written again then.
     // ASCII reads the same in both.
     auto *book = dynamic_cast<n_xls_workbook_v5 *>(invo_workbook);
-    if (book && !book->ib_codepage_used && !isAscii(text))
+    if (book && !book->ib_codepage_used && !xls::isAscii(text))
         latin_texts_.push_back({invo_data->of_size(), record.size(), quint16(ai_row), quint16(ai_col), xf, text});
     appendCell(record);
     return 1;

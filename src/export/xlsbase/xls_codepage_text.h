@@ -10,6 +10,15 @@
 
 namespace xls {
 
+// A text of 7-bit characters only: its bytes are the same in every code page.
+inline bool isAscii(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
+}
+
 inline QByteArray codePageBytes(const QString &text, int codepage, qsizetype maxBytes)
 {
     QByteArray bytes = rt::toCodePage(text, codepage);

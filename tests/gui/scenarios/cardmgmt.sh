@@ -3,13 +3,17 @@
 # loss report and shows the transfer when it is opened again.
 card_management_picture=(900 337)
 
-# Waits (at most 10 s) until no visible window has the title.
-window_gone() { # title
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
+# Logs in and opens the card-management hub from main's picture, the hub activated; sets the
+# caller's `main` and `hub`.
+open_card_hub() {
+  main=$(login_to_main)
+  # The release of the login's last Return reaches no window of the program, which then
+  # takes Enter as held until its next release: one Return on main's journal grid ends that.
+  xdotool windowactivate --sync "$main" key Return
+  click_in "$main" "${card_management_picture[@]}"
+  hub=$(window_named "磁卡管理") || fail "the card-management picture opened no hub"
+  [ -n "$hub" ] || fail "the card-management picture opened no hub"
+  xdotool windowactivate --sync "$hub"
 }
 
 card_loss_and_transfer() {
@@ -22,14 +26,7 @@ card_loss_and_transfer() {
              ('000003', 'Wang Wu', '男', '13800000003', 0, 0, 0, 1, '2012-03-05 00:00:00', '2012-05-04 16:20:00', '2030-01-01 00:00:00');"
   start_points "$work"
   local main hub upd transfer
-  main=$(login_to_main)
-  # The release of the login's last Return reaches no window of the program, which then
-  # takes Enter as held until its next release: one Return on main's journal grid ends that.
-  xdotool windowactivate --sync "$main" key Return
-  click_in "$main" "${card_management_picture[@]}"
-  hub=$(window_named "磁卡管理") || fail "the card-management picture opened no hub"
-  [ -n "$hub" ] || fail "the card-management picture opened no hub"
-  xdotool windowactivate --sync "$hub"
+  open_card_hub
   sleep 0.3
   shot "cardmgmt_hub_open"
   # From "积分卡测试" down to "积分卡挂失"; Enter opens the loss report.
@@ -94,13 +91,7 @@ card_hub_focus() {
   store "$work" "update xtcs set hkbz = 1, cardlen = 6;"
   start_points "$work"
   local main hub
-  main=$(login_to_main)
-  # The login's last Return is released on main (see card_loss_and_transfer).
-  xdotool windowactivate --sync "$main" key Return
-  click_in "$main" "${card_management_picture[@]}"
-  hub=$(window_named "磁卡管理") || fail "the card-management picture opened no hub"
-  [ -n "$hub" ] || fail "the card-management picture opened no hub"
-  xdotool windowactivate --sync "$hub"
+  open_card_hub
   # cb_2, cb_3, cb_4, cb_5, cb_6, pb_3, pb_2, cb_9 (x y width height in the hub's pixels).
   focus_walk "$hub" cardmgmt_focus "Down Down Down Down Right Down Left" \
     "24 25 140 26" "24 73 140 26" "24 120 140 26" "24 168 140 26" "24 215 140 26" \

@@ -23,14 +23,6 @@ tap_text() { # ms text
     taps "$ms" "$c"
   done
 }
-# Waits (at most 10 s) until no visible window has the title.
-screen_window_gone() { # title
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
 # No visible window has the title now.
 screen_no_window() { # title
   ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
@@ -83,11 +75,11 @@ screen_taps() { # ms
   screen_add_points "$ms" "$main" 000002 10
   committed_becomes "$work" "select ye from sell_user where id = '000002'" "50" \
     || fail "the first addition ($ms ms keys) was not committed"
-  screen_window_gone "为VIP客户添加积分" || fail "the add-points window stayed open"
+  window_gone "为VIP客户添加积分" || fail "the add-points window stayed open"
   screen_add_points "$ms" "$main" 000002 5
   committed_becomes "$work" "select ye from sell_user where id = '000002'" "55" \
     || fail "the second addition ($ms ms keys) was not committed"
-  screen_window_gone "为VIP客户添加积分" || fail "the add-points window stayed open"
+  window_gone "为VIP客户添加积分" || fail "the add-points window stayed open"
   shot "screen_taps_${ms}_main"
   xdotool windowactivate --sync "$main"
   taps "$ms" Escape

@@ -3,15 +3,6 @@
 
 settings_picture=(900 516)
 
-# Waits (at most 10 s) until no visible window has a title matching $1.
-window_gone() {
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # Opens the settings hub from main's settings picture; prints its window id.
 open_settings_hub() { # main
   local hub

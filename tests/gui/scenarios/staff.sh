@@ -41,7 +41,7 @@ staff_new_by_keys() { # ms
   taps "$ms" Return
   [ "$(committed "$work" "select dgy from dgy where id = 3")" = "Zhao" ] \
     || fail "the typed staff member was not saved as typed ($ms ms keys): $(committed "$work" "select group_concat(ifnull(id,'') || ':' || ifnull(dgy,''), ' ') from dgy")"
-  screen_window_gone "营销员工设置" || fail "the sales-staff window stayed open after the save"
+  window_gone "营销员工设置" || fail "the sales-staff window stayed open after the save"
   sleep 1   # the card-issue window's timer re-reads its staff list
   click_in "$sell" "${staff_list_in_card_issue[@]}"
   sleep 0.3
