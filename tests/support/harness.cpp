@@ -112,29 +112,21 @@ QString committedValue(const QString &file, const char *sql)
     return out;
 }
 
-HeldReadLock::HeldReadLock(const QString &file)
+HeldLock::HeldLock(const QString &file, const char *begin)
 {
     if (sqlite3_open(QFile::encodeName(file).constData(), &db_) != SQLITE_OK) return;
-    held_ = sqlite3_exec(db_, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    held_ = sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-HeldReadLock::~HeldReadLock()
-{
-    if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-}
-
-HeldWriteLock::HeldWriteLock(const QString &file)
-{
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db_) != SQLITE_OK) return;
-    held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-HeldWriteLock::~HeldWriteLock()
+HeldLock::~HeldLock()
 {
     if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db_);
 }
+
+HeldReadLock::HeldReadLock(const QString &file) : HeldLock(file, "BEGIN; SELECT count(*) FROM sqlite_master;") {}
+
+HeldWriteLock::HeldWriteLock(const QString &file) : HeldLock(file, "BEGIN IMMEDIATE") {}
 
 int PrinterDouble::pages() const
 {

@@ -214,34 +214,35 @@ void createDatabase(const QString &file, const QStringList &sqlScripts);
 // "<none>" when no row comes and "<error>" when the statement cannot run.
 QString committedValue(const QString &file, const char *sql);
 
-// Another program reading the database file: while it lives it holds a read transaction, so
-// a commit of the program cannot write the file (the tests set no busy wait, so it fails at once).
-class HeldReadLock {
+// Another program holding a lock on the database file for as long as it lives (a transaction
+// of its own, begun with `begin` and ended with ROLLBACK).
+class HeldLock {
 public:
-    explicit HeldReadLock(const QString &file);
-    ~HeldReadLock();
-    HeldReadLock(const HeldReadLock &) = delete;
-    HeldReadLock &operator=(const HeldReadLock &) = delete;
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
     bool held() const { return held_; }
+
+protected:
+    HeldLock(const QString &file, const char *begin);
+    ~HeldLock();
 
 private:
     ::sqlite3 *db_ = nullptr;
     bool held_ = false;
 };
 
+// Another program reading the database file: while it lives it holds a read transaction, so
+// a commit of the program cannot write the file (the tests set no busy wait, so it fails at once).
+class HeldReadLock : public HeldLock {
+public:
+    explicit HeldReadLock(const QString &file);
+};
+
 // Another program in the middle of a save: while it lives it holds the file's write lock, so
 // no write of the program can begin (reads still can).
-class HeldWriteLock {
+class HeldWriteLock : public HeldLock {
 public:
     explicit HeldWriteLock(const QString &file);
-    ~HeldWriteLock();
-    HeldWriteLock(const HeldWriteLock &) = delete;
-    HeldWriteLock &operator=(const HeldWriteLock &) = delete;
-    bool held() const { return held_; }
-
-private:
-    ::sqlite3 *db_ = nullptr;
-    bool held_ = false;
 };
 
 } // namespace support
