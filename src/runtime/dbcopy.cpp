@@ -207,35 +207,6 @@ CopyResult backup_database(const QString &database, const QString &target, int b
 
 namespace {
 
-// One value of the first row of `sql` as text; false with the driver's words when it fails.
-bool firstValue(sqlite3 *db, const char *sql, const QString &bound, QString *value, QString *error)
-{
-    sqlite3_stmt *st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc == SQLITE_OK && !bound.isNull()) {
-        const QByteArray utf8 = bound.toUtf8();
-        rc = sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-            *value = QString::fromUtf8(text ? text : "");
-            rc = SQLITE_OK;
-        } else if (rc == SQLITE_DONE) {
-            value->clear();
-            rc = SQLITE_OK;
-        }
-    }
-    if (rc != SQLITE_OK) *error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    return rc == SQLITE_OK;
-}
-
-} // namespace
-
-namespace {
-
 // Texts of the first column of every row of `sql`, with `bound` as its one parameter when
 // given; false with the driver's words when it fails.
 bool allValues(sqlite3 *db, const char *sql, const QString &bound, QStringList *values, QString *error)
@@ -255,6 +226,16 @@ bool allValues(sqlite3 *db, const char *sql, const QString &bound, QStringList *
     if (rc != SQLITE_DONE) *error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
+}
+
+// The first column of the first row of `sql` as text (empty when no row comes); false with the
+// driver's words when it fails.
+bool firstValue(sqlite3 *db, const char *sql, const QString &bound, QString *value, QString *error)
+{
+    QStringList values;
+    if (!allValues(db, sql, bound, &values, error)) return false;
+    *value = values.value(0);
+    return true;
 }
 
 // Whether the header of `file` marks a database in WAL journal mode (its read and write
