@@ -1,47 +1,19 @@
 #include "app/compact_db.h"
 
 #include "core/sql_error.h"
+#include "runtime/dbcopy.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace {
 
 void error_box(const QString &text)
 {
     rt::messagebox(QStringLiteral("错误"), text, rt::Icon::Information, rt::Buttons::Ok);
-}
-
-// Writes the compacted copy through a connection of its own, outside any unit of work.
-bool vacuum_into(const QString &database, const QString &copy)
-{
-    rt::Transaction source;
-    source.autocommit = true;
-    source.database = database;
-    source.connect();
-    if (source.sqlcode != 0) return false;
-    source.execute(QStringLiteral("VACUUM INTO :f"), {{QStringLiteral("f"), QDir::toNativeSeparators(copy)}});
-    const bool ok = source.sqlcode == 0;
-    source.disconnect();
-    return ok;
-}
-
-bool copy_is_sound(const QString &copy)
-{
-    rt::Transaction check;
-    check.autocommit = true;
-    check.database = copy;
-    check.connect();
-    if (check.sqlcode != 0) return false;
-    QString verdict;
-    check.select_into(QStringLiteral("PRAGMA integrity_check"), {}, {&verdict});
-    const bool ok = check.sqlcode == 0 && verdict == QStringLiteral("ok");
-    check.disconnect();
-    return ok;
 }
 
 } // namespace
@@ -77,8 +49,7 @@ int compactandrepairaccessdb(const QString &as_mdb)
     const bool ready = made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
                        && made.setPermissions(permissions);
     made.close();
-    if (!ready || !vacuum_into(as_mdb, ls_tmpfile) || !copy_is_sound(ls_tmpfile)
-        || std::rename(QFile::encodeName(ls_tmpfile).constData(), QFile::encodeName(file.absoluteFilePath()).constData()) != 0) {
+    if (!ready || !rt::compact_database(file.absoluteFilePath(), ls_tmpfile, rt::Transaction::busyWaitMs()).ok) {
         error_box(QStringLiteral("创建零时数据库失败！"));
         result = -2;
     }

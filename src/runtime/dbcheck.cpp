@@ -25,23 +25,6 @@ Look failed(sqlite3 *db)
     return {{FileCheck::Outcome::Unreadable, text}, extended == SQLITE_READONLY_ROLLBACK};
 }
 
-// A save cut short by a crash or a power cut leaves its rollback journal beside the file, and
-// the file may already hold some of the save's pages. A connection that may write plays the
-// journal back when it first reads, which puts the file back to its last committed state; a
-// read-only connection cannot, and refuses the file instead.
-bool rollBackInterruptedSave(const QByteArray &name, int busyMs, QString *why)
-{
-    sqlite3 *db = nullptr;
-    int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyMs);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
-}
-
 Look look(const QByteArray &name, const QStringList &tables, int busyMs)
 {
     sqlite3 *db = nullptr;
@@ -88,6 +71,19 @@ Look look(const QByteArray &name, const QStringList &tables, int busyMs)
 
 } // namespace
 
+bool playBackJournal(const QString &file, int busyMs, QString *why)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, busyMs);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK && why) *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
+}
+
 FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int busyMs)
 {
     const QFileInfo info(file);
@@ -98,7 +94,7 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
     const Look first = look(name, tables, busyMs);
     if (!first.interrupted) return first.check;
     QString why;
-    if (!rollBackInterruptedSave(name, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
+    if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
     return look(name, tables, busyMs).check;
 }
 

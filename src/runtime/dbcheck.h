@@ -22,6 +22,13 @@ struct FileCheck {
     QString detail;   // the missing tables (", "), or what SQLite said of the damage or failure
 };
 
+// A save cut short by a crash or a power cut leaves its rollback journal beside the file, and
+// the file may already hold some of the save's pages. A connection that may write plays the
+// journal back when it first reads, which puts the file back to its last committed state (a
+// read-only connection cannot, and refuses the file instead). Opens `file` so and reads its
+// schema; false with SQLite's words in `*why` when that fails.
+bool playBackJournal(const QString &file, int busyMs, QString *why);
+
 // Checks `file`: that it is a database holding `tables` (names compared without case), then
 // SQLite's quick check (every page and record, not the indexes' contents), which stays well
 // under a second on a journal of a million rows. Waits up to `busyMs` for another program's

@@ -1,12 +1,14 @@
 #include "runtime/dbcopy.h"
 
 #include "runtime/accesssql.h"
+#include "runtime/dbcheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -129,6 +131,55 @@ bool copyBytes(const QString &from, const QString &to, mode_t mode, QString *err
         ok = false;
     }
     ::close(in);
+    if (::close(out) != 0 && ok) {
+        *error = QStringLiteral("无法写入: ") + to;
+        ok = false;
+    }
+    if (!ok) removeFile(to);
+    return ok;
+}
+
+
+// Copies the database file that `db` has open to `to`, as copyBytes does, but reads it through
+// the connection's own descriptor. Opening the file a second time and closing that descriptor
+// would drop every lock this process holds on it (a POSIX lock belongs to the process and the
+// file, and any close of the file lets go of it), the write lock of the connection included.
+bool copyThroughConnection(sqlite3 *db, const QString &to, mode_t mode, QString *error)
+{
+    sqlite3_file *file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        *error = QStringLiteral("无法读取数据库文件");
+        return false;
+    }
+    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (out < 0) {
+        *error = QStringLiteral("无法写入: ") + to;
+        return false;
+    }
+    bool ok = ::fchmod(out, mode) == 0;
+    static constexpr sqlite3_int64 kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    for (sqlite3_int64 at = 0; ok && at < size;) {
+        const int n = int(std::min(kChunk, size - at));
+        if (file->pMethods->xRead(file, buffer.get(), n, at) != SQLITE_OK) {
+            *error = QStringLiteral("无法读取数据库文件");
+            ok = false;
+            break;
+        }
+        for (int done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
+            if (w <= 0) ok = false;
+            else done += int(w);
+        }
+        if (!ok) *error = QStringLiteral("无法写入: ") + to;
+        at += n;
+    }
+    if (ok && ::fsync(out) != 0) {
+        *error = QStringLiteral("无法写入: ") + to;
+        ok = false;
+    }
     if (::close(out) != 0 && ok) {
         *error = QStringLiteral("无法写入: ") + to;
         ok = false;
@@ -292,6 +343,60 @@ bool findForeignSchemaObject(sqlite3 *db, QString *foreign, QString *error)
 
 } // namespace
 
+CopyResult compact_database(const QString &database, const QString &copy, int busyMs,
+                            const std::function<void()> &beforeSwap)
+{
+    CopyResult r;
+    const QString file = resolvedPath(database);
+    sqlite3 *guard = nullptr;
+    sqlite3 *source = nullptr;
+    const auto finish = [&](const QString &error) {
+        if (source) sqlite3_close(source);
+        if (guard) {
+            sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(guard);
+        }
+        if (!error.isEmpty()) {
+            removeFile(copy);
+            r.error = error;
+        }
+        return r;
+    };
+    // The write lock first: a commit of another program after the copy would be lost with the
+    // file the rename replaces.
+    if (sqlite3_open_v2(native(file).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return finish(sqliteError(guard, "open"));
+    sqlite3_busy_timeout(guard, busyMs);
+    if (sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return finish(sqliteError(guard, "lock"));
+    // The copy through a second connection of this process, which reads beside the lock (SQLite
+    // shares one view of the file's locks among the connections of a process).
+    if (sqlite3_open_v2(native(file).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return finish(sqliteError(source, "open"));
+    sqlite3_stmt *vacuum = nullptr;
+    const QByteArray target = native(copy);
+    int rc = sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(vacuum);
+    sqlite3_finalize(vacuum);
+    if (rc != SQLITE_DONE) return finish(sqliteError(source, "vacuum"));
+    sqlite3_close(source);
+    source = nullptr;
+    QString verdict, error;
+    sqlite3 *check = nullptr;
+    const bool opened = sqlite3_open_v2(target.constData(), &check, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    const bool sound = opened && firstValue(check, "PRAGMA integrity_check", {}, &verdict, &error) && verdict == QLatin1String("ok");
+    if (!sound && error.isEmpty()) error = verdict.isEmpty() ? sqliteError(check, "open") : verdict;
+    sqlite3_close(check);
+    if (!sound) return finish(QStringLiteral("压缩后的数据库不完整: ") + error);
+    if (!syncFile(copy)) return finish(QStringLiteral("无法写入: ") + copy);
+    if (beforeSwap) beforeSwap();
+    if (!renameFile(copy, file)) return finish(QStringLiteral("无法替换: ") + file);
+    syncFile(QFileInfo(file).absolutePath());
+    r.ok = true;
+    return finish({});
+}
+
 DatabaseShape shape_of_schema(const QString &schemaSql, QString *error)
 {
     DatabaseShape shape;
@@ -392,15 +497,27 @@ CopyResult restore_database(const RestoreRequest &request)
             sqlite3_close(guard);
         }
         removeFile(temp);
+        removeFile(temp + QStringLiteral("-journal"));
         removeFile(safetyTemp);
         r.error = error;
         return r;
     };
 
+    const QString tempJournal = temp + QStringLiteral("-journal");
     removeFile(temp);
-    removeFile(temp + QStringLiteral("-journal"));
+    removeFile(tempJournal);
     QString error;
     if (!copyBytes(request.source, temp, mode, &error)) return fail(error);
+    // The chosen file is read as the database reads it: a save cut short on the till it comes
+    // from left its journal beside it, and the file's pages then hold half of that save. The
+    // journal is played back in the copy, never in the chosen file.
+    const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
+    if (QFileInfo::exists(sourceJournal)) {
+        if (!copyBytes(sourceJournal, tempJournal, mode, &error)) return fail(error);
+        if (!playBackJournal(temp, request.busyMs, &error)) return fail(QStringLiteral("无法读取: ") + error);
+        // A journal that was no save cut short (an empty one, another file's) is not played.
+        removeFile(tempJournal);
+    }
     step(RestoreStep::Copied);
     const QString refused = check_database(temp, request.shape);
     if (!refused.isEmpty()) return fail(refused);
@@ -431,7 +548,10 @@ CopyResult restore_database(const RestoreRequest &request)
     step(RestoreStep::Locked);
 
     if (present) {
-        if (!copyBytes(database, safetyTemp, mode, &error)) return fail(error);
+        // Through the guard's own descriptor while it holds the lock: the lock stays until the
+        // new file is in place.
+        if (!(locked ? copyThroughConnection(guard, safetyTemp, mode, &error) : copyBytes(database, safetyTemp, mode, &error)))
+            return fail(error);
         if (!renameFile(safetyTemp, request.safetyCopy)) return fail(QStringLiteral("无法写入: ") + request.safetyCopy);
         const QString journal = database + QStringLiteral("-journal");
         if (!locked && QFileInfo::exists(journal) && !renameFile(journal, request.safetyCopy + QStringLiteral("-journal")))

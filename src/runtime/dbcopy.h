@@ -10,9 +10,12 @@
 // never stands under the target's name.
 //
 // restore_database puts a chosen copy in the database file's place. The copy (a regular file;
-// a pipe or a device is never read) is first copied beside the database file and checked there
-// (a whole database of the expected shape); the file it replaces is kept as a safety copy; the
-// swap itself is one rename. When the database's path is a symbolic link, the file it names
+// a pipe or a device is never read) is first copied beside the database file, with the journal
+// of a save cut short that lies beside it played back in the copy (the chosen file and its
+// journal stay as they are), and checked there (a whole database of the expected shape); the
+// file it replaces is kept as a safety copy, read while the restore holds the write lock, which
+// it keeps until the swap, so no other program commits into the file after the safety copy;
+// the swap itself is one rename. When the database's path is a symbolic link, the file it names
 // is replaced and the link stays. Whenever the process ends, the database file is the old
 // database or the new one, whole.
 #include <QString>
@@ -34,6 +37,15 @@ struct CopyResult {
 // hard link) is refused before anything is written: the copy would be renamed over the live
 // file. `busyMs` is how long it waits for another program's write to finish before it gives up.
 CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000);
+
+// Writes a compacted copy of the database file `database` to `copy` (a file that does not exist
+// or is empty, made beside the database), checks it (the full integrity check) and renames it
+// over the file that `database` names. The write lock on the database is held from before the
+// copy until the rename, so no other program commits into the file in between. `beforeSwap` is
+// told when the copy is checked, just before the rename (tests look at the lock there). On
+// failure the database file is unchanged and `copy` is removed.
+CopyResult compact_database(const QString &database, const QString &copy, int busyMs = 5000,
+                            const std::function<void()> &beforeSwap = {});
 
 // What a file must hold to be taken for the program's database.
 struct DatabaseShape {
@@ -64,7 +76,7 @@ QString check_database(const QString &file, const DatabaseShape &shape);
 
 // The steps of a restore, in order; `RestoreRequest::at` is told after each.
 enum class RestoreStep {
-    Copied,       // the chosen file copied beside the database file, flushed
+    Copied,       // the chosen file copied beside the database file, flushed, its journal played back
     Checked,      // the copy found whole and of the expected shape
     Released,     // the program's own connection has let go of the database file
     Locked,       // no other program can write the database file now

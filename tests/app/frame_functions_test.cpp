@@ -4,6 +4,7 @@
 #include "app/compact_db.h"
 #include "core/get_jdbz.h"
 #include "core/string_cipher.h"
+#include "runtime/dbcopy.h"
 #include "support/files.h"
 
 #include <QDir>
@@ -124,6 +125,21 @@ TEST_F(Compaction, TheCompactedFileKeepsTheFilesPermissions)
         EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
         EXPECT_EQ(QFile::permissions(harness.database()) & 0x7077, p);   // owner, group, others
     }
+}
+
+// Between the compacted copy and the rename no other program can write: a commit there would
+// be lost with the file the rename replaces.
+TEST_F(Compaction, NoOtherProgramCanWriteBetweenTheCopyAndTheRename)
+{
+    ASSERT_TRUE(support::another_process_may_write(harness.database()));
+    std::vector<bool> mayWrite;
+    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 0, [&] {
+        mayWrite.push_back(support::another_process_may_write(harness.database()));
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(mayWrite, std::vector<bool>{false});
+    EXPECT_TRUE(support::another_process_may_write(harness.database()));
+    EXPECT_EQ(support::committedValue(harness.database(), "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)

@@ -8,12 +8,14 @@
 #include "app/w_exit.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
+#include "settings/restore_copy.h"
 #include "settings/w_backup.h"
 #include "support/program.h"
 
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -277,6 +279,186 @@ TEST_F(Settings, AFailedBackupLeavesNothingBehindAndASuccessfulOneReplacesTheOld
     ASSERT_TRUE(rt::backup_database(harness.database(), dir + "/a.bak").ok);
     EXPECT_EQ(settingstest::inconsistency(dir + "/a.bak"), "");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bak"});
+}
+
+} // namespace
+
+namespace {
+
+using settingstest::Settings;
+
+// A second program that posts one point after another, with only a breath between, through
+// the program's own connection steps (the 5 s busy wait; a file found replaced is reconnected). It tells the
+// number of every posting whose COMMIT succeeded, and an "F" for every save that failed.
+class Counter {
+public:
+    explicit Counter(const QString &database)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        rt::sqlca().disconnect();
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            post(database, fds[1]);
+        }
+        ::close(fds[1]);
+        read_ = fds[0];
+    }
+    ~Counter() { stop(); }
+    // Stops it and reads what it told.
+    void stop()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        QByteArray told;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+        ::close(read_);
+        for (const QByteArray &line : told.split('\n'))
+            if (line == "F") ++refused;
+            else if (!line.isEmpty()) committed << QString::fromLatin1(line);
+    }
+    QStringList committed;
+    int refused = 0;
+
+private:
+    [[noreturn]] static void post(const QString &database, int tell)
+    {
+        rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+        rt::Transaction::setReplacedFileHandler({});
+        rt::Transaction &sqlca = rt::sqlca();
+        sqlca.database = database;
+        sqlca.connect();
+        for (long n = 1;; ++n) {
+            const QString mark = QString::number(n);
+            sqlca.execute("update sell_user set ye = ye + 1 where id = '000001'");
+            if (sqlca.sqlcode == 0)
+                sqlca.execute("insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
+                              "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, :mark)",
+                              {{"mark", mark}});
+            if (sqlca.sqlcode == 0) sqlca.commit();
+            const QByteArray line = (sqlca.sqlcode == 0 ? mark.toLatin1() : QByteArray("F")) + '\n';
+            if (sqlca.sqlcode != 0) sqlca.rollback();
+            if (::write(tell, line.constData(), size_t(line.size())) != line.size()) _exit(3);
+            if (!sqlca.isConnected()) sqlca.connect();
+            // The breath between one save and the next in which a waiting writer gets the lock
+            // (SQLite's busy wait polls; it queues no one).
+            usleep(500);
+        }
+    }
+    pid_t pid_ = -1;
+    int read_ = -1;
+};
+
+// One counter posts without a pause while the other restores a backup again and again: every
+// posting told as committed is in a safety copy (the file a restore replaced) or in the file
+// that stands at the end, and at most one save per restore is refused. From the moment the
+// restore holds the write lock until the new file is in place, no other program gets it.
+TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
+{
+    settingstest::two_members_with_journals();
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    const auto request_for = [&](const QString &safetyCopy) {
+        rt::RestoreRequest request;
+        request.database = harness.database();
+        request.source = backup;
+        request.safetyCopy = safetyCopy;
+        request.shape = points_database_shape();
+        return request;
+    };
+    // Another process asks for the write lock after each step.
+    rt::sqlca().disconnect();
+    std::vector<std::pair<rt::RestoreStep, bool>> lockFree;
+    rt::RestoreRequest probed = request_for(harness.path("data/probed.bak"));
+    probed.at = [&](rt::RestoreStep s) { lockFree.emplace_back(s, support::another_process_may_write(harness.database())); };
+    ASSERT_TRUE(rt::restore_database(probed).ok);
+    const std::vector<std::pair<rt::RestoreStep, bool>> expected = {
+        {rt::RestoreStep::Copied, true},   {rt::RestoreStep::Checked, true},     {rt::RestoreStep::Released, true},
+        {rt::RestoreStep::Locked, false},  {rt::RestoreStep::SafetyCopy, false}, {rt::RestoreStep::Swapped, true},
+    };
+    EXPECT_EQ(lockFree, expected);
+
+    Counter counter(harness.database());
+    const int restores = 40;
+    QStringList safetyCopies;
+    for (int i = 0; i < restores; ++i) {
+        rt::RestoreRequest request = request_for(harness.path(QStringLiteral("data/safety%1.bak").arg(i)));
+        // Between the safety copy and the swap, as on a slow disk: the other counter waits for
+        // the lock all the while, and a commit it made there would be in neither file.
+        request.at = [](rt::RestoreStep s) {
+            if (s == rt::RestoreStep::SafetyCopy) QThread::msleep(30);
+        };
+        const rt::CopyResult r = rt::restore_database(request);
+        ASSERT_TRUE(r.ok) << i << ": " << r.error.toStdString();
+        safetyCopies << request.safetyCopy;
+        QThread::msleep(20);
+    }
+    counter.stop();
+
+    std::set<QString> kept;
+    const auto keep = [&](const QString &file) {
+        rt::Transaction t;
+        t.database = file;
+        t.connect();
+        t.for_each_row("select jfsp from lsz where jfsp is not null", {},
+                       [&](const rt::Row &r) { kept.insert(r["jfsp"].toString()); });
+        t.disconnect();
+    };
+    for (const QString &file : safetyCopies) keep(file);
+    keep(harness.database());
+    QStringList lost;
+    for (const QString &mark : counter.committed)
+        if (!kept.count(mark)) lost << mark;
+    ASSERT_GT(counter.committed.size(), restores);
+    EXPECT_EQ(lost, QStringList{}) << "of " << counter.committed.size() << " postings told committed";
+    EXPECT_LE(counter.refused, restores);
+    RecordProperty("postings", int(counter.committed.size()));
+    RecordProperty("refused", counter.refused);
+    rt::sqlca().connect();
+}
+
+// A backup taken from a till whose save was cut short: the file holds half of that save and its
+// journal lies beside it. The restore reads the file as the database would, at its last
+// committed state, and leaves the chosen file and its journal as they were.
+TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommittedState)
+{
+    const QString dir = folder("bak");
+    const QString file = dir + "/cut.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), file).ok);
+    ASSERT_EQ(settingstest::execute_raw(
+                  file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                        "INSERT INTO sell_user (id, name, ye, bz) SELECT printf('%06d', i), 'm', 10, 0 FROM n; "
+                        "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) "
+                        "SELECT '2013-03-05 09:00:00', 2, id, name, 10, 10 FROM sell_user"),
+              "");
+    // The till's save: every balance raised, its pages partly in the file, then the process dies.
+    rt::sqlca().disconnect();
+    const pid_t till = fork();
+    if (till == 0) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(file).constData(), &db);
+        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 5", nullptr, nullptr, nullptr);
+        raise(SIGKILL);
+    }
+    waitpid(till, nullptr, 0);
+    rt::sqlca().connect();
+    ASSERT_TRUE(QFile::exists(file + "-journal"));
+    const QByteArray chosen = support::readFile(file), journal = support::readFile(file + "-journal");
+
+    harness.answer_dialog(file);
+    harness.answer_next("恢复数据库", rt::Ok);
+    open_window<w_backup>("w_backup").cb_2.click();
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(committed("select count(*) from sell_user where ye = 10"), "3000");
+    EXPECT_EQ(settingstest::inconsistency(harness.database()), "");
+    EXPECT_EQ(support::readFile(file), chosen);
+    EXPECT_EQ(support::readFile(file + "-journal"), journal);
+    EXPECT_EQ(QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"points", QFileInfo(safety_copy_name(harness.database(), rt::now())).fileName()}));
 }
 
 } // namespace

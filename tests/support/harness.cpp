@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace support {
 
@@ -127,6 +130,24 @@ HeldLock::~HeldLock()
 HeldReadLock::HeldReadLock(const QString &file) : HeldLock(file, "BEGIN; SELECT count(*) FROM sqlite_master;") {}
 
 HeldWriteLock::HeldWriteLock(const QString &file) : HeldLock(file, "BEGIN IMMEDIATE") {}
+
+bool another_process_may_write(const QString &file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = ::open(path.constData(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = 0x40000001;   // the reserved byte of SQLite's locking
+        lock.l_len = 1;
+        _exit(fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 int PrinterDouble::pages() const
 {

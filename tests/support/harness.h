@@ -245,4 +245,9 @@ public:
     explicit HeldWriteLock(const QString &file);
 };
 
+// Whether another process would get the write lock of `file` now, without waiting: a child
+// process asks for it as SQLite does (a write lock on the reserved byte) through a descriptor
+// of its own, using no SQLite state of this process, whose view of the locks it would inherit.
+bool another_process_may_write(const QString &file);
+
 } // namespace support
