@@ -46,23 +46,17 @@ QDate birthday_in_year(const QDate &birth, int year)
     return QDate(year, birth.month(), day);
 }
 
-std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year, const QDate &birth, bool lunar)
+std::optional<int> birthday_countdown(const QDate &today, const QDate &shengri, const QString &srlx)
 {
-    // A lunar birthday is counted from its lunar day alone: the date a record keeps may lie in
-    // the wrong solar year for a day between 1 January and the lunar New Year.
-    if (lunar) {
-        if (!birth.isValid()) return std::nullopt;
-        const QDate next = next_birthday(birth.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("农历"), today);
-        if (!next.isValid()) return std::nullopt;
-        return int(today.daysTo(next));
-    }
-    if (!this_year.isValid()) return std::nullopt;
-    const qint64 d = today.daysTo(this_year);
-    if (d >= 0) return int(d);
-    if (!birth.isValid()) return std::nullopt;
-    const QDate nextDate = birthday_in_year(birth, today.year() + 1);
-    if (!nextDate.isValid()) return std::nullopt;
-    return int(today.daysTo(nextDate));
+    if (!shengri.isValid() || shengri.year() == 1899) return std::nullopt;
+    const QDate next = next_birthday(shengri.toString(QStringLiteral("yyyy-MM-dd")), srlx, today);
+    if (!next.isValid()) return std::nullopt;
+    return int(today.daysTo(next));
+}
+
+bool birthday_is_today(const QDate &shengri, const QString &srlx, const QDate &today)
+{
+    return birthday_countdown(today, shengri, srlx) == 0;
 }
 
 void ins_shengritmp(int bt_day)
@@ -88,9 +82,10 @@ void ins_shengritmp(int bt_day)
         const std::vector<rt::HostVar> into = {&id, &name, &xb, &gddh, &shouji, &shengri, &scye, &ye, &srlx, &changshengri};
         find_cur1->fetch(into);
         while (sqlca.sqlcode == 0) {
+            // The countdown is the member windows' birthday rule; the stored changshengri is
+            // fetched with the member's row but not counted from.
             const QDate birth = date_of(shengri);
-            const bool lunar = srlx.trimmed() == QStringLiteral("农历");
-            const std::optional<int> syts = birthday_countdown(today, date_of(changshengri), birth, lunar);
+            const std::optional<int> syts = birthday_countdown(today, birth, srlx);
             if (syts && *syts < bt_day) {
                 const QDate shown = birthday_in_year(birth, today.year());
                 sqlca.execute(QStringLiteral("insert into shengri_tmp ( id , name , xb , gddh , shouji , shengri , scye , ye , "

@@ -1,5 +1,6 @@
 #pragma once
-// The upcoming-birthday work table `shengri_tmp` and the main window's reminder line.
+// The upcoming-birthday work table `shengri_tmp`, the main window's reminder line, and the
+// birthday rule they share with the member windows' cake.
 #include <QDate>
 #include <QString>
 #include <optional>
@@ -10,15 +11,21 @@
 // failure is shown and leaves the old table.
 void rebuild_shengritmp();
 
-// When a member's next birthday comes, counted from `today`:
-// - a lunar birthday (`birth` holds the lunar month and day) comes on next_birthday's date;
-// - a solar one on `this_year`, the solar date of the birthday in the current year as member
-//   records keep it (sell_user.changshengri; without it nothing is counted), and once that has
-//   passed on next year's date: the same month and day, 29 February on 28 February in a year
-//   without it; the days are counted in full, 366 in a leap year.
-// Returns the days left (0 = today), or nothing when no date can be found.
-std::optional<int> birthday_countdown(const QDate &today, const QDate &this_year, const QDate &birth,
-                                      bool lunar);
+// The one rule of a member's birthday, shared by main's reminder line (and so by the SMS
+// window's lists of today's and tomorrow's birthdays, which read its table) and by the cake of
+// the member windows: the days from `today` to the member's next birthday, 0 when it is today.
+// - A lunar birthday (`srlx` "农历"; `shengri` holds the lunar month and day) falls on the solar
+//   date of that lunar day, in the lunar year running on `today` or in the next one.
+// - Any other falls on the same month and day of the solar year, 29 February on 28 February in
+//   a year without it.
+// It is counted from the recorded birth date alone: sell_user.changshengri, moved only by the
+// yearly job at a year's first login and empty in a database upgraded from an older schema,
+// plays no part. Nothing when there is no birth date (none, or the no-date year 1899) or the
+// lunar day lies beyond the calendar's table.
+std::optional<int> birthday_countdown(const QDate &today, const QDate &shengri, const QString &srlx);
+
+// Whether `today` is the member's birthday by the rule above.
+bool birthday_is_today(const QDate &shengri, const QString &srlx, const QDate &today);
 
 // The current year with the month and day of a birth date, 29 February becoming 28 February
 // in a year without it.

@@ -1,6 +1,7 @@
 #pragma once
-// A member's birthday moved into a given year: the date stored in sell_user.changshengri,
-// which the birthday reminder counts towards.
+// A member's birthday moved into a given year, the date the yearly job, card issue and the
+// member editor store in sell_user.changshengri, and the member's next birthday, which every
+// window that shows a birthday counts towards (the stored date is not read back for that).
 #include <QDate>
 #include <QString>
 
@@ -14,8 +15,10 @@
 // lies outside the calendar's table.
 QDate changshengri_in_year(const QString &shengri, const QString &srlx, int year);
 
-// A member's next birthday: the first date on or after `from` that the birthday falls on, in
-// `from`'s year or the next (see changshengri_in_year). The yearly job, the reminder, the
-// birthday window and the SMS birthday lists all count towards it. Invalid when none can be
-// found.
+// A member's next birthday: the first date on or after `from` that the birthday falls on. A
+// solar one falls on its month and day in `from`'s year or the next (see changshengri_in_year);
+// a lunar one on the solar date of its lunar day in the lunar year running on `from` or the
+// next, which may be a second date in the same solar year (lunar 11-20: 2026-01-08 and
+// 2026-12-28). The reminder, the birthday window, the SMS birthday lists and the member
+// windows' cake all count towards it (birthday_countdown). Invalid when none can be found.
 QDate next_birthday(const QString &shengri, const QString &srlx, const QDate &from);

@@ -1,5 +1,6 @@
 #include "members/w_usermsg.h"
 
+#include "calendar/birthday.h"
 #include "core/globals.h"
 #include "core/sql_error.h"
 #include "core/style.h"
@@ -106,12 +107,10 @@ void w_usermsg::open()
     show_member_fields(*this, v_userid, m);
     sle_17.setText(m.dgy);
     if (m.srlx.trimmed() == QStringLiteral("农历")) st_srlx.SetVisible(true);
-    if (!m.birth_month().isEmpty()) {
-        const QDate today = rt::today();
-        if (m.shengri.date().month() == today.month() && m.shengri.date().day() == today.day()) {
-            p_4.SetVisible(true);
-            p_6.SetVisible(true);
-        }
+    // The birthday the reminder counts: a lunar one on its solar day this lunar year.
+    if (!m.birth_month().isEmpty() && birthday_is_today(m.shengri.date(), m.srlx, rt::today())) {
+        p_4.SetVisible(true);
+        p_6.SetVisible(true);
     }
     vg_cardno = QString();
 }

@@ -2,6 +2,7 @@
 // Showing a member card in a points window's member panel, and finding a card by name, ID
 // number or mobile number. The add-points and use-points windows share the panel's control
 // names, so both load through these steps.
+#include "calendar/birthday.h"
 #include "members/member_record.h"
 #include "runtime/clock.h"
 
@@ -22,10 +23,10 @@ void show_member(W &w, const QString &cardno, const MemberRecord &m)
     w.p_4.SetVisible(false);
     w.p_6.SetVisible(false);
     if (!m.birth_month().isEmpty()) {
-        const QDate b = m.shengri.date(), today = rt::today();
         w.sle_15.setText(m.birth_month());
         w.sle_14.setText(m.birth_day());
-        const bool birthday = b.month() == today.month() && b.day() == today.day();
+        // The birthday the reminder counts: a lunar one on its solar day this lunar year.
+        const bool birthday = birthday_is_today(m.shengri.date(), m.srlx, rt::today());
         w.p_4.SetVisible(birthday);
         w.p_6.SetVisible(birthday);
     } else {

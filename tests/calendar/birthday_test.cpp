@@ -7,36 +7,48 @@ namespace {
 
 struct CountdownCase {
     QDate today;
-    QDate thisYear;   // changshengri
     QDate birth;
+    const char *srlx;
     int expected;     // -1: no count
 };
 
-TEST(BirthdayCountdown, SolarBirthdaysCountRealDaysAcrossTheYearEnd)
+// The countdown runs from the recorded birth date alone, whatever date of this year a record
+// keeps: a solar birthday on its month and day, a lunar one on its lunar day's solar date.
+TEST(BirthdayCountdown, CountsRealDaysFromTheBirthDate)
 {
     const CountdownCase cases[] = {
-        {QDate(2011, 12, 30), QDate(2011, 1, 2), QDate(1980, 1, 2), 3},
-        {QDate(2011, 12, 30), QDate(2011, 1, 5), QDate(1980, 1, 5), 6},
-        {QDate(2012, 12, 30), QDate(2012, 1, 2), QDate(1980, 1, 2), 3},      // a leap year: 366 days
-        {QDate(2012, 6, 23), QDate(2012, 6, 23), QDate(1980, 6, 23), 0},
-        {QDate(2012, 6, 23), QDate(2012, 6, 25), QDate(1980, 6, 25), 2},
-        {QDate(2012, 6, 23), QDate(2012, 6, 5), QDate(1980, 6, 5), 347},     // earlier this month: next year's
-        {QDate(2013, 2, 27), QDate(2013, 2, 28), QDate(1980, 2, 29), 1},     // 29 February on the 28th
-        {QDate(2012, 6, 23), QDate(), QDate(1980, 6, 25), -1},                // no date this year
+        {QDate(2011, 12, 30), QDate(1980, 1, 2), "公历", 3},
+        {QDate(2011, 12, 30), QDate(1980, 1, 5), "公历", 6},
+        {QDate(2012, 12, 30), QDate(1980, 1, 2), "公历", 3},      // a leap year: 366 days
+        {QDate(2012, 6, 23), QDate(1980, 6, 23), "公历", 0},
+        {QDate(2012, 6, 23), QDate(1980, 6, 25), "公历", 2},
+        {QDate(2012, 6, 23), QDate(1980, 6, 5), "公历", 347},     // earlier this month: next year's
+        {QDate(2013, 1, 1), QDate(1980, 1, 1), "公历", 0},        // the turn of the year
+        {QDate(2013, 1, 1), QDate(1980, 1, 2), "", 1},            // any kind but lunar is solar
+        {QDate(2013, 2, 27), QDate(1980, 2, 29), "公历", 1},      // 29 February on the 28th
+        {QDate(2013, 2, 28), QDate(1980, 2, 29), "公历", 0},
+        {QDate(2013, 3, 1), QDate(1980, 2, 29), "公历", 364},     // next year's 28 February
+        {QDate(2012, 2, 28), QDate(1980, 2, 29), "公历", 1},      // a leap year keeps its 29th
+        {QDate(2012, 2, 29), QDate(1980, 2, 29), "公历", 0},
+        // Lunar 1-1 was 2012-01-23 and is 2013-02-10.
+        {QDate(2012, 12, 30), QDate(1980, 1, 1), "农历", int(QDate(2012, 12, 30).daysTo(QDate(2013, 2, 10)))},
+        // Lunar 12-01 of lunar 2012 is 2013-01-12, in January before the lunar New Year.
+        {QDate(2013, 1, 8), QDate(1980, 12, 1), "农历", 4},
+        {QDate(2013, 1, 12), QDate(1980, 12, 1), "农历  ", 0},
+        {QDate(2012, 12, 1), QDate(1980, 12, 1), "农历", 42},     // not on the solar 1 December
+        {QDate(2012, 6, 23), QDate(), "公历", -1},                // no birth date
+        {QDate(2012, 12, 31), QDate(1899, 12, 31), "公历", -1},   // the no-date value
+        {QDate(2050, 12, 1), QDate(1980, 8, 15), "农历", -1},     // next year beyond the calendar
     };
     for (const auto &c : cases) {
-        const auto d = birthday_countdown(c.today, c.thisYear, c.birth, false);
-        EXPECT_EQ(d.value_or(-1), c.expected) << c.today.toString().toStdString() << " " << c.birth.toString().toStdString();
+        SCOPED_TRACE(c.today.toString(Qt::ISODate).toStdString() + " " + c.birth.toString(Qt::ISODate).toStdString() +
+                     " " + c.srlx);
+        const auto d = birthday_countdown(c.today, c.birth, QString::fromUtf8(c.srlx));
+        EXPECT_EQ(d.value_or(-1), c.expected);
+        EXPECT_EQ(birthday_is_today(c.birth, QString::fromUtf8(c.srlx), c.today), c.expected == 0);
     }
     EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2013), QDate(2013, 2, 28));
-    // A lunar birthday after the turn of the year falls on next year's solar date of its lunar
-    // day: lunar 1-1 was 2012-01-23 and is 2013-02-10.
-    EXPECT_EQ(birthday_countdown(QDate(2012, 12, 30), QDate(2012, 1, 23), QDate(1980, 1, 1), true).value_or(-1),
-              QDate(2012, 12, 30).daysTo(QDate(2013, 2, 10)));
     EXPECT_EQ(birthday_in_year(QDate(1980, 2, 29), 2012), QDate(2012, 2, 29));
-    // A lunar birthday between 1 January and the lunar New Year is counted in January, whatever
-    // date the record keeps: lunar 12-01 is 2013-01-12.
-    EXPECT_EQ(birthday_countdown(QDate(2013, 1, 8), QDate(2014, 1, 1), QDate(1980, 12, 1), true).value_or(-1), 4);
 }
 
 class BirthdayTest : public maintest::DbTest {
@@ -63,17 +75,17 @@ TEST_F(BirthdayTest, TableListsMembersWithinTheDaysAndCommits)
     member("000003", "太远", "10", "3", 0, "1980-01-07", "公历", "2012-01-07");
     member("000004", "销户", "10", "4", 3, "1980-12-31", "公历", "2012-12-31");
     member("000005", "无日期", "10", "5", 0, "1899-12-31", "公历", "2012-12-31");
-    member("000006", "没算", "10", "6", 0, "1980-12-31", "公历", QString());
+    member("000006", "无年日", "10", "6", 0, "1980-12-31", "公历", QString());   // an upgraded database's row
     rt::sqlca().commit();
     ins_shengritmp(7);
     EXPECT_EQ(committed("select group_concat(name || ':' || syts, ',') from (select * from shengri_tmp order by id)"),
-              "今天:0,新年:3");
+              "今天:0,新年:3,无年日:1");
     EXPECT_EQ(committed("select shengri from shengri_tmp where id = '000002'"), "2012-01-02 00:00:00");
-    EXPECT_EQ(birthdaycount(7), "2人 今日 1人");
+    EXPECT_EQ(birthdaycount(7), "3人 今日 1人");
 
     run(QStringLiteral("delete from sell_user where id = '000001'"));
     ins_shengritmp(7);
-    EXPECT_EQ(birthdaycount(7), "1人 今日无");
+    EXPECT_EQ(birthdaycount(7), "2人 今日无");
     EXPECT_TRUE(harness.boxes().empty());
 }
 

@@ -29,7 +29,8 @@ TEST(Changshengri, BirthdaysMovedIntoAYear)
 }
 
 // The next birthday is the first date on or after the day it is counted from, in that year or
-// the next; a lunar day between 1 January and the lunar New Year is found in January.
+// the next; a lunar day between 1 January and the lunar New Year is found in January, and a
+// lunar day that falls twice in one solar year is found in December too.
 TEST(Changshengri, NextBirthdayOnOrAfterADay)
 {
     const struct { const char *shengri; const char *srlx; QDate from; QDate want; } cases[] = {
@@ -40,6 +41,10 @@ TEST(Changshengri, NextBirthdayOnOrAfterADay)
         {"1980-01-12", "公历", QDate(2013, 1, 8), QDate(2013, 1, 12)},
         {"1980-01-02", "公历", QDate(2012, 12, 30), QDate(2013, 1, 2)},
         {"1980-08-15", "农历", QDate(2050, 12, 1), QDate()},   // next year beyond the calendar
+        // Lunar 11-20 falls twice in 2026: lunar 2025's on 2026-01-08, lunar 2026's on 2026-12-28.
+        {"1980-11-20", "农历", QDate(2026, 1, 8), QDate(2026, 1, 8)},
+        {"1980-11-20", "农历", QDate(2026, 1, 9), QDate(2026, 12, 28)},
+        {"1980-11-20", "农历", QDate(2026, 12, 29), QDate(2027, 12, 17)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.shengri) + " " + c.srlx + " " + c.from.toString().toStdString());

@@ -134,6 +134,7 @@ TEST_F(Opening, ASwipedCardFillsTheMemberPanel)
         .insert();
     g_hkbz = "0";
     vg_cardno = "000123";
+    harness.set_today(QDate(2024, 4, 13));   // lunar 3-5 of lunar 2024: the member's birthday
     auto &w = harness.open<w_addvalue>();
     const std::pair<rt::Control *, const char *> shown[] = {
         {&w.sle_1, "000123"}, {&w.sle_2, "王芳"}, {&w.sle_3, "女"}, {&w.sle_4, "41"}, {&w.sle_5, "北京路1号"},

@@ -18,7 +18,7 @@ protected:
 
 TEST_F(MemberDetail, ShowsTheMemberAndEmptiesTheHandedCardNumber)
 {
-    harness.set_today(QDate(2025, 3, 7));
+    harness.set_today(QDate(2025, 4, 4));   // lunar 3-7 of lunar 2025
     support::member("000123")
         .set("shengri", QDateTime(QDate(1980, 3, 7), QTime(0, 0))).set("srlx", "农历").set("jfcs", 4)
         .set("scye", rt::Decimal::fromString("12.5")).set("valid", QDateTime(QDate(1899, 12, 31), QTime(0, 0)))
