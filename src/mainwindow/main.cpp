@@ -262,6 +262,8 @@ void main::show_figures()
 
 void main::show_birthdays()
 {
+    // Counted once a day at the least, even when the refill fails (its box is shown once).
+    birthdays_day_ = rt::today();
     const int days = g_srtx.trimmed().toInt();
     ins_shengritmp(days);
     st_12.setText(birthdaycount(days));
@@ -332,8 +334,12 @@ void main::timer()
 {
     show_clock();
     rt::Message &message = rt::message();
-    const bool birthdays = message.StringParm == kInsertOk || g_message == kSellOk;
-    if (!birthdays && message.StringParm != kSellOk && message.StringParm != kSelectDateOk) return;
+    const bool posted = message.StringParm == kInsertOk || g_message == kSellOk;
+    const bool refresh = posted || message.StringParm == kSellOk || message.StringParm == kSelectDateOk;
+    // A window left open past midnight counts the birthdays from the new day at once (the SMS
+    // window's lists read the same table), not only after the next posting.
+    const bool newDay = birthdays_day_ != rt::today();
+    if (!refresh && !newDay) return;
     // A tick that falls due while a refresh yields finds the words still set and leaves them
     // to the running refresh.
     if (refreshing_) return;
@@ -341,12 +347,15 @@ void main::timer()
     // Cleared however the refresh ends, a runtime error included.
     const std::unique_ptr<bool, void (*)(bool *)> done(&refreshing_, [](bool *flag) { *flag = false; });
 
-    st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
-    read_xtcs();
-    sql_error();
-    filter_journal(Place::Refresh);
-    show_figures();
-    if (birthdays) show_birthdays();
+    if (refresh) {
+        st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
+        read_xtcs();
+        sql_error();
+        filter_journal(Place::Refresh);
+        show_figures();
+    }
+    if (posted || newDay) show_birthdays();
+    if (!refresh) return;
     message.StringParm = QString();
     g_message = QString();
 }

@@ -212,4 +212,20 @@ TEST_F(BirthdayEverywhere, MainLeftRunningOverNewYearCountsFromTheBirthDate)
     }
 }
 
+// Left running past midnight with nothing posted: the next tick of main's timer counts from the
+// new day, and the SMS window opened then lists the day's birthdays as today's.
+TEST_F(BirthdayEverywhere, MainLeftRunningPastMidnightCountsFromTheNewDay)
+{
+    const Member newYear{"000005", "元旦", QDate(1980, 1, 1), "公历", "2012-01-01"};
+    harness.set_now(QDateTime(QDate(2012, 12, 31), QTime(23, 59, 59)));
+    members({newYear});
+    auto &m = harness.open<main>();
+    ASSERT_EQ(m.st_12.Text(), "1人 今日无");
+    harness.set_now(QDateTime(QDate(2013, 1, 1), QTime(0, 0, 1)));
+    harness.tick();
+    EXPECT_EQ(shown_beside(m.st_12.Text(), {newYear}), expect("1人 今日 1人", {"元旦"}, {}));
+    EXPECT_EQ(m.p_9.PictureName(), "image\\dcake.gif");
+    EXPECT_TRUE(harness.boxes().empty()) << last_box().toStdString();
+}
+
 } // namespace
