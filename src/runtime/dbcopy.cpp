@@ -149,7 +149,6 @@ public:
         return false;
     }
     int fd() const { return fd_; }
-    bool held() const { return fd_ >= 0; }
     // Lets go of the file (and its lock); the file stays, under whatever name it has now.
     void release()
     {

@@ -9,17 +9,17 @@
 // before its first byte, flushed and only then renamed to the target, so a copy cut short
 // never stands under the target's name.
 //
-// restore_database puts a chosen copy in the database file's place. The copy (a regular file;
-// a pipe or a device is never read) whose first bytes are those of a database is first copied
-// beside the database file, with the journal of a save cut short that lies beside it played
-// back in the copy (the chosen file and its journal stay as they are), and checked there (a
-// whole database of the expected shape: check_database); the
-// file it replaces is kept as a safety copy, read while the restore holds the write lock, which
-// it keeps until the swap, so no other program commits into the file after the safety copy;
-// the swap itself is one rename. When the database's path is a symbolic link, the file it names
-// is replaced and the link stays. Whenever the process ends, the database file is the old
-// database or the new one, whole; what the copy left under a temporary name goes at the next
-// start (remove_copy_leftovers).
+// restore_database puts a chosen copy in the database file's place. The chosen file (a regular
+// file; a pipe or a device is never read) is refused unless its header is a database's, before
+// a byte of it is copied; it is then copied beside the database file, with the journal of a
+// save cut short that lies beside it played back in the copy (the chosen file and its journal
+// stay as they are), and checked there (a whole database of the expected shape:
+// check_database). The file it replaces is kept as a safety copy, read while the restore holds
+// the write lock, which it keeps until the swap, so no other program commits into the file
+// after the safety copy; the swap itself is one rename. When the database's path is a symbolic
+// link, the file it names is replaced and the link stays. Whenever the process ends, the
+// database file is the old database or the new one, whole; what a copy cut short left under a
+// temporary name goes at the next start (remove_copy_leftovers).
 #include <QString>
 #include <QStringList>
 
