@@ -2,14 +2,18 @@
 
 #include "app/database_check.h"
 #include "core/globals.h"
+#include "core/settings.h"
 #include "core/sql_error.h"
 #include "runtime/datawindow/datawindow.h"
+#include "runtime/dbcopy.h"
+#include "runtime/profile.h"
 #include "runtime/application.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 void mossgate::create()
 {
@@ -34,12 +38,27 @@ void mossgate::open(const QString &commandline)
     sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
                    + g_dbname + QStringLiteral("'");
     rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    remove_copy_leftovers();
     const DatabaseRefusal check = connect_checked();
     if (sqlca.sqlcode != 0) {
         connection_failure_box(check.damaged ? rt::Icon::StopSign : rt::Icon::Information);
         return;
     }
     rt::Open(QStringLiteral("w_login"));
+}
+
+void remove_copy_leftovers()
+{
+    // A restore or a backup cut short (a kill, a power cut) left a copy as large as the
+    // database under a temporary name: beside the database file (the file a link in its place
+    // names, too) and in the folder backups go to. A copy another program is making stays.
+    QStringList folders = {QFileInfo(g_dbname).absolutePath()};
+    const QString named = QFileInfo(g_dbname).canonicalFilePath();
+    if (!named.isEmpty()) folders << QFileInfo(named).absolutePath();
+    const QString backups = read_setting(ini::BackupDirectory).trimmed();
+    if (!backups.isEmpty()) folders << rt::nativePath(backups);
+    folders.removeDuplicates();
+    for (const QString &folder : folders) rt::remove_copy_leftovers(folder);
 }
 
 DatabaseRefusal connect_checked()

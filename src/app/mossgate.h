@@ -31,6 +31,11 @@ void end_run_without_database(rt::Icon icon = rt::Icon::Information);
 // Every window closes, newest first, so the run ends.
 void end_run();
 
+// At the start, before the database file is looked at: removes what a restore or a backup
+// cut short left under a temporary name beside g_dbname and in the remembered backup folder
+// (rt::remove_copy_leftovers), but not a copy another program is still making.
+void remove_copy_leftovers();
+
 // Connects sqlca to g_dbname when the look at the file (check_database_file) finds it a sound
 // database of this system; otherwise sqlca holds the refusal's reason (-1) and stays closed.
 DatabaseRefusal connect_checked();

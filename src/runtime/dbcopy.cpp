@@ -9,10 +9,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,13 +91,132 @@ int openRegularFile(const QString &path, QString *error)
     return fd;
 }
 
-// Creates the empty file `path` with `mode` (the process's umask aside), replacing none.
-bool createWithMode(const QString &path, mode_t mode)
+// A file this process is making under a temporary name, held under an advisory lock (flock)
+// for as long as it is open here: the start of a program removes what a copy cut short left
+// behind (remove_copy_leftovers), but never a file whose lock it cannot take. The lock is the
+// open descriptor's own, so no other descriptor of the file, SQLite's included, lets go of it.
+class TempFile {
+public:
+    TempFile() = default;
+    ~TempFile() { release(); }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    // Creates `path` empty with `mode` (the process's umask aside), locked. A file of that name
+    // that a copy cut short left is replaced; one that a copy running in another program is
+    // making is left alone, and false is returned.
+    bool create(const QString &path, mode_t mode, QString *error)
+    {
+        release();
+        const QByteArray name = native(path);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const int old = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (old >= 0) {
+                const bool free = ::flock(old, LOCK_EX | LOCK_NB) == 0;
+                if (free) ::unlink(name.constData());
+                ::close(old);
+                if (!free) {
+                    *error = QStringLiteral("另一程序正在写入: ") + path;
+                    return false;
+                }
+            }
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                *error = QStringLiteral("无法写入: ") + path;
+                return false;
+            }
+            // Another program's start may have taken the file away between the two calls.
+            struct stat st {};
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+                ::close(fd);
+                continue;
+            }
+            if (::fchmod(fd, mode) != 0) {
+                ::unlink(name.constData());
+                ::close(fd);
+                *error = QStringLiteral("无法写入: ") + path;
+                return false;
+            }
+            // The name is this copy's now: a journal beside it was left by one cut short, and
+            // SQLite would take it for the new file's.
+            removeFile(path + QStringLiteral("-journal"));
+            fd_ = fd;
+            path_ = path;
+            return true;
+        }
+        *error = QStringLiteral("无法写入: ") + path;
+        return false;
+    }
+    int fd() const { return fd_; }
+    // Lets go of the file (and its lock); the file stays, under whatever name it has now.
+    void release()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // Removes the file, with a journal SQLite left beside it, and lets go of it.
+    void remove()
+    {
+        if (fd_ < 0) return;
+        removeFile(path_ + QStringLiteral("-journal"));
+        removeFile(path_);
+        release();
+    }
+
+private:
+    int fd_ = -1;
+    QString path_;
+};
+
+// A busy wait for the write lock that looks again every millisecond until `ms` have passed.
+// SQLite's own looks less and less often (at last every 100 ms); a till that posts one save
+// after another leaves the lock free only for moments between them, which such a wait seldom
+// meets, so the restore would give up while the till goes on.
+struct LockWait {
+    std::chrono::steady_clock::time_point until;
+    static int again(void *self, int)
+    {
+        if (std::chrono::steady_clock::now() >= static_cast<LockWait *>(self)->until) return 0;
+        sqlite3_sleep(1);
+        return 1;
+    }
+};
+
+// Writes `n` bytes of `buffer` to `fd`.
+bool writeAll(int fd, const char *buffer, size_t n)
 {
-    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) return false;
-    const bool ok = ::fchmod(fd, mode) == 0;
-    return ::close(fd) == 0 && ok;
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = ::write(fd, buffer + done, n - done);
+        if (w <= 0) return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
+// Copies the rest of the open regular file `in` (named `from`) into the made file `out`, and
+// flushes it to the disk.
+bool copyInto(int in, const QString &from, const TempFile &out, const QString &to, QString *error)
+{
+    static constexpr size_t kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.get(), kChunk);
+        if (n < 0) {
+            *error = QStringLiteral("无法读取: ") + from;
+            return false;
+        }
+        if (n == 0) break;
+        if (!writeAll(out.fd(), buffer.get(), size_t(n))) {
+            *error = QStringLiteral("无法写入: ") + to;
+            return false;
+        }
+    }
+    if (::fsync(out.fd()) != 0) {
+        *error = QStringLiteral("无法写入: ") + to;
+        return false;
+    }
+    return true;
 }
 
 // Copies the bytes of the regular file `from` to `to` (replacing it), created with `mode`
@@ -102,49 +225,18 @@ bool copyBytes(const QString &from, const QString &to, mode_t mode, QString *err
 {
     const int in = openRegularFile(from, error);
     if (in < 0) return false;
-    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (out < 0) {
-        ::close(in);
-        *error = QStringLiteral("无法写入: ") + to;
-        return false;
-    }
-    bool ok = ::fchmod(out, mode) == 0;
-    static constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.get(), kChunk);
-        if (n < 0) {
-            *error = QStringLiteral("无法读取: ") + from;
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
-            if (w <= 0) ok = false;
-            else done += w;
-        }
-        if (!ok) *error = QStringLiteral("无法写入: ") + to;
-    }
-    if (ok && ::fsync(out) != 0) {
-        *error = QStringLiteral("无法写入: ") + to;
-        ok = false;
-    }
+    TempFile out;
+    const bool ok = out.create(to, mode, error) && copyInto(in, from, out, to, error);
     ::close(in);
-    if (::close(out) != 0 && ok) {
-        *error = QStringLiteral("无法写入: ") + to;
-        ok = false;
-    }
-    if (!ok) removeFile(to);
+    if (!ok) out.remove();
     return ok;
 }
 
-
-// Copies the database file that `db` has open to `to`, as copyBytes does, but reads it through
-// the connection's own descriptor. Opening the file a second time and closing that descriptor
+// Copies the database file that `db` has open into the made file `out`, reading it through the
+// connection's own descriptor. Opening the file a second time and closing that descriptor
 // would drop every lock this process holds on it (a POSIX lock belongs to the process and the
 // file, and any close of the file lets go of it), the write lock of the connection included.
-bool copyThroughConnection(sqlite3 *db, const QString &to, mode_t mode, QString *error)
+bool copyThroughConnection(sqlite3 *db, const TempFile &out, const QString &to, QString *error)
 {
     sqlite3_file *file = nullptr;
     sqlite3_int64 size = 0;
@@ -153,39 +245,57 @@ bool copyThroughConnection(sqlite3 *db, const QString &to, mode_t mode, QString 
         *error = QStringLiteral("无法读取数据库文件");
         return false;
     }
-    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (out < 0) {
-        *error = QStringLiteral("无法写入: ") + to;
-        return false;
-    }
-    bool ok = ::fchmod(out, mode) == 0;
     static constexpr sqlite3_int64 kChunk = 1 << 20;
     std::unique_ptr<char[]> buffer(new char[kChunk]);
-    for (sqlite3_int64 at = 0; ok && at < size;) {
+    for (sqlite3_int64 at = 0; at < size;) {
         const int n = int(std::min(kChunk, size - at));
         if (file->pMethods->xRead(file, buffer.get(), n, at) != SQLITE_OK) {
             *error = QStringLiteral("无法读取数据库文件");
-            ok = false;
-            break;
+            return false;
         }
-        for (int done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
-            if (w <= 0) ok = false;
-            else done += int(w);
+        if (!writeAll(out.fd(), buffer.get(), size_t(n))) {
+            *error = QStringLiteral("无法写入: ") + to;
+            return false;
         }
-        if (!ok) *error = QStringLiteral("无法写入: ") + to;
         at += n;
     }
-    if (ok && ::fsync(out) != 0) {
+    if (::fsync(out.fd()) != 0) {
         *error = QStringLiteral("无法写入: ") + to;
-        ok = false;
+        return false;
     }
-    if (::close(out) != 0 && ok) {
-        *error = QStringLiteral("无法写入: ") + to;
-        ok = false;
-    }
-    if (!ok) removeFile(to);
-    return ok;
+    return true;
+}
+
+// Why the first bytes of a file (its 100-byte header) are not those of a database this layer
+// takes: not SQLite's mark, a page size SQLite never writes, WAL journal mode or a format it
+// does not know. Empty when they are.
+QString headerRefusal(const QByteArray &header)
+{
+    static const QByteArray mark("SQLite format 3", 16);
+    if (header.size() < 100 || !header.startsWith(mark)) return QStringLiteral("不是数据库文件");
+    const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
+    const unsigned pageSize = byte(16) << 8 | byte(17);
+    const bool sanePage = pageSize == 1 || (pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0);
+    if (byte(18) == 2 || byte(19) == 2) return QStringLiteral("数据库文件使用WAL日志模式");
+    if (!sanePage || byte(18) != 1 || byte(19) != 1 || byte(21) != 64 || byte(22) != 32 || byte(23) != 32)
+        return QStringLiteral("不是数据库文件");
+    return {};
+}
+
+// The header of the open file `fd` (fewer than 100 bytes when the file is shorter).
+QByteArray headerOf(int fd)
+{
+    QByteArray header(100, '\0');
+    const ssize_t n = ::pread(fd, header.data(), 100, 0);
+    header.truncate(n < 0 ? 0 : qsizetype(n));
+    return header;
+}
+
+// Whether `name`, a file of a folder, is a temporary file of a copy of this layer: a restore's
+// copy beside the database file, a safety copy or a backup in the making.
+bool isCopyInTheMaking(const QString &name)
+{
+    return (name.startsWith(u'.') && name.endsWith(QLatin1String(".restore"))) || name.endsWith(QLatin1String(".bak.part"));
 }
 
 } // namespace
@@ -204,13 +314,10 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     }
     const QFileInfo dest(target);
     const QString temp = dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".part");
-    QFile::remove(temp);
     // The copy may hold the operators' passwords: nobody may read it who cannot read the
     // database file, from its first byte on.
-    if (!createWithMode(temp, permissionsOf(source.absoluteFilePath()))) {
-        r.error = QStringLiteral("无法写入: ") + temp;
-        return r;
-    }
+    TempFile made;
+    if (!made.create(temp, permissionsOf(source.absoluteFilePath()), &r.error)) return r;
 
     sqlite3 *from = nullptr;
     sqlite3 *to = nullptr;
@@ -218,7 +325,7 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         if (from) sqlite3_close(from);
         if (to) sqlite3_close(to);
         if (!error.isEmpty()) {
-            QFile::remove(temp);
+            made.remove();
             r.error = error;
         }
         return r;
@@ -289,17 +396,6 @@ bool firstValue(sqlite3 *db, const char *sql, const QString &bound, QString *val
     return true;
 }
 
-// Whether the header of `file` marks a database in WAL journal mode (its read and write
-// versions, bytes 18 and 19, are 2).
-bool inWalMode(const QString &file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray header = f.read(20);
-    return header.size() == 20 && header.startsWith(QByteArray("SQLite format 3", 16))
-           && (header[18] == 2 || header[19] == 2);
-}
-
 // Names in `*foreign` what the schema of `db` holds that would act inside the program's saves:
 // a view, or a trigger other than the rounding of one of its tables' money columns. False with
 // the driver's words when the schema cannot be read.
@@ -325,8 +421,7 @@ bool findForeignSchemaObject(sqlite3 *db, QString *foreign, QString *error)
         for (qsizetype i = 0; i < columns.size() && i < types.size(); ++i) {
             if (!accesssql::isMoneyType(types[i])) continue;
             for (QString sql : accesssql::moneyTriggerSql(table, columns[i]))
-                own.insert(sql.replace(QLatin1String("CREATE TRIGGER IF NOT EXISTS "), QLatin1String("CREATE TRIGGER "))
-                               .toLower());
+                own.insert(sql.replace(QLatin1String("CREATE TRIGGER IF NOT EXISTS "), QLatin1String("CREATE TRIGGER ")));
         }
     }
     QStringList texts;
@@ -334,10 +429,143 @@ bool findForeignSchemaObject(sqlite3 *db, QString *foreign, QString *error)
         || !allValues(db, "SELECT sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name", {}, &texts, error))
         return false;
     for (qsizetype i = 0; i < names.size() && i < texts.size(); ++i)
-        if (!own.count(texts[i].toLower())) {
+        if (!own.count(texts[i])) {
             *foreign = QStringLiteral("含有触发器 ") + names[i];
             break;
         }
+    return true;
+}
+
+// Whether the CREATE TABLE text `sql` holds a CHECK rule: the word CHECK outside quotes and
+// comments (a column so named must be quoted, CHECK being a keyword).
+bool hasCheckRule(const QString &sql)
+{
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const qsizetype end = sql.indexOf(close, i + 1);
+            i = end < 0 ? sql.size() : end + 1;   // a doubled quote is two quoted pieces in a row
+        } else if (sql.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? sql.size() : end + 1;
+        } else if (sql.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 2;
+        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+            qsizetype end = i;
+            while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_' || sql[end] == u'$')) ++end;
+            if (QStringView(sql).mid(i, end - i).compare(QLatin1String("check"), Qt::CaseInsensitive) == 0) return true;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
+// The columns (lower case, joined by ",") of every UNIQUE rule of `table`: its key, its UNIQUE
+// constraints and indexes ("?" for an expression). False with the driver's words when they
+// cannot be read.
+bool uniqueKeysOf(sqlite3 *db, const QString &table, QStringList *keys, QString *error)
+{
+    keys->clear();
+    QStringList indexes;
+    if (!allValues(db, "SELECT name FROM pragma_index_list(?1) WHERE \"unique\" = 1", table, &indexes, error)) return false;
+    for (const QString &index : indexes) {
+        QStringList columns;
+        if (!allValues(db, "SELECT coalesce(lower(name), '?') FROM pragma_index_info(?1) ORDER BY seqno", index, &columns, error))
+            return false;
+        keys->append(columns.join(u','));
+    }
+    return true;
+}
+
+// Names in `*foreign` a rule of a table of `shape` in `db` that would refuse the program's
+// writes: no rowid (the rounding triggers find a row by it), not an ordinary table, a generated
+// column, a CHECK rule, a UNIQUE rule the shape does not have. False with the driver's words
+// when the schema cannot be read.
+bool findForeignRule(sqlite3 *db, const DatabaseShape &shape, QString *foreign, QString *error)
+{
+    foreign->clear();
+    const auto keysOf = [&](const QString &table) {
+        for (const auto &[t, keys] : shape.uniqueKeys)
+            if (t.compare(table, Qt::CaseInsensitive) == 0) return keys;
+        return QStringList();
+    };
+    for (const auto &entry : shape.tables) {
+        const QString &table = entry.first;
+        QStringList kind, generated, sql, keys;
+        if (!allValues(db, "SELECT type || ' ' || wr FROM pragma_table_list(?1) WHERE schema = 'main'", table, &kind, error)
+            || !allValues(db, "SELECT name FROM pragma_table_xinfo(?1) WHERE hidden IN (2, 3)", table, &generated, error)
+            || !allValues(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table, &sql, error)
+            || !uniqueKeysOf(db, table, &keys, error))
+            return false;
+        if (kind.isEmpty()) continue;   // a missing table is told by the shape
+        if (kind.first() != QLatin1String("table 0")) *foreign = QStringLiteral("数据表 %1 不是带rowid的普通表").arg(table);
+        else if (!generated.isEmpty()) *foreign = QStringLiteral("数据表 %1 含有计算列 %2").arg(table, generated.first());
+        else if (!sql.isEmpty() && hasCheckRule(sql.first())) *foreign = QStringLiteral("数据表 %1 含有CHECK约束").arg(table);
+        else {
+            const QStringList own = keysOf(table);
+            for (const QString &key : keys)
+                if (!own.contains(key)) {
+                    *foreign = QStringLiteral("数据表 %1 含有唯一约束 (%2)").arg(table, key);
+                    break;
+                }
+        }
+        if (!foreign->isEmpty()) return true;
+    }
+    return true;
+}
+
+// What of `shape` the file `db` lacks beyond what it may lack (a group of shape.addable
+// missing whole), as the refusal's words; empty when nothing. False with the driver's words
+// when the schema cannot be read.
+bool findMissing(sqlite3 *db, const DatabaseShape &shape, QString *missing, QString *error)
+{
+    missing->clear();
+    // What is there: each table of the shape that exists, with its columns (lower case).
+    std::map<QString, QStringList> present;
+    for (const auto &entry : shape.tables) {
+        QString count;
+        QStringList columns;
+        if (!firstValue(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", entry.first,
+                        &count, error)
+            || !allValues(db, "SELECT lower(name) FROM pragma_table_info(?1)", entry.first, &columns, error))
+            return false;
+        if (count == QLatin1String("1")) present[entry.first.toLower()] = columns;
+    }
+    const auto has = [&](const QString &table, const QString &column) {
+        const auto t = present.find(table.toLower());
+        return t != present.end() && (column.isNull() || t->second.contains(column.toLower()));
+    };
+    // The groups missing whole, which the upgrade then adds.
+    std::set<std::pair<QString, QString>> addable;   // (table, column), a null column for a table
+    for (const std::vector<SchemaAddition> &group : shape.addable) {
+        bool whole = true;
+        for (const SchemaAddition &a : group) {
+            if (a.wholeTable) whole = whole && !has(a.table, {});
+            else
+                for (const QString &column : a.columns) whole = whole && has(a.table, {}) && !has(a.table, column);
+        }
+        if (!whole) continue;
+        for (const SchemaAddition &a : group) {
+            if (a.wholeTable) addable.emplace(a.table.toLower(), QString());
+            for (const QString &column : a.columns) addable.emplace(a.table.toLower(), column.toLower());
+        }
+    }
+    for (const auto &[table, columns] : shape.tables) {
+        if (!has(table, {})) {
+            if (addable.count({table.toLower(), QString()})) continue;
+            *missing = QStringLiteral("缺少数据表 ") + table;
+            return true;
+        }
+        for (const QString &column : columns)
+            if (!has(table, column) && !addable.count({table.toLower(), column.toLower()})) {
+                *missing = QStringLiteral("数据表 %1 缺少列 %2").arg(table, column);
+                return true;
+            }
+    }
     return true;
 }
 
@@ -411,9 +639,12 @@ DatabaseShape shape_of_schema(const QString &schemaSql, QString *error)
                           "ORDER BY rowid",
                       {}, &tables, &why)) {
             for (const QString &table : tables) {
-                QStringList columns;
-                if (!allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &why)) break;
+                QStringList columns, keys;
+                if (!allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &why)
+                    || !uniqueKeysOf(db, table, &keys, &why))
+                    break;
                 shape.tables.emplace_back(table, columns);
+                shape.uniqueKeys.emplace_back(table, keys);
             }
         }
     }
@@ -425,13 +656,48 @@ DatabaseShape shape_of_schema(const QString &schemaSql, QString *error)
     return shape;
 }
 
+std::vector<SchemaAddition> schema_added_by(const QString &ddl)
+{
+    const accesssql::Mapped m = accesssql::map(ddl);
+    if (!m.error.isEmpty() || m.noop || m.declaredTables.isEmpty()) return {};
+    sqlite3 *db = nullptr;
+    std::vector<SchemaAddition> added;
+    if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
+        const QByteArray sql = m.sql.toUtf8();
+        // A statement that adds columns needs its table: one with a column of its own stands in.
+        static const QString standIn = QStringLiteral("stand-in column");
+        const bool whole = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        bool ran = whole;
+        if (!whole) {
+            for (const QString &table : m.declaredTables) {
+                const QByteArray create = QStringLiteral("CREATE TABLE \"%1\" (\"%2\")").arg(table, standIn).toUtf8();
+                sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+            }
+            ran = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        for (const QString &table : m.declaredTables) {
+            QStringList columns;
+            QString error;
+            if (!ran || !allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &error)) break;
+            columns.removeAll(standIn);
+            added.push_back({table, columns, whole});
+        }
+        if (!ran) added.clear();
+    }
+    sqlite3_close(db);
+    return added;
+}
+
 QString check_database(const QString &file, const DatabaseShape &shape)
 {
     struct stat st {};
     if (::stat(native(file).constData(), &st) != 0) return QStringLiteral("文件不存在: ") + file;
     if (!S_ISREG(st.st_mode)) return QStringLiteral("不是普通文件: ") + file;
     // Looked at before SQLite opens it: a connection to a file in WAL mode makes files beside it.
-    if (inWalMode(file)) return QStringLiteral("数据库文件使用WAL日志模式: ") + file;
+    const int fd = ::open(native(file).constData(), O_RDONLY | O_CLOEXEC);
+    const QString refused = fd < 0 ? QStringLiteral("无法读取") : headerRefusal(headerOf(fd));
+    if (fd >= 0) ::close(fd);
+    if (!refused.isEmpty()) return refused + QStringLiteral(": ") + file;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(native(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QString why = QStringLiteral("不是数据库文件: ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
@@ -445,24 +711,9 @@ QString check_database(const QString &file, const DatabaseShape &shape)
         why = QStringLiteral("不是完整的数据库文件: ") + error;
     else if (value != QLatin1String("ok"))
         why = QStringLiteral("数据库文件已损坏: ") + value;
-    for (const auto &[table, columns] : shape.tables) {
-        if (!why.isEmpty()) break;
-        QStringList present;
-        if (!firstValue(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table,
-                        &value, &error)
-            || !allValues(db, "SELECT lower(name) FROM pragma_table_info(?1)", table, &present, &error)) {
-            why = QStringLiteral("无法读取: ") + error;
-        } else if (value != QLatin1String("1")) {
-            why = QStringLiteral("缺少数据表 ") + table;
-        } else {
-            for (const QString &column : columns)
-                if (!present.contains(column.toLower())) {
-                    why = QStringLiteral("数据表 %1 缺少列 %2").arg(table, column);
-                    break;
-                }
-        }
-    }
+    if (why.isEmpty() && !findMissing(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findForeignSchemaObject(db, &why, &error)) why = QStringLiteral("无法读取: ") + error;
+    if (why.isEmpty() && !findForeignRule(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !shape.oneRowTable.isEmpty()) {
         QString quoted = shape.oneRowTable;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -491,26 +742,35 @@ CopyResult restore_database(const RestoreRequest &request)
     const mode_t mode = permissionsOf(database);
 
     sqlite3 *guard = nullptr;
+    int source = -1;
+    // Each file this restore makes is held locked while it stands under its temporary name.
+    TempFile copy, safety;
     const auto fail = [&](const QString &error) {
         if (guard) {
             sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(guard);
         }
-        removeFile(temp);
-        removeFile(temp + QStringLiteral("-journal"));
-        removeFile(safetyTemp);
+        if (source >= 0) ::close(source);
+        copy.remove();
+        safety.remove();
         r.error = error;
         return r;
     };
 
-    const QString tempJournal = temp + QStringLiteral("-journal");
-    removeFile(temp);
-    removeFile(tempJournal);
     QString error;
-    if (!copyBytes(request.source, temp, mode, &error)) return fail(error);
+    source = openRegularFile(request.source, &error);
+    if (source < 0) return fail(error);
+    // The header first: a file whose first bytes say it is no database (a large file of zeros)
+    // is refused before a byte of it is copied onto the database's disk.
+    const QString notADatabase = headerRefusal(headerOf(source));
+    if (!notADatabase.isEmpty()) return fail(notADatabase + QStringLiteral(": ") + request.source);
+    if (!copy.create(temp, mode, &error) || !copyInto(source, request.source, copy, temp, &error)) return fail(error);
+    ::close(source);
+    source = -1;
     // The chosen file is read as the database reads it: a save cut short on the till it comes
     // from left its journal beside it, and the file's pages then hold half of that save. The
     // journal is played back in the copy, never in the chosen file.
+    const QString tempJournal = temp + QStringLiteral("-journal");
     const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
     if (QFileInfo::exists(sourceJournal)) {
         if (!copyBytes(sourceJournal, tempJournal, mode, &error)) return fail(error);
@@ -534,8 +794,10 @@ CopyResult restore_database(const RestoreRequest &request)
     bool locked = false;
     if (present) {
         if (sqlite3_open_v2(native(database).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(guard, request.busyMs);
+            LockWait wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(request.busyMs)};
+            sqlite3_busy_handler(guard, &LockWait::again, &wait);
             const int rc = sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_busy_handler(guard, nullptr, nullptr);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                 return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errmsg(guard)));
             locked = rc == SQLITE_OK;
@@ -550,9 +812,17 @@ CopyResult restore_database(const RestoreRequest &request)
     if (present) {
         // Through the guard's own descriptor while it holds the lock: the lock stays until the
         // new file is in place.
-        if (!(locked ? copyThroughConnection(guard, safetyTemp, mode, &error) : copyBytes(database, safetyTemp, mode, &error)))
-            return fail(error);
+        if (!safety.create(safetyTemp, mode, &error)) return fail(error);
+        if (locked) {
+            if (!copyThroughConnection(guard, safety, safetyTemp, &error)) return fail(error);
+        } else {
+            source = openRegularFile(database, &error);
+            if (source < 0 || !copyInto(source, database, safety, safetyTemp, &error)) return fail(error);
+            ::close(source);
+            source = -1;
+        }
         if (!renameFile(safetyTemp, request.safetyCopy)) return fail(QStringLiteral("无法写入: ") + request.safetyCopy);
+        safety.release();
         const QString journal = database + QStringLiteral("-journal");
         if (!locked && QFileInfo::exists(journal) && !renameFile(journal, request.safetyCopy + QStringLiteral("-journal")))
             return fail(QStringLiteral("无法移开: ") + journal);
@@ -560,6 +830,7 @@ CopyResult restore_database(const RestoreRequest &request)
     step(RestoreStep::SafetyCopy);
 
     if (!renameFile(temp, database)) return fail(QStringLiteral("无法替换: ") + database);
+    copy.release();
     syncFile(db.absolutePath());
     step(RestoreStep::Swapped);
 
@@ -570,6 +841,29 @@ CopyResult restore_database(const RestoreRequest &request)
     }
     r.ok = true;
     return r;
+}
+
+void remove_copy_leftovers(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    static const QString journal = QStringLiteral("-journal");
+    for (const QString &name : names) {
+        const QString path = dir.absoluteFilePath(name);
+        if (isCopyInTheMaking(name)) {
+            // The lock is taken before anything goes: a copy still being made holds it.
+            const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                removeFile(path + journal);
+                removeFile(path);
+            }
+            ::close(fd);
+        } else if (name.endsWith(journal) && isCopyInTheMaking(name.chopped(journal.size()))
+                   && !QFileInfo::exists(dir.absoluteFilePath(name.chopped(journal.size())))) {
+            removeFile(path);   // the journal of a copy that is gone
+        }
+    }
 }
 
 } // namespace rt

@@ -9,15 +9,17 @@
 // before its first byte, flushed and only then renamed to the target, so a copy cut short
 // never stands under the target's name.
 //
-// restore_database puts a chosen copy in the database file's place. The copy (a regular file;
-// a pipe or a device is never read) is first copied beside the database file, with the journal
-// of a save cut short that lies beside it played back in the copy (the chosen file and its
-// journal stay as they are), and checked there (a whole database of the expected shape); the
-// file it replaces is kept as a safety copy, read while the restore holds the write lock, which
-// it keeps until the swap, so no other program commits into the file after the safety copy;
-// the swap itself is one rename. When the database's path is a symbolic link, the file it names
-// is replaced and the link stays. Whenever the process ends, the database file is the old
-// database or the new one, whole.
+// restore_database puts a chosen copy in the database file's place. The chosen file (a regular
+// file; a pipe or a device is never read) is refused unless its header is a database's, before
+// a byte of it is copied; it is then copied beside the database file, with the journal of a
+// save cut short that lies beside it played back in the copy (the chosen file and its journal
+// stay as they are), and checked there (a whole database of the expected shape:
+// check_database). The file it replaces is kept as a safety copy, read while the restore holds
+// the write lock, which it keeps until the swap, so no other program commits into the file
+// after the safety copy; the swap itself is one rename. When the database's path is a symbolic
+// link, the file it names is replaced and the link stays. Whenever the process ends, the
+// database file is the old database or the new one, whole; what a copy cut short left under a
+// temporary name goes at the next start (remove_copy_leftovers).
 #include <QString>
 #include <QStringList>
 
@@ -47,31 +49,55 @@ CopyResult backup_database(const QString &database, const QString &target, int b
 CopyResult compact_database(const QString &database, const QString &copy, int busyMs = 5000,
                             const std::function<void()> &beforeSwap = {});
 
+// Columns that a statement adds to a table, or a whole table that it makes.
+struct SchemaAddition {
+    QString table;
+    QStringList columns;     // every column of the table when `wholeTable`
+    bool wholeTable = false;
+};
+
 // What a file must hold to be taken for the program's database.
 struct DatabaseShape {
     // Tables that must exist, each with at least the columns named (names compared without
     // letter case); more columns and more tables do no harm.
     std::vector<std::pair<QString, QStringList>> tables;
+    // Parts of `tables` that may be missing, each group only all together (what one step of an
+    // upgrade that runs on the file later adds, which fails when a part of it is there).
+    std::vector<std::vector<SchemaAddition>> addable;
+    // The keys of each table of `tables`: the columns (lower case, joined by ",") of each of its
+    // UNIQUE rules (a primary key, a UNIQUE constraint or index). The file may have no other.
+    std::vector<std::pair<QString, QStringList>> uniqueKeys;
     QString oneRowTable;   // a table that must hold exactly one row ("" for none)
 };
 
-// The tables and columns that the CREATE TABLE statements of `schemaSql` make (the script runs
-// in a database of its own in memory). An empty shape, with the driver's words in `*error`,
-// when the script does not run.
+// The tables, columns and keys that the statements of `schemaSql` make (the script runs in a
+// database of its own in memory). An empty shape, with the driver's words in `*error`, when
+// the script does not run.
 DatabaseShape shape_of_schema(const QString &schemaSql, QString *error = nullptr);
+
+// What the system's statement `ddl` (its own text, mapped as sqlca maps it) adds to a database
+// that lacks it: the table of a CREATE TABLE with every column, the columns of an ALTER TABLE
+// ... ADD. Nothing for any other statement.
+std::vector<SchemaAddition> schema_added_by(const QString &ddl);
 
 // Why `file` is not a whole database of `shape`: not a regular file, not a database at all, a
 // database in WAL journal mode, damaged pages (the full integrity check), a missing table or
-// column, a trigger or a view, a wrong number of rows. Empty when it is one. The file is read
-// through a read-only connection and nothing is written to it.
+// column (beyond a group of `shape.addable` missing whole), a trigger or a view, a table of the
+// shape that has no rowid, a generated column, a CHECK rule or a UNIQUE rule the shape does not
+// have, a wrong number of rows. Empty when it is one. The file is read through a read-only
+// connection and nothing is written to it.
 //
 // - WAL mode: committed pages may stand in a second file beside it that a copy leaves behind,
 //   and a connection to it would run in WAL mode, where a write lock no longer keeps the
 //   readers out; the program's connection always uses the rollback journal.
 // - Triggers and views: a trigger runs inside every save of the program (one that deletes rows
 //   deletes them as part of a posting). The only triggers taken are the rounding triggers this
-//   layer keeps on money columns (accesssql::moneyTriggerSql), word for word; indexes are taken
-//   as they are.
+//   layer keeps on money columns (accesssql::moneyTriggerSql), byte for byte: a trigger that
+//   differs in one letter ('REAL' for 'real') never rounds.
+// - Rules of the program's tables: the rounding triggers find a row by its rowid; a generated
+//   column cannot be written, and a CHECK or UNIQUE rule of the file's own refuses rows the
+//   program writes, so every posting would fail. Plain indexes and tables of the file's own
+//   are taken as they are.
 QString check_database(const QString &file, const DatabaseShape &shape);
 
 // The steps of a restore, in order; `RestoreRequest::at` is told after each.
@@ -99,5 +125,12 @@ struct RestoreRequest {
 
 // Puts `source` in the place of `database`. On failure the database file is unchanged.
 CopyResult restore_database(const RestoreRequest &request);
+
+// Removes what copies cut short (a kill, a power cut) left in `folder`: a restore's copy of the
+// chosen file (".<name>.restore") and its journal, a safety copy or a backup in the making
+// ("….bak.part", with its journal). A file that a copy running in another program is still
+// making stays: each is held under an advisory lock (flock) for as long as it stands under its
+// temporary name, and a file whose lock cannot be had is left alone.
+void remove_copy_leftovers(const QString &folder);
 
 } // namespace rt

@@ -5,6 +5,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace rt {
 
 QString nativePath(const QString &scriptPath)
@@ -225,14 +229,30 @@ QByteArray IniFile::bytes() const
 
 bool IniFile::save(const QString &path) const
 {
-    QSaveFile file(nativePath(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = this->bytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    const QString native = nativePath(path);
+    // A settings file comes to hold passwords (FTP, proxy): one made here is readable by its
+    // owner alone, whatever the umask. It is made empty with those permissions first, which
+    // the replacing write keeps, as it keeps those of a file that was there.
+    const int made = ::open(QFile::encodeName(native).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const bool created = made >= 0;
+    if (created) {
+        const bool owned = ::fchmod(made, S_IRUSR | S_IWUSR) == 0;
+        ::close(made);
+        if (!owned) {
+            QFile::remove(native);
+            return false;
+        }
     }
-    return file.commit();
+    QSaveFile file(native);
+    const QByteArray bytes = this->bytes();
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        ok = false;
+    }
+    if (ok) ok = file.commit();
+    if (!ok && created) QFile::remove(native);
+    return ok;
 }
 
 QString ProfileString(const QString &file, const QString &section, const QString &key,

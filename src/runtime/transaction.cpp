@@ -479,8 +479,17 @@ bool Transaction::markOwnWork()
         return false;
     }
     const bool own = sqlite3_get_autocommit(d->h) != 0;
+    // As any write that begins a transaction: work begun on a file another program has
+    // replaced would be lost with it. Refused once; the connection then opens the file now in
+    // its place, so the next save works on that one.
+    if (own && d->fileReplaced()) {
+        setError(kFileReplaced, replacedText());
+        reopenIfReplaced();
+        return false;
+    }
     if (own && d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
         setDbError();
+        reopenIfReplaced();
         return false;
     }
     if (d->exec("SAVEPOINT rt_own") != SQLITE_OK) {
@@ -501,13 +510,17 @@ void Transaction::takeBackOwnWork()
     const QString text = sqlerrtext;
     d->exec("ROLLBACK TO rt_own");
     d->exec("RELEASE rt_own");
-    if (d->ownBegan) d->exec("ROLLBACK");
+    const bool began = d->ownBegan;
+    if (began) d->exec("ROLLBACK");
     d->ownMark = false;
     d->ownBegan = false;
     sqlcode = code;
     sqlnrows = rows;
     sqldbcode = dbcode;
     sqlerrtext = text;
+    // The transaction the mark began has ended: a statement of it that found the file replaced
+    // has the connection opened again on the file now in its place.
+    if (began) reopenIfReplaced();
 }
 
 sqlite3 *Transaction::handle() { return d->h; }

@@ -158,12 +158,15 @@ public:
     // (a window's save that must leave another window's pending work alone when it fails):
     // - markOwnWork() begins the transaction when none is open (taking the write lock, with the
     //   busy wait) and marks where the save's own statements begin; false with sqlcode -1 when
-    //   the lock could not be had. One mark at a time.
+    //   the lock could not be had. One mark at a time. A file another program has replaced is
+    //   refused there (kFileReplaced), and the connection is opened again on the new file.
     // - commit() then commits the whole transaction, the save with whatever was pending before
     //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both.
     // - takeBackOwnWork() takes back exactly the statements after the mark and drops it: the
-    //   work pending before the mark stays pending, and a transaction the mark began ends.
-    //   sqlcode/sqlerrtext keep the outcome that led there. Without a mark it does nothing.
+    //   work pending before the mark stays pending, and a transaction the mark began ends (and,
+    //   when one of its statements found the file replaced, the connection is opened again on
+    //   the new file). sqlcode/sqlerrtext keep the outcome that led there. Without a mark it
+    //   does nothing.
     bool markOwnWork();
     void takeBackOwnWork();
 

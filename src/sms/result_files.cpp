@@ -8,8 +8,10 @@ ResultFiles::ResultFiles() : succ_(kSuccFile), fail_(kFailFile)
 {
     QFile::remove(kSuccFile);
     QFile::remove(kFailFile);
-    succ_.open(QIODevice::WriteOnly | QIODevice::Append);
-    fail_.open(QIODevice::WriteOnly | QIODevice::Append);
+    // Members' mobile numbers: readable by the owner alone.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    succ_.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly);
+    fail_.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly);
 }
 
 void ResultFiles::write(const QString &succ, const QString &fail)

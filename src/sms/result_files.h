@@ -1,7 +1,8 @@
 #pragma once
 // The result files of the latest SMS send, "succsms.txt" and "failsms.txt" in the working
 // folder: deleted and made anew by every send of every page, one line (and CR LF) per gateway
-// list written, in UTF-8. They hold members' mobile numbers until the next send.
+// list written, in UTF-8. They hold members' mobile numbers until the next send, so each is
+// made readable by its owner alone.
 #include <QFile>
 #include <QString>
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +74,30 @@ TEST_F(Profile, WritingCreatesAMissingFile)
     const QString fresh = harness.path("fresh.ini");
     ASSERT_EQ(rt::SetProfileString(fresh, "CARD", "TYPE", "三晶、索利克"), 1);
     EXPECT_EQ(rt::ProfileString(fresh, "CARD", "TYPE", ""), "三晶、索利克");
+}
+
+// The file comes to hold the FTP and proxy passwords: one that a write creates is readable by
+// its owner alone, whatever the umask; one that exists keeps the permissions it has.
+TEST_F(Profile, AFileAWriteCreatesIsReadableByItsOwnerAloneAndAnOtherKeepsItsPermissions)
+{
+    const auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    const mode_t umaskBefore = ::umask(022);
+    const QString fresh = harness.path("fresh.ini");
+    ASSERT_EQ(rt::SetProfileString(fresh, "FTP Setup", "PassWord", "x"), 1);
+    EXPECT_EQ(mode(fresh), 0600u);
+    ASSERT_EQ(rt::SetProfileString(fresh, "FTP Setup", "UserName", "y"), 1);
+    EXPECT_EQ(mode(fresh), 0600u);
+    for (const mode_t kept : {mode_t(0644), mode_t(0640), mode_t(0600)}) {
+        SCOPED_TRACE(kept);
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), kept), 0);
+        ASSERT_EQ(rt::SetProfileString(file, "SHOW", "Valid", "0"), 1);
+        EXPECT_EQ(mode(file), kept);
+    }
+    ::umask(umaskBefore);
+    EXPECT_EQ(rt::ProfileString(fresh, "FTP Setup", "PassWord", ""), "x");
 }
 
 TEST_F(Profile, ScriptPathsWithBackslashesReachTheFile)

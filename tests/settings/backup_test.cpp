@@ -3,6 +3,7 @@
 // only a whole database of this system and leaves the live file alone otherwise.
 #include "settings_fixture.h"
 
+#include "app/check_table.h"
 #include "app/w_exit.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,9 +211,13 @@ TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
 }
 
 // Every file that is not a whole database of this system is refused with the one failure box,
-// and the live file keeps every byte: a file that lacks a column the program writes (every
-// later save of that table would fail), one holding a trigger or a view of its own (a trigger
-// runs inside every save), one in WAL journal mode, and anything that is no regular file.
+// and the live file keeps every byte: a file that lacks a column the program writes and the
+// upgrade cannot add (every later save of that table would fail), one holding a trigger or a
+// view of its own (a trigger runs inside every save) or a rounding trigger changed in a single
+// letter, a table of the program's rebuilt without rowid (the rounding uses it), with a
+// generated column, a CHECK or a UNIQUE rule of its own (each makes postings fail), one in WAL
+// journal mode, anything that is no regular file, and a large file whose first bytes already
+// say that it is no database.
 TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
 {
     const QString dir = folder("bak");
@@ -226,12 +232,15 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     };
     struct Case { QString name; QString file; QByteArray bytes; };
     std::vector<Case> cases;
-    // One column of each table the program writes.
+    // One column of each table the program writes. A table the upgrade makes, and the columns
+    // one step of the upgrade adds, are taken only whole or missing whole: the upgrade adds them
+    // all or fails.
     const struct { const char *table, *column; } columns[] = {
-        {"sell_user", "xb"},     {"lsz", "jfsp"},         {"oper", "prems"},         {"xtcs", "cardlen"},
-        {"dgy", "dgy"},          {"jfsp", "jfspsl"},      {"jfdhsp", "dhspsl"},      {"sell_zz", "jtzz"},
+        {"sell_user", "xb"},     {"lsz", "jfsp"},         {"oper", "passwd"},        {"xtcs", "hkbz"},
+        {"dgy", "dgy"},          {"jfsp", "jfsp"},        {"jfdhsp", "jfdhsp"},      {"sell_zz", "jtzz"},
         {"sell_dw", "dw"},       {"autopoints", "frist"}, {"dgtj", "syjfe"},         {"sell_kmye", "ye"},
         {"sell_js", "kmmc"},     {"sell_kmmxz", "rq"},    {"his_lsz", "beiyong3"},   {"sell_temp", "sell_num"},
+        {"sell_user", "zjlx"},
     };
     for (const auto &c : columns) {
         const QString name = QStringLiteral("no %1.%2").arg(c.table, c.column);
@@ -242,7 +251,31 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     cases.push_back({"a rounding trigger changed", changed("rounding", "DROP TRIGGER money_sell_user_ye_upd; "
                                                            "CREATE TRIGGER money_sell_user_ye_upd AFTER UPDATE OF ye ON sell_user "
                                                            "BEGIN UPDATE sell_user SET ye = 0; END"), {}});
+    cases.push_back({"a rounding trigger in other letters",
+                     changed("letters", "DROP TRIGGER money_sell_user_ye_upd; "
+                                        "CREATE TRIGGER \"money_sell_user_ye_upd\" AFTER UPDATE OF \"ye\" ON \"sell_user\" "
+                                        "FOR EACH ROW WHEN typeof(NEW.\"ye\") = 'REAL' AND NEW.\"ye\" <> round(NEW.\"ye\", 4) "
+                                        "BEGIN UPDATE \"sell_user\" SET \"ye\" = round(NEW.\"ye\", 4) WHERE rowid = NEW.rowid; END"),
+                     {}});
     cases.push_back({"a view", changed("view", "CREATE VIEW members AS SELECT id, ye FROM sell_user"), {}});
+    // `table` made again from its own text with `more` put in before its last bracket, and
+    // `after` behind it; its rows come along.
+    const auto rebuilt = [&](const QString &name, const char *table, const QString &more, const QString &after = {}) {
+        QString sql = value_in(good, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(table).toUtf8().constData());
+        sql.insert(sql.lastIndexOf(u')'), more);
+        return changed(name, QStringLiteral("ALTER TABLE %1 RENAME TO rebuilt_old; %2%3; INSERT INTO %1 SELECT * FROM rebuilt_old; "
+                                            "DROP TABLE rebuilt_old")
+                                 .arg(table, sql, after));
+    };
+    cases.push_back({"sell_user without rowid", rebuilt("without rowid", "sell_user", "", " WITHOUT ROWID"), {}});
+    cases.push_back({"dgy without rowid", rebuilt("dgy without rowid", "dgy", "", " WITHOUT ROWID"), {}});
+    cases.push_back({"a CHECK rule", rebuilt("check", "sell_user", ", CHECK (ye < 1000000)"), {}});
+    cases.push_back({"a CHECK rule on a column", changed("column check", "ALTER TABLE lsz ADD COLUMN kind int CHECK (kind > 0)"), {}});
+    cases.push_back({"a UNIQUE rule", rebuilt("unique", "sell_user", ", UNIQUE (shouji)"), {}});
+    cases.push_back({"a UNIQUE index", changed("unique index", "CREATE UNIQUE INDEX one_per_name ON sell_user (name)"), {}});
+    cases.push_back({"another primary key", rebuilt("primary key", "sell_dw", " PRIMARY KEY"), {}});
+    cases.push_back({"a generated column",
+                     changed("generated", "ALTER TABLE sell_user ADD COLUMN twice GENERATED ALWAYS AS (ye * 2) VIRTUAL"), {}});
     cases.push_back({"a file in WAL mode", changed("wal", "PRAGMA journal_mode = WAL"), {}});
     const QString pipe = dir + "/pipe.bak";
     EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -262,6 +295,11 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     cases.push_back({"a text file", dir + "/notes.bak", "这不是数据库\r\n"});
     cases.push_back({"a truncated copy", dir + "/truncated.bak", goodBytes.left(goodBytes.size() / 2)});
     cases.push_back({"an empty file", dir + "/empty.bak", ""});
+    // Two gigabytes of zeros, which take no room on the disk.
+    const QString zeros = dir + "/zeros.bak";
+    ASSERT_TRUE(support::writeFile(zeros, ""));
+    ASSERT_EQ(::truncate(QFile::encodeName(zeros).constData(), off_t(2) << 30), 0);
+    cases.push_back({"a large file of zeros", zeros, {}});
     cases.push_back({"no such file", dir + "/gone.bak", {}});
 
     run("update xtcs set name = '现在'");
@@ -296,6 +334,46 @@ TEST_F(Backup, AFileOfTheRightShapeWithMoreRestores)
     restore(file);
     EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
     EXPECT_EQ(committed("select name from xtcs"), "备份");
+}
+
+// A backup of an older release lacks what the schema upgrade adds: the restore takes it, and the
+// upgrade right after the swap brings it up to date, as a login would.
+TEST_F(Backup, ABackupLackingOnlyWhatTheUpgradeAddsRestoresAndComesOutUpgraded)
+{
+    const QString dir = folder("bak");
+    support::member("000001").insert();
+    run("update xtcs set name = '旧版'");
+    const QString file = back_up_into(dir);
+    ASSERT_EQ(settingstest::execute_raw(
+                  file, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
+                        "ALTER TABLE sell_user DROP COLUMN srlx; ALTER TABLE sell_user DROP COLUMN valid; "
+                        "ALTER TABLE sell_user DROP COLUMN changshengri; ALTER TABLE sell_user DROP COLUMN dgy; "
+                        "ALTER TABLE sell_user DROP COLUMN bm; ALTER TABLE jfdhsp DROP COLUMN dhspsl; "
+                        "ALTER TABLE jfsp DROP COLUMN jfspsl; ALTER TABLE oper DROP COLUMN prems; "
+                        "ALTER TABLE xtcs DROP COLUMN cardlen; DROP TABLE autopoints; DROP TABLE sell_kmye; "
+                        "DROP TABLE sell_js; DROP TABLE sell_kmmxz; DROP TABLE his_lsz; DROP TABLE sell_temp; "
+                        "DROP INDEX idx_lsz_user_id"),
+              "");
+    run("update xtcs set name = '现在'");
+    harness.clear_boxes();
+    restore(file);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(committed("select name from xtcs"), "旧版");
+    // Every table and column of the delivered database is there, with the values old rows get.
+    for (const auto &[table, columns] : points_database_shape().tables)
+        for (const QString &column : columns)
+            EXPECT_EQ(committed(QStringLiteral("select count(*) from pragma_table_info('%1') where name = '%2'")
+                                    .arg(table, column).toUtf8().constData()),
+                      "1")
+                << table.toStdString() << "." << column.toStdString();
+    EXPECT_EQ(committed("select zjlx || '|' || srlx || '|' || substr(valid, 1, 10) from sell_user where id = '000001'"),
+              "身份证|公历|1899-12-31");
+    EXPECT_EQ(committed("select cardlen from xtcs"), "6");
+    EXPECT_EQ(committed("select group_concat(kmh) from sell_kmye"), "101,102,200");
+    EXPECT_EQ(committed("select count(*) from sqlite_master where name = 'idx_lsz_user_id'"), "1");
+    EXPECT_EQ(committed("select count(*) from sqlite_master where name = 'money_sell_temp_unitprice_ins'"), "1");
+    run("insert into autopoints (id, class, org, chang) values (1, 1, 10.5, 1)");
+    EXPECT_EQ(committed("select org from autopoints"), "10.5");
 }
 
 // A link in data/points' place stays a link: the restore replaces the file it names.

@@ -6,6 +6,7 @@
 #include "app/check_table.h"
 #include "app/mossgate.h"
 #include "app/w_exit.h"
+#include "app/yearly_job.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
 #include "settings/restore_copy.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <set>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -100,6 +102,14 @@ protected:
         if (QFile::exists(harness.database() + "-journal")) return "a journal beside the file";
         return value_in(harness.database(), "select name from xtcs");
     }
+    // What stands in data/ besides the database file and the safety copy.
+    QStringList leftovers() const
+    {
+        QStringList left = QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        left.removeAll("points");
+        left.removeAll("safety.bak");
+        return left;
+    }
     void put_old_back()
     {
         ASSERT_TRUE(support::writeFile(harness.database(), old_));
@@ -125,6 +135,8 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_EQ(what_stands(), c.stands);
         EXPECT_TRUE(support::program_starts(harness));
+        // The start removes what the restore cut short left behind.
+        EXPECT_EQ(leftovers(), QStringList{});
         put_old_back();
     }
     // Not cut short: the new database stands.
@@ -148,10 +160,95 @@ TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
         const QString stands = what_stands();
         EXPECT_TRUE(stands == "old" || stands == "new") << stands.toStdString();
         EXPECT_TRUE(support::program_starts(harness));
+        EXPECT_EQ(leftovers(), QStringList{});
         seen << stands;
         put_old_back();
     }
     RecordProperty("outcomes", seen.join(' ').toStdString());
+}
+
+// A program that starts while another program restores leaves that restore's copy alone: the
+// restore goes on and puts the new database in place.
+TEST_F(RestoreCut, AStartLeavesTheCopyOfARestoreRunningInAnotherProgram)
+{
+    int paused[2], go[2];
+    ASSERT_EQ(::pipe(paused), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        rt::RestoreRequest request;
+        request.database = harness.database();
+        request.source = fresh_;
+        request.safetyCopy = harness.path("data/safety.bak");
+        request.shape = points_database_shape();
+        request.at = [&](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::Copied) return;
+            char word = 0;
+            if (::write(paused[1], "c", 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
+        };
+        _exit(rt::restore_database(request).ok ? 0 : 1);
+    }
+    char word = 0;
+    ASSERT_EQ(::read(paused[0], &word, 1), 1);
+    const QStringList copying = leftovers();
+    EXPECT_FALSE(copying.isEmpty());
+    EXPECT_TRUE(support::program_starts(harness));
+    EXPECT_EQ(leftovers(), copying);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    for (int fd : {paused[0], paused[1], go[0], go[1]}) ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(what_stands(), "new");
+    EXPECT_EQ(leftovers(), QStringList{});
+}
+
+// What copies cut short left behind (a restore's copy and its journal, a safety copy or a backup
+// in the making, in data/ and in the remembered backup folder) is gone after the next start;
+// every other file stays.
+TEST_F(Settings, TheStartRemovesWhatCopiesCutShortLeftBehind)
+{
+    const QString dir = folder("bak");
+    set_ini("BACKUP_WRING", "DIRECTORY", dir);
+    const QStringList left = {"data/.points.restore", "data/.points.restore-journal",
+                              QStringLiteral("data/恢复前备份130305090700.bak.part"),
+                              QStringLiteral("bak/.数据备份1303050907.bak.part"),
+                              QStringLiteral("bak/.数据备份1303050907.bak.part-journal")};
+    const QStringList kept = {QStringLiteral("data/恢复前备份130305090000.bak"), QStringLiteral("bak/数据备份1303050907.bak"),
+                              "bak/notes.part", "data/notes.txt"};
+    for (const QString &f : left + kept) ASSERT_TRUE(support::writeFile(harness.path(f), "x"));
+    EXPECT_TRUE(support::program_starts(harness));
+    for (const QString &f : left) EXPECT_FALSE(QFile::exists(harness.path(f))) << f.toStdString();
+    for (const QString &f : kept) EXPECT_TRUE(QFile::exists(harness.path(f))) << f.toStdString();
+    rt::sqlca().connect();
+}
+
+// A file whose first bytes already say that it is no database is refused before a byte of it
+// is copied: a large one would otherwise fill the database's disk first.
+TEST_F(Settings, ALargeFileThatIsNoDatabaseIsRefusedBeforeAnythingIsCopied)
+{
+    const QString zeros = folder("bak") + "/zeros.bak";
+    ASSERT_TRUE(support::writeFile(zeros, ""));
+    ASSERT_EQ(::truncate(QFile::encodeName(zeros).constData(), off_t(2) << 30), 0);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(harness.path("data")).constData(), IN_CREATE | IN_MODIFY), 0);
+    std::vector<rt::RestoreStep> steps;
+    rt::RestoreRequest request;
+    request.database = harness.database();
+    request.source = zeros;
+    request.safetyCopy = harness.path("data/safety.bak");
+    request.shape = points_database_shape();
+    request.at = [&](rt::RestoreStep s) { steps.push_back(s); };
+    const rt::CopyResult r = rt::restore_database(request);
+    char events[4096];
+    const ssize_t seen = ::read(watch, events, sizeof events);
+    ::close(watch);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(steps.empty());
+    EXPECT_LE(seen, 0) << "something was written into data/";
+    EXPECT_EQ(QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden), QStringList{"points"});
 }
 
 // Not even under its temporary name is a copy readable by anyone who cannot read the
@@ -234,6 +331,27 @@ TEST_F(Settings, AProgramOpenDuringAnotherProgramsRestoreGoesOnWithTheRestoredFi
     RecordProperty("refused", refused);
     EXPECT_EQ(committed("select ye from sell_user where id = '000009'"), "50");
     EXPECT_TRUE(harness.boxes().empty());
+}
+
+// The yearly job stands apart from other windows' work as the system parameters do: after
+// another program's restore it is refused at most once, then it runs on the restored file.
+TEST_F(Settings, AfterAnotherProgramsRestoreTheYearlyJobCommitsInTheRestoredFile)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    support::member("000009").set("nl", "30").insert();
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    run("update sell_user set nl = '40' where id = '000009'");
+    ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+
+    // Which box a refusal shows is not scripted: only the first run may be refused.
+    harness.strict_boxes(false);
+    int refused = 0;
+    while (yearly_job_data(QDate(2014, 1, 2)) != yearly_outcome::done) ASSERT_LE(++refused, 1);
+    RecordProperty("refused", refused);
+    EXPECT_EQ(committed("select nl || '|' || substr(current_data, 1, 10) from sell_user, xtcs where id = '000009'"),
+              "31|2014-01-02");
+    EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select nl from sell_user where id = '000009'"), "40");
 }
 
 // A file in data/points' place that the start would refuse ends the run as the start ends it.

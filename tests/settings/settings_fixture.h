@@ -41,6 +41,11 @@ protected:
 // the driver's error text, or "" when they ran.
 QString execute_raw(const QString &file, const char *sql);
 
+// Another program puts `backup` in the place of `database` (rt::restore_database, keeping the
+// replaced file as `safetyCopy`) while this program holds its connection to the file open, as
+// a second counter restores while this one waits for its operator. True when it restored.
+bool restored_by_another_program(const QString &database, const QString &backup, const QString &safetyCopy);
+
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
 

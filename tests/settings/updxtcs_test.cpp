@@ -3,7 +3,9 @@
 // empties the journal and the member cards in one committed change.
 #include "settings_fixture.h"
 
+#include "app/mossgate.h"
 #include "core/globals.h"
+#include "runtime/dbcopy.h"
 #include "runtime/message.h"
 #include "settings/w_updxtcs.h"
 
@@ -110,6 +112,41 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
         EXPECT_EQ(committed("select count(*) from sell_dw where dw = '别的窗口'"), c.otherWork ? "1" : "0");
         run("delete from sell_dw where dw = '别的窗口'");
     }
+}
+
+// Another program restores a backup while this one holds the database open. The first save may
+// be refused (it found its file replaced and wrote nothing); then this program works on the
+// restored file: the window opened again shows the restored values, and the save commits there.
+TEST_F(SystemParameters, AfterAnotherProgramsRestoreTheSaveCommitsInTheRestoredFile)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    run("update xtcs set name = '备份的'");
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    run("update xtcs set name = '被替换的'");
+    w_updxtcs &before = open_parameters();
+    EXPECT_EQ(before.dw_1.GetItemString(1, "name").trimmed(), "被替换的");
+    ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+
+    // Which box a save shows is not scripted: only the first may be a refusal.
+    harness.strict_boxes(false);
+    w_updxtcs *w = &before;
+    int refused = 0;
+    for (;;) {
+        harness.clear_boxes();
+        ASSERT_EQ(w->dw_1.editItem(1, "jdbz", "5日"), 1);
+        w->p_1.click();
+        EXPECT_FALSE(w->isOpen());
+        if (last_box() == "提示 / 更改系统参数成功!") break;
+        EXPECT_EQ(last_box(), "错误! / 更改系统参数失败!");
+        ASSERT_LE(++refused, 1) << box_texts().join(" | ").toStdString();
+        w = &open_parameters();
+        EXPECT_EQ(w->dw_1.GetItemString(1, "name").trimmed(), "备份的");
+    }
+    RecordProperty("refused", refused);
+    EXPECT_EQ(stored(), "备份的|5|1|6");
+    EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name || '|' || jdbz from xtcs"), "被替换的|3");
+    EXPECT_EQ(open_parameters().dw_1.GetItemString(1, "name").trimmed(), "备份的");
 }
 
 TEST_F(SystemParameters, TheInitialisationButtonIsShownOnlyForTheFlagAndNeverEnabled)

@@ -5,11 +5,14 @@
 #include "core/string_cipher.h"
 #include "runtime/desktop.h"
 #include "runtime/profile.h"
+#include "sms/result_files.h"
+#include "support/files.h"
 #include "sms/sms_code.h"
 
 #include <QDir>
 #include <QMutex>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -414,6 +417,31 @@ TEST_F(SmsTest, TypedNumbersGoInOneCallAndTheResultFilesNameThem)
     EXPECT_EQ(file("succsms.txt"), "13800000001,13800000002\r\n");
     EXPECT_EQ(file("failsms.txt"), "13800000003\r\n");
     EXPECT_EQ(w.st_ye.Text(), "98 点");
+}
+
+// The result files name members' mobile numbers: only their owner may read them, whatever the
+// umask, and a send makes them anew even over files that others could read.
+TEST_F(SmsTest, TheResultFilesAreReadableByTheirOwnerAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    ASSERT_TRUE(support::writeFile(kSuccFile, "old\r\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(kSuccFile).constData(), 0644), 0);
+    sim.command(QStringLiteral("fail-numbers 13800000002"));
+    auto &w = open_sms();
+    log_in(w);
+    w.ie_2.type(QStringLiteral("13800000001\n13800000002"));
+    w.ie_1.type(QStringLiteral("周末大促"));
+    harness.answer_next(QStringLiteral("提示！"), rt::Ok);
+    w.cb_8.click();
+    ::umask(umaskBefore);
+    EXPECT_EQ(last_box(), "提示！ / 发送短信完成！");
+    EXPECT_EQ(file("succsms.txt"), "13800000001\r\n");
+    for (const QString &name : {kSuccFile, kFailFile}) {
+        SCOPED_TRACE(name.toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 TEST_F(SmsTest, TheCustomSendPassesTheScheduledTimeTrimmed)
