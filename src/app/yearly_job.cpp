@@ -60,7 +60,7 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     Change job(Change::Scope::OwnOnly);
     // Takes everything back and shows the database's own text, then names the step.
     const auto fail = [&](const char *step) {
-        job.commit();
+        job.roll_back_and_tell();
         return told_failed(step);
     };
     QDateTime stored;

@@ -33,7 +33,7 @@ TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(Tr
     if (!c.ok()) {
         // No row made: the old card's row is gone, unless the database failed.
         const bool gone = !c.database_failed();
-        c.commit();
+        c.roll_back_and_tell();
         return gone ? TransferOutcome::OldCardGone : TransferOutcome::Failed;
     }
 

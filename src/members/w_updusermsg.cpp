@@ -145,7 +145,9 @@ bool w_updusermsg::load(const QString &cardno)
     Change remembered;
     remember_unit(m.dw);
     remember_address(m.zz);
-    remembered.commit();
+    // When they cannot be committed the database-error box has said so; the member is loaded
+    // all the same.
+    static_cast<void>(remembered.commit());
     fill_unit_list(sle_6);
     sle_6.setText(m.dw);
     fill_address_list(sle_5);
