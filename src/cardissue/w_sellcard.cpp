@@ -343,8 +343,8 @@ void w_sellcard::save()
 
 QString w_sellcard::write_issue(Change &issue, const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date)
 {
-    remember_unit(ddlb_1.Text());
-    remember_address(ddlb_2.Text());
+    remember_unit(issue, ddlb_1.Text());
+    remember_address(issue, ddlb_2.Text());
     rt::Value dt;
     if (read_setting(ini::Valid) == QLatin1String("1"))
         dt = rt::Value(QDateTime(dp_1.Value(), QTime(0, 0)));
