@@ -19,7 +19,6 @@ const char *const kOpenNew =
 
 TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(TransferStep)> &step)
 {
-    rt::Transaction &sqlca = rt::sqlca();
     const auto at = [&](TransferStep s) {
         if (step) step(s);
     };
@@ -40,13 +39,9 @@ TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(Tr
     // What moved, as the new row holds it now.
     at(TransferStep::ReadNew);
     rt::Row moved;
-    sqlca.select_row(QStringLiteral("select name , dw , ye from sell_user where id = :id"),
-                     {{QStringLiteral("id"), t.new_cardno}}, &moved);
-    if (sqlca.sqlcode != 0) {
-        const QString error = sqlca.sqlerrtext;
-        const bool failed = sqlca.sqlcode < 0;
-        c.roll_back();
-        if (failed) show_database_error(error);
+    if (!c.select_row(QStringLiteral("select name , dw , ye from sell_user where id = :id"),
+                      {{QStringLiteral("id"), t.new_cardno}}, &moved)) {
+        c.roll_back_and_tell();
         return TransferOutcome::Failed;
     }
     const rt::Decimal ye = moved[QStringLiteral("ye")].toDecimal();
