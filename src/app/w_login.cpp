@@ -150,7 +150,9 @@ void w_login::fill_default_prems()
                           .arg(oper_default_prems(lev), where, lev),
                       {{QStringLiteral("id"), g_oprid}});
     }
-    defaults.commit();
+    // A default that cannot be stored has been told in the database-error box; the login goes
+    // on, and the next login stores it.
+    static_cast<void>(defaults.commit());
 }
 
 void w_login::open_next_window()

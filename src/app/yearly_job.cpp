@@ -60,7 +60,7 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     Change job(Change::Scope::OwnOnly);
     // Takes everything back and shows the database's own text, then names the step.
     const auto fail = [&](const char *step) {
-        job.commit();
+        job.roll_back_and_tell();
         return told_failed(step);
     };
     QDateTime stored;
@@ -104,13 +104,15 @@ yearly_outcome yearly_job_data(const QDate &today, const std::function<bool(year
     if (!job.ran_on_sqlca()) return fail("读取会员生日");
     find_cur1->close();
 
+    // Each member's birthday is a step of the job: a member row that cannot be written fails
+    // the whole job, since a full disk may have ended the database's transaction with it, and
+    // the ages raised before would be lost while the new year was stored.
     for (const Birthday &b : members) {
         const QDate vd_shengri = this_years_birthday(b, today);
-        if (vd_shengri.isValid()) {
-            // A member whose row cannot be written keeps the date it had.
-            sqlca.execute(QStringLiteral("update sell_user set changshengri =:d where id =:id"),
-                          {{QStringLiteral("d"), vd_shengri}, {QStringLiteral("id"), b.id}});
-        }
+        if (vd_shengri.isValid()
+            && !job.exec(QStringLiteral("update sell_user set changshengri =:d where id =:id"),
+                         {{QStringLiteral("d"), vd_shengri}, {QStringLiteral("id"), b.id}}))
+            return fail("更新会员生日提醒日期");
         if (!go_on(yearly_step::member)) return yearly_outcome::interrupted;
     }
 

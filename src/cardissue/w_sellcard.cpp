@@ -133,7 +133,9 @@ void w_sellcard::open()
     };
     ensure("select dw from sell_dw where dw ='无' ", "INSERT INTO sell_dw ( dw ) VALUES ( '无' ) ");
     ensure("select jtzz from sell_zz where jtzz ='无' ", "INSERT INTO sell_zz ( jtzz ) VALUES ( '无' ) ");
-    if (put_back) placeholders.commit();
+    // A placeholder that cannot be put back has been told in the database-error box; the
+    // window opens all the same.
+    if (put_back) static_cast<void>(placeholders.commit());
 
     fill_unit_list(ddlb_1);
     ddlb_1.setText(QStringLiteral("无"));
@@ -316,7 +318,9 @@ void w_sellcard::save()
     Change issue;
     const QString refusal = write_issue(issue, cardno, bday, v_xt_date);
     if (!refusal.isEmpty()) {
-        if (issue.database_failed() && !refused_for_its_values(issue.error_code())) issue.commit();
+        // A database that cannot be written is told in its own box; a row refused for what it
+        // carries only in the window's words.
+        if (issue.database_failed() && !refused_for_its_values(issue.error_code())) issue.roll_back_and_tell();
         else issue.roll_back();
         refuse_save(refusal);
         return;
@@ -339,8 +343,8 @@ void w_sellcard::save()
 
 QString w_sellcard::write_issue(Change &issue, const QString &cardno, const BirthdayEntry &bday, const QString &v_xt_date)
 {
-    remember_unit(ddlb_1.Text());
-    remember_address(ddlb_2.Text());
+    remember_unit(issue, ddlb_1.Text());
+    remember_address(issue, ddlb_2.Text());
     rt::Value dt;
     if (read_setting(ini::Valid) == QLatin1String("1"))
         dt = rt::Value(QDateTime(dp_1.Value(), QTime(0, 0)));

@@ -19,7 +19,6 @@ const char *const kOpenNew =
 
 TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(TransferStep)> &step)
 {
-    rt::Transaction &sqlca = rt::sqlca();
     const auto at = [&](TransferStep s) {
         if (step) step(s);
     };
@@ -33,20 +32,16 @@ TransferOutcome transfer_card(const CardTransfer &t, const std::function<void(Tr
     if (!c.ok()) {
         // No row made: the old card's row is gone, unless the database failed.
         const bool gone = !c.database_failed();
-        c.commit();
+        c.roll_back_and_tell();
         return gone ? TransferOutcome::OldCardGone : TransferOutcome::Failed;
     }
 
     // What moved, as the new row holds it now.
     at(TransferStep::ReadNew);
     rt::Row moved;
-    sqlca.select_row(QStringLiteral("select name , dw , ye from sell_user where id = :id"),
-                     {{QStringLiteral("id"), t.new_cardno}}, &moved);
-    if (sqlca.sqlcode != 0) {
-        const QString error = sqlca.sqlerrtext;
-        const bool failed = sqlca.sqlcode < 0;
-        c.roll_back();
-        if (failed) show_database_error(error);
+    if (!c.select_row(QStringLiteral("select name , dw , ye from sell_user where id = :id"),
+                      {{QStringLiteral("id"), t.new_cardno}}, &moved)) {
+        c.roll_back_and_tell();
         return TransferOutcome::Failed;
     }
     const rt::Decimal ye = moved[QStringLiteral("ye")].toDecimal();

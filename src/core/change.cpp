@@ -1,5 +1,6 @@
 #include "core/change.h"
 
+#include "runtime/datawindow/datawindow.h"
 #include "runtime/messagebox.h"
 
 void show_database_error(const QString &text)
@@ -73,6 +74,16 @@ bool Change::select_into(const QString &sql, const rt::Params &params, const std
     return ok();
 }
 
+bool Change::select_row(const QString &sql, const rt::Params &params, rt::Row *row)
+{
+    if (!ok()) return false;
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.select_row(sql, params, row);
+    if (sqlca.sqlcode < 0) fail_from_sqlca();
+    else if (sqlca.sqlcode != 0) state_ = State::Refused;
+    return ok();
+}
+
 bool Change::journal(const JournalRow &row)
 {
     if (!ok()) return false;
@@ -85,6 +96,30 @@ bool Change::ran_on_sqlca()
 {
     if (ok() && rt::sqlca().sqlcode < 0) fail_from_sqlca();
     return ok();
+}
+
+bool Change::update(rt::DataWindow &grid)
+{
+    if (!ok()) return false;
+    // The pending edit first: one the grid's checks refuse is a refusal, not a database fault.
+    if (grid.AcceptText() != 1 || grid.transObject() != &rt::sqlca()) {
+        state_ = State::Refused;
+        return false;
+    }
+    // The grid tells nothing itself: its failure is told once the change has been taken back,
+    // so that no box waits for the operator while the write is pending.
+    struct OwnEvent {
+        rt::DataWindow &grid;
+        std::function<int(long, const QString &)> event;
+        ~OwnEvent() { grid.onDbError = std::move(event); }
+    } own{grid, std::move(grid.onDbError)};
+    grid.onDbError = [](long, const QString &) { return 1; };
+    if (grid.Update(false, false) != 1) {
+        fail_from_sqlca();
+        return false;
+    }
+    grids_.push_back(&grid);
+    return true;
 }
 
 bool Change::require(bool condition)
@@ -100,6 +135,7 @@ bool Change::commit(DatabaseBox box)
         sqlca.commit();
         if (sqlca.sqlcode == 0) {
             ended_ = true;
+            for (rt::DataWindow *grid : grids_) grid->ResetUpdate();
             return true;
         }
         fail_from_sqlca();
@@ -107,6 +143,13 @@ bool Change::commit(DatabaseBox box)
     undo();
     if (database_failed() && box == DatabaseBox::ShownByCommit) show_database_error(error_);
     return false;
+}
+
+void Change::roll_back_and_tell()
+{
+    if (ok()) state_ = State::Refused;
+    undo();
+    if (database_failed()) show_database_error(error_);
 }
 
 void Change::roll_back()

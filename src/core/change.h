@@ -9,6 +9,10 @@
 //   if (!c.commit()) return;            // rolled back; a database failure was already shown
 //   rt::messagebox("提示", "...成功!");  // only now is the success told
 //
+// - Every statement of the save is a step of its change: a statement, a read, a journal row, a
+//   grid's save (update) and the remembering of a pick-list entry. A statement run beside the
+//   change could fail unseen, and a full disk ends the database's transaction by itself: what
+//   the change commits afterwards would then be only part of the save.
 // - Each step runs only while every step before it succeeded; a failed statement or read, a
 //   row count other than the one required, or a failed check of the caller's own fails the
 //   change.
@@ -17,6 +21,10 @@
 //   database-error box with the driver's text. A refusal (rows or a check) shows nothing: the
 //   window says it in its own words. A window whose boxes come in another order shows them
 //   itself (commit(DatabaseBox::ShownByCaller), then show_database_error(error_text())).
+//   Its result cannot be ignored: a save tells its success only when it was committed.
+// - A change that has already failed is ended by roll_back_and_tell() (rolled back, and a
+//   database failure told in the database-error box) or by roll_back() (rolled back, nothing
+//   told, the window says it all).
 // - A change left without commit() or roll_back() (an early return, an exception) is rolled
 //   back when it goes away, so no write of it waits for the next window's COMMIT.
 // - The change never commits work it did not start with: it is meant to run when no other
@@ -27,6 +35,11 @@
 #include "runtime/transaction.h"
 
 #include <QString>
+#include <vector>
+
+namespace rt {
+class DataWindow;
+}
 
 // How many rows a statement must change for the change to go on.
 enum class Rows {
@@ -57,8 +70,19 @@ public:
     // One SELECT INTO on sqlca, for a value the change must check before it goes on: no row
     // fails the change as a refusal, an error as a database failure.
     bool select_into(const QString &sql, const rt::Params &params, const std::vector<rt::HostVar> &into);
+    // One row read on sqlca (select_row's rules) for values the change goes on with: no row
+    // fails the change as a refusal, an error as a database failure; `*row` is filled only when
+    // the step succeeds.
+    bool select_row(const QString &sql, const rt::Params &params, rt::Row *row);
     // One journal row (see write_journal_row).
     bool journal(const JournalRow &row);
+    // A grid's save (its DataWindow Update on sqlca): the pending edit is taken over, then its
+    // inserted, changed and deleted rows are written. An edit the grid refuses fails the change
+    // as a refusal, a statement the database refuses as a database failure, told when the
+    // change is taken back rather than by the grid while the write is still pending. The grid's
+    // rows count as saved only once the change is committed: after a failed change they are
+    // still the grid's work, and the next save writes them again.
+    bool update(rt::DataWindow &grid);
     // A step the caller ran on sqlca itself (a cursor's OPEN or FETCH): a -1 it left there fails
     // the change as a database failure, as a failed exec does.
     bool ran_on_sqlca();
@@ -75,7 +99,10 @@ public:
     // COMMIT when every step succeeded, tested; otherwise, or when the COMMIT fails, ROLLBACK,
     // then (unless the caller shows it) the database-error box for a database failure. true
     // only when committed.
-    bool commit(DatabaseBox box = DatabaseBox::ShownByCommit);
+    [[nodiscard]] bool commit(DatabaseBox box = DatabaseBox::ShownByCommit);
+    // Gives up a change that failed: ROLLBACK, then the database-error box for a database
+    // failure (a refusal shows nothing). Given up while still good, it is a refusal.
+    void roll_back_and_tell();
     // Gives the change up: ROLLBACK, no box.
     void roll_back();
 
@@ -88,6 +115,7 @@ private:
     bool ended_ = false;
     QString error_;
     long code_ = 0;
+    std::vector<rt::DataWindow *> grids_;   // grids whose rows this change wrote
 };
 
 // Whether a statement failed with database code `dbcode` because of the values it carried (a

@@ -69,21 +69,21 @@ void w_setautopoints::cb_2_clicked()
 
 void w_setautopoints::cb_1_clicked()
 {
-    rt::Transaction &sqlca = rt::sqlca();
     // The grid's rows are the change; "提交成功!" only once they are committed. A commit that
-    // fails has shown the database-error box; the window stays open with the rows.
+    // fails has shown the database-error box; the window stays open with the rows, still to be
+    // saved.
     Change change;
-    if (dw_1.Update() > 0) {
-        if (change.commit()) {
-            rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
-            rt::CloseWithReturn(this, QStringLiteral("CHG_AUTOPOINTS"));
-        }
+    if (!change.update(dw_1)) {
+        const QString str = QStringLiteral("错误号=") + QString::number(change.error_code()) + QStringLiteral("原因为：")
+                            + change.error_text();
+        change.roll_back();
+        rt::messagebox(QStringLiteral("数据库出错"), str);
         return;
     }
-    const QString str = QStringLiteral("错误号=") + QString::number(sqlca.sqldbcode) + QStringLiteral("原因为：")
-                        + sqlca.sqlerrtext;
-    change.roll_back();
-    rt::messagebox(QStringLiteral("数据库出错"), str);
+    if (change.commit()) {
+        rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
+        rt::CloseWithReturn(this, QStringLiteral("CHG_AUTOPOINTS"));
+    }
 }
 
 void w_setautopoints::cb_3_clicked() { rt::Close(this); }

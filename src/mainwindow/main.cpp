@@ -230,7 +230,9 @@ void main::open()
 
     // The active operators, highest code first, then every operator.
     fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
-    today.commit();
+    // A date that cannot be stored has been told in the database-error box; main opens all the
+    // same.
+    static_cast<void>(today.commit());
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();
     if (g_name != QStringLiteral("管理员")) {

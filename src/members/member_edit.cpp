@@ -26,7 +26,7 @@ bool expiry_value(const QString &text, rt::Value *valid)
 
 } // namespace
 
-MemberEditOutcome save_member_edit(const MemberEdit &e, const std::function<void()> &before_update)
+MemberEditOutcome save_member_edit(const MemberEdit &e, const std::function<void(Change &)> &before_update)
 {
     const BirthdayEntry bday = birthday_entry(e.birth_month, e.birth_day, e.lunar, rt::today());
     if (!bday.valid) {
@@ -50,7 +50,7 @@ MemberEditOutcome save_member_edit(const MemberEdit &e, const std::function<void
     params.emplace_back(QStringLiteral("id"), e.cardno);
 
     Change change;
-    if (before_update) before_update();
+    if (before_update) before_update(change);
     change.exec(QStringLiteral("UPDATE sell_user SET ") + set.join(QStringLiteral(" , ")) + QStringLiteral(" WHERE id = :id"),
                 params, Rows::One);
     return change.commit() ? MemberEditOutcome::Saved : MemberEditOutcome::Failed;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+class Change;
+
 struct MemberEdit {
     QString cardno;            // the loaded member's card
     rt::Params columns;        // sell_user columns the window sets, by name, with their values
@@ -31,7 +33,7 @@ enum class MemberEditOutcome {
 //   "1899-12-31" and "1900-01-01"; those, an empty field and blanks keep the stored expiry
 //   (the field cannot remove one); any other text is refused;
 // - one UPDATE of the card's row, which must change exactly that row.
-// `before_update` runs after both checks have passed and before the UPDATE, in the change
-// (the member editor remembers the unit and address there). The window shows its own boxes
-// of success and failure.
-MemberEditOutcome save_member_edit(const MemberEdit &e, const std::function<void()> &before_update = {});
+// `before_update` runs after both checks have passed and before the UPDATE, and adds its steps
+// to the change (the member editor remembers the unit and address there): a step of it that
+// fails fails the save. The window shows its own boxes of success and failure.
+MemberEditOutcome save_member_edit(const MemberEdit &e, const std::function<void(Change &)> &before_update = {});

@@ -1,19 +1,20 @@
 #include "members/member_lists.h"
 
-#include "core/sql_error.h"
+#include "core/change.h"
 #include "runtime/transaction.h"
 
 namespace {
 
-bool remember(const QString &selectSql, const QString &insertSql, const QString &text)
+bool remember(Change &c, const QString &selectSql, const QString &insertSql, const QString &text)
 {
+    if (!c.ok()) return false;
     rt::Transaction &t = rt::sqlca();
     QString found;
     t.select_into(selectSql, {{QStringLiteral("v"), text}}, {&found});
-    sql_error();
+    // A look-up that finds no row asks for the insert; one that fails fails the change.
+    if (!c.ran_on_sqlca()) return false;
     if (t.sqlcode != 100) return true;
-    t.execute(insertSql, {{QStringLiteral("v"), text}});
-    return t.sqlcode == 0;
+    return c.exec(insertSql, {{QStringLiteral("v"), text}});
 }
 
 } // namespace
@@ -36,15 +37,15 @@ Clearing clear_dgy()
                            QStringLiteral("insert into dgy ( dgy , frist ) values ( '无' , 1 )"));
 }
 
-bool remember_unit(const QString &text)
+bool remember_unit(Change &c, const QString &text)
 {
-    return remember(QStringLiteral("select dw from sell_dw where dw = :v"),
+    return remember(c, QStringLiteral("select dw from sell_dw where dw = :v"),
                     QStringLiteral("insert into sell_dw ( dw ) values ( :v )"), text);
 }
 
-bool remember_address(const QString &text)
+bool remember_address(Change &c, const QString &text)
 {
-    return remember(QStringLiteral("select jtzz from sell_zz where jtzz = :v"),
+    return remember(c, QStringLiteral("select jtzz from sell_zz where jtzz = :v"),
                     QStringLiteral("insert into sell_zz ( jtzz ) values ( :v )"), text);
 }
 

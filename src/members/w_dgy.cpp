@@ -69,14 +69,16 @@ void w_dgy::cb_4_clicked() { rt::Open(QStringLiteral("w_delyuangong"), this); }
 
 void w_dgy::cb_1_clicked()
 {
-    rt::Transaction &t = rt::sqlca();
-    // The grid's rows are the change; "提交成功!" only once they are committed.
+    // The grid's rows are the change; "提交成功!" only once they are committed. A statement the
+    // database refused is told in the database-error box once it has been taken back, then
+    // with its number and reason.
     Change change;
-    if (dw_1.Update() > 0) {
+    if (change.update(dw_1)) {
         if (change.commit()) rt::messagebox(QStringLiteral("提示信息"), QStringLiteral("提交成功!"));
     } else {
-        const QString text = QStringLiteral("错误号=") + QString::number(t.sqldbcode) + QStringLiteral("原因为：") + t.sqlerrtext;
-        change.roll_back();
+        const QString text = QStringLiteral("错误号=") + QString::number(change.error_code()) + QStringLiteral("原因为：")
+                             + change.error_text();
+        change.roll_back_and_tell();
         rt::messagebox(QStringLiteral("数据库出错"), text);
     }
     rt::CloseWithReturn(this, QStringLiteral("SET_OK"));

@@ -141,11 +141,12 @@ bool w_updusermsg::load(const QString &cardno)
     if (m.srlx.trimmed() == QStringLiteral("农历")) cbx_1.setChecked(true);
 
     // The member's unit and address stand in the lists from now on, committed at once: the
-    // editor keeps nothing pending while the operator types.
+    // editor keeps nothing pending while the operator types. When they cannot be remembered
+    // the database-error box has said so and neither is kept; the member is loaded all the same.
     Change remembered;
-    remember_unit(m.dw);
-    remember_address(m.zz);
-    remembered.commit();
+    remember_unit(remembered, m.dw);
+    remember_address(remembered, m.zz);
+    static_cast<void>(remembered.commit());
     fill_unit_list(sle_6);
     sle_6.setText(m.dw);
     fill_address_list(sle_5);
@@ -201,9 +202,9 @@ void w_updusermsg::p_2_clicked()
     e.birth_day = sle_14.Text();
     e.lunar = cbx_1.Checked();
     e.expiry = sle_10.Text();
-    const MemberEditOutcome outcome = save_member_edit(e, [&] {
-        remember_unit(sle_6.Text());
-        remember_address(sle_5.Text());
+    const MemberEditOutcome outcome = save_member_edit(e, [&](Change &save) {
+        remember_unit(save, sle_6.Text());
+        remember_address(save, sle_5.Text());
     });
     if (outcome == MemberEditOutcome::BadBirthday) sle_15.SetFocus();
     if (outcome == MemberEditOutcome::BadBirthday || outcome == MemberEditOutcome::BadExpiry) return;

@@ -62,8 +62,7 @@ void w_updxtcs::p_1_clicked()
     // The save stands apart from whatever another window has pending: a failure takes back
     // exactly the parameters, and the other work stays pending as it was.
     Change change(Change::Scope::OwnOnly);
-    // A statement the grid could not run has shown the database-error box already.
-    if (change.ok()) change.require(dw_1.Update() == 1);
+    change.update(dw_1);
     QString name, jdbz, hkbz;
     int cardlen = 0;
     // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.

@@ -110,10 +110,18 @@ TEST_F(YearlyJobData, AFailedStepRollsEverythingBackAndSaysWhy)
         {"create trigger t before update of nl on sell_user begin select raise(abort, 'read only'); end",
          "增加会员年龄", false},
         {"create trigger t before update on xtcs begin select raise(abort, 'read only'); end", "更新营业日期", false},
+        // One member's birthday cannot be written: refused alone, or with the whole transaction
+        // ended by the database (as a full disk may end it), which took the raised ages with it.
+        {"create trigger t before update of changshengri on sell_user when old.id = '000003' "
+         "begin select raise(abort, 'database or disk is full'); end",
+         "更新会员生日提醒日期", false},
+        {"create trigger t before update of changshengri on sell_user when old.id = '000003' "
+         "begin select raise(rollback, 'database or disk is full'); end",
+         "更新会员生日提醒日期", false},
         {nullptr, "保存年度处理结果", true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(c.trigger ? c.trigger : c.step);
         harness.clear_boxes();
         rt::sqlca().execute("drop trigger if exists t");
         if (c.trigger) rt::sqlca().execute(c.trigger);

@@ -227,6 +227,34 @@ TEST_F(Transfer, AFailedCommitLeavesTheOldCardAsItWas)
     EXPECT_EQ(pending, 2);
 }
 
+// The new card's row, read back inside the transfer, holds a value the database cannot give (a
+// balance beyond any money value): the read fails the transfer, all of it is taken back, and
+// the database-error box says why once nothing is pending.
+TEST_F(Transfer, AReadOfTheNewCardThatFailsUndoesTheWholeTransfer)
+{
+    auto &w = filled();
+    const QString before = row_of("000001");
+    run("create trigger t after insert on sell_user begin update sell_user set ye = 1e17 where id = new.id; end");
+    bool pending_at_box = false;
+    auto previous = rt::setMessageBoxHandler(nullptr);
+    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+        if (t == "数据库错误") pending_at_box = !sqlite3_get_autocommit(rt::sqlca().handle());
+        return previous(t, x, i, b, d);
+    });
+    confirm(w, {{"数据库错误", rt::Ok}});
+    rt::setMessageBoxHandler(previous);
+    ASSERT_EQ(harness.boxes().size(), 2u);
+    EXPECT_EQ(harness.boxes().back().title, "数据库错误");
+    EXPECT_FALSE(harness.boxes().back().text.isEmpty());
+    EXPECT_FALSE(pending_at_box);
+    EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "work left pending";
+    EXPECT_TRUE(harness.is_open("w_transfer"));
+    EXPECT_EQ(g_message, "");
+    EXPECT_EQ(row_of("000001"), before);
+    EXPECT_EQ(rows("sell_user where id = '000888'"), "0");
+    EXPECT_EQ(rows("lsz"), "0");
+}
+
 // The new number taken between its check and the confirmation: the database refuses the
 // second row and the whole transfer is undone.
 TEST_F(Transfer, ANumberTakenSinceItsCheckUndoesTheWholeTransfer)

@@ -1,6 +1,7 @@
 // One change committed whole or not at all, and told: the rows a step must change, the checks
 // of the caller, a statement or a COMMIT that fails, and what each leaves behind.
 #include "core/change.h"
+#include "runtime/datawindow/datawindow.h"
 #include "runtime/transaction.h"
 #include "support/session.h"
 
@@ -85,6 +86,27 @@ TEST_F(ChangeTest, EachStepDecidesWhetherTheChangeIsCommitted)
              c.exec("insert into no_such_table (x) values (1)");
          },
          false, true},
+        {"a row read finds no row",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             rt::Row row;
+             EXPECT_FALSE(c.select_row("select dw from sell_dw where dw = '无此单位'", {}, &row));
+         },
+         false, false},
+        {"a row read fails",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             rt::Row row;
+             EXPECT_FALSE(c.select_row("select x from no_such_table", {}, &row));
+         },
+         false, true},
+        {"a row read goes on with its values",
+         [](Change &c) {
+             rt::Row row;
+             ASSERT_TRUE(c.select_row("select dw from sell_dw where dw = '百货公司'", {}, &row));
+             c.exec("insert into sell_dw (dw) values (:dw)", {{"dw", row["dw"].toString() + "二部"}}, Rows::One);
+         },
+         true, false},
         {"a step after a failed one does not run",
          [](Change &c) {
              c.require(false);
@@ -206,6 +228,100 @@ TEST_F(ChangeTest, AChangeOfItsOwnLeavesOtherPendingWorkAlone)
     EXPECT_TRUE(quiet.database_failed());
     EXPECT_TRUE(harness.boxes().empty());
     EXPECT_EQ(units(), "百货公司");
+}
+
+// A change given up after it failed is rolled back, and only a failure of the database itself
+// is told (in the database-error box, once nothing is pending); a refusal is the window's to
+// tell.
+TEST_F(ChangeTest, AFailedChangeGivenUpIsRolledBackAndToldOnlyForTheDatabase)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Change &)> steps;
+        bool database_box;
+    } cases[] = {
+        {"refused", [](Change &c) { c.exec("insert into sell_dw (dw) values ('新单位')"); c.require(false); }, false},
+        {"a statement fails",
+         [](Change &c) {
+             c.exec("insert into sell_dw (dw) values ('新单位')");
+             c.exec("insert into no_such_table (x) values (1)");
+         },
+         true},
+        {"still good", [](Change &c) { c.exec("insert into sell_dw (dw) values ('新单位')"); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        harness.clear_boxes();
+        bool pending_at_box = false;
+        auto previous = rt::setMessageBoxHandler(nullptr);
+        rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+            pending_at_box = pending_at_box || !nothing_pending();
+            return previous(t, x, i, b, d);
+        });
+        if (c.database_box) harness.answer_next("数据库错误", rt::Ok);
+        Change change;
+        c.steps(change);
+        change.roll_back_and_tell();
+        rt::setMessageBoxHandler(previous);
+        EXPECT_FALSE(change.ok());
+        EXPECT_TRUE(nothing_pending());
+        EXPECT_FALSE(pending_at_box);
+        ASSERT_EQ(harness.boxes().size(), c.database_box ? 1u : 0u);
+        if (c.database_box) {
+            EXPECT_EQ(harness.boxes().back().text, change.error_text());
+        }
+        EXPECT_EQ(units(), "百货公司");
+    }
+}
+
+// A grid's save is a step of the change: a statement the database refuses fails the change
+// and is told only once it is rolled back, and the grid's rows count as saved only once the
+// change is committed, so that a save whose COMMIT failed writes them again the next time.
+TEST_F(ChangeTest, AGridsRowsAreSavedWithTheChangeOrStayTheGridsWork)
+{
+    rt::DataWindow grid;
+    ASSERT_TRUE(grid.setDataObject("d_dgy"));
+    grid.SetTransObject(rt::sqlca());
+    ASSERT_GE(grid.Retrieve(), 0);
+    const long row = grid.InsertRow(0);
+    grid.SetItem(row, "id", rt::Value(7));
+    grid.SetItem(row, "dgy", rt::Value("孙七"));
+    bool pending_at_box = false;
+    auto previous = rt::setMessageBoxHandler(nullptr);
+    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+        pending_at_box = pending_at_box || !nothing_pending();
+        return previous(t, x, i, b, d);
+    });
+
+    run("create trigger t before insert on dgy begin select raise(abort, 'disk full'); end");
+    harness.answer_next("数据库错误", rt::Ok);
+    Change refused;
+    EXPECT_FALSE(refused.update(grid));
+    EXPECT_TRUE(refused.database_failed());
+    EXPECT_TRUE(harness.boxes().empty()) << "the grid told its failure while the write was pending";
+    EXPECT_FALSE(refused.commit());
+    EXPECT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes().back().text, refused.error_text());
+    run("drop trigger t");
+
+    {
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        harness.answer_next("数据库错误", rt::Ok);
+        Change uncommitted;
+        EXPECT_TRUE(uncommitted.update(grid));
+        EXPECT_FALSE(uncommitted.commit());
+    }
+    EXPECT_EQ(grid.GetItemStatus(row), rt::ItemStatus::NewModified);
+    EXPECT_EQ(committed("select count(*) from dgy where id = 7"), "0");
+
+    Change saved;
+    EXPECT_TRUE(saved.update(grid));
+    EXPECT_TRUE(saved.commit());
+    rt::setMessageBoxHandler(previous);
+    EXPECT_FALSE(pending_at_box);
+    EXPECT_EQ(committed("select dgy from dgy where id = 7"), "孙七");
+    EXPECT_EQ(grid.GetItemStatus(row), rt::ItemStatus::NotModified);
 }
 
 // The journal row goes through the one journal writer, its code stored as the number.

@@ -99,6 +99,29 @@ TEST_F(Schemes, AFailedSaveRollsBackAndDiscardingWritesNothing)
     EXPECT_EQ(rt::message().StringParm, "");
 }
 
+// A save whose COMMIT fails (another program reads the file) leaves the window open with the
+// grid's rows still to be saved: the next save writes them, and only then tells its success.
+TEST_F(Schemes, TheRowsOfASaveThatWasNotCommittedAreWrittenByTheNextSave)
+{
+    auto &w = harness.open<w_setautopoints>();
+    w.cb_2.click();
+    ASSERT_EQ(w.dw_1.editItem(4, "chang", "3"), 1);
+    {
+        support::HeldReadLock reader(harness.database());
+        ASSERT_TRUE(reader.held());
+        harness.answer_next("数据库错误", rt::Ok);
+        w.cb_1.click();
+    }
+    EXPECT_EQ(box_texts().size(), 1u) << box_texts().join('\n').toStdString();
+    EXPECT_TRUE(harness.is_open("w_setautopoints"));
+    EXPECT_EQ(committed("select count(*) from autopoints where id = 5"), "0");
+    harness.answer_next("提示信息", rt::Ok);
+    w.cb_1.click();
+    EXPECT_EQ(last_box(), "提示信息 / 提交成功!");
+    EXPECT_EQ(committed("select chang from autopoints where id = 5"), "3");
+    EXPECT_EQ(rt::message().StringParm, "CHG_AUTOPOINTS");
+}
+
 // "DEL_END" reloads the grid, dropping unsaved rows; other words stay.
 TEST_F(Schemes, TheDeletionWordReloadsTheGrid)
 {

@@ -1,5 +1,6 @@
 // Clearing the remembered lists and the staff list, and the birthday as the member windows
 // store it.
+#include "core/change.h"
 #include "members/birthday_entry.h"
 #include "members/member_lists.h"
 #include "runtime/messagebox.h"
@@ -88,14 +89,39 @@ TEST_F(MemberLists, AClearThatCannotBeCommittedIsNoClear)
 
 TEST_F(MemberLists, ATextIsRememberedOnce)
 {
-    EXPECT_TRUE(remember_unit("百货公司"));
-    EXPECT_TRUE(remember_unit("新单位"));
-    EXPECT_TRUE(remember_unit("新单位"));
-    EXPECT_TRUE(remember_address(""));
-    rt::sqlca().commit();
+    Change save;
+    EXPECT_TRUE(remember_unit(save, "百货公司"));
+    EXPECT_TRUE(remember_unit(save, "新单位"));
+    EXPECT_TRUE(remember_unit(save, "新单位"));
+    EXPECT_TRUE(remember_address(save, ""));
+    ASSERT_TRUE(save.commit());
     EXPECT_EQ(committed("select count(*) from sell_dw where dw = '百货公司'"), "1");
     EXPECT_EQ(committed("select count(*) from sell_dw where dw = '新单位'"), "1");
     EXPECT_EQ(committed("select count(*) from sell_zz where jtzz = ''"), "1");
+}
+
+// Remembering is a step of the save it belongs to: an insert the database refuses, or one
+// with which the database ends the whole transaction (as a full disk may), fails the save,
+// and nothing of it is kept.
+TEST_F(MemberLists, ARememberingThatFailsFailsItsSave)
+{
+    for (const char *end : {"abort", "rollback"}) {
+        SCOPED_TRACE(end);
+        run(QString("create trigger t before insert on sell_zz begin select raise(%1, 'disk full'); end").arg(end));
+        harness.clear_boxes();
+        Change save;
+        EXPECT_TRUE(remember_unit(save, "新单位"));
+        EXPECT_FALSE(remember_address(save, "新地址"));
+        EXPECT_FALSE(remember_unit(save, "又一个单位")) << "a step after a failed one ran";
+        EXPECT_TRUE(save.database_failed());
+        harness.answer_next("数据库错误", rt::Ok);
+        EXPECT_FALSE(save.commit());
+        EXPECT_EQ(harness.boxes().size(), 1u);
+        EXPECT_TRUE(sqlite3_get_autocommit(rt::sqlca().handle())) << "work left pending";
+        EXPECT_EQ(committed("select count(*) from sell_dw where dw in ('新单位', '又一个单位')"), "0");
+        EXPECT_EQ(committed("select count(*) from sell_zz where jtzz = '新地址'"), "0");
+        run("drop trigger t");
+    }
 }
 
 TEST(BirthdayEntry, TheStoredDatesOfABirthday)

@@ -115,6 +115,29 @@ QString committedValue(const QString &file, const char *sql)
     return out;
 }
 
+QString committedRows(const QString &file, const char *table)
+{
+    sqlite3 *db = nullptr;
+    QString out = QStringLiteral("<error>");
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        const std::string sql = std::string("select * from ") + table + " order by rowid";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            QString rows;
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    rows += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))) + u'|';
+                rows += u'\n';
+            }
+            if (rc == SQLITE_DONE) out = rows;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 HeldLock::HeldLock(const QString &file, const char *begin)
 {
     if (sqlite3_open(QFile::encodeName(file).constData(), &db_) != SQLITE_OK) return;

@@ -214,6 +214,11 @@ void createDatabase(const QString &file, const QStringList &sqlScripts);
 // "<none>" when no row comes and "<error>" when the statement cannot run.
 QString committedValue(const QString &file, const char *sql);
 
+// Every committed row of `table` in the database file, read through a connection of its own:
+// one line per row in storage order, its columns' texts each followed by "|"; "<error>" when
+// the table cannot be read.
+QString committedRows(const QString &file, const char *table);
+
 // Another program holding a lock on the database file for as long as it lives (a transaction
 // of its own, begun with `begin` and ended with ROLLBACK).
 class HeldLock {
