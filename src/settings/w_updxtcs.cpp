@@ -1,9 +1,9 @@
 #include "settings/w_updxtcs.h"
 
 #include "core/change.h"
-#include "core/globals.h"
 #include "core/journal.h"
 #include "core/settings.h"
+#include "core/system_parameters.h"
 #include "core/style.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -64,11 +64,10 @@ void w_updxtcs::p_1_clicked()
     Change change(Change::Scope::OwnOnly);
     // A statement the grid could not run has shown the database-error box already.
     if (change.ok()) change.require(dw_1.Update() == 1);
-    QString name, jdbz, hkbz;
-    int cardlen = 0;
     // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
-    change.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
-                       {&name, &jdbz, &hkbz, &cardlen});
+    SystemParameters saved;
+    const XtcsSelect read_back = xtcs_select(XtcsRead::AfterSave, &saved);
+    change.select_into(read_back.sql, {}, read_back.into);
     if (!change.commit()) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("更改系统参数失败!"), rt::Icon::StopSign);
         rt::Close(this);
@@ -76,10 +75,7 @@ void w_updxtcs::p_1_clicked()
     }
     // The session works with the saved values from now on: main's title, the reader mode and
     // the card-number length.
-    xt_name = name;
-    g_srtx = jdbz;
-    g_hkbz = hkbz;
-    g_cardlen = cardlen;
+    take_into_session(saved, XtcsRead::AfterSave);
     rt::messagebox(QStringLiteral("提示"), QStringLiteral("更改系统参数成功!"));
     rt::Close(this);
 }
