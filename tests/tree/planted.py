@@ -27,6 +27,8 @@ OWN_COMMITS = {
         ('END after another statement of the text',
          {'src/members/x.cpp': 'void f() { c.exec("update sell_user set bz = 1 ; End"); }\n'}, ['members/x.cpp:1']),
         ('END TRANSACTION in a raw text', {'src/members/x.cpp': 'auto s = R"(END TRANSACTION)";\n'}, ['members/x.cpp:1']),
+        ('END first in a list of statement texts',
+         {'src/members/x.cpp': 'const char *const steps[] = {"END", "update sell_user set bz = 1"};\n'}, ['members/x.cpp:1']),
         ('the statement COMMIT', {'src/members/x.cpp': 'void f() { rt::sqlca().execute("COMMIT"); }\n'}, ['members/x.cpp:1']),
         ('a commit through a pointer',
          {'src/members/x.cpp': 'void f() {\n    rt::Transaction *t = &rt::sqlca();\n    t->commit();\n}\n'},
@@ -216,6 +218,8 @@ GLOSSARY = {
         ('a placeholder path with one of its files gone',
          {'docs/ARCHITECTURE.md': guide('`src/<subsystem>/w_<name>.h/.cpp`'), 'src/earning/w_addvalue.cpp': None},
          ['src/<subsystem>/w_<name>.h/.cpp']),
+        ('a path as the includes write it, gone', {'docs/ARCHITECTURE.md': guide('`core/style.h`'), 'src/core/globals.cpp': '#include "core/style.h"\n'},
+         ['core/style.h']),
         ('a glossary name that is gone', {'docs/ARCHITECTURE.md': guide('', '- `w_nothing`: a window.')}, ['w_nothing']),
     ],
     'allowed': [
