@@ -1,6 +1,5 @@
 #include "core/journal.h"
 
-#include "core/globals.h"
 #include "runtime/transaction.h"
 
 QString lsz_create_sql()
@@ -32,12 +31,6 @@ QString lsz_create_sql()
 }
 
 QStringList lsz_create_statements() { return {lsz_create_sql(), QString::fromUtf8(lsz_index_sql)}; }
-
-void read_xtcs()
-{
-    rt::sqlca().select_into(QString::fromUtf8(xtcs_select_sql), {},
-                            {&xt_name, &g_xtrq, &g_srtx, &g_hkbz, &g_cardlen});
-}
 
 namespace {
 

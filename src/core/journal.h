@@ -1,5 +1,5 @@
 #pragma once
-// The transaction journal `lsz` and the one-row system-parameter table `xtcs`.
+// The transaction journal `lsz`.
 #include "runtime/decimal.h"
 #include "runtime/transaction.h"
 
@@ -32,14 +32,6 @@ inline constexpr const char *lsz_index_sql = "CREATE INDEX idx_lsz_user_id ON ls
 // Every statement that makes the journal anew, in order: the table, then its index. The
 // initialisation and the business-date setting run them after dropping the old table.
 QStringList lsz_create_statements();
-
-// The one statement that reads the system parameters into the session globals.
-inline constexpr const char *xtcs_select_sql =
-    "select name , current_data , jdbz , hkbz , cardlen from xtcs";
-
-// Reads xtcs into xt_name, g_xtrq, g_srtx, g_hkbz and g_cardlen (SELECT INTO on sqlca; the
-// outcome stays in sqlca for the caller).
-void read_xtcs();
 
 // The no-date value: "not set" in date columns.
 inline constexpr const char *no_date_text = "1899-12-31";

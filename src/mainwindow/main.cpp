@@ -2,7 +2,7 @@
 
 #include "core/change.h"
 #include "core/globals.h"
-#include "core/journal.h"
+#include "core/system_parameters.h"
 #include "app/backup_copy.h"
 #include "core/outside.h"
 #include "core/outside.h"

@@ -661,7 +661,9 @@ void Transaction::execute(const QString &sql, const Params &params)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
     const QString word = sql.trimmed().remove(u';').simplified().toUpper();
-    if (word == u"COMMIT" || word == u"COMMIT TRANSACTION" || word == u"COMMIT WORK") { commit(); return; }
+    // END is SQLite's other spelling of COMMIT: it too ends the work through commit().
+    if (word == u"COMMIT" || word == u"COMMIT TRANSACTION" || word == u"COMMIT WORK" || word == u"END"
+        || word == u"END TRANSACTION") { commit(); return; }
     if (word == u"ROLLBACK" || word == u"ROLLBACK TRANSACTION" || word == u"ROLLBACK WORK") { rollback(); return; }
 
     const accesssql::Mapped m = accesssql::map(sql);

@@ -170,8 +170,8 @@ public:
     bool markOwnWork();
     void takeBackOwnWork();
 
-    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" and "ROLLBACK"
-    // as texts act like commit() and rollback(). A date text bound to (or compared with) a date
+    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" (or "END") and
+    // "ROLLBACK" as texts act like commit() and rollback(). A date text bound to (or compared with) a date
     // column takes the one stored form ("2024-1-5 8:03" as "2024-01-05 08:03:00"); one that
     // names no real day fails the statement. Any other text is stored as typed
     // (accesssql::boundColumn). QDate and QDateTime bind as "yyyy-mm-dd hh:mm:ss", as the

@@ -1,9 +1,9 @@
 #include "settings/w_updxtcs.h"
 
 #include "core/change.h"
-#include "core/globals.h"
 #include "core/journal.h"
 #include "core/settings.h"
+#include "core/system_parameters.h"
 #include "core/style.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
@@ -63,11 +63,10 @@ void w_updxtcs::p_1_clicked()
     // exactly the parameters, and the other work stays pending as it was.
     Change change(Change::Scope::OwnOnly);
     change.update(dw_1);
-    QString name, jdbz, hkbz;
-    int cardlen = 0;
     // No row (an empty xtcs) is a failed save too: nothing would hold the parameters.
-    change.select_into(QStringLiteral("select name , jdbz , hkbz , cardlen from xtcs "), {},
-                       {&name, &jdbz, &hkbz, &cardlen});
+    SystemParameters saved;
+    const XtcsSelect read_back = xtcs_select(XtcsRead::AfterSave, &saved);
+    change.select_into(read_back.sql, {}, read_back.into);
     if (!change.commit()) {
         rt::messagebox(QStringLiteral("错误!"), QStringLiteral("更改系统参数失败!"), rt::Icon::StopSign);
         rt::Close(this);
@@ -75,10 +74,7 @@ void w_updxtcs::p_1_clicked()
     }
     // The session works with the saved values from now on: main's title, the reader mode and
     // the card-number length.
-    xt_name = name;
-    g_srtx = jdbz;
-    g_hkbz = hkbz;
-    g_cardlen = cardlen;
+    take_into_session(saved, XtcsRead::AfterSave);
     rt::messagebox(QStringLiteral("提示"), QStringLiteral("更改系统参数成功!"));
     rt::Close(this);
 }

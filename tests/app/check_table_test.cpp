@@ -4,6 +4,7 @@
 
 #include "app/check_table.h"
 #include "app/w_login.h"
+#include "runtime/dbcopy.h"
 
 #include <QDir>
 
@@ -146,6 +147,15 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "16");
     rt::sqlca().commit();
     EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('sell_user')"), "23");
+
+    // Every table of the old file has every column the delivered schema gives it: a column
+    // added to the schema (resources/schema-access.sql) needs its upgrade above.
+    for (const auto &[table, columns] : points_database_shape().tables) {
+        const QStringList have = columns_of(table.toUtf8().constData());
+        if (have.isEmpty()) continue;   // a table the old file never had and the upgrade leaves alone
+        for (const QString &column : columns)
+            EXPECT_TRUE(have.contains(column, Qt::CaseInsensitive)) << table.toStdString() << "." << column.toStdString();
+    }
 
     // A second run finds a current database.
     harness.clear_boxes();

@@ -6,7 +6,7 @@
 // with the file.
 #include "cardmgmt/w_updcard.h"
 #include "core/globals.h"
-#include "core/journal.h"
+#include "core/system_parameters.h"
 #include "runtime/application.h"
 #include "runtime/messagebox.h"
 #include "settings/w_updxtcs.h"

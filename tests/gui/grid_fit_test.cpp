@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <cmath>
+#include <set>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -175,12 +176,13 @@ const std::vector<Grid> kGrids = {
      {"hj_t", "yuan_t"}},
     {"d_js", false,
      {
+         {"kmmc", {{"kmmc", QStringLiteral("积分发放")}}},   // the three accounts' names are as long
          {"scye", {{"scye", kPosting}}},
          {"bqfse", {{"bqfse", kPosting}}},
          {"ye", {{"ye", kPosting}}},
          {"rq_c", {{"rq", kTime}}, "rq_t"},
      },
-     {"title_t", "kmmc_t"}},
+     {"title_t"}},
     {"dw_tongji", false,
      {
          {"jffse_all", {{"jffse_all", kPoints}}},
@@ -293,6 +295,18 @@ TEST(GridFit, EveryFieldShowsItsLongestValueAndEveryHeadingItsCaptionWhole)
             if (g.sortsByHeadings && headingName.endsWith(QLatin1String("_t"))) caption += QChar(0x25B2);   // ▲
             const QString cut = cutText(dw, heading, row, caption);
             EXPECT_TRUE(cut.isEmpty()) << headingName.toStdString() << ": " << cut.toStdString();
+        }
+        // Every field the grid shows has its row above, so that a column added to a grid is
+        // measured too.
+        std::set<QString> listed;
+        for (const Cell &c : g.cells) listed.insert(QString::fromUtf8(c.object));
+        for (int i = 0; i < dw.objectCount(); ++i) {
+            const rt::dw::Item &o = dw.object(i);
+            const bool field = o.kind == QLatin1String("column") || o.kind == QLatin1String("compute");
+            if (field && o.get(QStringLiteral("band")) == QLatin1String("detail")
+                && o.get(QStringLiteral("visible"), QStringLiteral("1")) != QLatin1String("0")) {
+                EXPECT_TRUE(listed.count(o.name())) << "no row for the field " << o.name().toStdString();
+            }
         }
         for (const char *caption : g.captions) {
             const int object = dw.objectIndex(QString::fromUtf8(caption));

@@ -165,10 +165,11 @@ TEST_F(WriteLock, WorkApartNeverEndsTheWorkOtherWindowsHavePending)
     }
 }
 
+// END and END TRANSACTION are SQLite's other spellings of COMMIT: refused alike, in any case.
 TEST_F(WriteLock, CommitAndRollbackInsideWorkApartAreRefused)
 {
     run("insert into t (a) values (1)");
-    for (const char *word : {"COMMIT", "ROLLBACK"}) {
+    for (const char *word : {"COMMIT", "ROLLBACK", "END", "end transaction;", "End Transaction"}) {
         SCOPED_TRACE(word);
         long inside = 0;
         t.runApart([&] {

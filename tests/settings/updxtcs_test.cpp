@@ -5,6 +5,7 @@
 
 #include "app/mossgate.h"
 #include "core/globals.h"
+#include "core/system_parameters.h"
 #include "runtime/dbcopy.h"
 #include "runtime/message.h"
 #include "settings/w_updxtcs.h"
@@ -61,6 +62,23 @@ TEST_F(SystemParameters, ASaveCommitsAndTheSessionWorksWithTheNewValuesAtOnce)
     again.p_1.click();
     EXPECT_EQ(stored(), "东门店|5|0|8");
     EXPECT_EQ(session(), "东门店|5|0|8");
+}
+
+// The form writes the business date too, but the save takes only the other four values into
+// the session: the session's business date stays until main reads the row again.
+TEST_F(SystemParameters, ASaveStoresTheBusinessDateAndLeavesTheSessionsOwn)
+{
+    run("update xtcs set current_data = '2013-03-05 00:00:00'");
+    read_xtcs();
+    ASSERT_EQ(g_xtrq.toString(Qt::ISODate), "2013-03-05T00:00:00");
+    w_updxtcs &w = open_parameters();
+    ASSERT_EQ(w.dw_1.editItem(1, "current_data", "2013-01-02 08:00:00"), 1);
+    ASSERT_EQ(w.dw_1.editItem(1, "cardlen", "9"), 1);
+    harness.answer_next("提示", rt::Ok);
+    w.p_1.click();
+    EXPECT_EQ(committed("select current_data from xtcs"), "2013-01-02 08:00:00");
+    EXPECT_EQ(g_cardlen, 9);
+    EXPECT_EQ(g_xtrq.toString(Qt::ISODate), "2013-03-05T00:00:00");
 }
 
 // A failed save says so and keeps nothing of the parameters. It takes back only its own

@@ -2,7 +2,7 @@
 // A logged-in session at the end of a business day: business date 2012-06-23, the posted
 // balances 500 / 1000 / 2000 of the accounts '101' / '102' / '200' and the work state given.
 #include "core/globals.h"
-#include "core/journal.h"
+#include "core/system_parameters.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
 #include "support/session.h"

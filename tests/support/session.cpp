@@ -1,7 +1,7 @@
 #include "support/session.h"
 
 #include "core/globals.h"
-#include "core/journal.h"
+#include "core/system_parameters.h"
 #include "runtime/clock.h"
 
 #include <QDir>
