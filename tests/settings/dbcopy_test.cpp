@@ -291,29 +291,8 @@ TEST_F(Settings, AProgramOpenDuringAnotherProgramsRestoreGoesOnWithTheRestoredFi
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
     run("delete from sell_user where id = '000009'");
 
-    // The other program waits, holding no connection, for the word to restore.
-    rt::sqlca().disconnect();
-    rt::RestoreRequest request;
-    request.database = harness.database();
-    request.source = backup;
-    request.safetyCopy = harness.path("data/safety.bak");
-    request.shape = points_database_shape();
-    int go[2];
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        char word = 0;
-        ::close(go[1]);
-        _exit(::read(go[0], &word, 1) == 1 && rt::restore_database(request).ok ? 0 : 1);
-    }
-    ::close(go[0]);
-    rt::sqlca().connect();
-    run("update xtcs set name = '这边'");
-    ASSERT_EQ(::write(go[1], "r", 1), 1);
-    ::close(go[1]);
-    int status = 0;
-    waitpid(other, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak"),
+                                                          [&] { run("update xtcs set name = '这边'"); }));
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "这边");
 
     // One save: the member's points, committed, or rolled back when anything failed.

@@ -19,7 +19,8 @@ void two_members_with_journals()
     }
 }
 
-bool restored_by_another_program(const QString &database, const QString &backup, const QString &safetyCopy)
+bool restored_by_another_program(const QString &database, const QString &backup, const QString &safetyCopy,
+                                 const std::function<void()> &before)
 {
     rt::RestoreRequest request;
     request.database = database;
@@ -40,6 +41,7 @@ bool restored_by_another_program(const QString &database, const QString &backup,
     }
     ::close(go[0]);
     if (connected) sqlca.connect();
+    if (before) before();
     const bool told = ::write(go[1], "r", 1) == 1;
     ::close(go[1]);
     int status = 0;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <sys/types.h>
 
 namespace settingstest {
@@ -43,8 +44,10 @@ QString execute_raw(const QString &file, const char *sql);
 
 // Another program puts `backup` in the place of `database` (rt::restore_database, keeping the
 // replaced file as `safetyCopy`) while this program holds its connection to the file open, as
-// a second counter restores while this one waits for its operator. True when it restored.
-bool restored_by_another_program(const QString &database, const QString &backup, const QString &safetyCopy);
+// a second counter restores while this one waits for its operator; `before` runs in this
+// program just before the other one begins. True when it restored.
+bool restored_by_another_program(const QString &database, const QString &backup, const QString &safetyCopy,
+                                 const std::function<void()> &before = {});
 
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
