@@ -66,11 +66,10 @@ int main(int argc, char **argv)
     for (int i = 0; i < members; ++i)
         job.items << QStringLiteral("139%1|会员%2|%3").arg(i, 8, 10, QLatin1Char('0')).arg(i).arg(i % 2 ? "男" : "女");
     job.text = QStringLiteral("本周末会员日，积分双倍！");
-    QString balance;
     int calls = 0;
     QElapsedTimer t;
     t.start();
-    const bool done = sms_send(job, balance, [&](int, int) { ++calls; });
+    const bool done = sms_send(job, [](const QString &) {}, [&](int, int) { ++calls; });
     const qint64 ms = t.elapsed();
 
     // The bare calls: the same batches, no files, no items to take apart.

@@ -8,6 +8,8 @@ RT_REGISTER_WINDOW(w_start);
 
 w_start::w_start() : rt::Window(rt::WindowKind::Response)
 {
+    // The program's own icon, as main and the login carry it; no title.
+    setIconPicture(QStringLiteral("image\\logo.ico"));
     setSizeUnits(1737, 368);
     create({
         RT_CONTROL(st_1).at(338, 212, 1106, 76).text(QStringLiteral("正在生成年度生日提醒表，请稍后几分钟......"))

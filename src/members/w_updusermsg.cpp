@@ -21,6 +21,10 @@ RT_REGISTER_WINDOW(w_updusermsg);
 
 namespace {
 enum { kEnter = 13, kEscape = 27, kLeft = 37, kDown = 40 };
+// The two columns of the member's rows, in layout units: the fields of the first column are
+// kWidth1 wide and end at 1130, room for a name of ten characters; the second column's captions
+// stand at kCaption2 and its fields, which show figures, dates and a mobile number, at kField2.
+constexpr int kWidth1 = 780, kCaption2 = 1150, kField2 = 1460, kWidth2 = 550;
 }
 
 w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
@@ -43,30 +47,30 @@ w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)
         return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly().moveOn(rt::MoveOn::Enter);
     };
     create({
-        caption(RT_CONTROL(st_1), 50, 0, 300, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, 650),
-        caption(RT_CONTROL(st_5), 1050, 0, 300, "累计积分"), shown(RT_CONTROL(sle_8), 1360, 0, 650),
-        caption(RT_CONTROL(st_2), 50, 1, 300, "姓名"), field(RT_CONTROL(sle_2), 350, 1, 650),
-        caption(RT_CONTROL(st_6), 1050, 1, 300, "总  积  分"), shown(RT_CONTROL(sle_9), 1360, 1, 650),
+        caption(RT_CONTROL(st_1), 50, 0, 300, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, kWidth1),
+        caption(RT_CONTROL(st_5), kCaption2, 0, 300, "累计积分"), shown(RT_CONTROL(sle_8), kField2, 0, kWidth2),
+        caption(RT_CONTROL(st_2), 50, 1, 300, "姓名"), field(RT_CONTROL(sle_2), 350, 1, kWidth1),
+        caption(RT_CONTROL(st_6), kCaption2, 1, 300, "总  积  分"), shown(RT_CONTROL(sle_9), kField2, 1, kWidth2),
         caption(RT_CONTROL(st_4), 50, 2, 300, "性别"), field(RT_CONTROL(sle_3), 350, 2, 220).tab(10),
-        caption(RT_CONTROL(st_12), 600, 2, 160, "年龄"), field(RT_CONTROL(sle_4), 770, 2, 230).tab(20),
-        caption(RT_CONTROL(st_7), 1050, 2, 300, "上次日期"), shown(RT_CONTROL(sle_11), 1360, 2, 650),
-        caption(RT_CONTROL(st_3), 50, 3, 300, "单位"), field(RT_CONTROL(sle_6), 350, 3, 650).allowEdit().vScroll().tab(30),
-        caption(RT_CONTROL(st_8), 1050, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), 1360, 3, 650),
+        caption(RT_CONTROL(st_12), 600, 2, 160, "年龄"), field(RT_CONTROL(sle_4), 770, 2, kWidth1 - 420).tab(20),
+        caption(RT_CONTROL(st_7), kCaption2, 2, 300, "上次日期"), shown(RT_CONTROL(sle_11), kField2, 2, kWidth2),
+        caption(RT_CONTROL(st_3), 50, 3, 300, "单位"), field(RT_CONTROL(sle_6), 350, 3, kWidth1).allowEdit().vScroll().tab(30),
+        caption(RT_CONTROL(st_8), kCaption2, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), kField2, 3, kWidth2),
         caption(RT_CONTROL(st_9), 50, 4, 300, "证件类型"),
         // The ID number's row gives the number the room of eighteen characters.
         field(RT_CONTROL(sle_zjlx), 350, 4, 500).unsorted().vScroll().tab(40),
         caption(RT_CONTROL(st_19), 900, 4, 300, "证件号码"), field(RT_CONTROL(sle_zjhm), 1210, 4, 800).tab(50),
         caption(RT_CONTROL(st_13), 50, 5, 300, "家庭住址"), field(RT_CONTROL(sle_5), 350, 5, 1660).allowEdit().vScroll().tab(60),
-        caption(RT_CONTROL(st_11), 50, 6, 300, "固定电话"), field(RT_CONTROL(sle_12), 350, 6, 650).tab(70),
-        caption(RT_CONTROL(st_14), 1050, 6, 300, " 手机"), field(RT_CONTROL(sle_13), 1360, 6, 650).tab(80),
+        caption(RT_CONTROL(st_11), 50, 6, 300, "固定电话"), field(RT_CONTROL(sle_12), 350, 6, kWidth1).tab(70),
+        caption(RT_CONTROL(st_14), kCaption2, 6, 300, " 手机"), field(RT_CONTROL(sle_13), kField2, 6, kWidth2).tab(80),
         caption(RT_CONTROL(st_16), 50, 7, 300, "出生日期"), field(RT_CONTROL(sle_15), 350, 7, 200).unsorted().vScroll().tab(90),
         caption(RT_CONTROL(st_17), 555, 7, 80, "月"), field(RT_CONTROL(sle_14), 640, 7, 200).unsorted().vScroll().tab(100),
         caption(RT_CONTROL(st_18), 850, 7, 80, "日"),
-        RT_CONTROL(cbx_1).at(1050, y(7), 400, 88).text(QStringLiteral("农历生日")).font(arial9).textColor(white)
+        RT_CONTROL(cbx_1).at(kCaption2, y(7), 400, 88).text(QStringLiteral("农历生日")).font(arial9).textColor(white)
             .backColor(back),
-        caption(RT_CONTROL(st_21), 50, 8, 300, "开卡日期"), shown(RT_CONTROL(sle_16), 350, 8, 650),
-        caption(RT_CONTROL(st_20), 1050, 8, 300, "卡有效期"), field(RT_CONTROL(sle_10), 1360, 8, 650).tab(110),
-        caption(RT_CONTROL(st_22), 50, 9, 300, "导  购  员"), field(RT_CONTROL(ddlb_6), 350, 9, 650).vScroll().tab(120),
+        caption(RT_CONTROL(st_21), 50, 8, 300, "开卡日期"), shown(RT_CONTROL(sle_16), 350, 8, kWidth1),
+        caption(RT_CONTROL(st_20), kCaption2, 8, 300, "卡有效期"), field(RT_CONTROL(sle_10), kField2, 8, kWidth2).tab(110),
+        caption(RT_CONTROL(st_22), 50, 9, 300, "导  购  员"), field(RT_CONTROL(ddlb_6), 350, 9, kWidth1).vScroll().tab(120),
         caption(RT_CONTROL(st_15), 50, 10, 300, "其他信息"),
         RT_CONTROL(mle_1).at(350, y(10), 1660, 160).font(arial9).vScroll().border(rt::Border::None).backColor(white),
         RT_CONTROL(p_2).at(700, 1720, 297, 92).picture(QStringLiteral("image\\lt_button.gif")).tab(130),

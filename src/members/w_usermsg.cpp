@@ -15,6 +15,10 @@ RT_REGISTER_WINDOW(w_usermsg);
 
 namespace {
 enum { kEscape = 27 };
+// The two columns of the member's rows, in layout units: the fields of the first column are
+// kWidth1 wide and end at 1130, room for a name of ten characters; the second column's captions
+// stand at kCaption2 and its fields, which show figures, dates and a mobile number, at kField2.
+constexpr int kWidth1 = 780, kCaption2 = 1150, kField2 = 1460, kWidth2 = 550;
 } // namespace
 
 w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
@@ -35,30 +39,30 @@ w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)
         return std::move(line).at(x, y(row) - 6, w, 92).font(arial12).displayOnly().moveOn(rt::MoveOn::Enter);
     };
     create({
-        caption(RT_CONTROL(st_1), 50, 0, 300, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, 650),
-        caption(RT_CONTROL(st_5), 1050, 0, 300, "累计积分"), shown(RT_CONTROL(sle_8), 1360, 0, 650),
-        caption(RT_CONTROL(st_2), 50, 1, 300, "姓名"), shown(RT_CONTROL(sle_2), 350, 1, 650),
-        caption(RT_CONTROL(st_6), 1050, 1, 300, "总  积  分"), shown(RT_CONTROL(sle_9), 1360, 1, 650),
+        caption(RT_CONTROL(st_1), 50, 0, 300, "卡号"), shown(RT_CONTROL(sle_1), 350, 0, kWidth1),
+        caption(RT_CONTROL(st_5), kCaption2, 0, 300, "累计积分"), shown(RT_CONTROL(sle_8), kField2, 0, kWidth2),
+        caption(RT_CONTROL(st_2), 50, 1, 300, "姓名"), shown(RT_CONTROL(sle_2), 350, 1, kWidth1),
+        caption(RT_CONTROL(st_6), kCaption2, 1, 300, "总  积  分"), shown(RT_CONTROL(sle_9), kField2, 1, kWidth2),
         caption(RT_CONTROL(st_4), 50, 2, 300, "性别"), shown(RT_CONTROL(sle_3), 350, 2, 220),
-        caption(RT_CONTROL(st_12), 600, 2, 160, "年龄"), shown(RT_CONTROL(sle_4), 770, 2, 230),
-        caption(RT_CONTROL(st_7), 1050, 2, 300, "上次日期"), shown(RT_CONTROL(sle_11), 1360, 2, 650),
-        caption(RT_CONTROL(st_3), 50, 3, 300, "单位"), shown(RT_CONTROL(sle_6), 350, 3, 650),
-        caption(RT_CONTROL(st_8), 1050, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), 1360, 3, 650),
+        caption(RT_CONTROL(st_12), 600, 2, 160, "年龄"), shown(RT_CONTROL(sle_4), 770, 2, kWidth1 - 420),
+        caption(RT_CONTROL(st_7), kCaption2, 2, 300, "上次日期"), shown(RT_CONTROL(sle_11), kField2, 2, kWidth2),
+        caption(RT_CONTROL(st_3), 50, 3, 300, "单位"), shown(RT_CONTROL(sle_6), 350, 3, kWidth1),
+        caption(RT_CONTROL(st_8), kCaption2, 3, 300, "积分次数"), shown(RT_CONTROL(sle_7), kField2, 3, kWidth2),
         // The ID number's row gives the number the room of eighteen characters.
         caption(RT_CONTROL(st_9), 50, 4, 300, "证件类型"), shown(RT_CONTROL(sle_zjlx), 350, 4, 500).tab(20),
         caption(RT_CONTROL(st_19), 900, 4, 300, "证件号码"), shown(RT_CONTROL(sle_zjhm), 1210, 4, 800).tab(10),
         caption(RT_CONTROL(st_13), 50, 5, 300, "家庭住址"), shown(RT_CONTROL(sle_5), 350, 5, 1660),
-        caption(RT_CONTROL(st_11), 50, 6, 300, "固定电话"), shown(RT_CONTROL(sle_12), 350, 6, 650),
-        caption(RT_CONTROL(st_14), 1050, 6, 300, " 手机"), shown(RT_CONTROL(sle_13), 1360, 6, 650),
+        caption(RT_CONTROL(st_11), 50, 6, 300, "固定电话"), shown(RT_CONTROL(sle_12), 350, 6, kWidth1),
+        caption(RT_CONTROL(st_14), kCaption2, 6, 300, " 手机"), shown(RT_CONTROL(sle_13), kField2, 6, kWidth2),
         caption(RT_CONTROL(st_16), 50, 7, 300, "出生日期"), shown(RT_CONTROL(sle_15), 350, 7, 200),
         caption(RT_CONTROL(st_17), 555, 7, 80, "月"), shown(RT_CONTROL(sle_14), 640, 7, 200),
         caption(RT_CONTROL(st_18), 850, 7, 80, "日"),
-        RT_CONTROL(st_srlx).at(1050, y(7), 500, 88).text(QStringLiteral("（农历生日）")).font(arial12)
+        RT_CONTROL(st_srlx).at(kCaption2, y(7), 500, 88).text(QStringLiteral("（农历生日）")).font(arial12)
             .textColor(white).backColor(back).hidden(),
-        caption(RT_CONTROL(st_21), 50, 8, 300, "开卡日期"), shown(RT_CONTROL(sle_16), 350, 8, 650),
-        RT_CONTROL(p_4).at(1100, y(8) - 20, 150, 130).picture(QStringLiteral("image\\lcake.gif")),
-        RT_CONTROL(p_6).at(1280, y(8) - 20, 700, 130).picture(QStringLiteral("image\\flashbr.gif")),
-        caption(RT_CONTROL(st_22), 50, 9, 300, "导  购  员"), shown(RT_CONTROL(sle_17), 350, 9, 650).tab(30),
+        caption(RT_CONTROL(st_21), 50, 8, 300, "开卡日期"), shown(RT_CONTROL(sle_16), 350, 8, kWidth1),
+        RT_CONTROL(p_4).at(kCaption2, y(8) - 20, 150, 130).picture(QStringLiteral("image\\lcake.gif")),
+        RT_CONTROL(p_6).at(kCaption2 + 160, y(8) - 20, 700, 130).picture(QStringLiteral("image\\flashbr.gif")),
+        caption(RT_CONTROL(st_22), 50, 9, 300, "导  购  员"), shown(RT_CONTROL(sle_17), 350, 9, kWidth1).tab(30),
         caption(RT_CONTROL(st_15), 50, 10, 300, "其他信息"),
         RT_CONTROL(mle_1).at(350, y(10), 1000, 220).font(arial9).vScroll().border(rt::Border::None).displayOnly(),
         RT_CONTROL(sle_10).at(1400, y(10), 600, 88).font(arial10).displayOnly().moveOn(rt::MoveOn::Enter).tab(30),

@@ -488,6 +488,7 @@ int DropDownListBox::SelectItem(const QString &text, int start)
         return 0;
     }
     setCurrentIndex(found - 1);
+    showBeginning();
     return found;
 }
 
@@ -496,6 +497,7 @@ int DropDownListBox::SelectItem(int index)
     if (index < 0 || index > count()) return -1;
     scriptEdited();
     setCurrentIndex(index - 1);
+    showBeginning();
     return index;
 }
 
@@ -515,10 +517,18 @@ void DropDownListBox::setText(const QString &text)
 {
     if (isEditable()) {
         setEditText(text);
+        showBeginning();
         scriptEdited();
         return;
     }
     setCurrentIndex(findText(text));
+}
+
+void DropDownListBox::showBeginning()
+{
+    // A text longer than the box shows its beginning, where the operator starts reading, as a
+    // single-line edit does (the typing line would put the cursor after the text and show its end).
+    if (isEditable() && lineEdit()) lineEdit()->setCursorPosition(0);
 }
 
 void DropDownListBox::chooseIndex(int index)

@@ -286,6 +286,8 @@ protected:
 
 private:
     int insertAt(const QString &item, int row);
+    // After a script put a text into an editable list: its beginning in view.
+    void showBeginning();
     bool sorted_ = true;
     // An item is being picked: the next activation of an editable list is a selection change.
     bool picking_ = false;

@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QWidget>
 
 namespace rt {
 
@@ -175,6 +176,13 @@ QStyle *controlStyle()
     // Lives as long as the program: controls of every window share it.
     static ControlStyle *style = new ControlStyle;
     return style;
+}
+
+void useControlStyle(QWidget *root)
+{
+    if (!root) return;
+    root->setStyle(controlStyle());
+    for (QWidget *w : root->findChildren<QWidget *>()) w->setStyle(controlStyle());
 }
 
 } // namespace rt

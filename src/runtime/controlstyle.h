@@ -12,9 +12,15 @@
 //   focus came by the keyboard, a click or a script, so the operator sees at a glance which
 //   control Enter and the arrow keys will act on, as a picture button shows it by its image.
 class QStyle;
+class QWidget;
 
 namespace rt {
 
 QStyle *controlStyle();
+
+// Gives `root` and every widget inside it the style above: a message box or a file dialog then
+// shows the focus by the same frame as the windows' controls (the widgets it makes later keep
+// the desktop's style).
+void useControlStyle(QWidget *root);
 
 } // namespace rt

@@ -1,6 +1,7 @@
 #include "runtime/dialogs.h"
 
 #include "runtime/application.h"
+#include "runtime/controlstyle.h"
 #include "runtime/profile.h"
 
 #include <QCoreApplication>
@@ -97,6 +98,8 @@ FileDialogAnswer realDialog(const FileDialogRequest &r)
         d.setOption(QFileDialog::ShowDirsOnly);
         break;
     }
+    // The field or button with the focus is framed as in every window.
+    useControlStyle(&d);
     FileDialogAnswer a;
     if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty()) a.path = d.selectedFiles().constFirst();
     a.accepted = !a.path.isEmpty();

@@ -1,6 +1,7 @@
 #include "runtime/messagebox.h"
 
 #include "runtime/application.h"
+#include "runtime/controlstyle.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -56,6 +57,8 @@ int showRealBox(const QString &title, const QString &text, Icon icon, Buttons bu
     if (defaultButton >= 1 && defaultButton <= int(list.size()))
         box.setDefaultButton(list[size_t(defaultButton - 1)]);
     widenForTitle(box, title);
+    // The button with the focus, the one Enter presses, is framed as in every window.
+    useControlStyle(&box);
     // The box stands above the window the operator works in, which gets its place back after.
     if (QWidget *owner = Application::instance().operatorWindow()) {
         box.winId();

@@ -96,6 +96,7 @@ Window::Window(WindowKind kind, QWidget *parent) : QWidget(parent), kind_(kind)
         setWindowFlags(kind == WindowKind::Response ? (Qt::Dialog | frame)
                                                     : (Qt::Window | frame | Qt::WindowMinimizeButtonHint));
         if (kind == WindowKind::Response) setWindowModality(Qt::ApplicationModal);
+        setTitle(QString());
     }
     qtimer_ = new QTimer(this);
     connect(qtimer_, &QTimer::timeout, this, [this] { fireTimer(); });
@@ -106,6 +107,14 @@ Window::~Window()
     open_ = false;
     if (modalLoop_) modalLoop_->quit();
     Application::instance().windowDestroyed(this);
+}
+
+void Window::setTitle(const QString &title)
+{
+    title_ = title;
+    // The desktop names a window whose title is empty after the program file: an untitled
+    // window is handed a blank title instead, which shows as nothing.
+    setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
 }
 
 void Window::setSizeUnits(int width, int height)

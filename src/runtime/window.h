@@ -221,8 +221,9 @@ public:
     bool isOpen() const { return open_; }
 
     // Appearance, as the window definition gives it.
-    void setTitle(const QString &title) { setWindowTitle(title); }
-    QString Title() const { return windowTitle(); }
+    // A window without a title (the default) shows an empty title bar.
+    void setTitle(const QString &title);
+    QString Title() const { return title_; }
     void setSizeUnits(int width, int height);
     void setBackColor(const QColor &c);
     // A colour code of the definitions (colorFromLong), system colours included.
@@ -299,6 +300,7 @@ private:
     void liftDrawingsOverGroupBoxes();
 
     WindowKind kind_;
+    QString title_;
     QString name_;
     QString parm_;
     bool open_ = false;

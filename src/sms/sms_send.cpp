@@ -48,7 +48,8 @@ QString with_salutation(const Recipient &r, const QString &text)
     return r.name + title + text.trimmed();
 }
 
-bool sms_send(const SendJob &job, QString &balance_label, const std::function<void(int, int)> &progress)
+bool sms_send(const SendJob &job, const std::function<void(const QString &)> &show_balance,
+              const std::function<void(int, int)> &progress)
 {
     ResultFiles files;   // both emptied now, both closed on every way out
     QString succ_buf(kBufferSize, QLatin1Char(' ')), fail_buf(kBufferSize, QLatin1Char(' '));
@@ -120,7 +121,7 @@ bool sms_send(const SendJob &job, QString &balance_label, const std::function<vo
     files.close();
 
     long v_fee = 0;
-    balance_label = skqueryaccu(v_fee) == 0 ? QString::number(v_fee) + QStringLiteral(" 点") : QString();
+    show_balance(skqueryaccu(v_fee) == 0 ? QString::number(v_fee) + QStringLiteral(" 点") : QString());
     rt::messagebox(QStringLiteral("提示！"), QStringLiteral("发送短信完成！"));
     return true;
 }

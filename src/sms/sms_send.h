@@ -12,8 +12,9 @@
 //   refused or that never reached it, and, on a line beginning with kOutcomeUnknown, those of
 //   a call whose outcome could not be learned (they may have been sent). Members after a
 //   failed call are not sent.
-// - Boxes as the pages show them; the balance label becomes the balance and " 点" after a
-//   complete run (empty when the balance cannot be read).
+// - Boxes as the pages show them; a complete run shows the balance and " 点" (empty when the
+//   balance cannot be read) in the window's balance label before its closing box, so that the
+//   operator reads the new balance while the box says the send is done.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -47,8 +48,8 @@ Recipient split_item(const QString &item);
 // (sex "女") or ":" (any other sex), then the text without surrounding blanks.
 QString with_salutation(const Recipient &r, const QString &text);
 
-// Runs the procedure. `balance_label` is the text of the window's balance label, rewritten on
-// a complete run. `progress` (may be empty) hears the items done so far and their count after
-// every call. Returns true when every item was sent.
-bool sms_send(const SendJob &job, QString &balance_label,
+// Runs the procedure. `show_balance` puts a text into the window's balance label; a complete run
+// calls it once, before the closing box. `progress` (may be empty) hears the items done so far
+// and their count after every call. Returns true when every item was sent.
+bool sms_send(const SendJob &job, const std::function<void(const QString &label)> &show_balance,
               const std::function<void(int done, int count)> &progress = {});

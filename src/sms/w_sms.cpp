@@ -590,14 +590,13 @@ void w_sms::send_page(rt::ListBox &chosen, rt::MultiLineEdit &text, rt::CheckBox
     job.time = time.Text();
     job.style = birthday ? SendStyle::Birthday : SendStyle::Batches;
 
-    QString balance = st_ye.Text();
     const OwnCall call(in_call_);
     hpb_send.setMaxPosition(int(job.items.size()));
     hpb_send.setPosition(0);
     hpb_send.SetVisible(job.items.size() > kBatchSize);
-    sms_send(job, balance, [this](int done, int) { hpb_send.setPosition(done); });
+    sms_send(job, [this](const QString &label) { st_ye.setText(label); },
+             [this](int done, int) { hpb_send.setPosition(done); });
     hpb_send.SetVisible(false);
-    st_ye.setText(balance);
 }
 
 // ---- Page 3: birthday greetings, one call per member.

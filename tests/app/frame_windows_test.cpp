@@ -11,7 +11,10 @@
 #include "support/session.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QImage>
+#include <QWindow>
+#include <memory>
 
 namespace {
 
@@ -69,6 +72,25 @@ TEST_F(FrameWindows, TheYearlyJobsWindowShowsItsBackgroundPicture)
     const QImage shown = w.grab().toImage();
     for (const QPoint at : {QPoint(2, 2), QPoint(30, 45), QPoint(picture.width() - 3, picture.height() - 3)})
         EXPECT_EQ(shown.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
+}
+
+// The yearly job's window carries the program's own icon, main's, and no title: its title bar
+// shows nothing, not even the program file's name, which the desktop puts on a window whose
+// title is empty.
+TEST_F(FrameWindows, TheYearlyJobsWindowHasTheProgramsIconAndNoTitle)
+{
+    w_start &w = open_window<w_start>("w_start");
+    EXPECT_EQ(w.Title(), "");
+    ASSERT_NE(w.windowHandle(), nullptr);
+    const QString bar = w.windowHandle()->title();
+    EXPECT_FALSE(bar.isEmpty()) << "an empty title is shown as the program's name";
+    EXPECT_TRUE(bar.trimmed().isEmpty()) << bar.toStdString();
+    const std::unique_ptr<rt::Window> main(rt::createWindow(QStringLiteral("main")));
+    ASSERT_NE(main, nullptr);
+    const QSize size(32, 32);
+    const QImage program = main->windowIcon().pixmap(size).toImage();
+    ASSERT_FALSE(program.isNull());
+    EXPECT_TRUE(w.windowIcon().pixmap(size).toImage() == program) << "not the program's icon";
 }
 
 TEST_F(FrameWindows, AYearlyJobThatFailsEndsTheRunWithTheOldYear)

@@ -82,11 +82,16 @@ TEST(FieldValues, AnIdNumberShowsWholeInEveryWindowThatShowsOrTakesIt)
 }
 
 // A member's name of ten characters, the most the member table holds, in the member panel of
-// the two points windows.
-TEST(FieldValues, AMembersNameOfTenCharactersShowsWholeInBothPointsWindows)
+// the two points windows, the member detail window and the member editor.
+TEST(FieldValues, AMembersNameOfTenCharactersShowsWholeInEveryMemberWindow)
 {
     const QString name = QStringLiteral("欧阳娜娜娜娜娜娜娜娜");
-    expect_values_fit({{"w_addvalue", "sle_2", name}, {"w_usepoint", "sle_2", name}});
+    expect_values_fit({
+        {"w_addvalue", "sle_2", name},
+        {"w_usepoint", "sle_2", name},
+        {"w_usermsg", "sle_2", name},
+        {"w_updusermsg", "sle_2", name},
+    });
 }
 
 TEST(FieldValues, TheLongestBirthdayMonthAndDayShowWhole)

@@ -7,6 +7,9 @@
 #include "runtime/transaction.h"
 #include "support/session.h"
 
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -194,6 +197,37 @@ TEST_F(MemberEditor, ARefusedEntryWritesNothing)
     rt::sqlca().commit();
     EXPECT_EQ(committed("select count(*) from sell_dw where dw = '又一单位'"), "0");
     EXPECT_EQ(member("name"), "王小明");
+}
+
+// A work unit and an address longer than their lists' closed boxes show their beginning, where
+// the operator starts reading, as the single-line edits do: each box looks, over its first
+// characters, as it looks holding those characters alone.
+TEST_F(MemberEditor, ALongUnitAndAddressShowTheirBeginning)
+{
+    const QString unit = QStringLiteral("深圳市华强北电子世界有限公司"),
+                  address = QStringLiteral("广东省深圳市福田区华强北路电子世界大厦十八楼一八零八室");
+    support::member("000126").set("dw", unit).set("zz", address).insert();
+    auto &w = harness.open<w_updusermsg>("000126");
+    for (const auto &[list, text] : {std::pair{&w.sle_6, unit}, std::pair{&w.sle_5, address}}) {
+        SCOPED_TRACE(list->name().toStdString());
+        QWidget *box = list->widget();
+        const auto *combo = qobject_cast<const QComboBox *>(box);
+        const QLineEdit *field = combo ? combo->lineEdit() : nullptr;
+        ASSERT_NE(field, nullptr);
+        ASSERT_EQ(list->Text(), text);
+        ASSERT_GT(field->fontMetrics().horizontalAdvance(text), field->width()) << "the text fits the box";
+        const QImage loaded = box->grab().toImage();
+        const QString beginning = text.left(3);
+        list->setText(beginning);
+        const QImage alone = box->grab().toImage();
+        const QRect first(field->geometry().topLeft(),
+                          QSize(field->fontMetrics().horizontalAdvance(beginning), field->height()));
+        int differing = 0;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = first.left(); x <= first.right(); ++x)
+                if (loaded.pixel(x, y) != alone.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(MemberEditor, EscapeClosesWithoutSaving)

@@ -4,9 +4,11 @@
 #include "support/harness.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,6 +281,40 @@ TEST_F(Controls, ATextLongerThanItsFieldShowsItsBeginning)
         int differing = 0;
         for (int y = 0; y < alone.height(); ++y)
             for (int x = 0; x < field->fontMetrics().horizontalAdvance(beginning); ++x)
+                if (alone.pixel(x, y) != whole.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The same for an editable drop-down list, whether a script types the text into it or selects
+// an item holding it.
+TEST_F(Controls, AnEditableListShowsTheBeginningOfALongText)
+{
+    const QString unit = QStringLiteral("深圳市华强北电子世界有限公司"), beginning = unit.left(3);
+    w->ddlb_1.setAllowEdit(true);
+    w->ddlb_1.AddItem(unit);
+    auto *box = qobject_cast<QComboBox *>(w->ddlb_1.widget());
+    ASSERT_TRUE(box && box->lineEdit());
+    const QLineEdit *field = box->lineEdit();
+    ASSERT_GT(field->fontMetrics().horizontalAdvance(unit), field->width()) << "the text fits the list";
+    const QRect first(field->geometry().topLeft(),
+                      QSize(field->fontMetrics().horizontalAdvance(beginning), field->height()));
+    w->sle_1.focus();
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"setText", [&] { w->ddlb_1.setText(unit); }},
+        {"SelectItem by text", [&] { w->ddlb_1.SelectItem(unit); }},
+        {"SelectItem by number", [&] { w->ddlb_1.SelectItem(1); }},
+    };
+    for (const auto &[name, put] : ways) {
+        SCOPED_TRACE(name);
+        w->ddlb_1.setText(beginning);
+        const QImage alone = box->grab().toImage();
+        put();
+        ASSERT_EQ(w->ddlb_1.Text(), unit);
+        const QImage whole = box->grab().toImage();
+        int differing = 0;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = first.left(); x <= first.right(); ++x)
                 if (alone.pixel(x, y) != whole.pixel(x, y)) ++differing;
         EXPECT_EQ(differing, 0);
     }

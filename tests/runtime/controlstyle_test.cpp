@@ -2,11 +2,19 @@
 // frame on every kind of control that takes it.
 #include "runtime/controls.h"
 #include "runtime/datepicker.h"
+#include "runtime/dialogs.h"
+#include "runtime/messagebox.h"
 #include "runtime/window.h"
 #include "support/harness.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QStyleOptionGroupBox>
 #include <gtest/gtest.h>
 
@@ -99,6 +107,70 @@ TEST(ControlStyle, TheControlWithTheFocusShowsAPlainFrame)
         const QImage with = c->widget()->grab().toImage();
         EXPECT_GE(focusFrame(without, with), 0.9);
     }
+}
+
+// The frame each of `controls` shows while it has the focus, as focusFrame measures it; the
+// focus is moved among them by the script, in the active dialog `dialog`.
+std::vector<double> focusFrames(QWidget *dialog, const std::vector<QWidget *> &controls)
+{
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    std::vector<double> frames;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        QWidget *c = controls[i];
+        controls[(i + 1) % controls.size()]->setFocus();
+        QCoreApplication::processEvents();
+        const QImage without = c->grab().toImage();
+        c->setFocus();
+        QCoreApplication::processEvents();
+        frames.push_back(c->hasFocus() ? focusFrame(without, c->grab().toImage()) : -1);
+    }
+    return frames;
+}
+
+// A message box and a file dialog show the focus by the same frame as the windows' controls:
+// on the points-clearing question the operator sees which button Enter presses, 否 as the box
+// opens and 是 after Tab, and in a file dialog which field or button the keys act on.
+TEST(ControlStyle, BoxesAndFileDialogsShowTheFocusByTheSameFrame)
+{
+    support::Harness harness;
+    const auto scriptedBoxes = rt::setMessageBoxHandler(nullptr);
+    const auto scriptedDialogs = rt::setFileDialogHandler(nullptr);
+    bool noFocusedAtFirst = false;
+    std::vector<double> boxFrames, dialogFrames;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) return;
+        QAbstractButton *yes = box->button(QMessageBox::Yes), *no = box->button(QMessageBox::No);
+        noFocusedAtFirst = no && box->focusWidget() == no;
+        if (yes && no) boxFrames = focusFrames(box, {yes, no});
+        box->reject();
+    });
+    rt::messagebox(QStringLiteral("提示！"), QStringLiteral("积分清零将是一个不可恢复的操作，请确认数据已备份！是否继续？"),
+                   rt::Icon::Question, rt::Buttons::YesNo, rt::No);
+    EXPECT_TRUE(noFocusedAtFirst) << "the default button has not the focus as the box opens";
+    ASSERT_EQ(boxFrames.size(), 2u);
+    EXPECT_GE(boxFrames[0], 0.9) << "是";
+    EXPECT_GE(boxFrames[1], 0.9) << "否";
+
+    QTimer::singleShot(0, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d) return;
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        if (name && buttons && buttons->buttons().size() == 2)
+            dialogFrames = focusFrames(d, {name, buttons->buttons()[0], buttons->buttons()[1]});
+        d->reject();
+    });
+    QString path = QStringLiteral("积分.xls"), file;
+    EXPECT_EQ(rt::GetFileSaveName(QStringLiteral("导出"), path, file, QStringLiteral("xls"),
+                                  QStringLiteral("Excel Files (*.xls),*.xls"), harness.dir()), 0);
+    ASSERT_EQ(dialogFrames.size(), 3u);
+    EXPECT_GE(dialogFrames[0], 0.9) << "the file name";
+    EXPECT_GE(dialogFrames[1], 0.9) << "the first button";
+    EXPECT_GE(dialogFrames[2], 0.9) << "the second button";
+    rt::setMessageBoxHandler(scriptedBoxes);
+    rt::setFileDialogHandler(scriptedDialogs);
 }
 
 // The frame's top line runs through the middle of the caption, where the window definitions

@@ -59,9 +59,9 @@ TEST_F(SendTest, ProgressIsToldAfterEveryCall)
     for (int i = 1; i <= 120; ++i) job.items << QStringLiteral("139%1|王五|男").arg(i, 9, 10, QLatin1Char('0'));
     job.text = QStringLiteral("你好");
     std::vector<std::pair<int, int>> told;
-    QString balance;
     harness.answer_next(QStringLiteral("提示！"), rt::Ok);
-    EXPECT_TRUE(sms_send(job, balance, [&](int done, int count) { told.push_back({done, count}); }));
+    EXPECT_TRUE(
+        sms_send(job, [](const QString &) {}, [&](int done, int count) { told.push_back({done, count}); }));
     EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{50, 120}, {100, 120}, {120, 120}}));
 }
 
@@ -119,6 +119,52 @@ TEST_F(SendTest, TheContentCheckComesBeforeTheEmptyTextOnTheBatchPages)
     EXPECT_EQ(sim.stat("sends"), 0);
     EXPECT_EQ(file("succsms.txt"), "");
     EXPECT_EQ(file("failsms.txt"), "");
+}
+
+// Every page, the custom-number page and the three list pages, shows the balance left in the
+// balance label before it says the send is done: the operator reads the new balance while the
+// closing box stands. The simulator's account loses one message a number.
+TEST_F(SmsTest, TheBalanceLabelShowsTheNewBalanceBeforeTheClosingBox)
+{
+    sim.command(QStringLiteral("balance 100"));
+    member("000001", "13900000001");
+    birthday("000001", "13900000001", QStringLiteral("王五"), 0);
+    auto &w = open_sms();
+    log_in(w);
+    ASSERT_EQ(w.st_ye.Text(), "100 点");
+    struct Page {
+        const char *name;
+        int tab;
+        std::function<void()> choose;   // the page's recipients, chosen
+        rt::CommandButton &send;
+    };
+    const Page pages[] = {
+        {"custom numbers", 1, [&] { w.ie_2.type(QStringLiteral("13900000001")); w.ie_1.type(QStringLiteral("你好")); },
+         w.cb_8},
+        {"all customers", 2, [&] { w.cb_rightall.click(); }, w.cb_3},
+        {"birthdays", 3, [&] { w.lb_dangri.chooseIndex(1); w.cb_2.click(); }, w.cb_7},
+        {"filtered customers", 4, [&] { w.cb_14.click(); w.cb_11.click(); }, w.cb_9},
+    };
+    QString shown_at_box;
+    const auto boxes = rt::setMessageBoxHandler(nullptr);
+    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+        if (x == QStringLiteral("发送短信完成！")) shown_at_box = w.st_ye.Text();
+        return boxes(t, x, i, b, d);
+    });
+    long left = 100;
+    for (const Page &page : pages) {
+        SCOPED_TRACE(page.name);
+        w.tab_1.chooseTab(page.tab);
+        page.choose();
+        shown_at_box = QStringLiteral("(no closing box)");
+        harness.answer_next(QStringLiteral("提示！"), rt::Ok);
+        page.send.click();
+        ASSERT_EQ(last_box(), "提示！ / 发送短信完成！");
+        --left;
+        EXPECT_EQ(shown_at_box.toStdString(), QStringLiteral("%1 点").arg(left).toStdString());
+        EXPECT_EQ(w.st_ye.Text().toStdString(), QStringLiteral("%1 点").arg(left).toStdString());
+    }
+    rt::setMessageBoxHandler(boxes);
 }
 
 // ---- Birthday page

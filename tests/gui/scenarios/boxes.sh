@@ -1,0 +1,65 @@
+# The focus in a message box on a real screen: the points-clearing question opens with the
+# plain focus frame on its default button 否, Tab moves the frame to 是 and a second Tab back to
+# 否, and Enter then presses the framed 否: nothing is cleared.
+points_clearing_question_focus() {
+  local work="$scratch/boxes_focus"
+  "$top/scripts/make-workdir" "$work"
+  store "$work" "update xtcs set hkbz = 1, cardlen = 6;
+    insert into sell_user (id, name, xb, jfcs, scye, ye, bz, khrq)
+      values ('000001', 'Zhang San', '男', 1, 100, 100, 0, '2012-01-05 00:00:00');"
+  start_points "$work"
+  local main hub clearing box i d
+  open_card_hub
+  # 积分卡积分清零 (pb_2) opens the points clearing.
+  click_in "$hub" 280 278
+  clearing=$(window_named "积分清理") || fail "积分卡积分清零 opened no points clearing"
+  [ -n "$clearing" ] || fail "积分卡积分清零 opened no points clearing"
+  xdotool windowactivate --sync "$clearing"
+  sleep 0.3
+  # By opening date: the first date typed over its selected pattern, Tab, the second date
+  # typed over its pattern.
+  xdotool type --delay 40 "2000-01-01"
+  xdotool key --delay 80 Tab ctrl+a
+  xdotool type --delay 40 "2030-12-31"
+  # 清理积分 (cb_1) asks first.
+  click_in "$clearing" 112 271
+  box=$(window_named "^提示！\$") || fail "no question before the clearing"
+  [ -n "$box" ] || fail "no question before the clearing"
+  xdotool windowactivate --sync "$box"
+  # Pictures of the box as it opens, after Tab and after a second Tab.
+  for i in 0 1 2; do
+    [ "$i" -eq 0 ] || xdotool key --delay 120 Tab
+    sleep 0.3
+    import -window "$box" "$shots/boxes_question_$i.png" || fail "no picture of the question"
+  done
+  shot "boxes_question"
+  # The buttons in the box's pixels, "x y width height"; each is compared with two pixels
+  # around it.
+  local -A button=([是]="256 49 80 24" [否]="342 49 80 24")
+  local name x y w h
+  for name in 是 否; do
+    read -r x y w h <<<"${button[$name]}"
+    # The frame moves from 否 to 是 with the first Tab: each button's look differs plainly
+    # between the two pictures by at least a frame two pixels wide, some 4 * (w + h) pixels,
+    # less its corners; a one-pixel outline or a tint (at most 2 * (w + h)) is not enough.
+    d=$(pixels_differing "$shots/boxes_question_0.png" "$shots/boxes_question_1.png" \
+        $((x - 2)) $((y - 2)) $((w + 4)) $((h + 4)))
+    [ "$d" -ge $((3 * (w + h))) ] || fail "$name differs in $d pixels only with and without the focus"
+    # The second Tab brings the box back to its opening look.
+    d=$(pixels_differing "$shots/boxes_question_0.png" "$shots/boxes_question_2.png" \
+        $((x - 2)) $((y - 2)) $((w + 4)) $((h + 4)))
+    [ "$d" -le 4 ] || fail "$name looks different after the focus came back to 否 ($d pixels)"
+  done
+  # Enter presses the button that carries the frame, 否: the box goes, nothing is cleared and
+  # the clearing window stays.
+  xdotool key --delay 120 Return
+  window_gone "^提示！\$" || fail "Enter left the question open"
+  sleep 0.5
+  shot "boxes_question_answered"
+  [ "$(committed "$work" "select ye from sell_user where id = '000001'")" = 100 ] \
+    || fail "Enter on the framed 否 cleared the points"
+  xdotool search --onlyvisible --name "积分清理" >/dev/null 2>&1 || fail "the points clearing closed after 否"
+  kill "$app"
+}
+
+scenarios+=(points_clearing_question_focus)
