@@ -4,7 +4,7 @@
 //
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
 // does not exist) adds what is missing and fills the values old rows need. A current database
-// sees fifteen SELECTs and nothing else. Nothing is committed here: the caller commits the
+// sees fifteen probes and the look for the journal's index, and nothing else. Nothing is committed here: the caller commits the
 // upgrade as a unit of work of its own (the login at start, the restore after putting a file in
 // place).
 #include "runtime/dbcopy.h"

@@ -11,8 +11,6 @@
 #include "shared/member_lookup.h"
 #include "shared/receipt.h"
 #include "members/member_lists.h"
-#include "shared/member_lookup.h"
-#include "shared/receipt.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
 #include "runtime/datetext.h"

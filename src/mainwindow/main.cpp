@@ -5,7 +5,6 @@
 #include "core/system_parameters.h"
 #include "app/backup_copy.h"
 #include "core/outside.h"
-#include "core/outside.h"
 #include "core/pick_list.h"
 #include "core/settings.h"
 #include "core/sql_error.h"
