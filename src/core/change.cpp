@@ -64,24 +64,26 @@ bool Change::exec(const QString &sql, const rt::Params &params, Rows rows)
     return ok();
 }
 
-bool Change::select_into(const QString &sql, const rt::Params &params, const std::vector<rt::HostVar> &into)
+bool Change::read_one_row()
 {
-    if (!ok()) return false;
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.select_into(sql, params, into);
+    const rt::Transaction &sqlca = rt::sqlca();
     if (sqlca.sqlcode < 0) fail_from_sqlca();
     else if (sqlca.sqlcode != 0) state_ = State::Refused;
     return ok();
 }
 
+bool Change::select_into(const QString &sql, const rt::Params &params, const std::vector<rt::HostVar> &into)
+{
+    if (!ok()) return false;
+    rt::sqlca().select_into(sql, params, into);
+    return read_one_row();
+}
+
 bool Change::select_row(const QString &sql, const rt::Params &params, rt::Row *row)
 {
     if (!ok()) return false;
-    rt::Transaction &sqlca = rt::sqlca();
-    sqlca.select_row(sql, params, row);
-    if (sqlca.sqlcode < 0) fail_from_sqlca();
-    else if (sqlca.sqlcode != 0) state_ = State::Refused;
-    return ok();
+    rt::sqlca().select_row(sql, params, row);
+    return read_one_row();
 }
 
 bool Change::journal(const JournalRow &row)

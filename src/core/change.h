@@ -109,6 +109,9 @@ public:
 private:
     enum class State { Good, Refused, DatabaseFailed };
     void fail_from_sqlca();
+    // The outcome of a one-row read left in sqlca: an error fails the change as a database
+    // failure, no row as a refusal.
+    bool read_one_row();
     void undo();
     State state_ = State::Good;
     Scope scope_ = Scope::Whole;

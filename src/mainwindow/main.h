@@ -3,11 +3,11 @@
 // banner, clock, journal grid with its period and operator filters, the member count, points
 // balance and birthday line, computes the period statistics, opens every business window from
 // its pictures and refreshes itself when a business window leaves a result word.
-#include <QDate>
 #include "runtime/controls.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
 
+#include <QDate>
 #include <functional>
 
 class main : public rt::Window {

@@ -8,6 +8,7 @@
 #include "core/style.h"
 #include "members/birthday_entry.h"
 #include "members/member_edit.h"
+#include "members/member_columns.h"
 #include "members/member_lists.h"
 #include "members/member_record.h"
 #include "runtime/clock.h"
@@ -21,10 +22,7 @@ RT_REGISTER_WINDOW(w_updusermsg);
 
 namespace {
 enum { kEnter = 13, kEscape = 27, kLeft = 37, kDown = 40 };
-// The two columns of the member's rows, in layout units: the fields of the first column are
-// kWidth1 wide and end at 1130, room for a name of ten characters; the second column's captions
-// stand at kCaption2 and its fields, which show figures, dates and a mobile number, at kField2.
-constexpr int kWidth1 = 780, kCaption2 = 1150, kField2 = 1460, kWidth2 = 550;
+using namespace member_columns;
 }
 
 w_updusermsg::w_updusermsg() : rt::Window(rt::WindowKind::Response)

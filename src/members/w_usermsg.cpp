@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/sql_error.h"
 #include "core/style.h"
+#include "members/member_columns.h"
 #include "members/member_record.h"
 #include "operators/oper.h"
 #include "runtime/clock.h"
@@ -15,10 +16,7 @@ RT_REGISTER_WINDOW(w_usermsg);
 
 namespace {
 enum { kEscape = 27 };
-// The two columns of the member's rows, in layout units: the fields of the first column are
-// kWidth1 wide and end at 1130, room for a name of ten characters; the second column's captions
-// stand at kCaption2 and its fields, which show figures, dates and a mobile number, at kField2.
-constexpr int kWidth1 = 780, kCaption2 = 1150, kField2 = 1460, kWidth2 = 550;
+using namespace member_columns;
 } // namespace
 
 w_usermsg::w_usermsg() : rt::Window(rt::WindowKind::Response)

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -169,27 +170,54 @@ private:
     QString path_;
 };
 
-// A busy wait for the write lock that looks again every millisecond until `ms` have passed.
-// SQLite's own looks less and less often (at last every 100 ms); a till that posts one save
-// after another leaves the lock free only for moments between them, which such a wait seldom
-// meets, so the restore would give up while the till goes on.
-struct LockWait {
-    std::chrono::steady_clock::time_point until;
-    static int again(void *self, int)
-    {
-        if (std::chrono::steady_clock::now() >= static_cast<LockWait *>(self)->until) return 0;
-        sqlite3_sleep(1);
-        return 1;
-    }
-};
-
-// Writes `n` bytes of `buffer` to `fd`.
-bool writeAll(int fd, const char *buffer, size_t n)
+// Takes the write lock of the file `db` has open (BEGIN IMMEDIATE) for a copy that must see no
+// other program's commit until it is done, waiting up to `busyMs` for another program's write
+// to end and looking again every millisecond. SQLite's own wait looks less and less often (at
+// last every 100 ms); a till that posts one save after another leaves the lock free only for
+// moments between them, which such a wait seldom meets, so the copy would give up while the
+// till goes on. Returns SQLite's result code.
+int beginWriteLock(sqlite3 *db, int busyMs)
 {
-    for (size_t done = 0; done < n;) {
-        const ssize_t w = ::write(fd, buffer + done, n - done);
-        if (w <= 0) return false;
-        done += size_t(w);
+    struct LockWait {
+        std::chrono::steady_clock::time_point until;
+        static int again(void *self, int)
+        {
+            if (std::chrono::steady_clock::now() >= static_cast<LockWait *>(self)->until) return 0;
+            sqlite3_sleep(1);
+            return 1;
+        }
+    } wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs)};
+    sqlite3_busy_handler(db, &LockWait::again, &wait);
+    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_busy_handler(db, nullptr, nullptr);
+    return rc;
+}
+
+// Fills the made file `out` (named `to`) with what `read` gives and flushes it to the disk.
+// `read(buffer, size, offset)` puts up to `size` bytes from `offset` on into `buffer` and
+// returns how many (0 at the end; -1 when it cannot, its reason in `*error`).
+bool fillFrom(const TempFile &out, const QString &to, const std::function<qint64(char *, qint64, qint64)> &read,
+              QString *error)
+{
+    static constexpr qint64 kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    for (qint64 at = 0;;) {
+        const qint64 n = read(buffer.get(), kChunk, at);
+        if (n < 0) return false;
+        if (n == 0) break;
+        for (qint64 done = 0; done < n;) {
+            const ssize_t w = ::write(out.fd(), buffer.get() + done, size_t(n - done));
+            if (w <= 0) {
+                *error = QStringLiteral("无法写入: ") + to;
+                return false;
+            }
+            done += w;
+        }
+        at += n;
+    }
+    if (::fsync(out.fd()) != 0) {
+        *error = QStringLiteral("无法写入: ") + to;
+        return false;
     }
     return true;
 }
@@ -198,25 +226,11 @@ bool writeAll(int fd, const char *buffer, size_t n)
 // flushes it to the disk.
 bool copyInto(int in, const QString &from, const TempFile &out, const QString &to, QString *error)
 {
-    static constexpr size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.get(), kChunk);
-        if (n < 0) {
-            *error = QStringLiteral("无法读取: ") + from;
-            return false;
-        }
-        if (n == 0) break;
-        if (!writeAll(out.fd(), buffer.get(), size_t(n))) {
-            *error = QStringLiteral("无法写入: ") + to;
-            return false;
-        }
-    }
-    if (::fsync(out.fd()) != 0) {
-        *error = QStringLiteral("无法写入: ") + to;
-        return false;
-    }
-    return true;
+    return fillFrom(out, to, [&](char *buffer, qint64 size, qint64) -> qint64 {
+        const ssize_t n = ::read(in, buffer, size_t(size));
+        if (n < 0) *error = QStringLiteral("无法读取: ") + from;
+        return n;
+    }, error);
 }
 
 // Copies the bytes of the regular file `from` to `to` (replacing it), created with `mode`
@@ -245,25 +259,14 @@ bool copyThroughConnection(sqlite3 *db, const TempFile &out, const QString &to, 
         *error = QStringLiteral("无法读取数据库文件");
         return false;
     }
-    static constexpr sqlite3_int64 kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
-    for (sqlite3_int64 at = 0; at < size;) {
-        const int n = int(std::min(kChunk, size - at));
-        if (file->pMethods->xRead(file, buffer.get(), n, at) != SQLITE_OK) {
+    return fillFrom(out, to, [&](char *buffer, qint64 chunk, qint64 at) -> qint64 {
+        const qint64 n = std::min<qint64>(chunk, size - at);
+        if (n > 0 && file->pMethods->xRead(file, buffer, int(n), at) != SQLITE_OK) {
             *error = QStringLiteral("无法读取数据库文件");
-            return false;
+            return -1;
         }
-        if (!writeAll(out.fd(), buffer.get(), size_t(n))) {
-            *error = QStringLiteral("无法写入: ") + to;
-            return false;
-        }
-        at += n;
-    }
-    if (::fsync(out.fd()) != 0) {
-        *error = QStringLiteral("无法写入: ") + to;
-        return false;
-    }
-    return true;
+        return n;
+    }, error);
 }
 
 // Why the first bytes of a file (its 100-byte header) are not those of a database this layer
@@ -594,9 +597,7 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
     // file the rename replaces.
     if (sqlite3_open_v2(native(file).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return finish(sqliteError(guard, "open"));
-    sqlite3_busy_timeout(guard, busyMs);
-    if (sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return finish(sqliteError(guard, "lock"));
+    if (beginWriteLock(guard, busyMs) != SQLITE_OK) return finish(sqliteError(guard, "lock"));
     // The copy through a second connection of this process, which reads beside the lock (SQLite
     // shares one view of the file's locks among the connections of a process).
     if (sqlite3_open_v2(native(file).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -794,10 +795,7 @@ CopyResult restore_database(const RestoreRequest &request)
     bool locked = false;
     if (present) {
         if (sqlite3_open_v2(native(database).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            LockWait wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(request.busyMs)};
-            sqlite3_busy_handler(guard, &LockWait::again, &wait);
-            const int rc = sqlite3_exec(guard, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            sqlite3_busy_handler(guard, nullptr, nullptr);
+            const int rc = beginWriteLock(guard, request.busyMs);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                 return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errmsg(guard)));
             locked = rc == SQLITE_OK;

@@ -402,19 +402,28 @@ bool Transaction::beginIfNeeded()
     return false;
 }
 
-bool Transaction::runApart(const std::function<bool()> &work)
+bool Transaction::beginOwnWork()
 {
-    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
-    const bool own = sqlite3_get_autocommit(d->h) != 0;
-    if (own && d->fileReplaced()) {
+    // Work begun on a file another program has replaced would be lost with it. Refused once;
+    // the connection then opens the file now in its place, so the next unit works on that one.
+    if (d->fileReplaced()) {
         setError(kFileReplaced, replacedText());
         reopenIfReplaced();
         return false;
     }
-    if (own && d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+    if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
         setDbError();
+        reopenIfReplaced();
         return false;
     }
+    return true;
+}
+
+bool Transaction::runApart(const std::function<bool()> &work)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
+    const bool own = sqlite3_get_autocommit(d->h) != 0;
+    if (own && !beginOwnWork()) return false;
     const QByteArray name = "rt_apart_" + QByteArray::number(d->apartDepth);
     if (d->exec(("SAVEPOINT " + name).constData()) != SQLITE_OK) {
         setDbError();
@@ -479,19 +488,7 @@ bool Transaction::markOwnWork()
         return false;
     }
     const bool own = sqlite3_get_autocommit(d->h) != 0;
-    // As any write that begins a transaction: work begun on a file another program has
-    // replaced would be lost with it. Refused once; the connection then opens the file now in
-    // its place, so the next save works on that one.
-    if (own && d->fileReplaced()) {
-        setError(kFileReplaced, replacedText());
-        reopenIfReplaced();
-        return false;
-    }
-    if (own && d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-        setDbError();
-        reopenIfReplaced();
-        return false;
-    }
+    if (own && !beginOwnWork()) return false;
     if (d->exec("SAVEPOINT rt_own") != SQLITE_OK) {
         setDbError();
         if (own) d->exec("ROLLBACK");

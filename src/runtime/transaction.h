@@ -227,6 +227,10 @@ private:
     void closeAtApplicationEnd();
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
     void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
+    // Begins a transaction of runApart's or markOwnWork's own (none is open): BEGIN IMMEDIATE,
+    // with the busy wait; a file another program has replaced is refused (kFileReplaced) and the
+    // connection opened again on the new one. False with the outcome set when it did not begin.
+    bool beginOwnWork();
     void setDbError();                     // -1 with the connection's own code and text
     void setNoRow();                       // 100: no row found
     // Maps, begins the transaction when needed, prepares and binds one statement; on failure
