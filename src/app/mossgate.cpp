@@ -2,18 +2,15 @@
 
 #include "app/database_check.h"
 #include "core/globals.h"
-#include "core/settings.h"
 #include "core/sql_error.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/dbcopy.h"
-#include "runtime/profile.h"
 #include "runtime/application.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
 #include "runtime/window.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 void mossgate::create()
 {
@@ -50,15 +47,9 @@ void mossgate::open(const QString &commandline)
 void remove_copy_leftovers()
 {
     // A restore or a backup cut short (a kill, a power cut) left a copy as large as the
-    // database under a temporary name: beside the database file (the file a link in its place
-    // names, too) and in the folder backups go to. A copy another program is making stays.
-    QStringList folders = {QFileInfo(g_dbname).absolutePath()};
-    const QString named = QFileInfo(g_dbname).canonicalFilePath();
-    if (!named.isEmpty()) folders << QFileInfo(named).absolutePath();
-    const QString backups = read_setting(ini::BackupDirectory).trimmed();
-    if (!backups.isEmpty()) folders << rt::nativePath(backups);
-    folders.removeDuplicates();
-    for (const QString &folder : folders) rt::remove_copy_leftovers(folder);
+    // database under a temporary name, beside the database file or in the folder the copy was
+    // going to. A copy another program is making stays, and so does every file of the user's.
+    rt::remove_copy_leftovers(g_dbname);
 }
 
 DatabaseRefusal connect_checked()

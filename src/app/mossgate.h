@@ -31,8 +31,8 @@ void end_run_without_database(rt::Icon icon = rt::Icon::Information);
 // Every window closes, newest first, so the run ends.
 void end_run();
 
-// At the start, before the database file is looked at: removes what a restore or a backup
-// cut short left under a temporary name beside g_dbname and in the remembered backup folder
+// At the start, before the database file is looked at: removes what a restore or a backup of
+// g_dbname cut short left under a temporary name, wherever the copy was going
 // (rt::remove_copy_leftovers), but not a copy another program is still making.
 void remove_copy_leftovers();
 

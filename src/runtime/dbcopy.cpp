@@ -92,10 +92,115 @@ int openRegularFile(const QString &path, QString *error)
     return fd;
 }
 
+// The name a copy stands under until it is whole: ".<name>.part" beside the file it becomes.
+// Every copy of this layer is made under such a name, and only under one.
+QString temporaryNameOf(const QString &final)
+{
+    const QFileInfo f(final);
+    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".part");
+}
+
+bool isTemporaryName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return QFileInfo(path).isAbsolute() && name.size() > 6 && name.startsWith(u'.') && name.endsWith(QLatin1String(".part"));
+}
+
+// The list of the copies this layer is making under temporary names, kept beside the database
+// file (".<name>-copies", one full path a line): a copy is entered before its file is made and
+// struck off once that file is renamed or removed, both under the list's lock. What a kill or a
+// power cut leaves under a temporary name is therefore in the list, and the list is all that a
+// start removes (remove_copy_leftovers): never a file of the operator's or of another program,
+// whatever its name or folder. Two programs on one database share the list.
+class CopyList {
+public:
+    // Opens and locks the list of `database`, waiting up to `busyMs` for another program that
+    // holds it (it holds it only for a moment).
+    CopyList(const QString &database, int busyMs)
+    {
+        const QFileInfo db(resolvedPath(database));
+        path_ = db.absolutePath() + QStringLiteral("/.") + db.fileName() + QStringLiteral("-copies");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs);
+        for (;;) {
+            fd_ = ::open(native(path_).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd_ < 0) return;
+            // The list is removed once it is empty: a program that waited for the lock of the
+            // removed file opens the list anew.
+            struct stat held {}, named {};
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+                if (::fstat(fd_, &held) == 0 && ::lstat(native(path_).constData(), &named) == 0
+                    && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                    break;
+            }
+            ::close(fd_);
+            fd_ = -1;
+            if (std::chrono::steady_clock::now() >= until) return;
+            ::usleep(1000);
+        }
+        QByteArray all;
+        char buffer[4096];
+        for (ssize_t n; (n = ::pread(fd_, buffer, sizeof buffer, off_t(all.size()))) > 0;) all.append(buffer, n);
+        for (const QByteArray &line : all.split('\n'))
+            if (line.startsWith('+')) entries_ << QFile::decodeName(QByteArray::fromPercentEncoding(line.mid(1)));
+    }
+    ~CopyList()
+    {
+        if (fd_ < 0) return;
+        if (entries_.isEmpty()) ::unlink(native(path_).constData());   // an empty list is no file
+        ::close(fd_);   // the lock goes with the descriptor
+    }
+    CopyList(const CopyList &) = delete;
+    CopyList &operator=(const CopyList &) = delete;
+
+    bool locked() const { return fd_ >= 0; }
+    QString path() const { return path_; }
+    const QStringList &entries() const { return entries_; }
+
+    bool enter(const QString &file)
+    {
+        if (entries_.contains(file)) return true;
+        entries_ << file;
+        return save();
+    }
+    bool strike(const QString &file)
+    {
+        if (!entries_.removeAll(file)) return true;
+        return save();
+    }
+    bool keepOnly(const QStringList &files)
+    {
+        if (files == entries_) return true;
+        entries_ = files;
+        return save();
+    }
+
+private:
+    // Written over the old text and then cut to its length. A kill in between leaves the old
+    // text's end behind the new: its whole lines name copies that are gone, and the rest of a
+    // line is no entry, for every entry is "+" and the path percent-encoded (which holds no "+").
+    bool save()
+    {
+        if (entries_.isEmpty()) return true;   // the file goes with the lock
+        QByteArray all;
+        for (const QString &e : entries_) all += '+' + QFile::encodeName(e).toPercentEncoding("/") + '\n';
+        for (qsizetype done = 0; done < all.size();) {
+            const ssize_t w = ::pwrite(fd_, all.constData() + done, size_t(all.size() - done), off_t(done));
+            if (w <= 0) return false;
+            done += w;
+        }
+        return ::ftruncate(fd_, off_t(all.size())) == 0 && ::fsync(fd_) == 0;
+    }
+
+    int fd_ = -1;
+    QString path_;
+    QStringList entries_;
+};
+
 // A file this process is making under a temporary name, held under an advisory lock (flock)
-// for as long as it is open here: the start of a program removes what a copy cut short left
-// behind (remove_copy_leftovers), but never a file whose lock it cannot take. The lock is the
-// open descriptor's own, so no other descriptor of the file, SQLite's included, lets go of it.
+// for as long as it is open here, so that no start of a program removes it while the copy goes
+// on. The lock is the open descriptor's own, so no other descriptor of the file, SQLite's
+// included, lets go of it. A copy that will take a file's place is entered in the database's
+// list of copies (CopyList) while it stands under its temporary name.
 class TempFile {
 public:
     TempFile() = default;
@@ -103,12 +208,54 @@ public:
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
 
-    // Creates `path` empty with `mode` (the process's umask aside), locked. A file of that name
-    // that a copy cut short left is replaced; one that a copy running in another program is
-    // making is left alone, and false is returned.
-    bool create(const QString &path, mode_t mode, QString *error)
+    // Creates `path` empty with `mode` (the process's umask aside), locked, entered in the list
+    // of copies of `database` when one is given. A file of that name that a copy cut short left
+    // is replaced; one that a copy running in another program is making is left alone, and
+    // false is returned.
+    bool create(const QString &path, mode_t mode, QString *error, const QString &database = {})
     {
         release();
+        std::unique_ptr<CopyList> list;
+        if (!database.isEmpty()) {
+            list = std::make_unique<CopyList>(database, 5000);
+            if (!list->locked() || !list->enter(path)) {
+                *error = QStringLiteral("无法写入: ") + list->path();
+                return false;
+            }
+        }
+        if (createLocked(path, mode, error)) {
+            database_ = database;
+            return true;
+        }
+        if (list && !QFileInfo::exists(path)) list->strike(path);
+        return false;
+    }
+    int fd() const { return fd_; }
+    // Lets go of the file (and its lock); the file stays, under whatever name it has now. Once
+    // nothing stands under the temporary name any more, the copy leaves the list.
+    void release()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (database_.isEmpty()) return;
+        CopyList list(database_, 5000);
+        // A program that is making a copy of the same name has it entered again.
+        struct stat st {};
+        if (list.locked() && ::lstat(native(path_).constData(), &st) != 0) list.strike(path_);
+        database_.clear();
+    }
+    // Removes the file, with a journal SQLite left beside it, and lets go of it.
+    void remove()
+    {
+        if (fd_ < 0) return;
+        removeFile(path_ + QStringLiteral("-journal"));
+        removeFile(path_);
+        release();
+    }
+
+private:
+    bool createLocked(const QString &path, mode_t mode, QString *error)
+    {
         const QByteArray name = native(path);
         for (int attempt = 0; attempt < 5; ++attempt) {
             const int old = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -149,25 +296,10 @@ public:
         *error = QStringLiteral("无法写入: ") + path;
         return false;
     }
-    int fd() const { return fd_; }
-    // Lets go of the file (and its lock); the file stays, under whatever name it has now.
-    void release()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    // Removes the file, with a journal SQLite left beside it, and lets go of it.
-    void remove()
-    {
-        if (fd_ < 0) return;
-        removeFile(path_ + QStringLiteral("-journal"));
-        removeFile(path_);
-        release();
-    }
 
-private:
     int fd_ = -1;
     QString path_;
+    QString database_;   // whose list of copies the file is in ("" for none)
 };
 
 // Takes the write lock of the file `db` has open (BEGIN IMMEDIATE) for a copy that must see no
@@ -294,18 +426,15 @@ QByteArray headerOf(int fd)
     return header;
 }
 
-// Whether `name`, a file of a folder, is a temporary file of a copy of this layer: a restore's
-// copy beside the database file, a safety copy or a backup in the making.
-bool isCopyInTheMaking(const QString &name)
-{
-    return (name.startsWith(u'.') && name.endsWith(QLatin1String(".restore"))) || name.endsWith(QLatin1String(".bak.part"));
-}
-
 } // namespace
 
-CopyResult backup_database(const QString &database, const QString &target, int busyMs)
+CopyResult backup_database(const QString &database, const QString &target, int busyMs,
+                           const std::function<void(BackupStep)> &at)
 {
     CopyResult r;
+    const auto step = [&](BackupStep s) {
+        if (at) at(s);
+    };
     const QFileInfo source(database);
     if (!source.isFile()) {
         r.error = QStringLiteral("数据库文件不存在: ") + database;
@@ -316,11 +445,12 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         return r;
     }
     const QFileInfo dest(target);
-    const QString temp = dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".part");
+    const QString temp = temporaryNameOf(dest.absoluteFilePath());
     // The copy may hold the operators' passwords: nobody may read it who cannot read the
     // database file, from its first byte on.
     TempFile made;
-    if (!made.create(temp, permissionsOf(source.absoluteFilePath()), &r.error)) return r;
+    if (!made.create(temp, permissionsOf(source.absoluteFilePath()), &r.error, database)) return r;
+    step(BackupStep::Made);
 
     sqlite3 *from = nullptr;
     sqlite3 *to = nullptr;
@@ -359,9 +489,10 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     from = nullptr;
 
     if (!syncFile(temp)) return finish(QStringLiteral("无法写入: ") + temp);
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
-        return finish(QStringLiteral("无法写入: ") + target);
+    step(BackupStep::Copied);
+    if (!renameFile(temp, dest.absoluteFilePath())) return finish(QStringLiteral("无法写入: ") + target);
     syncFile(dest.absolutePath());
+    step(BackupStep::Renamed);
     r.ok = true;
     return r;
 }
@@ -738,8 +869,8 @@ CopyResult restore_database(const RestoreRequest &request)
     const QFileInfo db(resolvedPath(request.database));
     const QString database = db.absoluteFilePath();
     // Beside the database file, so that putting it in place is one rename on the same disk.
-    const QString temp = db.absolutePath() + QStringLiteral("/.") + db.fileName() + QStringLiteral(".restore");
-    const QString safetyTemp = request.safetyCopy + QStringLiteral(".part");
+    const QString temp = temporaryNameOf(database);
+    const QString safetyTemp = temporaryNameOf(QFileInfo(request.safetyCopy).absoluteFilePath());
     const mode_t mode = permissionsOf(database);
 
     sqlite3 *guard = nullptr;
@@ -765,7 +896,7 @@ CopyResult restore_database(const RestoreRequest &request)
     // is refused before a byte of it is copied onto the database's disk.
     const QString notADatabase = headerRefusal(headerOf(source));
     if (!notADatabase.isEmpty()) return fail(notADatabase + QStringLiteral(": ") + request.source);
-    if (!copy.create(temp, mode, &error) || !copyInto(source, request.source, copy, temp, &error)) return fail(error);
+    if (!copy.create(temp, mode, &error, database) || !copyInto(source, request.source, copy, temp, &error)) return fail(error);
     ::close(source);
     source = -1;
     // The chosen file is read as the database reads it: a save cut short on the till it comes
@@ -810,7 +941,7 @@ CopyResult restore_database(const RestoreRequest &request)
     if (present) {
         // Through the guard's own descriptor while it holds the lock: the lock stays until the
         // new file is in place.
-        if (!safety.create(safetyTemp, mode, &error)) return fail(error);
+        if (!safety.create(safetyTemp, mode, &error, database)) return fail(error);
         if (locked) {
             if (!copyThroughConnection(guard, safety, safetyTemp, &error)) return fail(error);
         } else {
@@ -841,27 +972,31 @@ CopyResult restore_database(const RestoreRequest &request)
     return r;
 }
 
-void remove_copy_leftovers(const QString &folder)
+void remove_copy_leftovers(const QString &database)
 {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    CopyList list(database, 5000);
+    if (!list.locked()) return;
     static const QString journal = QStringLiteral("-journal");
-    for (const QString &name : names) {
-        const QString path = dir.absoluteFilePath(name);
-        if (isCopyInTheMaking(name)) {
-            // The lock is taken before anything goes: a copy still being made holds it.
-            const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                removeFile(path + journal);
-                removeFile(path);
-            }
-            ::close(fd);
-        } else if (name.endsWith(journal) && isCopyInTheMaking(name.chopped(journal.size()))
-                   && !QFileInfo::exists(dir.absoluteFilePath(name.chopped(journal.size())))) {
-            removeFile(path);   // the journal of a copy that is gone
+    QStringList making;
+    for (const QString &path : list.entries()) {
+        // Only a name this layer gives; the list is a file that anyone may have written into.
+        if (!isTemporaryName(path)) continue;
+        const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) continue;
+            removeFile(path + journal);   // the journal of a copy that is gone
+            continue;
         }
+        // The lock is taken before anything goes: a copy still being made holds it.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            removeFile(path + journal);
+            removeFile(path);
+        } else {
+            making << path;
+        }
+        ::close(fd);
     }
+    list.keepOnly(making);
 }
 
 } // namespace rt

@@ -20,6 +20,10 @@
 // link, the file it names is replaced and the link stays. Whenever the process ends, the
 // database file is the old database or the new one, whole; what a copy cut short left under a
 // temporary name goes at the next start (remove_copy_leftovers).
+//
+// Every copy is made under the temporary name ".<name>.part" beside the file it becomes, and is
+// entered in the database's list of copies in the making (".<database>-copies" beside the
+// database file) from before its file exists until it is renamed or removed.
 #include <QString>
 #include <QStringList>
 
@@ -34,11 +38,19 @@ struct CopyResult {
     QString error;   // why it failed, in the driver's or the file system's words
 };
 
+// The steps of a backup, in order; the `at` of backup_database is told after each.
+enum class BackupStep {
+    Made,      // the copy's file made under its temporary name and entered in the list
+    Copied,    // every page in it, flushed
+    Renamed,   // the copy under the target's name
+};
+
 // Copies the database file `database` to `target` (replacing a file of that name). A target
 // that is the database file itself under any name (a link to it, a path through "..", a second
 // hard link) is refused before anything is written: the copy would be renamed over the live
 // file. `busyMs` is how long it waits for another program's write to finish before it gives up.
-CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000);
+CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000,
+                           const std::function<void(BackupStep)> &at = {});
 
 // Writes a compacted copy of the database file `database` to `copy` (a file that does not exist
 // or is empty, made beside the database), checks it (the full integrity check) and renames it
@@ -126,11 +138,11 @@ struct RestoreRequest {
 // Puts `source` in the place of `database`. On failure the database file is unchanged.
 CopyResult restore_database(const RestoreRequest &request);
 
-// Removes what copies cut short (a kill, a power cut) left in `folder`: a restore's copy of the
-// chosen file (".<name>.restore") and its journal, a safety copy or a backup in the making
-// ("….bak.part", with its journal). A file that a copy running in another program is still
-// making stays: each is held under an advisory lock (flock) for as long as it stands under its
-// temporary name, and a file whose lock cannot be had is left alone.
-void remove_copy_leftovers(const QString &folder);
+// Removes what copies of `database` cut short (a kill, a power cut) left under their temporary
+// names, with SQLite's journal of each: the files its list of copies names, and nothing else, in
+// whatever folder they are. A file that a copy running in another program is still making stays:
+// each is held under an advisory lock (flock) for as long as it stands under its temporary name,
+// and a file whose lock cannot be had is left alone.
+void remove_copy_leftovers(const QString &database);
 
 } // namespace rt

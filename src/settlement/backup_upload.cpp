@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+QString upload_copy_path() { return g_dbname + QStringLiteral("_bak"); }
+
 QString upload_date_text() { return g_xtrq.date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 void finish_day_backup()

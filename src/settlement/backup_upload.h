@@ -3,6 +3,9 @@
 // backup once a transfer has succeeded.
 #include <QString>
 
+// The local copy of the database that a network backup makes and uploads: g_dbname + "_bak".
+QString upload_copy_path();
+
 // The business date as the remote file names carry it: "yyyy-mm-dd".
 QString upload_date_text();
 

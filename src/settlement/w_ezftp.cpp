@@ -49,7 +49,7 @@ void w_ezftp::cb_2_clicked()
                   password = read_setting(ini::FtpPassword), destdir = read_setting(ini::FtpDestDir);
     const QString remotefile = destdir + QStringLiteral("/") + upload_date_text() + g_srtx + QStringLiteral(".bak");
     // The copy holds what has been committed; a copy that cannot be made stops the attempt.
-    const QString localfile = g_dbname + QStringLiteral("_bak");
+    const QString localfile = upload_copy_path();
     if (!rt::backup_database(g_dbname, localfile).ok) {
         st_1.setText(QStringLiteral("拷贝文件失败!"));
     } else {

@@ -11,6 +11,8 @@
 #include "runtime/dbcopy.h"
 #include "settings/restore_copy.h"
 #include "settings/w_backup.h"
+#include "settlement/backup_upload.h"
+#include "core/globals.h"
 #include "support/program.h"
 
 #include <QThread>
@@ -203,24 +205,151 @@ TEST_F(RestoreCut, AStartLeavesTheCopyOfARestoreRunningInAnotherProgram)
     EXPECT_EQ(leftovers(), QStringList{});
 }
 
-// What copies cut short left behind (a restore's copy and its journal, a safety copy or a backup
-// in the making, in data/ and in the remembered backup folder) is gone after the next start;
-// every other file stays.
-TEST_F(Settings, TheStartRemovesWhatCopiesCutShortLeftBehind)
+// Every file in a folder, hidden ones too, as "folder/name".
+QStringList files_in(const QString &root, const QStringList &folders)
+{
+    QStringList all;
+    for (const QString &f : folders)
+        for (const QString &name : QDir(root + "/" + f).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            all << f + "/" + name;
+    return all;
+}
+
+// Names of the user's own that end like the copies the program makes, in the remembered backup
+// folder and beside the database (a browser names a .bak download in progress so). A start
+// takes none of them: the program removes only the copies it made itself, by their names in
+// its list of copies, and a name in that list that is none the program gives stays too.
+TEST_F(Settings, TheStartTakesNoFileOfTheUsersOwnWhateverItsName)
 {
     const QString dir = folder("bak");
     set_ini("BACKUP_WRING", "DIRECTORY", dir);
-    const QStringList left = {"data/.points.restore", "data/.points.restore-journal",
-                              QStringLiteral("data/恢复前备份130305090700.bak.part"),
-                              QStringLiteral("bak/.数据备份1303050907.bak.part"),
-                              QStringLiteral("bak/.数据备份1303050907.bak.part-journal")};
-    const QStringList kept = {QStringLiteral("data/恢复前备份130305090000.bak"), QStringLiteral("bak/数据备份1303050907.bak"),
-                              "bak/notes.part", "data/notes.txt"};
-    for (const QString &f : left + kept) ASSERT_TRUE(support::writeFile(harness.path(f), "x"));
+    const QStringList names = {QStringLiteral("报表2023.bak.part"),
+                               QStringLiteral("月报.bak.part-journal"),
+                               ".notes.restore",
+                               ".notes.restore-journal",
+                               "notes.part",
+                               ".notes.part",
+                               QStringLiteral(".数据备份1303050907.bak.part"),
+                               QStringLiteral(".数据备份1303050907.bak.part-journal"),
+                               QStringLiteral("恢复前备份130305090700.bak.part"),
+                               ".points.restore",
+                               ".points_bak.part"};
+    QStringList own;
+    for (const QString &name : names) own << "bak/" + name << "data/" + name;
+    for (const QString &f : own) ASSERT_TRUE(support::writeFile(harness.path(f), "x"));
+    // A list of copies that names files of the user's, as a hand or another tool could write it.
+    ASSERT_TRUE(support::writeFile(harness.path("data/.points-copies"),
+                                   ("+" + harness.path(QStringLiteral("bak/报表2023.bak.part")) + "\n+" + harness.path("data/points")
+                                    + "\n+" + harness.path("bak/notes.part") + "\n")
+                                       .toUtf8()));
     EXPECT_TRUE(support::program_starts(harness));
-    for (const QString &f : left) EXPECT_FALSE(QFile::exists(harness.path(f))) << f.toStdString();
-    for (const QString &f : kept) EXPECT_TRUE(QFile::exists(harness.path(f))) << f.toStdString();
+    QStringList expected = own;
+    expected << "data/points";
+    expected.sort();
+    QStringList now = files_in(harness.path(""), {"bak", "data"});
+    now.sort();
+    EXPECT_EQ(now, expected);
     rt::sqlca().connect();
+}
+
+class CopyCut : public Settings {
+protected:
+    void SetUp() override
+    {
+        Settings::SetUp();
+        set_ini("BACKUP_WRING", "DIRECTORY", folder("bak"));
+        folder("chosen");
+        for (const QString &f : user_files()) ASSERT_TRUE(support::writeFile(harness.path(f), "x"));
+        // The program's own connection stays away: the processes below do the copying.
+        rt::sqlca().disconnect();
+    }
+    void TearDown() override
+    {
+        rt::sqlca().connect();
+        Settings::TearDown();
+    }
+    static QStringList user_files()
+    {
+        return {QStringLiteral("bak/报表2023.bak.part"), QStringLiteral("bak/月报.bak.part-journal"), "bak/.notes.restore",
+                "chosen/.notes.part", "data/notes.part"};
+    }
+    // Runs `copy` in a child process, killed when it reports `at` (or from outside after
+    // `killAfterMicroseconds`); true when it was killed.
+    template <class Step>
+    bool killed(const std::function<bool(const std::function<void(Step)> &)> &copy, Step at,
+                int killAfterMicroseconds = -1)
+    {
+        const pid_t child = fork();
+        if (child == 0) _exit(copy([at, killAfterMicroseconds](Step s) {
+            if (killAfterMicroseconds < 0 && s == at) raise(SIGKILL);
+        }) ? 0 : 1);
+        if (killAfterMicroseconds >= 0) {
+            usleep(useconds_t(killAfterMicroseconds));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+    QStringList everything() const
+    {
+        QStringList all = files_in(harness.path(""), {"bak", "chosen", "data"});
+        all.sort();
+        return all;
+    }
+    // After the program's start: the user's files, the database and what `finished` names (a
+    // copy that was renamed before the kill), nothing else.
+    void expect_only_finished_copies(const QStringList &finished) const
+    {
+        QStringList expected = user_files() + finished;
+        expected << "data/points";
+        expected.sort();
+        EXPECT_EQ(everything(), expected);
+    }
+};
+
+// A copy of the program's killed at each of its steps, or from outside in the middle of its
+// pages: the backup to the remembered folder, the network backup's local copy and a day-end
+// backup to a name the operator chose. The next start removes what the copy left under its
+// temporary name, with its journal, and nothing else.
+TEST_F(CopyCut, TheStartRemovesWhatABackupKilledAtAnyStepLeft)
+{
+    // Large enough for a kill from outside to fall inside the copy.
+    ASSERT_EQ(settingstest::execute_raw(harness.database(),
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+                                        "INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) SELECT '2013-03-05 "
+                                        "09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n"),
+              "");
+    g_dbname = harness.database();
+    const struct { const char *what; QString target; QString finished; } copies[] = {
+        {"backup", harness.path(QStringLiteral("bak/数据备份1303050907.bak")), QStringLiteral("bak/数据备份1303050907.bak")},
+        {"network backup", upload_copy_path(), "data/points_bak"},
+        {"day-end backup", harness.path(QStringLiteral("chosen/日结备份")), QStringLiteral("chosen/日结备份")},
+    };
+    for (const auto &c : copies) {
+        SCOPED_TRACE(c.what);
+        const auto copy = [&](const std::function<void(rt::BackupStep)> &at) {
+            return rt::backup_database(harness.database(), c.target, 5000, at).ok;
+        };
+        for (rt::BackupStep at : {rt::BackupStep::Made, rt::BackupStep::Copied, rt::BackupStep::Renamed}) {
+            SCOPED_TRACE(int(at));
+            ASSERT_TRUE(killed<rt::BackupStep>(copy, at));
+            EXPECT_TRUE(support::program_starts(harness));
+            expect_only_finished_copies(at == rt::BackupStep::Renamed ? QStringList{c.finished} : QStringList{});
+            QFile::remove(c.target);
+        }
+        QStringList outcomes;
+        for (int delay = 0; delay <= 80000; delay += 8000) {
+            SCOPED_TRACE(delay);
+            killed<rt::BackupStep>(copy, rt::BackupStep::Made, delay);
+            EXPECT_TRUE(support::program_starts(harness));
+            const bool done = QFile::exists(c.target);
+            expect_only_finished_copies(done ? QStringList{c.finished} : QStringList{});
+            outcomes << (done ? "done" : "cut");
+            QFile::remove(c.target);
+        }
+        RecordProperty(c.what, outcomes.join(' ').toStdString());
+    }
 }
 
 // A file whose first bytes already say that it is no database is refused before a byte of it
