@@ -13,10 +13,22 @@ import subprocess
 import sys
 import tempfile
 
-SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts')
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+SCRIPTS = os.path.join(TOP, 'scripts')
+
+
+def edited(path, old, new):
+    """A file of the tree with `old` replaced by `new` (planted where a case gives it): the real
+    guide or script with one drift of its own."""
+    def edit(text):
+        if old not in text:
+            raise SystemExit('%s no longer holds %r: mend the case' % (path, old))
+        return text.replace(old, new)
+    return edit
 
 # A case: what it shows, the files of its tree, and for a violation the texts the report must
-# hold (the file and line it names).
+# hold (the file and line it names). A file may be given as an edit of the tree's own file of
+# that path (`edited`); a planted copy of the check's own script is run in place of the real one.
 OWN_COMMITS = {
     'script': 'check-own-commits',
     'caught': [
@@ -189,9 +201,12 @@ OWN_COMMITS = {
     ],
 }
 
+GUIDE = 'docs/ARCHITECTURE.md'
+FOLDER_SCRIPT = 'scripts/check-folder-cycles'
 FOLDER_ORDER = {
     'script': 'check-folder-cycles',
-    'base': {'src/core/globals.h': '', 'src/earning/add_points.h': '', 'src/members/member_record.h': '',
+    # The tree's own guide, whose table the script reads.
+    'base': {GUIDE: lambda guide: guide, 'src/core/globals.h': '', 'src/earning/add_points.h': '', 'src/members/member_record.h': '',
              'src/runtime/datawindow/datawindow.h': '', 'src/runtime/transaction.h': '', 'src/shared/receipt.h': '',
              'src/export/report/f_dw2excel.h': '', 'src/export/biff8/book.h': '', 'src/export/xlsbase/base.h': ''},
     'caught': [
@@ -213,6 +228,26 @@ FOLDER_ORDER = {
         ('the program includes the application library', {'src/points_main.cpp': '#include "earning/add_points.h"\n'},
          ['points_main.cpp:1']),
         ('a folder the table does not know', {'src/loyalty/x.cpp': '#include "core/globals.h"\n'}, ['loyalty']),
+        # The guide's table and the script's are one: a drift of either is reported.
+        ('the guide\'s row widened alone',
+         {GUIDE: edited(GUIDE, '| `stats/` | `shared/` |', '| `stats/` | `shared/`, `members/` |')},
+         ['docs/ARCHITECTURE.md lets stats/ include members/']),
+        ('the guide\'s row narrowed alone',
+         {GUIDE: edited(GUIDE, '| `settings/` | `app/` |', '| `settings/` | no other subsystem |')},
+         ['ALLOWED lets settings/ include app/']),
+        ('a folder in the guide alone',
+         {GUIDE: edited(GUIDE, '| `stats/` | `shared/` |', '| `stats/`, `loyalty/` | `shared/` |')}, ['loyalty']),
+        ('a row gone from the guide', {GUIDE: edited(GUIDE, '| `cardissue/` | `members/`, `card/` |\n', '')},
+         ['no row of cardissue/']),
+        ('the guide without its table', {GUIDE: edited(GUIDE, '| folder | may include |', '| folder | includes |')},
+         ['no table']),
+        ('the script\'s table widened alone',
+         {FOLDER_SCRIPT: edited(FOLDER_SCRIPT, "'stats': BASE | {'shared'},", "'stats': BASE | {'shared', 'members'},")},
+         ['ALLOWED lets stats/ include members/']),
+        ('the program\'s row widened in the script alone',
+         {FOLDER_SCRIPT: edited(FOLDER_SCRIPT, "'src': {'export/report', 'runtime'},",
+                                "'src': {'export/report', 'export/biff8', 'runtime'},")},
+         ['ALLOWED lets src/ include export/biff8/']),
     ],
     'allowed': [
         ('a subsystem includes shared/, the subsystems below it, core/ and runtime/',
@@ -225,6 +260,10 @@ FOLDER_ORDER = {
         ('the program includes the writer and the runtime',
          {'src/points_main.cpp': '#include "export/report/f_dw2excel.h"\n#include "runtime/transaction.h"\n'}),
         ('an include commented out', {'src/export/report/x.cpp': '// #include "core/globals.h"\n'}),
+        ('a new use drawn in the guide and the script together',
+         {GUIDE: edited(GUIDE, '| `stats/` | `shared/` |', '| `stats/` | `shared/`, `members/` |'),
+          FOLDER_SCRIPT: edited(FOLDER_SCRIPT, "'stats': BASE | {'shared'},", "'stats': BASE | {'shared', 'members'},"),
+          'src/stats/x.cpp': '#include "members/member_record.h"\n'}),
     ],
 }
 
@@ -344,11 +383,16 @@ def run(check, scripts, files):
         for path, text in merged.items():
             if text is None:
                 continue
+            if callable(text):
+                own = os.path.join(scripts, path[len('scripts/'):]) if path.startswith('scripts/') else os.path.join(TOP, path)
+                with open(own, encoding='utf-8') as f:
+                    text = text(f.read())
             full = os.path.join(top, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'w', encoding='utf-8') as f:
                 f.write(text)
-        script = os.path.join(scripts, check['script'])
+        planted = 'scripts/' + check['script']
+        script = os.path.join(top, planted) if planted in merged else os.path.join(scripts, check['script'])
         with open(script, encoding='utf-8', errors='replace') as f:
             python = 'python' in f.readline()
         command = ([sys.executable] if python else []) + [script, os.path.join(top, check.get('root', 'src'))]
