@@ -210,9 +210,8 @@ void main::open()
 {
     show_clock();
 
-    // Today is the business date from now on: main's own change, committed below together
-    // with the journal's time index. When it cannot be committed it is rolled back and the
-    // database-error box says why.
+    // Today is the business date from now on: main's own change, committed below. When it
+    // cannot be committed it is rolled back and the database-error box says why.
     Change today;
     today.exec(QStringLiteral("update xtcs set current_data =:d"), {{QStringLiteral("d"), QDateTime(rt::today(), QTime(0, 0))}});
     read_xtcs();
@@ -225,13 +224,14 @@ void main::open()
     if (store_all) write_setting(ini::LsCycle, QStringLiteral("5"));
     sql_error();
 
-    ensure_journal_time_index();
-
     // The active operators, highest code first, then every operator.
     fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
     // A date that cannot be stored has been told in the database-error box; main opens all the
     // same.
     static_cast<void>(today.commit());
+    // Built apart once the date is settled: a failure takes back the index alone and is told
+    // with nothing pending.
+    ensure_journal_time_index();
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();
     if (g_name != QStringLiteral("管理员")) {

@@ -33,7 +33,10 @@ long get_ljrc()
 
 void ensure_journal_time_index()
 {
-    rt::sqlca().execute(QStringLiteral("create index if not exists idx_lsz_rq on lsz ( rq )"));
+    rt::sqlca().runApart([] {
+        rt::sqlca().execute(QStringLiteral("create index if not exists idx_lsz_rq on lsz ( rq )"));
+        return rt::sqlca().sqlcode == 0;
+    });
     sql_error();
 }
 

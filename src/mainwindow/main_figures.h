@@ -16,8 +16,10 @@ rt::Decimal get_jfkye();
 long get_ljrc();
 
 // The journal's index on its time, made when it is missing: the period of the journal grid
-// and of the statistics is then found without reading the whole journal. Nothing commits
-// here; the index rides on the next COMMIT.
+// and of the statistics is then found without reading the whole journal. It stands apart
+// (rt::Transaction::runApart): with nothing pending it is committed at once, and a failure
+// takes back the index alone and shows the database-error box. Call it with nothing pending,
+// so that the box waits for the operator while no write does.
 void ensure_journal_time_index();
 
 // Today's weekday name: "星期天", "星期一" ... "星期六".

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -112,6 +113,29 @@ TEST_F(MainTest, AFirstCommitThatFailsIsToldAndRolledBack)
         rt::sqlca().select_into("select substr(current_data, 1, 10) from xtcs", {}, {&date});
         EXPECT_EQ(date, "2012-06-01");
     }
+}
+
+// The journal's time index is built apart from the business date: when it cannot be built (a
+// table already holds its name) the date is committed all the same, and the failure is told
+// once nothing is pending.
+TEST_F(MainTest, AFailedTimeIndexIsToldApartFromTheBusinessDate)
+{
+    run(QStringLiteral("update xtcs set current_data = '2012-06-01 00:00:00'"));
+    run(QStringLiteral("create table idx_lsz_rq (a int)"));
+    rt::sqlca().commit();
+    QStringList pending_at_box;
+    auto previous = rt::setMessageBoxHandler(nullptr);
+    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+        if (!sqlite3_get_autocommit(rt::sqlca().handle())) pending_at_box << t;
+        return previous(t, x, i, b, d);
+    });
+    harness.answer_next("数据库错误", rt::Ok);
+    open_main();
+    rt::setMessageBoxHandler(previous);
+    ASSERT_EQ(harness.boxes().size(), 1u);
+    EXPECT_EQ(harness.boxes().front().title, "数据库错误");
+    EXPECT_TRUE(pending_at_box.isEmpty()) << "shown while a write was pending: " << pending_at_box.join(", ").toStdString();
+    EXPECT_EQ(committed("select current_data from xtcs"), "2012-06-23 00:00:00");
 }
 
 // A total balance beyond the money range is told, not shown as nothing.

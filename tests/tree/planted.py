@@ -13,10 +13,22 @@ import subprocess
 import sys
 import tempfile
 
-SCRIPTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'scripts')
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..')
+SCRIPTS = os.path.join(TOP, 'scripts')
+
+
+def edited(path, old, new):
+    """A file of the tree with `old` replaced by `new` (planted where a case gives it): the real
+    guide or script with one drift of its own."""
+    def edit(text):
+        if old not in text:
+            raise SystemExit('%s no longer holds %r: mend the case' % (path, old))
+        return text.replace(old, new)
+    return edit
 
 # A case: what it shows, the files of its tree, and for a violation the texts the report must
-# hold (the file and line it names).
+# hold (the file and line it names). A file may be given as an edit of the tree's own file of
+# that path (`edited`); a planted copy of the check's own script is run in place of the real one.
 OWN_COMMITS = {
     'script': 'check-own-commits',
     'caught': [
@@ -67,6 +79,81 @@ OWN_COMMITS = {
          ['members/x.cpp:1']),
         ('a Change with no statement of its own', {'src/members/x.cpp': 'void f() { Change().commit(); }\n'},
          ['members/x.cpp:1']),
+        # Statement texts as the database reads them: the first word of each statement, after
+        # comments, in any letter case, with the literals the compiler joins.
+        ('END before a comment', {'src/members/x.cpp': 'void f() { rt::sqlca().execute("END -- done"); }\n'},
+         ['members/x.cpp:1', 'END -- done']),
+        ('END after a comment', {'src/members/x.cpp': 'void f() { rt::sqlca().execute("/* x */ END"); }\n'},
+         ['members/x.cpp:1']),
+        ('END TRANSACTION with a name', {'src/members/x.cpp': 'void f() { c.exec("END TRANSACTION t1"); }\n'},
+         ['members/x.cpp:1']),
+        ('COMMIT TRANSACTION with a name', {'src/members/x.cpp': 'void f() { c.exec("commit transaction t1;"); }\n'},
+         ['members/x.cpp:1']),
+        ('ROLLBACK before a comment', {'src/members/x.cpp': 'void f() { rt::sqlca().execute("ROLLBACK -- x"); }\n'},
+         ['members/x.cpp:1']),
+        ('COMMIT joined from adjacent literals',
+         {'src/members/x.cpp': 'void f() {\n    rt::sqlca().execute(QStringLiteral("COMM"\n        "IT"));\n}\n'},
+         ['members/x.cpp:2', 'COMMIT']),
+        ('END joined from literals around a comment', {'src/members/x.cpp': 'auto s = u8"E" /* x */ "ND";\n'},
+         ['members/x.cpp:1']),
+        ('END after an update in a list with a comment',
+         {'src/members/x.cpp': 'void f() { c.exec("update sell_user set bz = 1 -- ; not here\\n; end -- done"); }\n'},
+         ['members/x.cpp:1']),
+        ('a savepoint, its release and a begin',
+         {'src/members/x.cpp': 'void f() {\n    c.exec("SAVEPOINT a");\n    c.exec("release a");\n    c.exec("BEGIN");\n}\n'},
+         ['members/x.cpp:2', 'members/x.cpp:3', 'members/x.cpp:4']),
+        # Autocommit on: every statement would commit itself and every window's work with it.
+        ('autocommit turned on', {'src/members/x.cpp': 'void f() { rt::sqlca().autocommit = true; }\n'},
+         ['members/x.cpp:1', 'autocommit']),
+        ('autocommit turned on through a bound name',
+         {'src/members/x.cpp': 'void f(bool on) {\n    auto &db = rt::sqlca();\n    db.autocommit = on;\n}\n'},
+         ['members/x.cpp:3']),
+        ('autocommit reached by a reference', {'src/members/x.cpp': 'void f() { bool &a = rt::sqlca().autocommit; a = true; }\n'},
+         ['members/x.cpp:1']),
+        # Names bound in one file and used in another.
+        ('a member reference declared in a header and committed in its source',
+         {'src/members/saver.h': 'struct Saver {\n    rt::Transaction &tx_;\n    void save();\n};\n',
+          'src/members/saver.cpp': '#include "members/saver.h"\nvoid Saver::save() { tx_.commit(); }\n'},
+         ['members/saver.cpp:2', 'tx_.commit()']),
+        ('a member pointer of a type name made in another header',
+         {'src/core/db.h': 'using Db = rt::Transaction;\n',
+          'src/members/saver.h': '#include "core/db.h"\nclass Saver {\n    Db *db_ = nullptr;\n};\n',
+          'src/members/saver.cpp': 'void Saver::undo() {\n    db_->rollback();\n}\n'},
+         ['members/saver.cpp:2']),
+        ('a member bound in a constructor and committed in another file',
+         {'src/members/saver.h': 'class Saver {\npublic:\n    Saver();\n    Store &store_;\n};\n',
+          'src/members/saver.cpp': 'Saver::Saver() : store_(rt::sqlca()) {}\n',
+          'src/members/saver_end.cpp': 'void Saver::end() { store_.commit(); }\n'},
+         ['members/saver_end.cpp:1']),
+        ('a getter defined in one file and used in another',
+         {'src/core/db.h': 'rt::Transaction &my_tx();\n', 'src/core/db.cpp': 'rt::Transaction &my_tx() { return rt::sqlca(); }\n',
+          'src/members/x.cpp': '#include "core/db.h"\nvoid f() { my_tx().commit(); }\n'},
+         ['members/x.cpp:2', 'my_tx().commit()']),
+        ('a getter of a deduced type in a header',
+         {'src/core/db.h': 'inline auto &my_tx()\n{\n    return rt::sqlca();\n}\n',
+          'src/members/x.cpp': 'void f() { my_tx().rollback(); }\n'}, ['members/x.cpp:1']),
+        ('a member getter of a pointer to sqlca',
+         {'src/core/shop.h': 'struct Shop {\n    auto *db() const { return &rt::sqlca(); }\n};\n',
+          'src/members/x.cpp': 'void f(Shop &s) { s.db()->commit(); }\n'}, ['members/x.cpp:1']),
+        ('a getter defined out of its class',
+         {'src/core/shop.h': 'struct Shop {\n    rt::Transaction &db();\n};\n',
+          'src/core/shop.cpp': 'rt::Transaction &Shop::db() { return rt::sqlca(); }\n',
+          'src/members/x.cpp': 'void f(Shop &s) { s.db().commit(); }\n'}, ['members/x.cpp:1']),
+        ('the grid\'s own transaction',
+         {'src/runtime/datawindow/datawindow.h': 'class DataWindow {\n    Transaction *transObject() const { return trans_; }\n};\n',
+          'src/members/x.cpp': 'void f() { dw_1.transObject()->commit(); }\n'}, ['members/x.cpp:1']),
+        ('a chain of names through three files',
+         {'src/core/db.h': 'inline auto &shop_db = rt::sqlca();\n',
+          'src/members/db.h': '#include "core/db.h"\ninline auto &till_db = shop_db;\n',
+          'src/members/x.cpp': 'void f() {\n    auto *p = &till_db;\n    p->rollback();\n}\n'},
+         ['members/x.cpp:3', 'p->rollback()']),
+        ('a global defined in one source and declared in another',
+         {'src/core/db.cpp': 'rt::Transaction *g_db = &rt::sqlca();\n',
+          'src/members/x.cpp': 'extern Store *g_db;\nvoid f() { g_db->disconnect(); }\n'},
+         ['members/x.cpp:2', 'disconnect']),
+        ('autocommit turned on through a getter of another file',
+         {'src/core/db.h': 'rt::Transaction &my_tx();\n', 'src/members/x.cpp': 'void f() { my_tx().autocommit = true; }\n'},
+         ['members/x.cpp:1']),
     ],
     'allowed': [
         ('a Change committed and rolled back',
@@ -92,12 +179,34 @@ OWN_COMMITS = {
         ('a comment that names the forbidden forms',
          {'src/members/x.cpp': '// sqlca.commit(), t->rollback(), "END" and handle() end every window\'s work.\n'
                                '/* rt::sqlca().disconnect(); */\n'}),
+        ('texts that hold the words in a value, a column or a CASE',
+         {'src/members/x.cpp': 'auto a = "select commit_note, rollback_count from t";\n'
+                               'auto b = "update t set note = \'commit\' where id = 1; select 1";\n'
+                               'auto c = "update t set a = 1 -- then commit";\n'
+                               'auto d = " end as kind from lsz";\n'
+                               'auto e = "select 1 from t where note = \'a; end\'";\n'
+                               'auto f = "select [end] from t";\n'}),
+        ('adjacent literals that make no statement of their own',
+         {'src/members/x.cpp': 'auto s = "select case when a = 1 then 1 else 0 "\n         "end from t";\n'}),
+        ('autocommit kept off and read',
+         {'src/app/x.cpp': 'void f() {\n    rt::Transaction &sqlca = rt::sqlca();\n    sqlca.autocommit = false;\n'
+                           '    if (!sqlca.autocommit && options.autocommit == true) return;\n    options.autocommit = true;\n}\n'}),
+        ('a parameter, a local and a private name of one file are no names of another',
+         {'src/app/mossgate.h': 'void reconnect(rt::Transaction &t);\n',
+          'src/app/mossgate.cpp': 'namespace {\nrt::Transaction &db() { return rt::sqlca(); }\n}\n'
+                                  'static auto &keep = rt::sqlca();\n'
+                                  'void g() { auto &c = rt::sqlca(); c.execute("update t set a = 1"); }\n',
+          'src/members/x.cpp': 'void f() {\n    Change t, db, keep, c;\n    if (t.commit() && db.commit() && keep.commit()) c.roll_back();\n'
+                               '    static_cast<void>(c.commit());\n}\n'}),
     ],
 }
 
+GUIDE = 'docs/ARCHITECTURE.md'
+FOLDER_SCRIPT = 'scripts/check-folder-cycles'
 FOLDER_ORDER = {
     'script': 'check-folder-cycles',
-    'base': {'src/core/globals.h': '', 'src/earning/add_points.h': '', 'src/members/member_record.h': '',
+    # The tree's own guide, whose table the script reads.
+    'base': {GUIDE: lambda guide: guide, 'src/core/globals.h': '', 'src/earning/add_points.h': '', 'src/members/member_record.h': '',
              'src/runtime/datawindow/datawindow.h': '', 'src/runtime/transaction.h': '', 'src/shared/receipt.h': '',
              'src/export/report/f_dw2excel.h': '', 'src/export/biff8/book.h': '', 'src/export/xlsbase/base.h': ''},
     'caught': [
@@ -119,6 +228,26 @@ FOLDER_ORDER = {
         ('the program includes the application library', {'src/points_main.cpp': '#include "earning/add_points.h"\n'},
          ['points_main.cpp:1']),
         ('a folder the table does not know', {'src/loyalty/x.cpp': '#include "core/globals.h"\n'}, ['loyalty']),
+        # The guide's table and the script's are one: a drift of either is reported.
+        ('the guide\'s row widened alone',
+         {GUIDE: edited(GUIDE, '| `stats/` | `shared/` |', '| `stats/` | `shared/`, `members/` |')},
+         ['docs/ARCHITECTURE.md lets stats/ include members/']),
+        ('the guide\'s row narrowed alone',
+         {GUIDE: edited(GUIDE, '| `settings/` | `app/` |', '| `settings/` | no other subsystem |')},
+         ['ALLOWED lets settings/ include app/']),
+        ('a folder in the guide alone',
+         {GUIDE: edited(GUIDE, '| `stats/` | `shared/` |', '| `stats/`, `loyalty/` | `shared/` |')}, ['loyalty']),
+        ('a row gone from the guide', {GUIDE: edited(GUIDE, '| `cardissue/` | `members/`, `card/` |\n', '')},
+         ['no row of cardissue/']),
+        ('the guide without its table', {GUIDE: edited(GUIDE, '| folder | may include |', '| folder | includes |')},
+         ['no table']),
+        ('the script\'s table widened alone',
+         {FOLDER_SCRIPT: edited(FOLDER_SCRIPT, "'stats': BASE | {'shared'},", "'stats': BASE | {'shared', 'members'},")},
+         ['ALLOWED lets stats/ include members/']),
+        ('the program\'s row widened in the script alone',
+         {FOLDER_SCRIPT: edited(FOLDER_SCRIPT, "'src': {'export/report', 'runtime'},",
+                                "'src': {'export/report', 'export/biff8', 'runtime'},")},
+         ['ALLOWED lets src/ include export/biff8/']),
     ],
     'allowed': [
         ('a subsystem includes shared/, the subsystems below it, core/ and runtime/',
@@ -131,6 +260,10 @@ FOLDER_ORDER = {
         ('the program includes the writer and the runtime',
          {'src/points_main.cpp': '#include "export/report/f_dw2excel.h"\n#include "runtime/transaction.h"\n'}),
         ('an include commented out', {'src/export/report/x.cpp': '// #include "core/globals.h"\n'}),
+        ('a new use drawn in the guide and the script together',
+         {GUIDE: edited(GUIDE, '| `stats/` | `shared/` |', '| `stats/` | `shared/`, `members/` |'),
+          FOLDER_SCRIPT: edited(FOLDER_SCRIPT, "'stats': BASE | {'shared'},", "'stats': BASE | {'shared', 'members'},"),
+          'src/stats/x.cpp': '#include "members/member_record.h"\n'}),
     ],
 }
 
@@ -250,11 +383,16 @@ def run(check, scripts, files):
         for path, text in merged.items():
             if text is None:
                 continue
+            if callable(text):
+                own = os.path.join(scripts, path[len('scripts/'):]) if path.startswith('scripts/') else os.path.join(TOP, path)
+                with open(own, encoding='utf-8') as f:
+                    text = text(f.read())
             full = os.path.join(top, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, 'w', encoding='utf-8') as f:
                 f.write(text)
-        script = os.path.join(scripts, check['script'])
+        planted = 'scripts/' + check['script']
+        script = os.path.join(top, planted) if planted in merged else os.path.join(scripts, check['script'])
         with open(script, encoding='utf-8', errors='replace') as f:
             python = 'python' in f.readline()
         command = ([sys.executable] if python else []) + [script, os.path.join(top, check.get('root', 'src'))]
