@@ -1,10 +1,12 @@
 #include "app/check_table.h"
 
+#include "core/change.h"
 #include "core/journal.h"
 #include "core/sql_error.h"
 #include "runtime/transaction.h"
 
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -80,24 +82,44 @@ const std::vector<UpgradeStep> &upgrade_steps()
     return steps;
 }
 
+// The upgrade as both its runs make it: every probe in order, the actions of each step whose
+// probe fails handed to `act` in order, then the journal's index when the file lacks it. The
+// walk ends where `act` says false.
+void walk_upgrade(const std::function<bool(const Action &)> &act)
+{
+    for (const UpgradeStep &step : upgrade_steps()) {
+        if (!probe_fails(step.probe)) continue;
+        for (const Action &action : step.actions)
+            if (!act(action)) return;
+    }
+    // The journal's index by card and time (lsz_index_sql), in a file that lacks it.
+    rt::Transaction &sqlca = rt::sqlca();
+    long indexed = 0;
+    sqlca.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
+                      {}, {&indexed});
+    if (sqlca.sqlcode == 0 && indexed == 0) act({Action::ddl, lsz_index_sql});
+}
+
 } // namespace
 
 int check_table()
 {
-    rt::Transaction &sqlca = rt::sqlca();
-    for (const UpgradeStep &step : upgrade_steps()) {
-        if (!probe_fails(step.probe)) continue;
-        for (const Action &action : step.actions) {
-            if (action.kind == Action::box) sql_error();
-            else sqlca.execute(QString::fromUtf8(action.sql));
-        }
-    }
-    // The journal's index by card and time (lsz_index_sql), in a file that lacks it.
-    long indexed = 0;
-    sqlca.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
-                      {}, {&indexed});
-    if (sqlca.sqlcode == 0 && indexed == 0) sqlca.execute(QString::fromUtf8(lsz_index_sql));
+    // Each statement runs whatever the one before it did; only the two boxes tell a failure.
+    walk_upgrade([](const Action &action) {
+        if (action.kind == Action::box) sql_error();
+        else rt::sqlca().execute(QString::fromUtf8(action.sql));
+        return true;
+    });
     return 0;
+}
+
+bool check_table_in(Change &change)
+{
+    // A failure is told once the change has been taken back, not between its statements.
+    walk_upgrade([&change](const Action &action) {
+        return action.kind == Action::box || change.exec(QString::fromUtf8(action.sql));
+    });
+    return change.ok();
 }
 
 rt::DatabaseShape points_database_shape()

@@ -1,15 +1,25 @@
 #pragma once
-// Brings a database made by an older release up to the current layout. Runs at every start,
-// before anyone logs in. Returns 0 in every case.
+// Brings a database made by an older release up to the current layout. One list of steps, run
+// in two ways.
 //
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
 // does not exist) adds what is missing and fills the values old rows need. A current database
-// sees fifteen probes and the look for the journal's index, and nothing else. Nothing is committed here: the caller commits the
-// upgrade as a unit of work of its own (the login at start, the restore after putting a file in
-// place).
+// sees fifteen probes and the look for the journal's index, and nothing else.
 #include "runtime/dbcopy.h"
 
+class Change;
+
+// The run at every start, before anyone logs in: every statement runs whatever the one before
+// it did, and only a failed ALTER of the expiry or the sales-staff column shows the database
+// box. Returns 0 in every case. Nothing is committed here: the login keeps what it did as a
+// unit of work of its own.
 int check_table();
+
+// The run after a restore: every statement of the upgrade is a step of `change` (the probes
+// only read and stand beside it), so one that fails ends the run and the change then takes
+// the whole upgrade back; the failure is told by whoever ends the change. true while the
+// change is good.
+bool check_table_in(Change &change);
 
 // What a file must hold to be taken for this system's database: every table of the delivered
 // database with at least its columns, and the one row of system parameters. What one step of

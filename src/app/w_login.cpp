@@ -90,7 +90,12 @@ void w_login::open()
     }
     // An older database is brought up to date and saved at once, so that no write waits while
     // the login waits for the operator (another counter may be saving meanwhile).
-    if (!rt::sqlca().runApart([] { return check_table() == 0; })) sql_error();
+    // What each statement of it did is kept, whatever another one did.
+    const auto upgrade = [] {
+        check_table();
+        return true;
+    };
+    if (!rt::sqlca().runApart(upgrade)) sql_error();
 }
 
 int w_login::function_login()

@@ -45,7 +45,7 @@ restore_outcome restore_copy(const QString &source)
     out.connected = sqlca.sqlcode == 0;
     if (out.connected && out.restored) {
         Change upgrade;
-        upgrade.require(check_table() == 0);
+        check_table_in(upgrade);
         out.upgraded = upgrade.commit(Change::DatabaseBox::ShownByCaller);
         if (!out.upgraded) out.upgrade_error = upgrade.error_text();
     }

@@ -4,6 +4,7 @@
 
 #include "app/check_table.h"
 #include "app/w_login.h"
+#include "core/change.h"
 #include "runtime/dbcopy.h"
 
 #include <QDir>
@@ -99,7 +100,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     const QString file = harness.path("old/points");
     make_old_database(file);
 
-    EXPECT_EQ(check_table(), 0);
+    check_table();
     EXPECT_TRUE(harness.boxes().empty());
 
     EXPECT_EQ(columns_of("sell_user").mid(16),
@@ -159,7 +160,7 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
 
     // A second run finds a current database.
     harness.clear_boxes();
-    EXPECT_EQ(check_table(), 0);
+    check_table();
     EXPECT_TRUE(harness.boxes().empty());
     EXPECT_EQ(text_of("select zjlx from sell_user where id = '000003'"), "身份证");
 }
@@ -182,7 +183,7 @@ TEST_F(CheckTable, CurrentDatabaseSeesSixteenProbesAndNothingElse)
     const int changes_before = sqlite3_total_changes(db);
     StatementLog log(db);
 
-    EXPECT_EQ(check_table(), 0);
+    check_table();
 
     EXPECT_EQ(log.count_starting("select"), 16) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
@@ -209,7 +210,7 @@ TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
     }
     rt::sqlca().commit();
 
-    EXPECT_EQ(check_table(), 0);
+    check_table();
 
     ASSERT_EQ(harness.boxes().size(), 2u);
     for (const support::Box &box : harness.boxes()) {
@@ -221,6 +222,34 @@ TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
     EXPECT_TRUE(columns_of("oper").contains("prems"));
     EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
     EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
+}
+
+// After a restore the upgrade's statements are the steps of one change: on the same file the
+// first statement that fails ends the upgrade, nothing after it runs, and taking the change
+// back leaves the file as it was; the failure is the change's to tell.
+TEST_F(CheckTable, InAChangeTheFirstFailedStatementEndsTheUpgradeAndNothingOfItIsKept)
+{
+    const QString file = harness.path("old/points");
+    make_old_database(file);
+    for (const char *s : {"ALTER TABLE sell_user RENAME TO sell_user_old",
+                          "CREATE VIEW sell_user AS SELECT * FROM sell_user_old"}) {
+        rt::sqlca().execute(QString::fromUtf8(s));
+        ASSERT_EQ(rt::sqlca().sqlcode, 0) << s << ": " << rt::sqlca().sqlerrtext.toStdString();
+    }
+    rt::sqlca().commit();
+
+    Change change;
+    EXPECT_FALSE(check_table_in(change));
+    EXPECT_TRUE(change.database_failed());
+    EXPECT_FALSE(change.error_text().isEmpty());
+    // Nothing after the failed statement ran, even in the work still pending.
+    EXPECT_FALSE(columns_of("oper").contains("prems"));
+    EXPECT_FALSE(columns_of("xtcs").contains("cardlen"));
+    EXPECT_TRUE(columns_of("autopoints").isEmpty());
+    change.roll_back();
+
+    EXPECT_TRUE(harness.boxes().empty());
+    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('oper') where name = 'prems'"), "0");
 }
 
 TEST_F(CheckTable, EmptyMemberTableStillGetsTheMissingColumns)

@@ -17,9 +17,11 @@ namespace support {
 
 // Runs `work` in a child killed at step `at`; the parent waits for it and starts the program in
 // `harness`'s working folder. The caller closes its own connection first, so that the child's
-// is the only one writing; it is closed again afterwards.
+// is the only one writing; it is closed again afterwards. `before_start`, when given, looks at
+// the file between the kill and the start.
 template <class Step>
-void killed_at(Harness &harness, Step at, const std::function<void(const std::function<void(Step)> &)> &work)
+void killed_at(Harness &harness, Step at, const std::function<void(const std::function<void(Step)> &)> &work,
+               const std::function<void()> &before_start = {})
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -36,6 +38,7 @@ void killed_at(Harness &harness, Step at, const std::function<void(const std::fu
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the work ended before the step";
+    if (before_start) before_start();
     EXPECT_TRUE(program_starts(harness)) << "after a kill at step " << int(at);
 }
 

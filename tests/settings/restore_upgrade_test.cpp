@@ -1,0 +1,260 @@
+// The upgrade after a restore: a backup of an older release is brought to the current layout
+// as one change. A statement of it that fails takes the whole upgrade back and the window says
+// so; a process killed between its statements leaves the file not upgraded or whole. Either
+// way the next start upgrades it whole.
+#include "settings_fixture.h"
+
+#include "app/mossgate.h"
+#include "runtime/application.h"
+#include "runtime/dbcopy.h"
+#include "settings/restore_copy.h"
+#include "settings/w_backup.h"
+#include "support/killed.h"
+#include "support/program.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+using settingstest::Settings;
+
+// What the program's own connection runs, seen from inside the database on every connection
+// opened while a watch lives (a restore connects anew after the swap). Each statement that
+// writes is numbered as it starts; reads and the transaction's own BEGIN, SAVEPOINT, RELEASE
+// and ROLLBACK are not counted, and the COMMIT is told as the number after the last one.
+class ConnectionWatch {
+public:
+    struct Setup {
+        // Told each number before its statement runs.
+        std::function<void(int)> started;
+        // The statement cut short as it runs, which takes back the whole transaction, as a
+        // full disk does; -1 for none.
+        int interrupted = -1;
+        // Statements run on every connection as it opens.
+        const char *on_open = nullptr;
+    };
+    explicit ConnectionWatch(Setup setup) : setup_(std::move(setup))
+    {
+        active_ = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&ConnectionWatch::opened));
+    }
+    ~ConnectionWatch()
+    {
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&ConnectionWatch::opened));
+        if (sqlite3 *db = rt::sqlca().handle()) {
+            sqlite3_trace_v2(db, 0, nullptr, nullptr);
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        }
+        active_ = nullptr;
+    }
+    ConnectionWatch(const ConnectionWatch &) = delete;
+    ConnectionWatch &operator=(const ConnectionWatch &) = delete;
+
+    // The counted statements, as they started.
+    QStringList statements;
+
+private:
+    static int opened(sqlite3 *db, const char **, const void *)
+    {
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &ConnectionWatch::traced, nullptr);
+        sqlite3_progress_handler(db, 1, &ConnectionWatch::progress, nullptr);
+        if (active_ && active_->setup_.on_open) sqlite3_exec(db, active_->setup_.on_open, nullptr, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+    static int traced(unsigned, void *, void *stmt, void *text)
+    {
+        ConnectionWatch *w = active_;
+        if (!w || sqlite3_db_handle(static_cast<sqlite3_stmt *>(stmt)) != rt::sqlca().handle()) return 0;
+        const QString sql = QString::fromUtf8(static_cast<const char *>(text)).trimmed();
+        if (sql.startsWith(QStringLiteral("--"))) return 0; // a statement of a trigger
+        const QString word = sql.section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toUpper();
+        if (word == QStringLiteral("COMMIT") || word == QStringLiteral("END")) {
+            if (w->setup_.started) w->setup_.started(int(w->statements.size()));
+            return 0;
+        }
+        if (QStringList{"SELECT", "PRAGMA", "BEGIN", "SAVEPOINT", "RELEASE", "ROLLBACK"}.contains(word)) return 0;
+        const int number = int(w->statements.size());
+        w->statements << sql;
+        if (w->setup_.started) w->setup_.started(number);
+        if (number == w->setup_.interrupted) w->cut_ = true;
+        return 0;
+    }
+    static int progress(void *)
+    {
+        if (!active_ || !active_->cut_) return 0;
+        active_->cut_ = false;
+        return 1;
+    }
+    static inline ConnectionWatch *active_ = nullptr;
+    Setup setup_;
+    bool cut_ = false;
+};
+
+// Everything a database file holds: its schema and every row of every table, a line each.
+std::string contents(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open " + file.toStdString();
+    }
+    QString out;
+    QStringList tables;
+    const auto rows = [&](const QString &sql, bool isSchema) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            out += QStringLiteral("cannot read: ") + sql + '\n';
+            return;
+        }
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList values;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const auto *v = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                values << (v ? QString::fromUtf8(v) : QStringLiteral("<null>"));
+            }
+            if (isSchema && values[0] == QStringLiteral("table")) tables << values[1];
+            out += values.join('|') + '\n';
+        }
+        sqlite3_finalize(stmt);
+    };
+    rows(QStringLiteral("select type, name, sql from sqlite_master order by type, name"), true);
+    for (const QString &table : tables) {
+        out += QStringLiteral("-- ") + table + '\n';
+        rows(QStringLiteral("select * from \"%1\"").arg(table), false);
+    }
+    sqlite3_close(db);
+    return out.toStdString();
+}
+
+// What the next program to open `file` finds there, as a copy: the file and the journal a
+// killed writer left beside it are copied to `elsewhere` and read there, so that the journal
+// stays for the program that starts on the file.
+std::string contents_found(const QString &file, const QString &elsewhere)
+{
+    QDir(elsewhere).removeRecursively();
+    QDir().mkpath(elsewhere);
+    const QString copy = elsewhere + "/points";
+    if (!QFile::copy(file, copy)) return "cannot copy " + file.toStdString();
+    if (QFile::exists(file + "-journal") && !QFile::copy(file + "-journal", copy + "-journal"))
+        return "cannot copy the journal of " + file.toStdString();
+    return contents(copy);
+}
+
+class RestoreUpgrade : public Settings {
+protected:
+    void SetUp() override
+    {
+        Settings::SetUp();
+        // Two members of the older release, which the upgrade gives an ID document type and a
+        // birthday kind.
+        support::member("000001").insert();
+        support::member("000002").insert();
+        older_ = folder("bak") + "/older.bak";
+        ASSERT_TRUE(rt::backup_database(harness.database(), older_).ok);
+        ASSERT_EQ(settingstest::execute_raw(
+                      older_, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
+                              "ALTER TABLE sell_user DROP COLUMN srlx; ALTER TABLE sell_user DROP COLUMN valid; "
+                              "ALTER TABLE sell_user DROP COLUMN changshengri; ALTER TABLE sell_user DROP COLUMN dgy; "
+                              "ALTER TABLE sell_user DROP COLUMN bm; ALTER TABLE jfdhsp DROP COLUMN dhspsl; "
+                              "ALTER TABLE jfsp DROP COLUMN jfspsl; ALTER TABLE oper DROP COLUMN prems; "
+                              "ALTER TABLE xtcs DROP COLUMN cardlen; DROP TABLE autopoints; DROP TABLE sell_kmye; "
+                              "DROP TABLE sell_js; DROP TABLE sell_kmmxz; DROP TABLE his_lsz; DROP TABLE sell_temp; "
+                              "DROP INDEX idx_lsz_user_id"),
+                  "");
+        older_contents_ = contents(older_);
+    }
+    // Restores the older backup with nothing in its way; the upgrade's statements as they ran.
+    // The file it leaves is the upgraded one (upgraded_).
+    QStringList restore_whole()
+    {
+        ConnectionWatch watch({{}, -1, nullptr});
+        const restore_outcome r = restore_copy(older_);
+        EXPECT_TRUE(r.restored && r.upgraded) << r.error.toStdString() << r.upgrade_error.toStdString();
+        upgraded_ = contents(harness.database());
+        EXPECT_EQ(committed("select group_concat(zjlx || ' ' || srlx || ' ' || substr(valid, 1, 10), ', ') "
+                            "from sell_user"),
+                  "身份证 公历 1899-12-31, 身份证 公历 1899-12-31");
+        return watch.statements;
+    }
+    QString older_;
+    std::string older_contents_;
+    std::string upgraded_;
+};
+
+// Each statement of the upgrade in turn cut short as a full disk cuts it (the database takes
+// the whole transaction back), and an update of the members that a trigger refuses (only that
+// statement is taken back): the restored file keeps nothing of the upgrade, the database box
+// gives the reason and the window says that the upgrade was not finished and ends the run;
+// the next start upgrades the file whole.
+TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWholeAtTheNextStart)
+{
+    const QStringList statements = restore_whole();
+    ASSERT_GE(statements.size(), 20) << statements.join('\n').toStdString();
+    struct Fault {
+        QString what;
+        ConnectionWatch::Setup setup;
+        QString reason;
+    };
+    std::vector<Fault> faults;
+    for (int i = 0; i < statements.size(); ++i) faults.push_back({statements[i], {{}, i, nullptr}, "interrupted"});
+    faults.push_back({"a trigger refuses the members' update",
+                      {{},
+                       -1,
+                       "CREATE TEMP TRIGGER full_disk BEFORE UPDATE ON main.sell_user "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"},
+                      "database or disk is full"});
+    for (const Fault &fault : faults) {
+        SCOPED_TRACE(fault.what.toStdString());
+        harness.clear_boxes();
+        harness.advance(1); // a safety copy of its own
+        {
+            ConnectionWatch watch(fault.setup);
+            harness.start([] { rt::Open(QStringLiteral("w_backup")); });
+            auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
+            ASSERT_NE(w, nullptr);
+            harness.answer_dialog(older_);
+            harness.answer_next("数据库错误", rt::Ok);
+            harness.answer_next("恢复数据库", rt::Ok);
+            w->cb_2.click();
+        }
+        EXPECT_EQ(box_texts().join('\n').toStdString(),
+                  ("数据库错误 / " + fault.reason
+                   + "\n恢复数据库 / 恢复数据库文件成功，但数据库升级未能完成！\r\n"
+                     "系统将退出，请重新进入系统。")
+                      .toStdString());
+        EXPECT_TRUE(harness.run_ended());
+        EXPECT_EQ(contents(harness.database()), older_contents_);
+        EXPECT_TRUE(support::program_starts(harness));
+        EXPECT_EQ(contents(harness.database()), upgraded_);
+    }
+}
+
+// A restore killed before each statement of the upgrade, before its COMMIT and after it: the
+// file holds the older backup or the upgraded one, never a part of the upgrade, and the start
+// that follows upgrades it whole.
+TEST_F(RestoreUpgrade, ARestoreKilledBetweenTheUpgradesStatementsLeavesTheFileNotUpgradedOrWhole)
+{
+    const int count = int(restore_whole().size());
+    rt::sqlca().disconnect();
+    const int done = count + 1; // count itself is the COMMIT
+    for (int at = 0; at <= done; ++at) {
+        SCOPED_TRACE(at);
+        support::killed_at<int>(
+            harness, at,
+            [&](const std::function<void(int)> &step) {
+                // Two pages of cache: the upgrade's pages reach the file before the COMMIT.
+                ConnectionWatch watch({step, -1, "PRAGMA cache_size = 2"});
+                restore_copy(older_);
+                step(done);
+            },
+            [&] {
+                EXPECT_EQ(contents_found(harness.database(), harness.path("found")),
+                          at == done ? upgraded_ : older_contents_);
+            });
+        EXPECT_FALSE(QFile::exists(harness.database() + "-journal"));
+        EXPECT_EQ(contents(harness.database()), upgraded_);
+    }
+    rt::sqlca().connect();
+}
+
+} // namespace
