@@ -13,12 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -360,13 +360,16 @@ bool fillFrom(const TempFile &out, const QString &to, const std::function<qint64
 // more than `limit` bytes of it when `limit` is not negative, and flushes it to the disk.
 bool copyInto(int in, const QString &from, const TempFile &out, const QString &to, QString *error, qint64 limit = -1)
 {
-    return fillFrom(out, to, [&](char *buffer, qint64 size, qint64 at) -> qint64 {
-        if (limit >= 0) size = std::min(size, limit - at);
-        if (size <= 0) return 0;
-        const ssize_t n = ::read(in, buffer, size_t(size));
-        if (n < 0) *error = QStringLiteral("无法读取: ") + from;
-        return n;
-    }, error);
+    return fillFrom(
+        out, to,
+        [&](char *buffer, qint64 size, qint64 at) -> qint64 {
+            if (limit >= 0) size = std::min(size, limit - at);
+            if (size <= 0) return 0;
+            const ssize_t n = ::read(in, buffer, size_t(size));
+            if (n < 0) *error = QStringLiteral("无法读取: ") + from;
+            return n;
+        },
+        error);
 }
 
 // Copies the bytes of the regular file `from` to `to` (replacing it), created with `mode`
@@ -444,7 +447,8 @@ quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
 qint64 countedBytes(const QByteArray &header)
 {
     if (header.size() < 100 || bigEndian32(header, 24) != bigEndian32(header, 92)) return 0;
-    const quint32 pageSize = quint32(static_cast<unsigned char>(header[16])) << 8 | static_cast<unsigned char>(header[17]);
+    const quint32 pageSize =
+        quint32(static_cast<unsigned char>(header[16])) << 8 | static_cast<unsigned char>(header[17]);
     return qint64(pageSize == 1 ? 65536 : pageSize) * bigEndian32(header, 28);
 }
 
@@ -467,7 +471,8 @@ qint64 journalOriginalBytes(const QString &path)
 QString countedPagesRefusal(qint64 counted, qint64 size, const QString &file)
 {
     if (counted == 0) return QStringLiteral("数据库文件头未记下页数: ") + file;
-    if (size < counted) return QStringLiteral("数据库文件不完整 (%1 字节, 文件头记下 %2 字节): ").arg(size).arg(counted) + file;
+    if (size < counted)
+        return QStringLiteral("数据库文件不完整 (%1 字节, 文件头记下 %2 字节): ").arg(size).arg(counted) + file;
     return {};
 }
 
@@ -760,9 +765,11 @@ std::map<QString, QStringList> conflictClauses(const QString &sql)
             QString rule;
             for (k = i + 1; k < end; ++k) {
                 if (t[k].isWord("PRIMARY")) rule = QStringLiteral("PRIMARY KEY");
-                else if (t[k].isWord("NOT") && wordAt(k + 1) == QLatin1String("NULL")) rule = QStringLiteral("NOT NULL");
+                else if (t[k].isWord("NOT") && wordAt(k + 1) == QLatin1String("NULL"))
+                    rule = QStringLiteral("NOT NULL");
                 else if (t[k].isWord("UNIQUE")) rule = QStringLiteral("UNIQUE");
-                else if (t[k].isWord("ON") && wordAt(k + 1) == QLatin1String("CONFLICT")) clauses[column] << rule + u' ' + wordAt(k + 2);
+                else if (t[k].isWord("ON") && wordAt(k + 1) == QLatin1String("CONFLICT"))
+                    clauses[column] << rule + u' ' + wordAt(k + 2);
             }
         }
         if (end >= t.size() || t[end].isSymbol(u')')) break;
@@ -796,28 +803,31 @@ bool columnDeclarations(sqlite3 *db, const QString &table, std::vector<ColumnDec
     QStringList keyIndexes, sql;
     if (!allRows(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)", table, &rows, error)
         || !allValues(db, "SELECT name FROM pragma_index_list(?1) WHERE origin = 'pk'", table, &keyIndexes, error)
-        || !allValues(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table, &sql, error))
+        || !allValues(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table, &sql,
+                      error))
         return false;
     const std::map<QString, QStringList> conflicts = conflictClauses(sql.value(0));
-    const auto keyColumns = std::count_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(4) != QLatin1String("0"); });
+    const auto keyColumns =
+        std::count_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(4) != QLatin1String("0"); });
     const QByteArray tableName = table.toUtf8();
     for (const QStringList &r : rows) {
         ColumnDeclaration d;
         d.name = r.value(0);
         d.type = r.value(1);
         d.affinity = affinityOf(d.type);
-        d.kind = accesssql::isMoneyType(d.type) ? QStringLiteral("money")
+        d.kind = accesssql::isMoneyType(d.type)  ? QStringLiteral("money")
                  : accesssql::isDateType(d.type) ? QStringLiteral("date")
                                                  : QString();
         d.notNull = r.value(2) == QLatin1String("1");
-        if (!r.value(3).isNull() && r.value(3).compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0) d.defaultValue = r.value(3);
+        if (!r.value(3).isNull() && r.value(3).compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+            d.defaultValue = r.value(3);
         d.keyPosition = r.value(4).toInt();
         // A key of one column that no index holds is the rowid under the column's name.
         d.rowid = d.keyPosition == 1 && keyColumns == 1 && keyIndexes.isEmpty();
         const char *collation = nullptr;
         int autoincrement = 0;
-        if (sqlite3_table_column_metadata(db, "main", tableName.constData(), d.name.toUtf8().constData(), nullptr, &collation,
-                                          nullptr, nullptr, &autoincrement)
+        if (sqlite3_table_column_metadata(db, "main", tableName.constData(), d.name.toUtf8().constData(), nullptr,
+                                          &collation, nullptr, nullptr, &autoincrement)
             != SQLITE_OK) {
             *error = QString::fromUtf8(sqlite3_errmsg(db));
             return false;
@@ -919,8 +929,10 @@ bool findForeignDeclaration(sqlite3 *db, const DatabaseShape &shape, QString *fo
                 *foreign = QStringLiteral("数据表 %1 含有本系统没有的列 %2").arg(table, d.name);
                 return true;
             }
-            if (std::none_of(accepted.begin(), accepted.end(), [&](const ColumnDeclaration *a) { return a->sameAs(d); })) {
-                *foreign = QStringLiteral("数据表 %1 的列 %2 声明为 %3, 应为 %4").arg(table, d.name, d.text(), accepted.front()->text());
+            if (std::none_of(accepted.begin(), accepted.end(),
+                             [&](const ColumnDeclaration *a) { return a->sameAs(d); })) {
+                *foreign = QStringLiteral("数据表 %1 的列 %2 声明为 %3, 应为 %4")
+                               .arg(table, d.name, d.text(), accepted.front()->text());
                 return true;
             }
         }
@@ -938,17 +950,22 @@ bool findForeignIndex(sqlite3 *db, const DatabaseShape &shape, QString *foreign,
     static const QStringList builtIn = {QStringLiteral("BINARY"), QStringLiteral("NOCASE"), QStringLiteral("RTRIM")};
     for (const auto &entry : shape.tables) {
         std::vector<QStringList> indexes, keyColumns;
-        if (!allRows(db, "SELECT name, partial FROM pragma_index_list(?1) WHERE origin = 'c'", entry.first, &indexes, error))
+        if (!allRows(db, "SELECT name, partial FROM pragma_index_list(?1) WHERE origin = 'c'", entry.first, &indexes,
+                     error))
             return false;
         for (const QStringList &index : indexes) {
-            const QString &name = index.value(0);
-            if (!allRows(db, "SELECT cid, coll FROM pragma_index_xinfo(?1) WHERE key = 1", name, &keyColumns, error)) return false;
-            if (index.value(1) != QLatin1String("0")) *foreign = QStringLiteral("数据表 %1 含有部分索引 %2").arg(entry.first, name);
+            const QString name = index.value(0);
+            if (!allRows(db, "SELECT cid, coll FROM pragma_index_xinfo(?1) WHERE key = 1", name, &keyColumns, error))
+                return false;
+            if (index.value(1) != QLatin1String("0"))
+                *foreign = QStringLiteral("数据表 %1 含有部分索引 %2").arg(entry.first, name);
             for (const QStringList &column : keyColumns) {
                 if (!foreign->isEmpty()) break;
-                if (column.value(0) == QLatin1String("-2")) *foreign = QStringLiteral("数据表 %1 含有表达式索引 %2").arg(entry.first, name);
+                if (column.value(0) == QLatin1String("-2"))
+                    *foreign = QStringLiteral("数据表 %1 含有表达式索引 %2").arg(entry.first, name);
                 else if (!builtIn.contains(column.value(1).toUpper()))
-                    *foreign = QStringLiteral("数据表 %1 的索引 %2 使用排序规则 %3").arg(entry.first, name, column.value(1));
+                    *foreign =
+                        QStringLiteral("数据表 %1 的索引 %2 使用排序规则 %3").arg(entry.first, name, column.value(1));
             }
             if (!foreign->isEmpty()) return true;
         }
@@ -970,15 +987,17 @@ bool findCounterWithoutRoom(sqlite3 *db, const DatabaseShape &shape, QString *fo
     for (const auto &entry : shape.tables) {
         std::vector<ColumnDeclaration> declared;
         if (!columnDeclarations(db, entry.first, &declared, error)) return false;
-        if (std::none_of(declared.begin(), declared.end(), [](const ColumnDeclaration &d) { return d.autoincrement; })) continue;
+        if (std::none_of(declared.begin(), declared.end(), [](const ColumnDeclaration &d) { return d.autoincrement; }))
+            continue;
         QString quoted = entry.first;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
         // A counter that is no number at all compares above every number, and is refused too.
-        const QByteArray sql = QStringLiteral("SELECT max(coalesce((SELECT max(seq) FROM sqlite_sequence WHERE lower(name) = "
-                                              "lower(?1)), 0), coalesce((SELECT max(rowid) FROM \"%1\"), 0)) > %2")
-                                   .arg(quoted)
-                                   .arg(std::numeric_limits<qint64>::max() - kCounterRoom)
-                                   .toUtf8();
+        const QByteArray sql =
+            QStringLiteral("SELECT max(coalesce((SELECT max(seq) FROM sqlite_sequence WHERE lower(name) = "
+                           "lower(?1)), 0), coalesce((SELECT max(rowid) FROM \"%1\"), 0)) > %2")
+                .arg(quoted)
+                .arg(std::numeric_limits<qint64>::max() - kCounterRoom)
+                .toUtf8();
         QString full;
         if (!firstValue(db, sql.constData(), entry.first, &full, error)) return false;
         if (full != QLatin1String("0")) {
@@ -1096,20 +1115,22 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
 
 bool ColumnDeclaration::sameAs(const ColumnDeclaration &o) const
 {
-    return name.compare(o.name, Qt::CaseInsensitive) == 0 && affinity == o.affinity && kind == o.kind && notNull == o.notNull
-           && defaultValue == o.defaultValue && keyPosition == o.keyPosition && rowid == o.rowid
+    return name.compare(o.name, Qt::CaseInsensitive) == 0 && affinity == o.affinity && kind == o.kind
+           && notNull == o.notNull && defaultValue == o.defaultValue && keyPosition == o.keyPosition && rowid == o.rowid
            && autoincrement == o.autoincrement && collation == o.collation && conflicts == o.conflicts;
 }
 
 QString ColumnDeclaration::text() const
 {
-    QStringList words{QStringLiteral("\"%1\" (%2%3)").arg(type, affinity, kind.isEmpty() ? QString() : QStringLiteral(" ") + kind)};
+    QStringList words{
+        QStringLiteral("\"%1\" (%2%3)").arg(type, affinity, kind.isEmpty() ? QString() : QStringLiteral(" ") + kind)};
     if (notNull) words << QStringLiteral("NOT NULL");
     if (!defaultValue.isNull()) words << QStringLiteral("DEFAULT ") + defaultValue;
     if (keyPosition > 0)
         words << QStringLiteral("PRIMARY KEY %1%2%3")
                      .arg(keyPosition)
-                     .arg(rowid ? QStringLiteral(" ROWID") : QString(), autoincrement ? QStringLiteral(" AUTOINCREMENT") : QString());
+                     .arg(rowid ? QStringLiteral(" ROWID") : QString(),
+                          autoincrement ? QStringLiteral(" AUTOINCREMENT") : QString());
     words << QStringLiteral("COLLATE ") + collation;
     for (const QString &c : conflicts) words << QStringLiteral("ON CONFLICT (%1)").arg(c);
     return words.join(u' ');

@@ -9,10 +9,10 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "runtime/application.h"
-#include "settings/restore_copy.h"
-#include "settings/w_backup.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
+#include "settings/restore_copy.h"
+#include "settings/w_backup.h"
 
 #include <QApplication>
 #include <QtEndian>
@@ -61,19 +61,24 @@ protected:
     }
     // A copy of `good` whose `table` is made again from its own text as `edit` changes it; its
     // rows come along.
-    QString remade_copy(const QString &good, const QString &name, const char *table, const std::function<void(QString &)> &edit)
+    QString remade_copy(const QString &good, const QString &name, const char *table,
+                        const std::function<void(QString &)> &edit)
     {
-        QString sql = value_in(good, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(table).toUtf8().constData());
-        const QString columns =
-            value_in(good, QStringLiteral("select group_concat(name) from pragma_table_info('%1')").arg(table).toUtf8().constData());
+        QString sql = value_in(
+            good, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(table).toUtf8().constData());
+        const QString columns = value_in(
+            good,
+            QStringLiteral("select group_concat(name) from pragma_table_info('%1')").arg(table).toUtf8().constData());
         edit(sql);
-        return changed_copy(good, name,
-                            QStringLiteral("ALTER TABLE %1 RENAME TO rebuilt_old; %2; INSERT INTO %1 (%3) SELECT %3 FROM rebuilt_old; "
-                                           "DROP TABLE rebuilt_old")
-                                .arg(table, sql, columns));
+        return changed_copy(
+            good, name,
+            QStringLiteral("ALTER TABLE %1 RENAME TO rebuilt_old; %2; INSERT INTO %1 (%3) SELECT %3 FROM rebuilt_old; "
+                           "DROP TABLE rebuilt_old")
+                .arg(table, sql, columns));
     }
     // A copy of `good` whose `table` declares `to` where its text has `from`.
-    QString redeclared_copy(const QString &good, const QString &name, const char *table, const QString &from, const QString &to)
+    QString redeclared_copy(const QString &good, const QString &name, const char *table, const QString &from,
+                            const QString &to)
     {
         return remade_copy(good, name, table, [&](QString &sql) {
             EXPECT_TRUE(sql.contains(from)) << sql.toStdString();
@@ -288,7 +293,8 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     // `table` made again from its own text with `more` put in before its last bracket, and
     // `after` behind it; its rows come along.
     const auto rebuilt = [&](const QString &name, const char *table, const QString &more, const QString &after = {}) {
-        return remade_copy(good, name, table, [&](QString &sql) { sql.insert(sql.lastIndexOf(u')'), more).append(after); });
+        return remade_copy(good, name, table,
+                           [&](QString &sql) { sql.insert(sql.lastIndexOf(u')'), more).append(after); });
     };
     cases.push_back({"sell_user without rowid", rebuilt("without rowid", "sell_user", "", " WITHOUT ROWID"), {}});
     cases.push_back({"dgy without rowid", rebuilt("dgy without rowid", "dgy", "", " WITHOUT ROWID"), {}});
@@ -299,17 +305,22 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     cases.push_back({"another primary key", rebuilt("primary key", "sell_dw", " PRIMARY KEY"), {}});
     cases.push_back({"a generated column",
                      changed("generated", "ALTER TABLE sell_user ADD COLUMN twice GENERATED ALWAYS AS (ye * 2) VIRTUAL"), {}});
-    cases.push_back({"a second rule on the key", changed("key again", "CREATE UNIQUE INDEX id_again ON sell_user (id)"), {}});
+    cases.push_back(
+        {"a second rule on the key", changed("key again", "CREATE UNIQUE INDEX id_again ON sell_user (id)"), {}});
     // A column declared otherwise than the program declared it, which changes what its saves
     // store or refuse: a taken card number replaces the member who holds it, the number 000777
     // becomes 777, a new card without an ID number or a journal row without a name is refused
     // or dropped unseen, and so on.
-    const struct { const char *name, *table, *from, *to; } declarations[] = {
-        {"sell_user.id replaces on conflict", "sell_user", "NOT NULL PRIMARY KEY", "NOT NULL PRIMARY KEY ON CONFLICT REPLACE"},
+    const struct {
+        const char *name, *table, *from, *to;
+    } declarations[] = {
+        {"sell_user.id replaces on conflict", "sell_user", "NOT NULL PRIMARY KEY",
+         "NOT NULL PRIMARY KEY ON CONFLICT REPLACE"},
         {"sell_user.id int", "sell_user", "id varchar(25)", "id int"},
         {"sell_user.id integer", "sell_user", "id varchar(25)", "id integer"},
         {"sell_user.zjhm made NOT NULL", "sell_user", "zjhm text(25)", "zjhm text(25) NOT NULL"},
-        {"lsz.user_name ignores a NULL", "LSZ", "user_name varchar(10) NOT NULL", "user_name varchar(10) NOT NULL ON CONFLICT IGNORE"},
+        {"lsz.user_name ignores a NULL", "LSZ", "user_name varchar(10) NOT NULL",
+         "user_name varchar(10) NOT NULL ON CONFLICT IGNORE"},
         {"lsz.rq takes a NULL", "LSZ", "rq datetime NOT NULL", "rq datetime"},
         {"sell_user.bz with a default", "sell_user", "bz tinyint", "bz tinyint DEFAULT 1"},
         {"sell_user.id in another collation", "sell_user", "id varchar(25)", "id varchar(25) COLLATE RTRIM"},
@@ -319,14 +330,19 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
         {"dgy.id not the rowid", "dgy", "id integer PRIMARY KEY", "id int PRIMARY KEY"},
         {"oper.id out of the key", "oper", "id varchar(6) NOT NULL PRIMARY KEY", "id varchar(6) NOT NULL"},
     };
-    for (const auto &d : declarations) cases.push_back({d.name, redeclared_copy(good, d.name, d.table, d.from, d.to), {}});
-    cases.push_back({"a column of its own that takes no NULL", rebuilt("own column", "sell_user", ", kasse text NOT NULL"), {}});
+    for (const auto &d : declarations)
+        cases.push_back({d.name, redeclared_copy(good, d.name, d.table, d.from, d.to), {}});
+    cases.push_back(
+        {"a column of its own that takes no NULL", rebuilt("own column", "sell_user", ", kasse text NOT NULL"), {}});
     // An index that computes more than it sorts: past a balance of 1000 its expression fails
     // ("integer overflow"), and so does every posting.
     const QString overflow = "abs(CASE WHEN ye > 1000 THEN -9223372036854775807 - 1 ELSE 0 END)";
-    cases.push_back({"an expression index", changed("expression index", "CREATE INDEX shop_ye ON sell_user (" + overflow + ")"), {}});
+    cases.push_back({"an expression index",
+                     changed("expression index", "CREATE INDEX shop_ye ON sell_user (" + overflow + ")"),
+                     {}});
     cases.push_back({"a partial index",
-                     changed("partial index", "CREATE INDEX shop_big ON lsz (user_id) WHERE " + overflow + " > 0"), {}});
+                     changed("partial index", "CREATE INDEX shop_big ON lsz (user_id) WHERE " + overflow + " > 0"),
+                     {}});
     // The journal's counter at the end of its numbers: every posting fails ("database or disk is full").
     cases.push_back({"the journal's counter at its end",
                      changed("counter", "DELETE FROM sqlite_sequence WHERE name = 'LSZ'; "
@@ -388,14 +404,15 @@ TEST_F(Backup, AFileOfTheRightShapeWithMoreRestores)
     const QString dir = folder("bak");
     run("create table tongji_tmp (jffse_all currency, rq datetime)");
     const QString file = back_up_into(dir);
-    ASSERT_EQ(settingstest::execute_raw(file, "CREATE INDEX shop_by_name ON sell_user (name); "
-                                              "CREATE INDEX shop_by_day ON lsz (rq DESC, user_id COLLATE NOCASE); "
-                                              "CREATE TABLE shop_notes (id integer PRIMARY KEY AUTOINCREMENT, "
-                                              "note text NOT NULL ON CONFLICT IGNORE, CHECK (length(note) > 0)); "
-                                              "CREATE INDEX shop_notes_long ON shop_notes (length(note)) WHERE length(note) > 10; "
-                                              "DELETE FROM sqlite_sequence WHERE name = 'LSZ'; "
-                                              "INSERT INTO sqlite_sequence (name, seq) VALUES ('LSZ', 4000000000); "
-                                              "UPDATE xtcs SET name = '备份'"),
+    ASSERT_EQ(settingstest::execute_raw(
+                  file, "CREATE INDEX shop_by_name ON sell_user (name); "
+                        "CREATE INDEX shop_by_day ON lsz (rq DESC, user_id COLLATE NOCASE); "
+                        "CREATE TABLE shop_notes (id integer PRIMARY KEY AUTOINCREMENT, "
+                        "note text NOT NULL ON CONFLICT IGNORE, CHECK (length(note) > 0)); "
+                        "CREATE INDEX shop_notes_long ON shop_notes (length(note)) WHERE length(note) > 10; "
+                        "DELETE FROM sqlite_sequence WHERE name = 'LSZ'; "
+                        "INSERT INTO sqlite_sequence (name, seq) VALUES ('LSZ', 4000000000); "
+                        "UPDATE xtcs SET name = '备份'"),
               "");
     ASSERT_NE(value_in(file, "select count(*) from sqlite_master where name like 'money_tongji_tmp%'"), "0");
     harness.clear_boxes();
@@ -437,7 +454,9 @@ TEST_F(Backup, ARestoredFileIsThePagesItsHeaderCountsAndNoByteMore)
     run("update xtcs set name = '备份'");
     const QString good = back_up_into(dir);
     const QByteArray goodBytes = support::readFile(good);
-    const auto be32 = [&](int at) { return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(goodBytes.constData()) + at); };
+    const auto be32 = [&](int at) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(goodBytes.constData()) + at);
+    };
     const qint64 pageSize = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(goodBytes.constData()) + 16);
     ASSERT_EQ(be32(24), be32(92)) << "the header's count of pages is one to trust";
     ASSERT_EQ(pageSize * be32(28), goodBytes.size());

@@ -669,8 +669,10 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
     if (till == 0) {
         sqlite3 *db = nullptr;
         sqlite3_open(QFile::encodeName(file).constData(), &db);
-        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 5; "
-                         "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) SELECT rq, tsncode, user_id, user_name, fse, ye FROM lsz",
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 5; "
+                     "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) SELECT rq, tsncode, user_id, "
+                     "user_name, fse, ye FROM lsz",
                      nullptr, nullptr, nullptr);
         raise(SIGKILL);
     }
