@@ -22,8 +22,9 @@ int check_table();
 bool check_table_in(Change &change);
 
 // What a file must hold to be taken for this system's database: every table of the delivered
-// database with at least its columns, and the one row of system parameters. What one step of
-// the upgrade above adds (taken from that step's own DDL) may be missing, but only all of it
+// database with its columns, each declared as the delivered database declares it (or as the
+// step of the upgrade above that adds it does), and the one row of system parameters. What one
+// step of the upgrade adds (taken from that step's own DDL) may be missing, but only all of it
 // together: the upgrade then adds it, where a part of it already there would make the step
 // fail. A restore puts no other file in place.
 rt::DatabaseShape points_database_shape();

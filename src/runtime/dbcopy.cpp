@@ -6,17 +6,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,15 +356,20 @@ bool fillFrom(const TempFile &out, const QString &to, const std::function<qint64
     return true;
 }
 
-// Copies the rest of the open regular file `in` (named `from`) into the made file `out`, and
-// flushes it to the disk.
-bool copyInto(int in, const QString &from, const TempFile &out, const QString &to, QString *error)
+// Copies the rest of the open regular file `in` (named `from`) into the made file `out`, no
+// more than `limit` bytes of it when `limit` is not negative, and flushes it to the disk.
+bool copyInto(int in, const QString &from, const TempFile &out, const QString &to, QString *error, qint64 limit = -1)
 {
-    return fillFrom(out, to, [&](char *buffer, qint64 size, qint64) -> qint64 {
-        const ssize_t n = ::read(in, buffer, size_t(size));
-        if (n < 0) *error = QStringLiteral("无法读取: ") + from;
-        return n;
-    }, error);
+    return fillFrom(
+        out, to,
+        [&](char *buffer, qint64 size, qint64 at) -> qint64 {
+            if (limit >= 0) size = std::min(size, limit - at);
+            if (size <= 0) return 0;
+            const ssize_t n = ::read(in, buffer, size_t(size));
+            if (n < 0) *error = QStringLiteral("无法读取: ") + from;
+            return n;
+        },
+        error);
 }
 
 // Copies the bytes of the regular file `from` to `to` (replacing it), created with `mode`
@@ -417,13 +424,78 @@ QString headerRefusal(const QByteArray &header)
     return {};
 }
 
-// The header of the open file `fd` (fewer than 100 bytes when the file is shorter).
-QByteArray headerOf(int fd)
+// The first `size` bytes of the open file `fd` (fewer when the file is shorter).
+QByteArray headerOf(int fd, qsizetype size = 100)
 {
-    QByteArray header(100, '\0');
-    const ssize_t n = ::pread(fd, header.data(), 100, 0);
+    QByteArray header(size, '\0');
+    const ssize_t n = ::pread(fd, header.data(), size_t(size), 0);
     header.truncate(n < 0 ? 0 : qsizetype(n));
     return header;
+}
+
+quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
+{
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes.constData()) + at);
+}
+
+// How many bytes of a file the database its header describes takes: its page size times the
+// number of pages the header counts. SQLite trusts that number only while the header's
+// "version-valid-for" number equals its change counter, which every commit of a current SQLite
+// sets together; a file whose two numbers differ was last written by a program that kept no
+// count, and its size could only be guessed from the file's length, which is just what a file
+// padded behind its pages makes wrong. 0 when the header counts no pages it can be trusted for.
+qint64 countedBytes(const QByteArray &header)
+{
+    if (header.size() < 100 || bigEndian32(header, 24) != bigEndian32(header, 92)) return 0;
+    const quint32 pageSize =
+        quint32(static_cast<unsigned char>(header[16])) << 8 | static_cast<unsigned char>(header[17]);
+    return qint64(pageSize == 1 ? 65536 : pageSize) * bigEndian32(header, 28);
+}
+
+// How many bytes of its database the rollback journal `path` puts back when it is played: its
+// first header's "initial size" in pages times its page size. 0 when `path` holds no journal.
+qint64 journalOriginalBytes(const QString &path)
+{
+    static const QByteArray mark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const QByteArray header = headerOf(fd, 28);
+    ::close(fd);
+    if (header.size() < 28 || !header.startsWith(mark)) return 0;
+    return qint64(bigEndian32(header, 16)) * bigEndian32(header, 24);
+}
+
+// Why a file of `size` bytes, whose header counts `counted` bytes (countedBytes), is not the
+// whole database its header describes: the header counts nothing it can be trusted for, or the
+// file is cut short of its pages. Empty when it holds them all.
+QString countedPagesRefusal(qint64 counted, qint64 size, const QString &file)
+{
+    if (counted == 0) return QStringLiteral("数据库文件头未记下页数: ") + file;
+    if (size < counted)
+        return QStringLiteral("数据库文件不完整 (%1 字节, 文件头记下 %2 字节): ").arg(size).arg(counted) + file;
+    return {};
+}
+
+qint64 sizeOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+// Keeps of the made copy `out` (named `to`) of `from` only the pages its header counts, so that
+// the copy is exactly the database the header describes; false, with the reason in `*error`,
+// when the header counts none or the copy holds fewer.
+bool keepCountedPages(const TempFile &out, const QString &to, const QString &from, QString *error)
+{
+    const qint64 counted = countedBytes(headerOf(out.fd()));
+    const qint64 size = sizeOf(out.fd());
+    *error = countedPagesRefusal(counted, size, from);
+    if (!error->isEmpty()) return false;
+    if (size > counted && (::ftruncate(out.fd(), counted) != 0 || ::fsync(out.fd()) != 0)) {
+        *error = QStringLiteral("无法写入: ") + to;
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -499,9 +571,9 @@ CopyResult backup_database(const QString &database, const QString &target, int b
 
 namespace {
 
-// Texts of the first column of every row of `sql`, with `bound` as its one parameter when
+// Every row of `sql` as texts (a null QString for NULL), with `bound` as its one parameter when
 // given; false with the driver's words when it fails.
-bool allValues(sqlite3 *db, const char *sql, const QString &bound, QStringList *values, QString *error)
+bool allRows(sqlite3 *db, const char *sql, const QString &bound, std::vector<QStringList> *rows, QString *error)
 {
     sqlite3_stmt *st = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -509,15 +581,30 @@ bool allValues(sqlite3 *db, const char *sql, const QString &bound, QStringList *
         const QByteArray utf8 = bound.toUtf8();
         rc = sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
-    values->clear();
+    rows->clear();
     while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-        *values << QString::fromUtf8(text ? text : "");
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+            row << (text ? QString::fromUtf8(text) : QString());
+        }
+        rows->push_back(row);
         rc = SQLITE_OK;
     }
     if (rc != SQLITE_DONE) *error = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(st);
     return rc == SQLITE_DONE;
+}
+
+// Texts of the first column of every row of `sql` ("" for NULL), with `bound` as its one
+// parameter when given; false with the driver's words when it fails.
+bool allValues(sqlite3 *db, const char *sql, const QString &bound, QStringList *values, QString *error)
+{
+    std::vector<QStringList> rows;
+    values->clear();
+    if (!allRows(db, sql, bound, &rows, error)) return false;
+    for (const QStringList &row : rows) *values << (row.value(0).isNull() ? QStringLiteral("") : row.value(0));
+    return true;
 }
 
 // The first column of the first row of `sql` as text (empty when no row comes); false with the
@@ -570,32 +657,187 @@ bool findForeignSchemaObject(sqlite3 *db, QString *foreign, QString *error)
     return true;
 }
 
-// Whether the CREATE TABLE text `sql` holds a CHECK rule: the word CHECK outside quotes and
-// comments (a column so named must be quoted, CHECK being a keyword).
-bool hasCheckRule(const QString &sql)
+// A piece of an SQL text: a bare word (in upper case; a number is one too), a quoted name (as it
+// stands between its quotes), a quoted text, or one other character.
+struct SqlToken {
+    enum Kind { Word, Name, Text, Symbol } kind;
+    QString text;
+    bool isWord(const char *word) const { return kind == Word && text == QLatin1String(word); }
+    bool isSymbol(char16_t c) const { return kind == Symbol && text.size() == 1 && text[0] == c; }
+};
+
+// The pieces of `sql`, its comments left out.
+std::vector<SqlToken> sqlTokens(const QString &sql)
 {
+    std::vector<SqlToken> tokens;
+    const auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
     for (qsizetype i = 0; i < sql.size();) {
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            const qsizetype end = sql.indexOf(close, i + 1);
-            i = end < 0 ? sql.size() : end + 1;   // a doubled quote is two quoted pieces in a row
+        if (c.isSpace()) {
+            ++i;
         } else if (sql.mid(i, 2) == QLatin1String("--")) {
             const qsizetype end = sql.indexOf(u'\n', i);
             i = end < 0 ? sql.size() : end + 1;
         } else if (sql.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? sql.size() : end + 2;
-        } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            // A doubled quote stands for itself (not inside brackets, which have none).
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            QString body;
+            qsizetype j = i + 1;
+            for (; j < sql.size(); ++j) {
+                if (sql[j] != close) {
+                    body += sql[j];
+                } else if (close != u']' && j + 1 < sql.size() && sql[j + 1] == close) {
+                    body += close;
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            tokens.push_back({c == u'\'' ? SqlToken::Text : SqlToken::Name, body});
+            i = j + 1;
+        } else if (wordChar(c)) {
             qsizetype end = i;
-            while (end < sql.size() && (sql[end].isLetterOrNumber() || sql[end] == u'_' || sql[end] == u'$')) ++end;
-            if (QStringView(sql).mid(i, end - i).compare(QLatin1String("check"), Qt::CaseInsensitive) == 0) return true;
+            while (end < sql.size() && wordChar(sql[end])) ++end;
+            tokens.push_back({SqlToken::Word, sql.mid(i, end - i).toUpper()});
             i = end;
         } else {
+            tokens.push_back({SqlToken::Symbol, QString(c)});
             ++i;
         }
     }
-    return false;
+    return tokens;
+}
+
+// Whether the CREATE TABLE text `sql` holds a CHECK rule: the word CHECK outside quotes and
+// comments (a column so named must be quoted, CHECK being a keyword).
+bool hasCheckRule(const QString &sql)
+{
+    const std::vector<SqlToken> tokens = sqlTokens(sql);
+    return std::any_of(tokens.begin(), tokens.end(), [](const SqlToken &t) { return t.isWord("CHECK"); });
+}
+
+// The conflict clauses (ON CONFLICT ...) that the CREATE TABLE text `sql` gives its columns,
+// each as the rule it belongs to and its resolution ("PRIMARY KEY REPLACE", "NOT NULL IGNORE",
+// "UNIQUE FAIL"), by column name in lower case; a rule of the table's own (PRIMARY KEY (a, b)
+// ON CONFLICT ...) counts for each of its columns.
+std::map<QString, QStringList> conflictClauses(const QString &sql)
+{
+    const std::vector<SqlToken> t = sqlTokens(sql);
+    std::map<QString, QStringList> clauses;
+    const auto wordAt = [&](size_t i) { return i < t.size() && t[i].kind == SqlToken::Word ? t[i].text : QString(); };
+    // The definitions: what stands between the first bracket and its match, split at the commas
+    // outside inner brackets.
+    size_t i = 0;
+    while (i < t.size() && !t[i].isSymbol(u'(')) ++i;
+    for (++i; i < t.size();) {
+        size_t end = i;
+        for (int depth = 0; end < t.size(); ++end) {
+            if (t[end].isSymbol(u'(')) ++depth;
+            else if (t[end].isSymbol(u')') && depth-- == 0) break;
+            else if (t[end].isSymbol(u',') && depth == 0) break;
+        }
+        size_t k = wordAt(i) == QLatin1String("CONSTRAINT") ? i + 2 : i;
+        const QString first = wordAt(k);
+        if (first == QLatin1String("PRIMARY") || first == QLatin1String("UNIQUE")) {
+            // A rule of the table's own: its columns are the first name of each item in its brackets.
+            const QString rule = first == QLatin1String("PRIMARY") ? QStringLiteral("PRIMARY KEY") : first;
+            QStringList columns;
+            while (k < end && !t[k].isSymbol(u'(')) ++k;
+            bool itemStarts = true;
+            for (int depth = 0; ++k < end;) {
+                if (t[k].isSymbol(u'(')) ++depth;
+                else if (t[k].isSymbol(u')') && depth-- == 0) break;
+                else if (t[k].isSymbol(u',') && depth == 0) itemStarts = true;
+                else if (itemStarts && depth == 0) {
+                    columns << t[k].text.toLower();
+                    itemStarts = false;
+                }
+            }
+            for (; k + 2 < end; ++k)
+                if (t[k].isWord("ON") && t[k + 1].isWord("CONFLICT"))
+                    for (const QString &column : columns) clauses[column] << rule + u' ' + wordAt(k + 2);
+        } else if (first != QLatin1String("CHECK") && first != QLatin1String("FOREIGN") && i < end) {
+            // A column: its name, then its rules, each conflict clause after the rule it ends.
+            const QString column = t[i].text.toLower();
+            QString rule;
+            for (k = i + 1; k < end; ++k) {
+                if (t[k].isWord("PRIMARY")) rule = QStringLiteral("PRIMARY KEY");
+                else if (t[k].isWord("NOT") && wordAt(k + 1) == QLatin1String("NULL"))
+                    rule = QStringLiteral("NOT NULL");
+                else if (t[k].isWord("UNIQUE")) rule = QStringLiteral("UNIQUE");
+                else if (t[k].isWord("ON") && wordAt(k + 1) == QLatin1String("CONFLICT"))
+                    clauses[column] << rule + u' ' + wordAt(k + 2);
+            }
+        }
+        if (end >= t.size() || t[end].isSymbol(u')')) break;
+        i = end + 1;
+    }
+    for (auto &[column, list] : clauses) list.sort();
+    return clauses;
+}
+
+// SQLite's affinity of a declared column type, by its rules: INT makes INTEGER; CHAR, CLOB or
+// TEXT makes TEXT; BLOB or no type makes BLOB; REAL, FLOA or DOUB makes REAL; anything else
+// NUMERIC.
+QString affinityOf(const QString &type)
+{
+    const QString t = type.toUpper();
+    if (t.contains(QLatin1String("INT"))) return QStringLiteral("INTEGER");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (t.contains(QLatin1String("BLOB")) || t.trimmed().isEmpty()) return QStringLiteral("BLOB");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
+}
+
+// How `table` of `db` declares each of its columns, in order (none when there is no such
+// table). False with the driver's words when the schema cannot be read.
+bool columnDeclarations(sqlite3 *db, const QString &table, std::vector<ColumnDeclaration> *declared, QString *error)
+{
+    declared->clear();
+    std::vector<QStringList> rows;
+    QStringList keyIndexes, sql;
+    if (!allRows(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1)", table, &rows, error)
+        || !allValues(db, "SELECT name FROM pragma_index_list(?1) WHERE origin = 'pk'", table, &keyIndexes, error)
+        || !allValues(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?1)", table, &sql,
+                      error))
+        return false;
+    const std::map<QString, QStringList> conflicts = conflictClauses(sql.value(0));
+    const auto keyColumns =
+        std::count_if(rows.begin(), rows.end(), [](const QStringList &r) { return r.value(4) != QLatin1String("0"); });
+    const QByteArray tableName = table.toUtf8();
+    for (const QStringList &r : rows) {
+        ColumnDeclaration d;
+        d.name = r.value(0);
+        d.type = r.value(1);
+        d.affinity = affinityOf(d.type);
+        d.kind = accesssql::isMoneyType(d.type)  ? QStringLiteral("money")
+                 : accesssql::isDateType(d.type) ? QStringLiteral("date")
+                                                 : QString();
+        d.notNull = r.value(2) == QLatin1String("1");
+        if (!r.value(3).isNull() && r.value(3).compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+            d.defaultValue = r.value(3);
+        d.keyPosition = r.value(4).toInt();
+        // A key of one column that no index holds is the rowid under the column's name.
+        d.rowid = d.keyPosition == 1 && keyColumns == 1 && keyIndexes.isEmpty();
+        const char *collation = nullptr;
+        int autoincrement = 0;
+        if (sqlite3_table_column_metadata(db, "main", tableName.constData(), d.name.toUtf8().constData(), nullptr,
+                                          &collation, nullptr, nullptr, &autoincrement)
+            != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        d.collation = QString::fromUtf8(collation ? collation : "BINARY").toUpper();
+        d.autoincrement = autoincrement != 0;
+        if (const auto c = conflicts.find(d.name.toLower()); c != conflicts.end()) d.conflicts = c->second;
+        declared->push_back(d);
+    }
+    return true;
 }
 
 // The columns (lower case, joined by ",") of every UNIQUE rule of `table`: its key, its UNIQUE
@@ -640,14 +882,128 @@ bool findForeignRule(sqlite3 *db, const DatabaseShape &shape, QString *foreign, 
         else if (!generated.isEmpty()) *foreign = QStringLiteral("数据表 %1 含有计算列 %2").arg(table, generated.first());
         else if (!sql.isEmpty() && hasCheckRule(sql.first())) *foreign = QStringLiteral("数据表 %1 含有CHECK约束").arg(table);
         else {
-            const QStringList own = keysOf(table);
+            // Each key of the shape once: a second rule on its columns may resolve its conflicts
+            // otherwise.
+            QStringList own = keysOf(table);
             for (const QString &key : keys)
-                if (!own.contains(key)) {
+                if (!own.removeOne(key)) {
                     *foreign = QStringLiteral("数据表 %1 含有唯一约束 (%2)").arg(table, key);
                     break;
                 }
         }
         if (!foreign->isEmpty()) return true;
+    }
+    return true;
+}
+
+// The declarations `shape` accepts for `column` of `table`: the delivered one and those of the
+// statements that add it.
+std::vector<const ColumnDeclaration *> acceptedDeclarations(const DatabaseShape &shape, const QString &table,
+                                                            const QString &column)
+{
+    std::vector<const ColumnDeclaration *> accepted;
+    const auto same = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (const auto &[t, d] : shape.columns)
+        if (same(t, table) && same(d.name, column)) accepted.push_back(&d);
+    for (const std::vector<SchemaAddition> &group : shape.addable)
+        for (const SchemaAddition &a : group)
+            if (same(a.table, table))
+                for (const ColumnDeclaration &d : a.declarations)
+                    if (same(d.name, column)) accepted.push_back(&d);
+    return accepted;
+}
+
+// Names in `*foreign` a column of a table of `shape` in `db` that is declared otherwise than
+// the shape declares it, or that the shape does not declare at all. False with the driver's
+// words when the schema cannot be read.
+bool findForeignDeclaration(sqlite3 *db, const DatabaseShape &shape, QString *foreign, QString *error)
+{
+    foreign->clear();
+    for (const auto &entry : shape.tables) {
+        const QString &table = entry.first;
+        std::vector<ColumnDeclaration> declared;
+        if (!columnDeclarations(db, table, &declared, error)) return false;
+        for (const ColumnDeclaration &d : declared) {
+            const std::vector<const ColumnDeclaration *> accepted = acceptedDeclarations(shape, table, d.name);
+            if (accepted.empty()) {
+                *foreign = QStringLiteral("数据表 %1 含有本系统没有的列 %2").arg(table, d.name);
+                return true;
+            }
+            if (std::none_of(accepted.begin(), accepted.end(),
+                             [&](const ColumnDeclaration *a) { return a->sameAs(d); })) {
+                *foreign = QStringLiteral("数据表 %1 的列 %2 声明为 %3, 应为 %4")
+                               .arg(table, d.name, d.text(), accepted.front()->text());
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+// Names in `*foreign` an index on a table of `shape` in `db` that does more than sort plain
+// columns: a partial index (WHERE), one on an expression, or one in a collation SQLite does
+// not have built in. The indexes that the table's own rules make are its declarations and keys,
+// looked at there. False with the driver's words when the schema cannot be read.
+bool findForeignIndex(sqlite3 *db, const DatabaseShape &shape, QString *foreign, QString *error)
+{
+    foreign->clear();
+    static const QStringList builtIn = {QStringLiteral("BINARY"), QStringLiteral("NOCASE"), QStringLiteral("RTRIM")};
+    for (const auto &entry : shape.tables) {
+        std::vector<QStringList> indexes, keyColumns;
+        if (!allRows(db, "SELECT name, partial FROM pragma_index_list(?1) WHERE origin = 'c'", entry.first, &indexes,
+                     error))
+            return false;
+        for (const QStringList &index : indexes) {
+            const QString name = index.value(0);
+            if (!allRows(db, "SELECT cid, coll FROM pragma_index_xinfo(?1) WHERE key = 1", name, &keyColumns, error))
+                return false;
+            if (index.value(1) != QLatin1String("0"))
+                *foreign = QStringLiteral("数据表 %1 含有部分索引 %2").arg(entry.first, name);
+            for (const QStringList &column : keyColumns) {
+                if (!foreign->isEmpty()) break;
+                if (column.value(0) == QLatin1String("-2"))
+                    *foreign = QStringLiteral("数据表 %1 含有表达式索引 %2").arg(entry.first, name);
+                else if (!builtIn.contains(column.value(1).toUpper()))
+                    *foreign =
+                        QStringLiteral("数据表 %1 的索引 %2 使用排序规则 %3").arg(entry.first, name, column.value(1));
+            }
+            if (!foreign->isEmpty()) return true;
+        }
+    }
+    return true;
+}
+
+// Numbers a row counter (AUTOINCREMENT) must have left for new rows: more than a till writes
+// in its life (one row a second for a century is about 2^32).
+constexpr qint64 kCounterRoom = qint64(1) << 32;
+
+// Names in `*foreign` a table of `shape` in `db` whose row counter (AUTOINCREMENT) has no room
+// left: its next number would pass the largest one SQLite has, so every new row would fail
+// ("database or disk is full"). The counter is the larger of what sqlite_sequence holds for
+// the table and its largest rowid. False with the driver's words when it cannot be read.
+bool findCounterWithoutRoom(sqlite3 *db, const DatabaseShape &shape, QString *foreign, QString *error)
+{
+    foreign->clear();
+    for (const auto &entry : shape.tables) {
+        std::vector<ColumnDeclaration> declared;
+        if (!columnDeclarations(db, entry.first, &declared, error)) return false;
+        if (std::none_of(declared.begin(), declared.end(), [](const ColumnDeclaration &d) { return d.autoincrement; }))
+            continue;
+        QString quoted = entry.first;
+        quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        // A counter that is no number at all compares above every number, and is refused too.
+        const QByteArray sql =
+            QStringLiteral("SELECT max(coalesce((SELECT max(seq) FROM sqlite_sequence WHERE lower(name) = "
+                           "lower(?1)), 0), coalesce((SELECT max(rowid) FROM \"%1\"), 0)) > %2")
+                .arg(quoted)
+                .arg(std::numeric_limits<qint64>::max() - kCounterRoom)
+                .toUtf8();
+        QString full;
+        if (!firstValue(db, sql.constData(), entry.first, &full, error)) return false;
+        if (full != QLatin1String("0")) {
+            *foreign = QStringLiteral("数据表 %1 的编号已近上限").arg(entry.first);
+            return true;
+        }
     }
     return true;
 }
@@ -757,6 +1113,29 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
     return finish({});
 }
 
+bool ColumnDeclaration::sameAs(const ColumnDeclaration &o) const
+{
+    return name.compare(o.name, Qt::CaseInsensitive) == 0 && affinity == o.affinity && kind == o.kind
+           && notNull == o.notNull && defaultValue == o.defaultValue && keyPosition == o.keyPosition && rowid == o.rowid
+           && autoincrement == o.autoincrement && collation == o.collation && conflicts == o.conflicts;
+}
+
+QString ColumnDeclaration::text() const
+{
+    QStringList words{
+        QStringLiteral("\"%1\" (%2%3)").arg(type, affinity, kind.isEmpty() ? QString() : QStringLiteral(" ") + kind)};
+    if (notNull) words << QStringLiteral("NOT NULL");
+    if (!defaultValue.isNull()) words << QStringLiteral("DEFAULT ") + defaultValue;
+    if (keyPosition > 0)
+        words << QStringLiteral("PRIMARY KEY %1%2%3")
+                     .arg(keyPosition)
+                     .arg(rowid ? QStringLiteral(" ROWID") : QString(),
+                          autoincrement ? QStringLiteral(" AUTOINCREMENT") : QString());
+    words << QStringLiteral("COLLATE ") + collation;
+    for (const QString &c : conflicts) words << QStringLiteral("ON CONFLICT (%1)").arg(c);
+    return words.join(u' ');
+}
+
 DatabaseShape shape_of_schema(const QString &schemaSql, QString *error)
 {
     DatabaseShape shape;
@@ -772,11 +1151,13 @@ DatabaseShape shape_of_schema(const QString &schemaSql, QString *error)
                       {}, &tables, &why)) {
             for (const QString &table : tables) {
                 QStringList columns, keys;
+                std::vector<ColumnDeclaration> declared;
                 if (!allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &why)
-                    || !uniqueKeysOf(db, table, &keys, &why))
+                    || !uniqueKeysOf(db, table, &keys, &why) || !columnDeclarations(db, table, &declared, &why))
                     break;
                 shape.tables.emplace_back(table, columns);
                 shape.uniqueKeys.emplace_back(table, keys);
+                for (ColumnDeclaration &d : declared) shape.columns.emplace_back(table, std::move(d));
             }
         }
     }
@@ -809,10 +1190,16 @@ std::vector<SchemaAddition> schema_added_by(const QString &ddl)
         }
         for (const QString &table : m.declaredTables) {
             QStringList columns;
+            std::vector<ColumnDeclaration> declared;
             QString error;
-            if (!ran || !allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &error)) break;
+            if (!ran || !allValues(db, "SELECT name FROM pragma_table_info(?1)", table, &columns, &error)
+                || !columnDeclarations(db, table, &declared, &error)) {
+                ran = false;
+                break;
+            }
             columns.removeAll(standIn);
-            added.push_back({table, columns, whole});
+            std::erase_if(declared, [](const ColumnDeclaration &d) { return d.name == standIn; });
+            added.push_back({table, columns, whole, declared});
         }
         if (!ran) added.clear();
     }
@@ -846,6 +1233,9 @@ QString check_database(const QString &file, const DatabaseShape &shape)
     if (why.isEmpty() && !findMissing(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findForeignSchemaObject(db, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findForeignRule(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
+    if (why.isEmpty() && !findForeignDeclaration(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
+    if (why.isEmpty() && !findForeignIndex(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
+    if (why.isEmpty() && !findCounterWithoutRoom(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !shape.oneRowTable.isEmpty()) {
         QString quoted = shape.oneRowTable;
         quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -894,22 +1284,36 @@ CopyResult restore_database(const RestoreRequest &request)
     if (source < 0) return fail(error);
     // The header first: a file whose first bytes say it is no database (a large file of zeros)
     // is refused before a byte of it is copied onto the database's disk.
-    const QString notADatabase = headerRefusal(headerOf(source));
+    const QByteArray header = headerOf(source);
+    const QString notADatabase = headerRefusal(header);
     if (!notADatabase.isEmpty()) return fail(notADatabase + QStringLiteral(": ") + request.source);
-    if (!copy.create(temp, mode, &error, database) || !copyInto(source, request.source, copy, temp, &error)) return fail(error);
+    // The database is the pages its header counts, and no byte behind them: a file padded to a
+    // gigabyte is not copied whole onto the database's disk, and becomes no gigabyte there.
+    // A save cut short (below) may have left the file longer or shorter than its header says
+    // until its journal is played; the journal then says how much of the file it puts back.
+    const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
+    const bool journalBeside = QFileInfo::exists(sourceJournal);
+    const qint64 counted = countedBytes(header);
+    if (!journalBeside) {
+        const QString cutShort = countedPagesRefusal(counted, sizeOf(source), request.source);
+        if (!cutShort.isEmpty()) return fail(cutShort);
+    }
+    const qint64 limit = journalBeside ? std::max(counted, journalOriginalBytes(sourceJournal)) : counted;
+    if (!copy.create(temp, mode, &error, database) || !copyInto(source, request.source, copy, temp, &error, limit))
+        return fail(error);
     ::close(source);
     source = -1;
     // The chosen file is read as the database reads it: a save cut short on the till it comes
     // from left its journal beside it, and the file's pages then hold half of that save. The
     // journal is played back in the copy, never in the chosen file.
-    const QString tempJournal = temp + QStringLiteral("-journal");
-    const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
-    if (QFileInfo::exists(sourceJournal)) {
+    if (journalBeside) {
+        const QString tempJournal = temp + QStringLiteral("-journal");
         if (!copyBytes(sourceJournal, tempJournal, mode, &error)) return fail(error);
         if (!playBackJournal(temp, request.busyMs, &error)) return fail(QStringLiteral("无法读取: ") + error);
         // A journal that was no save cut short (an empty one, another file's) is not played.
         removeFile(tempJournal);
     }
+    if (!keepCountedPages(copy, temp, request.source, &error)) return fail(error);
     step(RestoreStep::Copied);
     const QString refused = check_database(temp, request.shape);
     if (!refused.isEmpty()) return fail(refused);

@@ -5,15 +5,17 @@
 
 #include "app/check_table.h"
 #include "app/w_exit.h"
+#include "cardmgmt/card_transfer.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "runtime/application.h"
-#include "settings/restore_copy.h"
-#include "settings/w_backup.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
+#include "settings/restore_copy.h"
+#include "settings/w_backup.h"
 
 #include <QApplication>
+#include <QtEndian>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +50,41 @@ protected:
         w.cb_2.click();
     }
     QStringList data_folder() const { return QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden); }
+    // A copy of the backup `good`, named `name`.bak beside it, changed by `sql`.
+    QString changed_copy(const QString &good, const QString &name, const QString &sql)
+    {
+        const QString file = QFileInfo(good).absolutePath() + "/" + name + ".bak";
+        EXPECT_TRUE(QFile::remove(file) || !QFile::exists(file));
+        EXPECT_TRUE(QFile::copy(good, file));
+        EXPECT_EQ(settingstest::execute_raw(file, sql.toUtf8().constData()), "") << name.toStdString();
+        return file;
+    }
+    // A copy of `good` whose `table` is made again from its own text as `edit` changes it; its
+    // rows come along.
+    QString remade_copy(const QString &good, const QString &name, const char *table,
+                        const std::function<void(QString &)> &edit)
+    {
+        QString sql = value_in(
+            good, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(table).toUtf8().constData());
+        const QString columns = value_in(
+            good,
+            QStringLiteral("select group_concat(name) from pragma_table_info('%1')").arg(table).toUtf8().constData());
+        edit(sql);
+        return changed_copy(
+            good, name,
+            QStringLiteral("ALTER TABLE %1 RENAME TO rebuilt_old; %2; INSERT INTO %1 (%3) SELECT %3 FROM rebuilt_old; "
+                           "DROP TABLE rebuilt_old")
+                .arg(table, sql, columns));
+    }
+    // A copy of `good` whose `table` declares `to` where its text has `from`.
+    QString redeclared_copy(const QString &good, const QString &name, const char *table, const QString &from,
+                            const QString &to)
+    {
+        return remade_copy(good, name, table, [&](QString &sql) {
+            EXPECT_TRUE(sql.contains(from)) << sql.toStdString();
+            sql.replace(from, to);
+        });
+    }
 };
 
 TEST_F(Backup, TheFileIsNamedByTheMomentInTheChosenFolderWhichIsRemembered)
@@ -215,21 +252,16 @@ TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
 // upgrade cannot add (every later save of that table would fail), one holding a trigger or a
 // view of its own (a trigger runs inside every save) or a rounding trigger changed in a single
 // letter, a table of the program's rebuilt without rowid (the rounding uses it), with a
-// generated column, a CHECK or a UNIQUE rule of its own (each makes postings fail), one in WAL
-// journal mode, anything that is no regular file, and a large file whose first bytes already
-// say that it is no database.
+// generated column, a CHECK or a UNIQUE rule of its own (each makes postings fail), a column
+// declared otherwise or of its own, an index on an expression or with a condition, the
+// journal's counter at its end, one in WAL journal mode, anything that is no regular file, and
+// a large file whose first bytes already say that it is no database.
 TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
 {
     const QString dir = folder("bak");
     const QString good = back_up_into(dir);
     const QByteArray goodBytes = support::readFile(good);
-    // A copy of the good backup changed by `sql`.
-    const auto changed = [&](const QString &name, const QString &sql) {
-        const QString file = dir + "/" + name + ".bak";
-        EXPECT_TRUE(support::writeFile(file, goodBytes));
-        EXPECT_EQ(settingstest::execute_raw(file, sql.toUtf8().constData()), "") << name.toStdString();
-        return file;
-    };
+    const auto changed = [&](const QString &name, const QString &sql) { return changed_copy(good, name, sql); };
     struct Case { QString name; QString file; QByteArray bytes; };
     std::vector<Case> cases;
     // One column of each table the program writes. A table the upgrade makes, and the columns
@@ -261,11 +293,8 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     // `table` made again from its own text with `more` put in before its last bracket, and
     // `after` behind it; its rows come along.
     const auto rebuilt = [&](const QString &name, const char *table, const QString &more, const QString &after = {}) {
-        QString sql = value_in(good, QStringLiteral("select sql from sqlite_master where name = '%1'").arg(table).toUtf8().constData());
-        sql.insert(sql.lastIndexOf(u')'), more);
-        return changed(name, QStringLiteral("ALTER TABLE %1 RENAME TO rebuilt_old; %2%3; INSERT INTO %1 SELECT * FROM rebuilt_old; "
-                                            "DROP TABLE rebuilt_old")
-                                 .arg(table, sql, after));
+        return remade_copy(good, name, table,
+                           [&](QString &sql) { sql.insert(sql.lastIndexOf(u')'), more).append(after); });
     };
     cases.push_back({"sell_user without rowid", rebuilt("without rowid", "sell_user", "", " WITHOUT ROWID"), {}});
     cases.push_back({"dgy without rowid", rebuilt("dgy without rowid", "dgy", "", " WITHOUT ROWID"), {}});
@@ -276,6 +305,49 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     cases.push_back({"another primary key", rebuilt("primary key", "sell_dw", " PRIMARY KEY"), {}});
     cases.push_back({"a generated column",
                      changed("generated", "ALTER TABLE sell_user ADD COLUMN twice GENERATED ALWAYS AS (ye * 2) VIRTUAL"), {}});
+    cases.push_back(
+        {"a second rule on the key", changed("key again", "CREATE UNIQUE INDEX id_again ON sell_user (id)"), {}});
+    // A column declared otherwise than the program declared it, which changes what its saves
+    // store or refuse: a taken card number replaces the member who holds it, the number 000777
+    // becomes 777, a new card without an ID number or a journal row without a name is refused
+    // or dropped unseen, and so on.
+    const struct {
+        const char *name, *table, *from, *to;
+    } declarations[] = {
+        {"sell_user.id replaces on conflict", "sell_user", "NOT NULL PRIMARY KEY",
+         "NOT NULL PRIMARY KEY ON CONFLICT REPLACE"},
+        {"sell_user.id int", "sell_user", "id varchar(25)", "id int"},
+        {"sell_user.id integer", "sell_user", "id varchar(25)", "id integer"},
+        {"sell_user.zjhm made NOT NULL", "sell_user", "zjhm text(25)", "zjhm text(25) NOT NULL"},
+        {"lsz.user_name ignores a NULL", "LSZ", "user_name varchar(10) NOT NULL",
+         "user_name varchar(10) NOT NULL ON CONFLICT IGNORE"},
+        {"lsz.rq takes a NULL", "LSZ", "rq datetime NOT NULL", "rq datetime"},
+        {"sell_user.bz with a default", "sell_user", "bz tinyint", "bz tinyint DEFAULT 1"},
+        {"sell_user.id in another collation", "sell_user", "id varchar(25)", "id varchar(25) COLLATE RTRIM"},
+        {"sell_user.ye as REAL", "sell_user", ", ye currency", ", ye real"},
+        {"sell_user.ye as a date", "sell_user", ", ye currency", ", ye datetime"},
+        {"lsz.lsh without AUTOINCREMENT", "LSZ", "INTEGER PRIMARY KEY AUTOINCREMENT", "INTEGER PRIMARY KEY"},
+        {"dgy.id not the rowid", "dgy", "id integer PRIMARY KEY", "id int PRIMARY KEY"},
+        {"oper.id out of the key", "oper", "id varchar(6) NOT NULL PRIMARY KEY", "id varchar(6) NOT NULL"},
+    };
+    for (const auto &d : declarations)
+        cases.push_back({d.name, redeclared_copy(good, d.name, d.table, d.from, d.to), {}});
+    cases.push_back(
+        {"a column of its own that takes no NULL", rebuilt("own column", "sell_user", ", kasse text NOT NULL"), {}});
+    // An index that computes more than it sorts: past a balance of 1000 its expression fails
+    // ("integer overflow"), and so does every posting.
+    const QString overflow = "abs(CASE WHEN ye > 1000 THEN -9223372036854775807 - 1 ELSE 0 END)";
+    cases.push_back({"an expression index",
+                     changed("expression index", "CREATE INDEX shop_ye ON sell_user (" + overflow + ")"),
+                     {}});
+    cases.push_back({"a partial index",
+                     changed("partial index", "CREATE INDEX shop_big ON lsz (user_id) WHERE " + overflow + " > 0"),
+                     {}});
+    // The journal's counter at the end of its numbers: every posting fails ("database or disk is full").
+    cases.push_back({"the journal's counter at its end",
+                     changed("counter", "DELETE FROM sqlite_sequence WHERE name = 'LSZ'; "
+                                        "INSERT INTO sqlite_sequence (name, seq) VALUES ('LSZ', 9223372036854775807)"),
+                     {}});
     cases.push_back({"a file in WAL mode", changed("wal", "PRAGMA journal_mode = WAL"), {}});
     const QString pipe = dir + "/pipe.bak";
     EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -294,6 +366,11 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     cases.push_back({"a copy with damaged pages", damaged, {}});
     cases.push_back({"a text file", dir + "/notes.bak", "这不是数据库\r\n"});
     cases.push_back({"a truncated copy", dir + "/truncated.bak", goodBytes.left(goodBytes.size() / 2)});
+    // A header whose count of pages no commit vouches for (its "version-valid-for" number is not
+    // its change counter): where the database ends could only be guessed from the file's length.
+    QByteArray unvouched = goodBytes;
+    unvouched[95] = char(unvouched[95] ^ 1);
+    cases.push_back({"a header whose count of pages is not to be trusted", dir + "/unvouched.bak", unvouched});
     cases.push_back({"an empty file", dir + "/empty.bak", ""});
     // Two gigabytes of zeros, which take no room on the disk.
     const QString zeros = dir + "/zeros.bak";
@@ -319,20 +396,88 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     }
 }
 
-// What a running system adds to its database is no reason to refuse it: an index of the
-// shop's own, and the work tables the program builds (with the rounding of their amounts).
+// What a running system adds to its database is no reason to refuse it: plain indexes of the
+// shop's own, tables of its own (whatever they declare), the work tables the program builds
+// (with the rounding of their amounts), and a journal counter past 32-bit numbers.
 TEST_F(Backup, AFileOfTheRightShapeWithMoreRestores)
 {
     const QString dir = folder("bak");
     run("create table tongji_tmp (jffse_all currency, rq datetime)");
     const QString file = back_up_into(dir);
-    ASSERT_EQ(settingstest::execute_raw(file, "CREATE INDEX shop_by_name ON sell_user (name); "
-                                              "UPDATE xtcs SET name = '备份'"),
+    ASSERT_EQ(settingstest::execute_raw(
+                  file, "CREATE INDEX shop_by_name ON sell_user (name); "
+                        "CREATE INDEX shop_by_day ON lsz (rq DESC, user_id COLLATE NOCASE); "
+                        "CREATE TABLE shop_notes (id integer PRIMARY KEY AUTOINCREMENT, "
+                        "note text NOT NULL ON CONFLICT IGNORE, CHECK (length(note) > 0)); "
+                        "CREATE INDEX shop_notes_long ON shop_notes (length(note)) WHERE length(note) > 10; "
+                        "DELETE FROM sqlite_sequence WHERE name = 'LSZ'; "
+                        "INSERT INTO sqlite_sequence (name, seq) VALUES ('LSZ', 4000000000); "
+                        "UPDATE xtcs SET name = '备份'"),
               "");
     ASSERT_NE(value_in(file, "select count(*) from sqlite_master where name like 'money_tongji_tmp%'"), "0");
     harness.clear_boxes();
     restore(file);
     EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(committed("select name from xtcs"), "备份");
+    run("insert into lsz (rq, user_id, user_name) values ('2013-03-05 09:07:30', '000001', 'x')");
+    EXPECT_EQ(committed("select lsh from lsz"), "4000000001");
+}
+
+// The database refuses a transfer onto a card number in use (another member holds it). A file
+// whose key replaces the row that holds a taken number instead would let the transfer report
+// success and overwrite that member with the moved account: it is not restored, and the
+// transfer stays refused.
+TEST_F(Backup, AFileWhoseKeyReplacesTheMemberOfATakenNumberIsNotRestored)
+{
+    support::member("000001").set("name", "王五").set("ye", rt::Decimal(900)).insert();
+    support::member("000002").set("name", "李四").set("ye", rt::Decimal(5)).insert();
+    const QString good = back_up_into(folder("bak"));
+    const QString replacing = redeclared_copy(good, "replacing", "sell_user", "NOT NULL PRIMARY KEY",
+                                              "NOT NULL PRIMARY KEY ON CONFLICT REPLACE");
+    harness.clear_boxes();
+    restore(replacing);
+    harness.answer_next("数据库错误", rt::Ok);
+    EXPECT_EQ(transfer_card({"000001", "000002", "2013-03-05 09:07:30", "管理员"}), TransferOutcome::Failed);
+    EXPECT_EQ(committed("select name || '|' || ye from sell_user where id = '000002'"), "李四|5");
+    EXPECT_EQ(committed("select name || '|' || ye || '|' || bz from sell_user where id = '000001'"), "王五|900|0");
+    ASSERT_EQ(harness.boxes().size(), 2u);
+    EXPECT_EQ(harness.boxes()[0].text, "恢复数据库文件失败!");
+    EXPECT_EQ(harness.boxes()[1].title, "数据库错误");
+}
+
+// The database is the pages its header counts: a backup padded behind them (a gigabyte of
+// zeros that takes no room on the disk) restores to the size its header gives, and one cut
+// short of its last page is refused with the live file unchanged.
+TEST_F(Backup, ARestoredFileIsThePagesItsHeaderCountsAndNoByteMore)
+{
+    const QString dir = folder("bak");
+    run("update xtcs set name = '备份'");
+    const QString good = back_up_into(dir);
+    const QByteArray goodBytes = support::readFile(good);
+    const auto be32 = [&](int at) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(goodBytes.constData()) + at);
+    };
+    const qint64 pageSize = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(goodBytes.constData()) + 16);
+    ASSERT_EQ(be32(24), be32(92)) << "the header's count of pages is one to trust";
+    ASSERT_EQ(pageSize * be32(28), goodBytes.size());
+    const QString padded = dir + "/padded.bak";
+    ASSERT_TRUE(support::writeFile(padded, goodBytes));
+    ASSERT_EQ(::truncate(QFile::encodeName(padded).constData(), off_t(1) << 30), 0);
+    const QString cut = dir + "/cut.bak";
+    ASSERT_TRUE(support::writeFile(cut, goodBytes.left(goodBytes.size() - 1)));
+    run("update xtcs set name = '现在'");
+    const QByteArray live = support::readFile(harness.database());
+
+    harness.clear_boxes();
+    restore(cut);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
+    EXPECT_EQ(support::readFile(harness.database()), live);
+    EXPECT_EQ(data_folder(), QStringList{"points"});
+
+    harness.clear_boxes();
+    restore(padded);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(QFileInfo(harness.database()).size(), goodBytes.size());
     EXPECT_EQ(committed("select name from xtcs"), "备份");
 }
 
@@ -374,6 +519,8 @@ TEST_F(Backup, ABackupLackingOnlyWhatTheUpgradeAddsRestoresAndComesOutUpgraded)
     EXPECT_EQ(committed("select count(*) from sqlite_master where name = 'money_sell_temp_unitprice_ins'"), "1");
     run("insert into autopoints (id, class, org, chang) values (1, 1, 10.5, 1)");
     EXPECT_EQ(committed("select org from autopoints"), "10.5");
+    // What the upgrade made is declared as the program declares it: a backup of it is taken.
+    EXPECT_EQ(rt::check_database(harness.database(), points_database_shape()), "");
 }
 
 // A link in data/points' place stays a link: the restore replaces the file it names.

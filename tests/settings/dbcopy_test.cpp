@@ -647,9 +647,10 @@ TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
     rt::sqlca().connect();
 }
 
-// A backup taken from a till whose save was cut short: the file holds half of that save and its
-// journal lies beside it. The restore reads the file as the database would, at its last
-// committed state, and leaves the chosen file and its journal as they were.
+// A backup taken from a till whose save was cut short: the file holds half of that save (longer
+// than its last committed state, by the journal rows the save added) and its journal lies
+// beside it. The restore reads the file as the database would, at its last committed state, and
+// leaves the chosen file and its journal as they were.
 TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommittedState)
 {
     const QString dir = folder("bak");
@@ -661,18 +662,24 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
                         "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) "
                         "SELECT '2013-03-05 09:00:00', 2, id, name, 10, 10 FROM sell_user"),
               "");
+    const qint64 committedSize = QFileInfo(file).size();
     // The till's save: every balance raised, its pages partly in the file, then the process dies.
     rt::sqlca().disconnect();
     const pid_t till = fork();
     if (till == 0) {
         sqlite3 *db = nullptr;
         sqlite3_open(QFile::encodeName(file).constData(), &db);
-        sqlite3_exec(db, "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 5", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 2; BEGIN IMMEDIATE; UPDATE sell_user SET ye = ye + 5; "
+                     "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) SELECT rq, tsncode, user_id, "
+                     "user_name, fse, ye FROM lsz",
+                     nullptr, nullptr, nullptr);
         raise(SIGKILL);
     }
     waitpid(till, nullptr, 0);
     rt::sqlca().connect();
     ASSERT_TRUE(QFile::exists(file + "-journal"));
+    ASSERT_GT(QFileInfo(file).size(), committedSize);
     const QByteArray chosen = support::readFile(file), journal = support::readFile(file + "-journal");
 
     harness.answer_dialog(file);
@@ -680,6 +687,8 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
     open_window<w_backup>("w_backup").cb_2.click();
     EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
     EXPECT_EQ(committed("select count(*) from sell_user where ye = 10"), "3000");
+    EXPECT_EQ(committed("select count(*) from lsz"), "3000");
+    EXPECT_EQ(QFileInfo(harness.database()).size(), committedSize);
     EXPECT_EQ(settingstest::inconsistency(harness.database()), "");
     EXPECT_EQ(support::readFile(file), chosen);
     EXPECT_EQ(support::readFile(file + "-journal"), journal);

@@ -3,6 +3,7 @@
 // empties the journal and the member cards in one committed change.
 #include "settings_fixture.h"
 
+#include "app/check_table.h"
 #include "app/mossgate.h"
 #include "core/globals.h"
 #include "core/system_parameters.h"
@@ -228,6 +229,8 @@ TEST_F(Initialisation, EmptiesTheJournalAndTheCardsInOneCommittedChange)
     run("insert into lsz (rq, tsncode, user_id, user_name) values ('2013-03-05 09:01:00', 6, '000001', 'b')");
     EXPECT_EQ(committed("select group_concat(row, ' ') from (select lsh || ':' || user_id as row from lsz order by lsh)"),
               "1:123456789012345678901 2:000001");
+    // The journal made anew is declared as the delivered one: a backup of the file is restored.
+    EXPECT_EQ(rt::check_database(harness.database(), points_database_shape()), "");
 
     // A save that fails afterwards does not undo it.
     harness.clear_boxes();
