@@ -319,13 +319,36 @@ void Transaction::reopenIfReplaced()
     const QString text = sqlerrtext;
     // Nothing is pending: the work of the transaction that found the file replaced is gone
     // with the connection that held it.
-    d->closeConnection();
-    if (replacedFileHandler) replacedFileHandler(*this);
-    else connect();
+    reopen();
     sqlcode = code;
     sqlnrows = rows;
     sqldbcode = dbcode;
     sqlerrtext = text;
+}
+
+void Transaction::reopen()
+{
+    d->closeConnection();
+    if (replacedFileHandler) replacedFileHandler(*this);
+    else connect();
+}
+
+bool Transaction::followReplacedFile()
+{
+    // A statement still reading (a cursor, the rows of a loop) goes on with the file it began on.
+    if (!sqlite3_get_autocommit(d->h) || sqlite3_txn_state(d->h, nullptr) != SQLITE_TXN_NONE || !d->cursors.empty()
+        || !d->fileReplaced())
+        return true;
+    reopen();
+    if (d->h) return true;
+    if (sqlcode == 0) setError(kNotConnected, notConnectedText());
+    return false;
+}
+
+sqlite3 *Transaction::handleForRead()
+{
+    if (d->h) followReplacedFile();
+    return d->h;
 }
 
 void Transaction::connect()
@@ -602,6 +625,7 @@ void Transaction::setNoRow()
 sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
+    if (!followReplacedFile()) return nullptr;
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
     sqlite3_stmt *stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());

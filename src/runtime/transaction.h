@@ -21,11 +21,14 @@
 //   statement that finds the file locked waits up to busyWaitMs() for that write to finish,
 //   then fails with -1 as any other error does (see setBusyWaitMs).
 // - Another program may put a backup in the file's place while this connection is open (a
-//   restore): the connection still reads the replaced file, and a write to it fails (-1,
-//   sqldbcode kFileReplaced) and writes nothing, at the latest when its transaction would
-//   begin. Once the transaction that found it ends (COMMIT or ROLLBACK), the connection is
-//   closed and opened again on the file now at the path (see setReplacedFileHandler), so the
-//   next transaction works on the restored database.
+//   restore). A read that begins outside a transaction of this connection (no statement or
+//   cursor of it still reading) notices the swap first: the connection is closed and opened
+//   again on the file now at the path (see setReplacedFileHandler), and the read shows the
+//   restored database. Inside its own transaction the connection stays on the replaced file,
+//   and a write to it fails (-1, sqldbcode kFileReplaced) and writes nothing, at the latest
+//   when its transaction would begin; once the transaction that found it ends (COMMIT or
+//   ROLLBACK), the connection is opened again on the file now at the path, so the next
+//   transaction works on the restored database.
 // - Only the runtime begins, ends or marks a transaction: every statement text that would (a
 //   BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE, however it is spelt or commented, alone
 //   or in a list) is refused when it is prepared, whatever runs it (execute, select_into,
@@ -221,6 +224,10 @@ public:
     // For the DataWindow engine and other runtime code: the raw connection (a writer calls
     // beginIfNeeded first); the mapped text of a statement; error reporting in the same form.
     sqlite3 *handle();
+    // The raw connection for a read that begins now (a grid's retrieve): a file another program
+    // has replaced is noticed first, as every read notices it (see above). Null when not
+    // connected, with the reason in the outcome.
+    sqlite3 *handleForRead();
     // Prepares the one statement of a mapped text (UTF-8). A text holding a second statement is
     // refused, for only the first would run; blanks, semicolons and comments may follow. Null,
     // with the outcome set, when it fails or is refused.
@@ -249,6 +256,11 @@ private:
     void closeAtApplicationEnd();
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
     void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
+    void reopen();                         // closes and opens again on the file now at the path
+    // At the start of a read: outside a transaction, with no statement or cursor still reading,
+    // a replaced file is noticed and the connection opened again (one look at the path). False,
+    // with the reason in the outcome, when no connection stands afterwards.
+    bool followReplacedFile();
     // Begins a transaction of runApart's or markOwnWork's own (none is open): BEGIN IMMEDIATE,
     // with the busy wait; a file another program has replaced is refused (kFileReplaced) and the
     // connection opened again on the new one. False with the outcome set when it did not begin.

@@ -207,7 +207,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     // Without a transaction or a definition to read there is nothing to ask the database.
     if (!trans_ || columnCount() == 0 || GetSQLSelect().trimmed().isEmpty()) return -1;
     const QString access = GetSQLSelect();
-    sqlite3 *db = trans_->handle();
+    sqlite3 *db = trans_->handleForRead();
     const QString sql = accesssql::canonicalDateLiterals(db, Transaction::mapSql(access));
     auto fail = [&](long code, const QString &text) {
         trans_->setError(code, text);
