@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <sqlite3.h>
 
+#include <cctype>
 #include <climits>
 #include <optional>
 #include <set>
@@ -33,6 +34,16 @@ Transaction::ReplacedFileHandler replacedFileHandler;
 
 QString notConnectedText() { return QStringLiteral("Transaction not connected"); }
 QString replacedText() { return QStringLiteral("数据库文件已被另一程序替换"); }
+static_assert(Transaction::kTransactionStatement == SQLITE_AUTH);
+
+// The connection's own text of its last error; a statement the connection refused for
+// beginning, ending or marking a transaction says so (nothing but that refusal denies one).
+QString errorTextOf(sqlite3 *h)
+{
+    if (sqlite3_errcode(h) == SQLITE_AUTH)
+        return QStringLiteral("transaction statement refused: only commit() and rollback() end the work");
+    return QString::fromUtf8(sqlite3_errmsg(h));
+}
 
 QString connectedPath(const QString &database, const QString &dbparm)
 {
@@ -177,11 +188,18 @@ struct Transaction::Impl {
     bool ownMark = false;                      // a save's own statements begin at rt_own
     bool ownBegan = false;                     // ... and that save began the transaction
     bool replaced = false;                     // a write found the file replaced (kFileReplaced)
+    bool ownControl = false;                   // the runtime itself runs a statement (exec)
 
     static int authorize(void *self, int action, const char *a, const char *, const char *, const char *)
     {
         auto *impl = static_cast<Impl *>(self);
         switch (action) {
+        case SQLITE_TRANSACTION: case SQLITE_SAVEPOINT:
+            // A COMMIT or ROLLBACK ends the pending work of every window, and a BEGIN, SAVEPOINT
+            // or RELEASE would move where it ends: only the runtime's own steps issue them.
+            // Any other text is refused when it is prepared, however it is spelt, commented or
+            // listed, so nothing of it runs.
+            return impl->ownControl ? SQLITE_OK : SQLITE_DENY;
         case SQLITE_READ:
             if (impl->reading && a) impl->reading->insert(QByteArray(a).toLower());
             break;
@@ -214,8 +232,14 @@ struct Transaction::Impl {
         int moved = 0;
         return h && sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
     }
-    // Runs `sql` as one SQLite statement text and finalizes it.
-    int exec(const char *sql) { return sqlite3_exec(h, sql, nullptr, nullptr, nullptr); }
+    // Runs `sql`, a statement text of the runtime's own, and finalizes it.
+    int exec(const char *sql)
+    {
+        ownControl = true;
+        const int rc = sqlite3_exec(h, sql, nullptr, nullptr, nullptr);
+        ownControl = false;
+        return rc;
+    }
     void closeConnection()
     {
         openTransactions().erase(owner);
@@ -295,13 +319,36 @@ void Transaction::reopenIfReplaced()
     const QString text = sqlerrtext;
     // Nothing is pending: the work of the transaction that found the file replaced is gone
     // with the connection that held it.
-    d->closeConnection();
-    if (replacedFileHandler) replacedFileHandler(*this);
-    else connect();
+    reopen();
     sqlcode = code;
     sqlnrows = rows;
     sqldbcode = dbcode;
     sqlerrtext = text;
+}
+
+void Transaction::reopen()
+{
+    d->closeConnection();
+    if (replacedFileHandler) replacedFileHandler(*this);
+    else connect();
+}
+
+bool Transaction::followReplacedFile()
+{
+    // A statement still reading (a cursor, the rows of a loop) goes on with the file it began on.
+    if (!sqlite3_get_autocommit(d->h) || sqlite3_txn_state(d->h, nullptr) != SQLITE_TXN_NONE || !d->cursors.empty()
+        || !d->fileReplaced())
+        return true;
+    reopen();
+    if (d->h) return true;
+    if (sqlcode == 0) setError(kNotConnected, notConnectedText());
+    return false;
+}
+
+sqlite3 *Transaction::handleForRead()
+{
+    if (d->h) followReplacedFile();
+    return d->h;
 }
 
 void Transaction::connect()
@@ -564,7 +611,7 @@ void Transaction::rollback() { endWork("ROLLBACK"); }
 
 void Transaction::setDbError()
 {
-    setError(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h)));
+    setError(sqlite3_extended_errcode(d->h), errorTextOf(d->h));
 }
 
 void Transaction::setNoRow()
@@ -578,15 +625,11 @@ void Transaction::setNoRow()
 sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
+    if (!followReplacedFile()) return nullptr;
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8();
-    if (sqlite3_prepare_v2(d->h, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK || !stmt) {
-        setDbError();
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
+    sqlite3_stmt *stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
+    if (!stmt) return nullptr;
     // A read outside a transaction holds no lock once it is done: an idle window then keeps no
     // other program from writing. Only a write opens the transaction that COMMIT ends.
     if (!sqlite3_stmt_readonly(stmt) && !beginIfNeeded()) {
@@ -597,6 +640,37 @@ sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
     if (!bind(stmt, params, &bindError)) {
         sqlite3_finalize(stmt);
         setError(kBadValue, bindError);
+        return nullptr;
+    }
+    return stmt;
+}
+
+sqlite3_stmt *Transaction::prepareOne(const QByteArray &sql)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(d->h, sql.constData(), int(sql.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+        setDbError();
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    // Only the first statement of the text would run: a second one (a COMMIT after a SELECT) is
+    // refused, never left out unseen. Blanks, semicolons and comments may follow.
+    const char *const end = sql.constData() + sql.size();
+    while (tail && tail < end) {
+        sqlite3_stmt *next = nullptr;
+        const char *after = nullptr;
+        const int rc = sqlite3_prepare_v2(d->h, tail, int(end - tail), &next, &after);
+        sqlite3_finalize(next);
+        if (rc == SQLITE_OK && !next) {
+            if (!after || after <= tail) break;   // a zero character ends the text
+            tail = after;
+            continue;
+        }
+        if (rc != SQLITE_OK && sqlite3_errcode(d->h) == SQLITE_AUTH) setDbError();
+        else setError(SQLITE_ERROR, QStringLiteral("more than one statement in the text: only the first would run"));
+        sqlite3_finalize(stmt);
         return nullptr;
     }
     return stmt;
@@ -667,13 +741,19 @@ void Transaction::execute(const QString &sql, const Params &params)
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
     if (m.noop) { setSuccess(); return; }
 
-    // A statement that the mapping split (one ADD per column) and its money triggers succeed
-    // or fail as one, like the single statement the script sent.
-    const bool guarded = !m.declaredTables.isEmpty();
-    if (guarded) {
-        if (!beginIfNeeded()) return;
+    // The statements of one text succeed or fail as one, like the single statement the script
+    // sent: a statement that the mapping split (one ADD per column) with its money triggers, and
+    // a list, where a later statement may fail, or be refused, after an earlier one wrote. The
+    // guard, a savepoint, is set before the first write that anything follows.
+    bool guarded = false;
+    const auto guard = [&] {
+        if (guarded) return true;
+        if (!beginIfNeeded()) return false;
         d->exec("SAVEPOINT rt_statement");
-    }
+        guarded = true;
+        return true;
+    };
+    if (!m.declaredTables.isEmpty() && !guard()) return;
     auto fail = [&](long code, const QString &text) {
         if (guarded) {
             d->exec("ROLLBACK TO rt_statement");
@@ -681,7 +761,7 @@ void Transaction::execute(const QString &sql, const Params &params)
         }
         setError(code, text);
     };
-    auto failDb = [&] { fail(sqlite3_extended_errcode(d->h), QString::fromUtf8(sqlite3_errmsg(d->h))); };
+    auto failDb = [&] { fail(sqlite3_extended_errcode(d->h), errorTextOf(d->h)); };
 
     // Rows the statements themselves changed: the money triggers' rounding is no row of its
     // own. sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so it is taken
@@ -690,6 +770,13 @@ void Transaction::execute(const QString &sql, const Params &params)
     const QByteArray utf8 = accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8();
     const char *tail = utf8.constData();
     const char *end = tail + utf8.size();
+    // Whether a statement may follow `from`: anything left but blanks and semicolons (a zero
+    // character ends the text).
+    const auto moreFollows = [end](const char *from) {
+        for (; from < end && *from; ++from)
+            if (*from != ';' && !std::isspace(static_cast<unsigned char>(*from))) return true;
+        return false;
+    };
     while (tail < end) {
         sqlite3_stmt *stmt = nullptr;
         const char *next = nullptr;
@@ -698,7 +785,7 @@ void Transaction::execute(const QString &sql, const Params &params)
         if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
-        if (!sqlite3_stmt_readonly(stmt) && !beginIfNeeded()) {
+        if (!sqlite3_stmt_readonly(stmt) && !(moreFollows(tail) ? guard() : beginIfNeeded())) {
             const long code = sqldbcode;
             const QString text = sqlerrtext;
             sqlite3_finalize(stmt);
@@ -731,9 +818,16 @@ void Transaction::execute(const QString &sql, const Params &params)
             }
         }
         sqlite3_finalize(info);
-        for (const QString &column : money)
-            for (const QString &trigger : accesssql::moneyTriggerSql(table, column))
-                if (d->exec(trigger.toUtf8().constData()) != SQLITE_OK) { failDb(); return; }
+        // A trigger is built from the script's own table and column names: the connection checks
+        // it as it checks the script's statements.
+        for (const QString &column : money) {
+            for (const QString &trigger : accesssql::moneyTriggerSql(table, column)) {
+                if (sqlite3_exec(d->h, trigger.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                    failDb();
+                    return;
+                }
+            }
+        }
     }
     if (guarded) d->exec("RELEASE rt_statement");
     setSuccess(rows);

@@ -21,11 +21,23 @@
 //   statement that finds the file locked waits up to busyWaitMs() for that write to finish,
 //   then fails with -1 as any other error does (see setBusyWaitMs).
 // - Another program may put a backup in the file's place while this connection is open (a
-//   restore): the connection still reads the replaced file, and a write to it fails (-1,
-//   sqldbcode kFileReplaced) and writes nothing, at the latest when its transaction would
-//   begin. Once the transaction that found it ends (COMMIT or ROLLBACK), the connection is
-//   closed and opened again on the file now at the path (see setReplacedFileHandler), so the
-//   next transaction works on the restored database.
+//   restore). A read that begins outside a transaction of this connection (no statement or
+//   cursor of it still reading) notices the swap first: the connection is closed and opened
+//   again on the file now at the path (see setReplacedFileHandler), and the read shows the
+//   restored database. Inside its own transaction the connection stays on the replaced file,
+//   and a write to it fails (-1, sqldbcode kFileReplaced) and writes nothing, at the latest
+//   when its transaction would begin; once the transaction that found it ends (COMMIT or
+//   ROLLBACK), the connection is opened again on the file now at the path, so the next
+//   transaction works on the restored database.
+// - Only the runtime begins, ends or marks a transaction: every statement text that would (a
+//   BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE, however it is spelt or commented, alone
+//   or in a list) is refused when it is prepared, whatever runs it (execute, select_into,
+//   select_row, for_each_row, query, a cursor, a grid's retrieve or update, or the Qt SQL
+//   connection the runtime opens it through): -1, sqldbcode kTransactionStatement, and nothing
+//   of the text runs, so the pending work of every window stays as it was. Only execute's plain
+//   texts "COMMIT" and "ROLLBACK" (see execute) act, as commit() and rollback().
+// - Everything but execute runs one statement: a text holding a second one is refused (-1),
+//   for only the first would run (see prepareOne).
 #include "runtime/value.h"
 
 #include <QString>
@@ -130,6 +142,9 @@ public:
     // The database code of a write to a file that another program has replaced since the
     // connection opened it: SQLite's SQLITE_READONLY_DBMOVED.
     static constexpr long kFileReplaced = 1032;
+    // The database code of a statement text refused for beginning, ending or marking a
+    // transaction (see above): SQLite's SQLITE_AUTH.
+    static constexpr long kTransactionStatement = 23;
     // What opens the connection again once its file was found replaced and the transaction
     // that found it has ended: it runs with the connection closed and is to connect it (the
     // application looks at the new file first, as its start does). Without a handler the
@@ -149,8 +164,9 @@ public:
     //   the pending work, and nothing of it is committed or rolled back.
     // - When `work` returns false (or throws), exactly its own statements are taken back; the
     //   other work stays pending. sqlcode/sqlerrtext keep the failed statement's outcome.
-    // - COMMIT and ROLLBACK inside `work` fail (-1) and change nothing: the unit does not own
-    //   the surrounding transaction.
+    // - COMMIT and ROLLBACK inside `work` (commit(), rollback() or a statement text in any
+    //   spelling) fail (-1) and change nothing: the unit does not own the surrounding
+    //   transaction.
     // Returns true when the work was kept (and, when the unit began the transaction, committed).
     bool runApart(const std::function<bool()> &work);
 
@@ -170,13 +186,18 @@ public:
     bool markOwnWork();
     void takeBackOwnWork();
 
-    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL. "COMMIT" (or "END") and
-    // "ROLLBACK" as texts act like commit() and rollback(). A date text bound to (or compared with) a date
-    // column takes the one stored form ("2024-1-5 8:03" as "2024-01-05 08:03:00"); one that
-    // names no real day fails the statement. Any other text is stored as typed
-    // (accesssql::boundColumn). QDate and QDateTime bind as "yyyy-mm-dd hh:mm:ss", as the
-    // script's text of them into a column known to hold no date; rt::Decimal binds exactly
-    // (see accesssql.h for money).
+    // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL.
+    // - The texts "COMMIT", "COMMIT TRANSACTION", "COMMIT WORK", "END" and "END TRANSACTION"
+    //   act like commit(), and "ROLLBACK", "ROLLBACK TRANSACTION" and "ROLLBACK WORK" like
+    //   rollback(), in any letter case, spacing and semicolons, when that is all the text holds;
+    //   any other transaction statement is refused (kTransactionStatement).
+    // - A list of statements succeeds or fails as one: when one fails (or is refused), what the
+    //   ones before it wrote is taken back.
+    // - A date text bound to (or compared with) a date column takes the one stored form
+    //   ("2024-1-5 8:03" as "2024-01-05 08:03:00"); one that names no real day fails the
+    //   statement. Any other text is stored as typed (accesssql::boundColumn). QDate and
+    //   QDateTime bind as "yyyy-mm-dd hh:mm:ss", as the script's text of them into a column
+    //   known to hold no date; rt::Decimal binds exactly (see accesssql.h for money).
     void execute(const QString &sql, const Params &params = {});
     // SELECT INTO: exactly one row expected; 100 for none, -1 for more than one. The host
     // variables change only when the statement succeeds with sqlcode 0.
@@ -203,6 +224,14 @@ public:
     // For the DataWindow engine and other runtime code: the raw connection (a writer calls
     // beginIfNeeded first); the mapped text of a statement; error reporting in the same form.
     sqlite3 *handle();
+    // The raw connection for a read that begins now (a grid's retrieve): a file another program
+    // has replaced is noticed first, as every read notices it (see above). Null when not
+    // connected, with the reason in the outcome.
+    sqlite3 *handleForRead();
+    // Prepares the one statement of a mapped text (UTF-8). A text holding a second statement is
+    // refused, for only the first would run; blanks, semicolons and comments may follow. Null,
+    // with the outcome set, when it fails or is refused.
+    sqlite3_stmt *prepareOne(const QByteArray &sql);
     // Begins the transaction (taking the write lock, with the busy wait) unless one is open;
     // false with sqlcode -1 when the lock could not be had.
     bool beginIfNeeded();
@@ -227,6 +256,11 @@ private:
     void closeAtApplicationEnd();
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
     void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
+    void reopen();                         // closes and opens again on the file now at the path
+    // At the start of a read: outside a transaction, with no statement or cursor still reading,
+    // a replaced file is noticed and the connection opened again (one look at the path). False,
+    // with the reason in the outcome, when no connection stands afterwards.
+    bool followReplacedFile();
     // Begins a transaction of runApart's or markOwnWork's own (none is open): BEGIN IMMEDIATE,
     // with the busy wait; a file another program has replaced is refused (kFileReplaced) and the
     // connection opened again on the new one. False with the outcome set when it did not begin.

@@ -9,8 +9,10 @@
 #include "app/yearly_job.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
+#include "mainwindow/main_figures.h"
 #include "settings/restore_copy.h"
 #include "settings/w_backup.h"
+#include "settings/w_updxtcs.h"
 #include "settlement/backup_upload.h"
 #include "core/globals.h"
 #include "support/program.h"
@@ -460,6 +462,44 @@ TEST_F(Settings, AfterAnotherProgramsRestoreTheYearlyJobCommitsInTheRestoredFile
     EXPECT_EQ(committed("select nl || '|' || substr(current_data, 1, 10) from sell_user, xtcs where id = '000009'"),
               "31|2014-01-02");
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select nl from sell_user where id = '000009'"), "40");
+}
+
+// After another program's restore, the first read of a window shows the restored file, with no
+// write of this program before it: the system-parameter form and main's figures.
+TEST_F(Settings, TheFirstReadAfterAnotherProgramsRestoreShowsTheRestoredFile)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    run("update xtcs set name = '备份的'");
+    support::member("000009").set("ye", rt::Decimal(100)).insert();
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    const struct {
+        const char *name;
+        std::function<QString()> read;
+        const char *restored;
+    } reads[] = {
+        {"the system-parameter window",
+         [&] {
+             w_updxtcs &w = open_window<w_updxtcs>("w_updxtcs");
+             const QString name = w.dw_1.GetItemString(1, "name").trimmed();
+             rt::Close(&w);
+             return name;
+         },
+         "备份的"},
+        {"main's member count", [] { return QString::number(get_jfkkhs()); }, "1"},
+        {"main's points balance", [] { return get_jfkye().toString(2); }, "100.00"},
+    };
+    for (const auto &r : reads) {
+        SCOPED_TRACE(r.name);
+        // The connection opens the file now at the path; that file then differs from the backup.
+        rt::sqlca().disconnect();
+        rt::sqlca().connect();
+        run("update xtcs set name = '被替换的'");
+        support::member("000010").set("ye", rt::Decimal(50)).insert();
+        ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+        EXPECT_EQ(r.read().toStdString(), r.restored);
+        EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(" | ").toStdString();
+    }
 }
 
 // A file in data/points' place that the start would refuse ends the run as the start ends it.

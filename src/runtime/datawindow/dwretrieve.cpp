@@ -207,7 +207,7 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
     // Without a transaction or a definition to read there is nothing to ask the database.
     if (!trans_ || columnCount() == 0 || GetSQLSelect().trimmed().isEmpty()) return -1;
     const QString access = GetSQLSelect();
-    sqlite3 *db = trans_->handle();
+    sqlite3 *db = trans_->handleForRead();
     const QString sql = accesssql::canonicalDateLiterals(db, Transaction::mapSql(access));
     auto fail = [&](long code, const QString &text) {
         trans_->setError(code, text);
@@ -216,10 +216,8 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         return -1L;
     };
     if (!db) return fail(-1, trans_->sqlerrtext.isEmpty() ? QStringLiteral("没有连接到数据库") : trans_->sqlerrtext);
-    sqlite3_stmt *st = nullptr;
-    const QByteArray u = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_stmt *st = trans_->prepareOne(sql.toUtf8());
+    if (!st) return fail(trans_->sqldbcode, trans_->sqlerrtext);
     const Params params = retrieveParams(st, d->argNames, args);
     QString bindError;
     if (!Transaction::bind(st, params, &bindError)) {

@@ -128,20 +128,19 @@ int DataWindow::Update(bool accept, bool resetFlags)
     }
     long total = 0;
     for (const Stmt &s : work) {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray u = s.sql.toUtf8();
-        int rc = sqlite3_prepare_v2(db, u.constData(), int(u.size()), &st, nullptr);
-        if (rc == SQLITE_OK) {
-            QString bindError;
-            if (!Transaction::bind(st, s.binds, &bindError)) {
-                sqlite3_finalize(st);
-                trans_->setError(Transaction::kBadValue, bindError);
-                reportDbError(Transaction::kBadValue, bindError, s.sql);
-                return -1;
-            }
-            rc = sqlite3_step(st);
+        sqlite3_stmt *st = trans_->prepareOne(s.sql.toUtf8());
+        if (!st) {
+            reportDbError(trans_->sqldbcode, trans_->sqlerrtext, s.sql);
+            return -1;
         }
-        if (rc != SQLITE_DONE) {
+        QString bindError;
+        if (!Transaction::bind(st, s.binds, &bindError)) {
+            sqlite3_finalize(st);
+            trans_->setError(Transaction::kBadValue, bindError);
+            reportDbError(Transaction::kBadValue, bindError, s.sql);
+            return -1;
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) {
             const long code = sqlite3_extended_errcode(db);
             const QString text = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);

@@ -1,0 +1,268 @@
+// Only the runtime begins, ends or marks a transaction. A statement text that would (however it
+// is spelt, commented or listed, and whatever runs it) is refused and changes nothing; the plain
+// "COMMIT" and "ROLLBACK" texts of execute act as commit() and rollback(). The work another
+// window has pending is never committed or lost by one.
+#include "runtime/datawindow/datawindow.h"
+#include "runtime/transaction.h"
+#include "support/harness.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using rt::Transaction;
+
+namespace {
+
+enum class Acts { Refused, Commits, RollsBack };
+
+// The texts, and what execute does with each: the plain spellings end the work as commit() and
+// rollback() do; every other transaction statement is refused, alone or in a list.
+const struct Text {
+    const char *sql;
+    Acts byExecute;
+} kTexts[] = {
+    {"COMMIT", Acts::Commits},
+    {"end transaction;", Acts::Commits},
+    {"Commit Work", Acts::Commits},
+    {"ROLLBACK", Acts::RollsBack},
+    {"END -- done", Acts::Refused},
+    {"/* done */ END", Acts::Refused},
+    {"END TRANSACTION t1", Acts::Refused},
+    {"COMMIT TRANSACTION t1", Acts::Refused},
+    {"COMMIT; -- done", Acts::Refused},
+    {"ROLLBACK -- x", Acts::Refused},
+    {"update w set b = 9; END", Acts::Refused},
+    {"update w set b = 9; COMMIT -- done", Acts::Refused},
+    {"select b from w; ROLLBACK", Acts::Refused},
+    {"BEGIN", Acts::Refused},
+    {"BEGIN IMMEDIATE", Acts::Refused},
+    {"SAVEPOINT x", Acts::Refused},
+    {"RELEASE x", Acts::Refused},
+    {"ROLLBACK TO x", Acts::Refused},
+};
+
+// Everything that runs a statement text on the connection.
+enum class Path { Execute, Cursor, SelectInto, SelectRow, ForEachRow, Query, GridRetrieve, GridUpdate };
+const struct {
+    Path path;
+    const char *name;
+} kPaths[] = {
+    {Path::Execute, "execute"},         {Path::Cursor, "cursor"},
+    {Path::SelectInto, "select_into"},  {Path::SelectRow, "select_row"},
+    {Path::ForEachRow, "for_each_row"}, {Path::Query, "query"},
+    {Path::GridRetrieve, "grid retrieve"}, {Path::GridUpdate, "grid update"},
+};
+
+// A scratch database: the table t holds another window's work (a = 1 committed), w the work of
+// the statement under test (b = 7 committed).
+class TransactionTexts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("points"));
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, "create table t (a int); insert into t values (1);"
+                                        "create table w (b int); insert into w values (7);",
+                                    nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+        t.database = path;
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+
+    // Runs `sql` as `p` runs it; the outcome is in t.
+    void run_through(Path p, const QString &sql)
+    {
+        switch (p) {
+        case Path::Execute: t.execute(sql); break;
+        case Path::Cursor: {
+            auto c = t.declare(sql);
+            c->open();
+            if (t.sqlcode != 0) break;
+            long b = 0;
+            c->fetch({&b});
+            break;
+        }
+        case Path::SelectInto: {
+            long b = 0;
+            t.select_into(sql, {}, {&b});
+            break;
+        }
+        case Path::SelectRow: {
+            rt::Row row;
+            t.select_row(sql, {}, &row);
+            break;
+        }
+        case Path::ForEachRow: t.for_each_row(sql, {}, [](const rt::Row &) {}); break;
+        case Path::Query: t.query(sql, {}, [](sqlite3_stmt *) {}); break;
+        case Path::GridRetrieve: {
+            rt::DataWindow grid;
+            define_grid_over_w(grid, QStringLiteral("w"));
+            grid.SetSQLSelect(sql);
+            grid.Retrieve();
+            break;
+        }
+        case Path::GridUpdate: {
+            // The grid's update table carries the text: its DELETE names it after a statement
+            // that finds no row.
+            rt::DataWindow grid;
+            define_grid_over_w(grid, QStringLiteral("w WHERE 0; ") + sql + QStringLiteral(" --"));
+            if (grid.Retrieve() != 1) {
+                ADD_FAILURE() << "the grid read no row";
+                break;
+            }
+            grid.DeleteRow(1);
+            grid.Update();
+            break;
+        }
+        }
+    }
+    // A grid over w (its key b) that tells its failures to nobody.
+    void define_grid_over_w(rt::DataWindow &grid, const QString &updateTable)
+    {
+        EXPECT_TRUE(grid.Create(QStringLiteral("datawindow(processing=1)\ndetail(height=68)\n"
+                                               "table(column=(type=long name=b dbname=\"w.b\" key=yes update=yes)\n"
+                                               " retrieve=\"SELECT w.b FROM w\" update=\"%1\" updatewhere=0)\n"
+                                               "column(band=detail id=1 name=b x=9 y=4 width=200 height=60)\n")
+                                    .arg(updateTable)));
+        grid.SetTransObject(t);
+        grid.onDbError = [](long, const QString &) { return 1; };
+    }
+
+    long long here(const char *sql)
+    {
+        long long n = -1;
+        t.select_into(QString::fromUtf8(sql), {}, {&n});
+        return n;
+    }
+    std::string committed(const char *sql) const { return support::committedValue(path, sql).toStdString(); }
+    bool pending() { return sqlite3_get_autocommit(t.handle()) == 0; }
+
+    // Another window's update of t, left pending.
+    void another_windows_pending_update()
+    {
+        t.execute("update t set a = 2");
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+    // After a refusal: the other window's update is pending still, and its commit() saves it.
+    void the_other_windows_work_is_pending_and_commits()
+    {
+        EXPECT_TRUE(pending());
+        EXPECT_EQ(here("select a from t"), 2);
+        EXPECT_EQ(committed("select a from t"), "1");
+        t.commit();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_EQ(committed("select a from t"), "2");
+    }
+    // Back to a = 1 and b = 7, committed.
+    void reset()
+    {
+        t.rollback();
+        t.execute("update t set a = 1");
+        t.execute("update w set b = 7");
+        t.commit();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    Transaction t;
+};
+
+TEST_F(TransactionTexts, BesideAnotherWindowsPendingWorkOnlyExecutesPlainSpellingsEndTheWork)
+{
+    for (const auto &p : kPaths) {
+        for (const Text &text : kTexts) {
+            SCOPED_TRACE(std::string(p.name) + ": " + text.sql);
+            another_windows_pending_update();
+            run_through(p.path, QString::fromUtf8(text.sql));
+            const Acts acts = p.path == Path::Execute ? text.byExecute : Acts::Refused;
+            switch (acts) {
+            case Acts::Refused:
+                EXPECT_EQ(t.sqlcode, -1);
+                EXPECT_FALSE(t.sqlerrtext.isEmpty());
+                EXPECT_EQ(here("select b from w"), 7) << "nothing of the text ran";
+                the_other_windows_work_is_pending_and_commits();
+                break;
+            case Acts::Commits:
+                EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+                EXPECT_FALSE(pending());
+                EXPECT_EQ(committed("select a from t"), "2");
+                break;
+            case Acts::RollsBack:
+                EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+                EXPECT_FALSE(pending());
+                EXPECT_EQ(here("select a from t"), 1);
+                EXPECT_EQ(committed("select a from t"), "1");
+                break;
+            }
+            reset();
+        }
+    }
+}
+
+// Work that stands apart owns no transaction: whatever text a unit runs, it ends no other
+// window's work, and a unit that fails takes back only its own statements.
+TEST_F(TransactionTexts, InsideWorkApartEveryOneIsRefusedAndEndsNoOtherWindowsWork)
+{
+    for (const auto &p : kPaths) {
+        for (const Text &text : kTexts) {
+            SCOPED_TRACE(std::string(p.name) + ": " + text.sql);
+            another_windows_pending_update();
+            long inside = 0;
+            // A unit that writes, runs the text and then fails.
+            t.runApart([&] {
+                t.execute("update w set b = 8");
+                if (t.sqlcode != 0) return false;
+                run_through(p.path, QString::fromUtf8(text.sql));
+                inside = t.sqlcode;
+                return false;
+            });
+            EXPECT_EQ(inside, -1);
+            EXPECT_EQ(here("select b from w"), 7) << "the unit's own update is taken back";
+            EXPECT_EQ(committed("select b from w"), "7");
+            the_other_windows_work_is_pending_and_commits();
+            reset();
+        }
+    }
+}
+
+// A refusal says why, in the code and the text of the outcome.
+TEST_F(TransactionTexts, ARefusalSaysItIsATransactionStatement)
+{
+    for (const char *sql : {"END -- done", "update w set b = 9; END", "SAVEPOINT x"}) {
+        SCOPED_TRACE(sql);
+        t.execute(QString::fromUtf8(sql));
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqldbcode, Transaction::kTransactionStatement);
+        EXPECT_TRUE(t.sqlerrtext.contains("transaction statement refused")) << t.sqlerrtext.toStdString();
+    }
+}
+
+// The driver the connection is opened with is no way round: a COMMIT sent through it on the
+// connection's own name is refused, and the pending work stays.
+TEST_F(TransactionTexts, TheDriversOwnCommitOnTheConnectionIsRefused)
+{
+    another_windows_pending_update();
+    QSqlDatabase db;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase candidate = QSqlDatabase::database(name, false);
+        const QVariant h = candidate.driver()->handle();
+        if (h.isValid() && *static_cast<sqlite3 *const *>(h.constData()) == t.handle()) db = candidate;
+    }
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_FALSE(db.commit());
+    EXPECT_FALSE(db.rollback());
+    db = QSqlDatabase();
+    the_other_windows_work_is_pending_and_commits();
+}
+
+} // namespace
