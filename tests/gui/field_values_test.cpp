@@ -17,7 +17,7 @@ namespace {
 // wider than any digit.
 const QString kIdNumber = QStringLiteral("11010519491231002X");
 
-// The largest values the figures of the main window's bottom line stand for:
+// The largest values the figures of the main window's bottom band stand for:
 // - members: 999,999, as a shop that has issued cards for years counts them in tens of
 //   thousands;
 // - the points of every card together: below a hundred million;
@@ -74,7 +74,7 @@ TEST(FieldValues, TheMainWindowsFiguresAndOperatorShowWholeAtTheirLargest)
 {
     expect_apart("main", {"p_9", "st_7", "st_12", "st_13", "st_14", "st_15", "st_16", "st_10", "st_11"});
     expect_values_fit({
-        // The bottom line, each figure on one line; a birthday line with birthdays is semi-bold.
+        // The bottom band, each figure on one line; a birthday line with birthdays is semi-bold.
         {"main", "st_16", balance_text(kLargestBalance)},
         {"main", "st_14", member_count_text(kMostMembers)},
         {"main", "st_12", QStringLiteral("999人 今日 99人"), 600},
