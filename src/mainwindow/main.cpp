@@ -81,29 +81,30 @@ main::main() : rt::Window(rt::WindowKind::Main)
     setCentered(true);
     setBackColor(kBand);
 
-    // The bottom line holds, after the cake, each label with its figure, and the operator at the
-    // right end: each label as wide as its text, each figure as wide as its largest value (a
-    // points balance of 99999999.99, 9,999 members, 999 birthdays within the reminder's days
-    // with 99 of them today, an operator's name of ten characters), and a few pixels between
-    // one figure and the next label.
+    // The band at the bottom holds two rows, for one row has no room for every label and figure
+    // at their font: beside the cake the birthday line over the member count, at the right end
+    // the operator over the points balance. Each label is as wide as its text and ends where its
+    // figure begins; the figures of a column start together, each as wide as its largest value
+    // (999 birthdays within the reminder's days with 99 of them today, 999,999 members, an
+    // operator's name of ten characters, a points balance of 99999999.99).
     create({
         RT_CONTROL(p_10).at(3703, 1796, 823, 160).picture("image\\button_sms.gif"),
         RT_CONTROL(p_9).at(27, 2668, 219, 192).picture("image\\cake1.gif").naturalSize(),
-        RT_CONTROL(st_16).at(2939, 2736, 585, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+        RT_CONTROL(st_16).at(3931, 2792, 731, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand)
             .align(rt::TextAlign::Left),
-        RT_CONTROL(st_15).at(2309, 2736, 631, 88).text("VIP客户积分余额：").font(tahoma12).textColor(kYellow).backColor(kBand)
+        RT_CONTROL(st_15).at(3300, 2792, 631, 88).text("VIP客户积分余额：").font(tahoma12).textColor(kYellow).backColor(kBand)
             .align(rt::TextAlign::Left),
-        RT_CONTROL(st_14).at(1989, 2736, 306, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+        RT_CONTROL(st_14).at(832, 2792, 599, 88).text("10 人").font(tahoma12u).textColor(kWhite).backColor(kBand)
             .align(rt::TextAlign::Left),
-        RT_CONTROL(st_13).at(1431, 2736, 558, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand)
+        RT_CONTROL(st_13).at(274, 2792, 558, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand)
             .align(rt::TextAlign::Left),
-        RT_CONTROL(st_12).at(818, 2736, 599, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+        RT_CONTROL(st_12).at(832, 2672, 599, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand)
             .align(rt::TextAlign::Left).pointer(rt::Pointer::Hand),
         RT_CONTROL(st_9).at(1207, 2492, 526, 84).text("显示交易操作员").font(xinsong11).backColor(kListLabel)
             .align(rt::TextAlign::Center),
         RT_CONTROL(st_8).at(46, 2492, 594, 84).text("显示流水交易周期").font(xinsong11).backColor(kListLabel)
             .align(rt::TextAlign::Center),
-        RT_CONTROL(st_7).at(233, 2736, 585, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand)
+        RT_CONTROL(st_7).at(247, 2672, 585, 88).text("近期过生日的有：").font(tahoma12).textColor(kYellow).backColor(kBand)
             .align(rt::TextAlign::Left),
         RT_CONTROL(st_6).at(46, 368, 3474, 84).text("所有操作员交易情况统计").font(song11).textColor(kBand)
             .backColor(style::heading_blue).align(rt::TextAlign::Center),
@@ -116,9 +117,9 @@ main::main() : rt::Window(rt::WindowKind::Main)
         RT_CONTROL(ddlb_2).at(1737, 2488, 720, 88).font(song10).unsorted().tab(30),
         RT_CONTROL(ddlb_1).at(644, 2488, 549, 88).font(song10).unsorted().vScroll().tab(20),
         RT_CONTROL(p_8).at(3611, 1496, 1006, 248).picture("image\\xxcx.gif").clickFocus().focusPicture("image\\xxcx_1.gif"),
-        RT_CONTROL(st_11).at(3931, 2736, 731, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand)
+        RT_CONTROL(st_11).at(3931, 2672, 731, 88).text("姓  名").font(song12b).textColor(kYellow).backColor(kBand)
             .align(rt::TextAlign::Left),
-        RT_CONTROL(st_10).at(3538, 2736, 393, 88).text("登录操作员:").font(song12).textColor(kWhite).backColor(kBand)
+        RT_CONTROL(st_10).at(3538, 2672, 393, 88).text("登录操作员:").font(song12).textColor(kWhite).backColor(kBand)
             .align(rt::TextAlign::Left),
         RT_CONTROL(phl_2).at(3977, 2400, 457, 160).picture("image\\help_font.gif").naturalSize().pointer(rt::Pointer::Hand),
         RT_CONTROL(phl_1).at(3749, 2400, 219, 160).picture("image\\help.gif").naturalSize().pointer(rt::Pointer::Hand),

@@ -398,6 +398,16 @@ void DropDownListBox::showPopup()
     ScriptControlOf<QComboBox>::showPopup();
 }
 
+void DropDownListBox::focusOutEvent(QFocusEvent *e)
+{
+    ScriptControlOf<QComboBox>::focusOutEvent(e);
+    // The typing line leaves its cursor after a chosen item, or after the text typed or tabbed
+    // over, and so shows the end of a long text; a list the operator has gone on from shows the
+    // beginning, as it does when a script fills it. Its own drop-down and another window take
+    // the focus without the operator leaving the list: there the cursor stays where it was.
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason) showBeginning();
+}
+
 void DropDownListBox::keyPressEvent(QKeyEvent *e)
 {
     switch (e->key()) {

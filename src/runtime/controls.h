@@ -280,13 +280,15 @@ public:
 
 protected:
     void leaving() override { fireModified(this); }
+    void focusOutEvent(QFocusEvent *e) override;
     void showPopup() override;
     void keyPressEvent(QKeyEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
 
 private:
     int insertAt(const QString &item, int row);
-    // After a script put a text into an editable list: its beginning in view.
+    // After a script put a text into an editable list, and once the operator has left it: its
+    // beginning in view.
     void showBeginning();
     bool sorted_ = true;
     // An item is being picked: the next activation of an editable list is a selection change.

@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionToolButton>
 #include <QWidget>
 
 namespace rt {
@@ -140,6 +141,17 @@ public:
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *o, QPainter *p,
                             const QWidget *w) const override
     {
+        // Tool buttons (the file dialogs' view, parent-folder and new-folder buttons): the frame
+        // round the whole button, in place of the desktop style's tint or the mark it would draw
+        // a few pixels inside, over the button's icon.
+        const auto *tool = qstyleoption_cast<const QStyleOptionToolButton *>(o);
+        if (cc == CC_ToolButton && tool && focused(o)) {
+            QStyleOptionToolButton unmarked = *tool;
+            unmarked.state &= ~State_HasFocus;
+            QProxyStyle::drawComplexControl(cc, &unmarked, p, w);
+            drawFocusFrame(p, o->rect);
+            return;
+        }
         const auto *gb = qstyleoption_cast<const QStyleOptionGroupBox *>(o);
         if (cc != CC_GroupBox || !gb || (gb->subControls & SC_GroupBoxCheckBox)) {
             QProxyStyle::drawComplexControl(cc, o, p, w);

@@ -17,16 +17,16 @@ namespace {
 // wider than any digit.
 const QString kIdNumber = QStringLiteral("11010519491231002X");
 
-// The largest values the figures of the main window's bottom line stand for:
-// - members: 9,999;
-// - the points of every card together: below a hundred million, as 9,999 members holding up
-//   to 9,999 points each;
+// The largest values the figures of the main window's bottom band stand for:
+// - members: 999,999, as a shop that has issued cards for years counts them in tens of
+//   thousands;
+// - the points of every card together: below a hundred million;
 // - the birthday line: within the reminder's nine days some 250 of 9,999 members on average,
 //   a tenth of those today, so at most three digits and two; without any, the line names the
 //   days;
 // - the operator: the ten characters an operator's name has room for.
 const rt::Decimal kLargestBalance = rt::Decimal::fromString(QStringLiteral("99999999.99"));
-constexpr long kMostMembers = 9999;
+constexpr long kMostMembers = 999999;
 const QString kLongestOperator = QStringLiteral("欧阳慕容司马上官诸葛");
 
 struct Value {
@@ -54,10 +54,27 @@ void expect_values_fit(const std::vector<Value> &values)
     }
 }
 
+// No two of `controls` of `window` cover one another: a figure that shows whole in its own room
+// may still stand over its neighbour's label.
+void expect_apart(const char *window, const std::vector<const char *> &controls)
+{
+    support::Harness harness;
+    std::unique_ptr<rt::Window> w(rt::createWindow(QString::fromUtf8(window)));
+    ASSERT_NE(w, nullptr) << window;
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const rt::Control *a = w->control(QString::fromUtf8(controls[i])), *b = w->control(QString::fromUtf8(controls[j]));
+            ASSERT_TRUE(a && b) << controls[i] << ", " << controls[j];
+            EXPECT_FALSE(a->widget()->geometry().intersects(b->widget()->geometry()))
+                << window << ": " << controls[i] << " and " << controls[j] << " cover one another";
+        }
+}
+
 TEST(FieldValues, TheMainWindowsFiguresAndOperatorShowWholeAtTheirLargest)
 {
+    expect_apart("main", {"p_9", "st_7", "st_12", "st_13", "st_14", "st_15", "st_16", "st_10", "st_11"});
     expect_values_fit({
-        // The bottom line, each figure on one line; a birthday line with birthdays is semi-bold.
+        // The bottom band, each figure on one line; a birthday line with birthdays is semi-bold.
         {"main", "st_16", balance_text(kLargestBalance)},
         {"main", "st_14", member_count_text(kMostMembers)},
         {"main", "st_12", QStringLiteral("999人 今日 99人"), 600},

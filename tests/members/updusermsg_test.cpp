@@ -230,6 +230,54 @@ TEST_F(MemberEditor, ALongUnitAndAddressShowTheirBeginning)
     }
 }
 
+// The same for a unit and an address the operator chooses from the lists: the editor stands
+// behind the save's success box with each box showing the beginning of the text chosen.
+TEST_F(MemberEditor, AChosenLongUnitAndAddressShowTheirBeginningAtTheSave)
+{
+    const QString unit = QStringLiteral("深圳市华强北电子世界有限公司第三分公司"),
+                  address = QStringLiteral("广东省深圳市福田区华强北路电子世界大厦十八楼一八零八室");
+    run(QStringLiteral("insert into sell_dw ( dw ) values ( '%1' )").arg(unit));
+    run(QStringLiteral("insert into sell_zz ( jtzz ) values ( '%1' )").arg(address));
+    auto &w = harness.open<w_updusermsg>("000123");
+    struct Chosen {
+        rt::DropDownListBox *list;
+        QString text;
+        QRect first;    // where the box draws the text's first characters
+        QImage alone;   // the box holding those characters alone
+        QImage atBox;   // the box as the success box shows
+    };
+    std::vector<Chosen> chosen = {{&w.sle_6, unit, {}, {}, {}}, {&w.sle_5, address, {}, {}, {}}};
+    for (Chosen &c : chosen) {
+        const auto *field = qobject_cast<const QComboBox *>(c.list->widget())->lineEdit();
+        ASSERT_GT(field->fontMetrics().horizontalAdvance(c.text), field->width()) << "the text fits the box";
+        const QString beginning = c.text.left(3);
+        c.first = QRect(field->geometry().topLeft(), QSize(field->fontMetrics().horizontalAdvance(beginning), field->height()));
+        c.list->setText(beginning);
+        c.alone = c.list->widget()->grab().toImage();
+    }
+    for (Chosen &c : chosen) c.list->choose(c.text);
+    auto previous = rt::setMessageBoxHandler(nullptr);
+    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+        for (Chosen &c : chosen) c.atBox = c.list->widget()->grab().toImage();
+        return previous(t, x, i, b, d);
+    });
+    harness.answer_next("提示!", rt::Ok);
+    w.p_2.click();
+    rt::setMessageBoxHandler(previous);
+    ASSERT_EQ(harness.boxes().back().text, "客户信息修改成功!");
+    EXPECT_EQ(member("dw"), unit);
+    EXPECT_EQ(member("zz"), address);
+    for (const Chosen &c : chosen) {
+        SCOPED_TRACE(c.text.toStdString());
+        ASSERT_FALSE(c.atBox.isNull());
+        int differing = 0;
+        for (int y = c.first.top(); y <= c.first.bottom(); ++y)
+            for (int x = c.first.left(); x <= c.first.right(); ++x)
+                if (c.alone.pixel(x, y) != c.atBox.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(MemberEditor, EscapeClosesWithoutSaving)
 {
     auto &w = harness.open<w_updusermsg>("000123");

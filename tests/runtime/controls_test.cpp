@@ -287,7 +287,7 @@ TEST_F(Controls, ATextLongerThanItsFieldShowsItsBeginning)
 }
 
 // The same for an editable drop-down list, whether a script types the text into it or selects
-// an item holding it.
+// an item holding it, and once the operator has chosen or typed it and gone on to another field.
 TEST_F(Controls, AnEditableListShowsTheBeginningOfALongText)
 {
     const QString unit = QStringLiteral("深圳市华强北电子世界有限公司"), beginning = unit.left(3);
@@ -304,6 +304,8 @@ TEST_F(Controls, AnEditableListShowsTheBeginningOfALongText)
         {"setText", [&] { w->ddlb_1.setText(unit); }},
         {"SelectItem by text", [&] { w->ddlb_1.SelectItem(unit); }},
         {"SelectItem by number", [&] { w->ddlb_1.SelectItem(1); }},
+        {"chosen, then left", [&] { w->ddlb_1.chooseIndex(1); w->sle_1.focus(); }},
+        {"typed, then left", [&] { w->ddlb_1.type(unit); w->sle_1.focus(); }},
     };
     for (const auto &[name, put] : ways) {
         SCOPED_TRACE(name);

@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolButton>
 #include <QStyleOptionGroupBox>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +173,46 @@ TEST(ControlStyle, BoxesAndFileDialogsShowTheFocusByTheSameFrame)
     EXPECT_GE(dialogFrames[1], 0.9) << "the first button";
     EXPECT_GE(dialogFrames[2], 0.9) << "the second button";
     rt::setMessageBoxHandler(scriptedBoxes);
+    rt::setFileDialogHandler(scriptedDialogs);
+}
+
+// The tool buttons of the file dialogs (the view buttons, the parent folder, the new folder)
+// show the focus by the same frame round the whole button, in the dialog of each kind: the save
+// of an export, the folder of a backup, the file of a restore.
+TEST(ControlStyle, TheToolButtonsOfAFileDialogShowTheFocusByTheSameFrame)
+{
+    support::Harness harness;
+    const auto scriptedDialogs = rt::setFileDialogHandler(nullptr);
+    QString path = QStringLiteral("积分.xls"), file, folder = harness.dir();
+    const std::pair<const char *, std::function<void()>> kinds[] = {
+        {"export", [&] { rt::GetFileSaveName(QStringLiteral("导出"), path, file, QStringLiteral("xls"),
+                                             QStringLiteral("Excel Files (*.xls),*.xls"), harness.dir()); }},
+        {"backup", [&] { rt::GetFolder(QStringLiteral("请选择备份文件夹"), folder); }},
+        {"restore", [&] { rt::GetFileOpenName(QStringLiteral("请选择已备份的文件"), path, file, QString(),
+                                              QStringLiteral("备份文件(*.bak),*.bak"), harness.dir()); }},
+    };
+    for (const auto &[kind, show] : kinds) {
+        SCOPED_TRACE(kind);
+        std::vector<QString> names;
+        std::vector<double> frames;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d) return;
+            std::vector<QWidget *> buttons;
+            for (QToolButton *b : d->findChildren<QToolButton *>())
+                if (b->isVisible() && b->isEnabled() && b->focusPolicy() != Qt::NoFocus) {
+                    buttons.push_back(b);
+                    names.push_back(b->objectName());
+                }
+            frames = focusFrames(d, buttons);
+            d->reject();
+        });
+        show();
+        for (const char *view : {"listModeButton", "detailModeButton"})
+            EXPECT_NE(std::find(names.begin(), names.end(), QString::fromUtf8(view)), names.end()) << view;
+        ASSERT_EQ(frames.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) EXPECT_GE(frames[i], 0.9) << names[i].toStdString();
+    }
     rt::setFileDialogHandler(scriptedDialogs);
 }
 

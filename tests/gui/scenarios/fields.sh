@@ -1,14 +1,14 @@
-# Values at their largest on a real screen: main's bottom line with 9,999 members, a points
-# balance of 99999999.99 and an operator of ten characters; the card-issue window with the
-# birthday 12-31 and an eighteen-character ID number chosen and typed. The screenshots are for
-# the eye; the headless tests measure.
+# Values at their largest on a real screen: main's bottom band with a member count of six
+# digits (100,000 members), a points balance of 99999999.99 and an operator of ten characters;
+# the card-issue window with the birthday 12-31 and an eighteen-character ID number chosen and
+# typed. The screenshots are for the eye; the headless tests measure.
 
 largest_values_on_screen() {
   local work="$scratch/largest"
   "$top/scripts/make-workdir" "$work"
   store "$work" "update xtcs set hkbz = 1, cardlen = 6;
     update oper set name = '欧阳慕容司马上官诸葛' where id = '9999';
-    with recursive n(i) as (select 1 union all select i + 1 from n where i < 9999)
+    with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000)
       insert into sell_user (id, name, xb, jfcs, scye, ye, bz, khrq)
         select printf('%06d', i), 'M' || i, '男', 0, 0, case i when 1 then 99999999.99 else 0 end, 0,
                '2012-01-05 00:00:00' from n;"
