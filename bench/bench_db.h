@@ -66,6 +66,23 @@ inline void runDeliveredScripts(QSqlQuery &q)
     }
 }
 
+// `n` members, card numbers 000001 on, every 40th card closed, birthdays spread over the
+// year (day i / 2 of 1980, so that both kinds cover every day); every second member keeps a
+// lunar birthday when `halfLunar`, else all are solar.
+inline void insertMembers(QSqlQuery &q, long n, bool halfLunar)
+{
+    exec(q, QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO sell_user (id, name, xb, gddh, shouji, shengri, srlx, changshengri, scye, ye, bz) "
+                "SELECT printf('%06d', i), '会员' || i, '男', '', '138' || printf('%08d', i), "
+                "date('1980-01-01', '+' || ((i / 2) % 366) || ' days') || ' 00:00:00', "
+                "CASE WHEN %2 AND i % 2 = 1 THEN '农历' ELSE '公历' END, "
+                "date('2012-01-01', '+' || ((i / 2) % 366) || ' days') || ' 00:00:00', i % 1000, i % 500, "
+                "CASE WHEN i % 40 = 0 THEN 3 ELSE 0 END FROM n")
+                .arg(n)
+                .arg(halfLunar ? 1 : 0));
+}
+
 // Connects sqlca to a new database file holding the delivered tables (their money triggers
 // included); a failure ends the benchmark.
 inline void connectToNewDatabase(const QString &file)

@@ -4,20 +4,107 @@
 #include "core/work_table.h"
 #include "calendar/changshengri.h"
 #include "runtime/clock.h"
-#include "runtime/datetext.h"
 #include "runtime/transaction.h"
 #include "runtime/value.h"
 
-#include <QDateTime>
-#include <memory>
+#include <vector>
 
 namespace {
 
-QDate date_of(const rt::Value &v)
+// The birthdays due within the reminder's days. A member's countdown depends on nothing but the
+// birthday's kind and the month and day of the birth date, so each of the 2 × 366 birthdays a
+// member can have is counted once a refill, not once a member.
+struct Due {
+    bool lunar;
+    QString month_day;   // "mm-dd", as the stored birth date "yyyy-mm-dd hh:mm:ss" holds it
+    int syts;
+};
+
+std::vector<Due> birthdays_due(const QDate &today, int bt_day)
 {
-    if (v.isNull()) return {};
-    const QString s = v.toString();
-    return rt::Date(s);
+    std::vector<Due> due;
+    // A leap year, so that 29 February is a birthday of its own.
+    const QDate first(2000, 1, 1);
+    for (const bool lunar : {false, true}) {
+        const QString srlx = lunar ? QStringLiteral("农历") : QStringLiteral("公历");
+        for (QDate birth = first; birth.year() == first.year(); birth = birth.addDays(1)) {
+            const std::optional<int> syts = birthday_countdown(today, birth, srlx);
+            if (syts && *syts < bt_day) due.push_back({lunar, birth.toString(QStringLiteral("MM-dd")), *syts});
+        }
+    }
+    return due;
+}
+
+// The characters a kind may have around "农历" and still be lunar: those QString::trimmed
+// takes off, as the member windows read the kind.
+const QString &blanks()
+{
+    static const QString all = [] {
+        QString s;
+        for (char32_t c = 1; c <= 0xFFFF; ++c)
+            if (QChar::isSpace(c)) s += QChar(char16_t(c));
+        return s;
+    }();
+    return all;
+}
+
+// A statement whose values are bound in the order of its "?" marks: each value is bound where
+// its mark is written.
+struct Statement {
+    QString sql;
+    rt::Params params;
+    Statement &text(const QString &s)
+    {
+        sql += s;
+        return *this;
+    }
+    Statement &value(const rt::Value &v)
+    {
+        sql += QStringLiteral("?");
+        params.emplace_back(QString(), v);
+        return *this;
+    }
+};
+
+// The refill as one statement: SQLite reads the members once and inserts those whose birthday
+// is due, each with its countdown and the month and day of its birth date in `year` (29
+// February on the 28th in a year without it). A text a member's row holds none of goes in as
+// the empty text.
+Statement refill_statement(const std::vector<Due> &due, int year)
+{
+    Statement st;
+    st.text(QStringLiteral(
+        "insert into shengri_tmp ( id , name , xb , gddh , shouji , shengri , scye , ye , srlx , syts ) "
+        "select id , name , xb , gddh , shouji , shown , scye , ye , srlx , syts from ( "
+        "select coalesce ( id , '' ) as id , coalesce ( name , '' ) as name , coalesce ( xb , '' ) as xb , "
+        "coalesce ( gddh , '' ) as gddh , coalesce ( shouji , '' ) as shouji , scye , ye , "
+        "coalesce ( srlx , '' ) as srlx , case when lunar then case md"));
+    // The countdown of the birthday due on the member's month and day, by the member's kind.
+    const auto countdowns = [&](bool lunar) {
+        bool any = false;
+        for (const Due &d : due) {
+            if (d.lunar != lunar) continue;
+            st.text(QStringLiteral(" when ")).value(d.month_day).text(QStringLiteral(" then ")).value(d.syts);
+            any = true;
+        }
+        // A case without a branch is no expression: a kind with nothing due gives null.
+        if (!any) st.text(QStringLiteral(" when null then null"));
+    };
+    countdowns(true);
+    st.text(QStringLiteral(" end else case md"));
+    countdowns(false);
+    st.text(QStringLiteral(" end end as syts , "))
+        .value(QStringLiteral("%1").arg(year, 4, 10, QChar(u'0')))
+        .text(QStringLiteral(" || '-' || case md when '02-29' then "))
+        .value(QDate::isLeapYear(year) ? QStringLiteral("02-29") : QStringLiteral("02-28"))
+        .text(QStringLiteral(" else md end || ' 00:00:00' as shown "));
+    st.text(QStringLiteral("from ( select * , substr ( shengri , 6 , 5 ) as md , trim ( srlx , "))
+        .value(blanks())
+        .text(QStringLiteral(" ) = '农历' as lunar from sell_user where substr ( shengri , 6 , 5 ) in ( "));
+    for (std::size_t i = 0; i < due.size(); ++i) st.text(i ? QStringLiteral(" , ") : QString()).value(due[i].month_day);
+    // Every member with a birth date (not the no-date value of 1899) whose card is not closed.
+    st.text(QStringLiteral(" ) and substr ( shengri , 1 , 4 ) <> '1899' and bz <> 3 ) ) where syts is not null"));
+    return st;
 }
 
 } // namespace
@@ -48,8 +135,10 @@ QDate birthday_in_year(const QDate &birth, int year)
 
 std::optional<int> birthday_countdown(const QDate &today, const QDate &shengri, const QString &srlx)
 {
-    if (!shengri.isValid() || shengri.year() == 1899) return std::nullopt;
-    const QDate next = next_birthday(shengri.toString(QStringLiteral("yyyy-MM-dd")), srlx, today);
+    int year = 0, month = 0, day = 0;
+    shengri.getDate(&year, &month, &day);
+    if (!shengri.isValid() || year == 1899) return std::nullopt;
+    const QDate next = next_birthday(month, day, srlx, today);
     if (!next.isValid()) return std::nullopt;
     return int(today.daysTo(next));
 }
@@ -63,51 +152,18 @@ void ins_shengritmp(int bt_day)
 {
     rt::Transaction &sqlca = rt::sqlca();
     const QDate today = rt::today();
+    const std::vector<Due> due = birthdays_due(today, bt_day);
     // The refill stands apart from any work another window has pending: it never commits or
     // rolls back that work, and a failure (told once) takes back only the refill.
-    const auto failed = [] {
-        sql_error();
-        return false;
-    };
     rebuild_work_table([&] {
         sqlca.execute(QStringLiteral("delete from shengri_tmp "));
-        if (sqlca.sqlcode < 0) return failed();
-        std::unique_ptr<rt::Cursor> find_cur1 = sqlca.declare(QStringLiteral(
-            "SELECT id , name , xb , gddh , shouji , shengri , scye , ye , srlx , changshengri FROM sell_user "
-            "where YEAR ( shengri ) <> '1899' and shengri is not null and bz <> 3 "));
-        find_cur1->open();
-        if (sqlca.sqlcode < 0) return failed();
-        QString id, name, xb, gddh, shouji, srlx;
-        rt::Value shengri, scye, ye, changshengri;
-        const std::vector<rt::HostVar> into = {&id, &name, &xb, &gddh, &shouji, &shengri, &scye, &ye, &srlx, &changshengri};
-        find_cur1->fetch(into);
-        while (sqlca.sqlcode == 0) {
-            // The countdown is the member windows' birthday rule; the stored changshengri is
-            // fetched with the member's row but not counted from.
-            const QDate birth = date_of(shengri);
-            const std::optional<int> syts = birthday_countdown(today, birth, srlx);
-            if (syts && *syts < bt_day) {
-                const QDate shown = birthday_in_year(birth, today.year());
-                sqlca.execute(QStringLiteral("insert into shengri_tmp ( id , name , xb , gddh , shouji , shengri , scye , ye , "
-                                             "srlx , syts ) values ( :id , :name , :xb , :gddh , :shouji , :shengri , :scye , "
-                                             ":ye , :srlx , :syts )"),
-                              {{QStringLiteral("id"), id},
-                               {QStringLiteral("name"), name},
-                               {QStringLiteral("xb"), xb},
-                               {QStringLiteral("gddh"), gddh},
-                               {QStringLiteral("shouji"), shouji},
-                               {QStringLiteral("shengri"), QDateTime(shown, QTime(0, 0))},
-                               {QStringLiteral("scye"), scye},
-                               {QStringLiteral("ye"), ye},
-                               {QStringLiteral("srlx"), srlx},
-                               {QStringLiteral("syts"), *syts}});
-                if (sqlca.sqlcode != 0) return failed();
-            }
-            find_cur1->fetch(into);
+        if (sqlca.sqlcode == 0 && !due.empty()) {
+            const Statement refill = refill_statement(due, today.year());
+            sqlca.execute(refill.sql, refill.params);
         }
-        if (sqlca.sqlcode < 0) return failed();
-        find_cur1->close();
-        return true;
+        if (sqlca.sqlcode == 0) return true;
+        sql_error();
+        return false;
     });
 }
 

@@ -32,9 +32,10 @@ bool birthday_is_today(const QDate &shengri, const QString &srlx, const QDate &t
 QDate birthday_in_year(const QDate &birth, int year);
 
 // Refills `shengri_tmp` with the members (birth date set, card not closed) whose birthday
-// comes within `bt_day` days, the days left in `syts`. The refill stands apart from other
-// windows' pending work: with none pending it is committed at once; a failed statement is shown
-// once and takes back the refill only.
+// comes within `bt_day` days, the days left in `syts`: one statement reads each member once,
+// the countdown of each kind and day of birth counted beforehand. The refill stands apart from
+// other windows' pending work: with none pending it is committed at once; a failed statement
+// is shown once and takes back the refill only.
 void ins_shengritmp(int bt_day);
 
 // The reminder line: "<days>日内无人过生日", "<n>人 今日 <m>人" or "<n>人 今日无".

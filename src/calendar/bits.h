@@ -1,6 +1,5 @@
 #pragma once
 // Integer bit work through texts of binary digits ("0" and "1", most significant digit first).
-// The lunar calendar reads the bits of its year codes through these and nothing else.
 // Numbers are longs of 0 to 2,147,483,647; widths are at least 1.
 #include <QString>
 

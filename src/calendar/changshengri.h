@@ -22,3 +22,6 @@ QDate changshengri_in_year(const QString &shengri, const QString &srlx, int year
 // 2026-12-28). The reminder, the birthday window, the SMS birthday lists and the member
 // windows' cake all count towards it (birthday_countdown). Invalid when none can be found.
 QDate next_birthday(const QString &shengri, const QString &srlx, const QDate &from);
+
+// The same from the birth date's month and day (for a lunar birthday the lunar month and day).
+QDate next_birthday(int month, int day, QStringView srlx, const QDate &from);

@@ -1,16 +1,15 @@
 #include "calendar/lunar.h"
 
-#include "calendar/bits.h"
-
 #include <array>
 
 namespace {
 
 constexpr int kFirstYear = 1900;
 constexpr int kLastYear = 2050;
+constexpr int kYears = kLastYear - kFirstYear + 1;
 
 // One code per lunar year from 1900, ten years a row, checked against the published calendar.
-constexpr std::array<long, 151> kLunarInfo = {
+constexpr std::array<long, kYears> kLunarInfo = {
     0x04BD8, 0x04AE0, 0x0A570, 0x054D5, 0x0D260, 0x0D950, 0x16554, 0x056A0, 0x09AD0, 0x055D2,
     0x04AE0, 0x0A5B6, 0x0A4D0, 0x0D250, 0x1D255, 0x0B540, 0x0D6A0, 0x0ADA2, 0x095B0, 0x14977,
     0x04970, 0x0A4B0, 0x0B4B5, 0x06A50, 0x06D40, 0x1AB54, 0x02B60, 0x09570, 0x052F2, 0x04970,
@@ -29,34 +28,58 @@ constexpr std::array<long, 151> kLunarInfo = {
     0x14B63,
 };
 
+// The bits of a year code.
+constexpr int leap_month(long code) { return int(code & 0xF); }
+
+constexpr int leap_month_days(long code)
+{
+    if (leap_month(code) == 0) return 0;
+    return (code & 0x10000) != 0 ? 30 : 29;
+}
+
+// Regular month i (1 to 12): bit 16 - i.
+constexpr int month_days(long code, int i) { return (code & (0x10000L >> i)) != 0 ? 30 : 29; }
+
+constexpr int year_days(long code)
+{
+    int days = leap_month_days(code);
+    for (int i = 1; i <= 12; ++i) days += month_days(code, i);
+    return days;
+}
+
+// The calendar as day numbers, made once from the year codes when the program is built: day 1
+// is the first day of lunar 1900 (1900-01-31), and each lunar year holds the day before its
+// first day and the day before each of its regular months.
+struct LunarYear {
+    long day_zero = 0;                  // the day before the year's first day
+    std::array<int, 13> month_zero{};   // [m]: days from day_zero to the day before regular month m
+};
+
+constexpr std::array<LunarYear, kYears> make_table()
+{
+    std::array<LunarYear, kYears> table{};
+    long day = 0;
+    for (int y = 0; y < kYears; ++y) {
+        const long code = kLunarInfo[std::size_t(y)];
+        LunarYear &year = table[std::size_t(y)];
+        year.day_zero = day;
+        int into = 0;
+        for (int m = 1; m <= 12; ++m) {
+            year.month_zero[std::size_t(m)] = into;
+            into += month_days(code, m);
+            // The leap month follows the regular month of its number.
+            if (m == leap_month(code)) into += leap_month_days(code);
+        }
+        day += year_days(code);
+    }
+    return table;
+}
+
+constexpr std::array<LunarYear, kYears> kTable = make_table();
+
 // Day 0 of the lunar count: the day before the first day of lunar 1900 (1900-01-31).
 const QDate kDayZero(1900, 1, 30);
 const QDate kLastDay(2051, 2, 10);
-
-// The bits of a code are read through the digit-text helpers, as everywhere in the calendar.
-int leap_month(long code) { return int(of_bitand(code, 15)); }
-
-int leap_month_days(long code)
-{
-    if (leap_month(code) == 0) return 0;
-    return of_bitand(code, 65536) == 0 ? 29 : 30;
-}
-
-// Regular month i (1 to 12): the bit 65536 shifted right by i places.
-int month_days(long code, int i)
-{
-    const QString one = of_dectobin(65536);
-    const long mask = of_bintodec(one.left(one.size() - i));
-    return of_bitand(code, mask) > 0 ? 30 : 29;
-}
-
-int year_days(long code)
-{
-    const QString bits = of_dectobin_fixlen(code, 16);
-    int days = 348;
-    for (int k = 1; k <= 12; ++k) days += bits.mid(bits.size() - (k + 4), 1).toInt();
-    return days + leap_month_days(code);
-}
 
 const char16_t *const kGan[] = {u"甲", u"乙", u"丙", u"丁", u"戊", u"己", u"庚", u"辛", u"壬", u"癸"};
 const char16_t *const kZhi[] = {u"子", u"丑", u"寅", u"卯", u"辰", u"巳",
@@ -123,48 +146,47 @@ long lunarinfo(int year)
     return kLunarInfo[std::size_t(year - kFirstYear)];
 }
 
-QString of_day_to_solar(int lunar_year, int lunar_month, int lunar_day)
+QDate lunar_to_solar(int lunar_year, int lunar_month, int lunar_day)
 {
     if (lunar_year < kFirstYear || lunar_year > kLastYear) return {};
     if (lunar_month < 1 || lunar_month > 12 || lunar_day < 1 || lunar_day > 31) return {};
-    long days = 0;
-    for (int y = kFirstYear; y < lunar_year; ++y) days += year_days(lunarinfo(y));
-    const long code = lunarinfo(lunar_year);
-    for (int i = 1; i < lunar_month; ++i) days += month_days(code, i);
-    const int leap = leap_month(code);
-    if (leap > 0 && lunar_month > leap) days += leap_month_days(code);
-    days += lunar_day;
-    return kDayZero.addDays(days).toString(QStringLiteral("yyyy.MM.dd"));
+    const LunarYear &year = kTable[std::size_t(lunar_year - kFirstYear)];
+    return kDayZero.addDays(year.day_zero + year.month_zero[std::size_t(lunar_month)] + lunar_day);
+}
+
+QString of_day_to_solar(int lunar_year, int lunar_month, int lunar_day)
+{
+    const QDate solar = lunar_to_solar(lunar_year, lunar_month, lunar_day);
+    if (!solar.isValid()) return {};
+    return solar.toString(QStringLiteral("yyyy.MM.dd"));
 }
 
 QString of_day_to_lunar(const QDate &ad_date)
 {
     if (!ad_date.isValid() || ad_date <= kDayZero || ad_date > kLastDay) return {};
-    long n = kDayZero.daysTo(ad_date);   // 1 on the first day of lunar 1900
+    const long n = kDayZero.daysTo(ad_date);   // 1 on the first day of lunar 1900
 
-    int year = kFirstYear;
-    for (;; ++year) {
-        const int len = year_days(lunarinfo(year));
-        if (n <= len) break;
-        n -= len;
-    }
+    int y = 0;
+    while (y + 1 < kYears && kTable[std::size_t(y + 1)].day_zero < n) ++y;
+    const int year = kFirstYear + y;
+    long into = n - kTable[std::size_t(y)].day_zero;
 
     // Months in their order of the year: each regular month, and the leap month right after
     // the regular month of its number, under that same number.
-    const long code = lunarinfo(year);
+    const long code = kLunarInfo[std::size_t(y)];
     const int leap = leap_month(code);
     int month = 1;
     for (;; ++month) {
         const int len = month_days(code, month);
-        if (n <= len) break;
-        n -= len;
+        if (into <= len) break;
+        into -= len;
         if (leap == month) {
             const int leapLen = leap_month_days(code);
-            if (n <= leapLen) break;
-            n -= leapLen;
+            if (into <= leapLen) break;
+            into -= leapLen;
         }
     }
-    const int day = int(n);
+    const int day = int(into);
 
     const int cycle = (year - 1864) % 60;
     QString text = QStringLiteral("农历:") + QString::fromUtf16(kGan[cycle % 10])

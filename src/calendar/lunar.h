@@ -10,11 +10,15 @@
 // leap month has 30 days. A leap month L follows the regular month L.
 long lunarinfo(int year);
 
-// The solar date, as "yyyy.mm.dd", of lunar day `lunar_day` of the regular month `lunar_month`
-// of `lunar_year`. The month is always the regular one, also in a year whose leap month bears
-// the same number. A day past its month's end runs on into the next month (day 30 of a 29-day
-// month is the next month's first). A null text for a year outside 1900 to 2050, a month
-// outside 1 to 12 or a day outside 1 to 31.
+// The solar date of lunar day `lunar_day` of the regular month `lunar_month` of `lunar_year`.
+// The month is always the regular one, also in a year whose leap month bears the same number.
+// A day past its month's end runs on into the next month (day 30 of a 29-day month is the
+// next month's first). An invalid date for a year outside 1900 to 2050, a month outside 1 to
+// 12 or a day outside 1 to 31. Read from day tables made once from the year codes, so a
+// birthday countdown may call it for every member.
+QDate lunar_to_solar(int lunar_year, int lunar_month, int lunar_day);
+
+// The same date as text "yyyy.mm.dd"; a null text where lunar_to_solar gives no date.
 QString of_day_to_solar(int lunar_year, int lunar_month, int lunar_day);
 
 // The lunar display text of a solar date: "农历:" + stem and branch + "年(" + animal + ")

@@ -13,6 +13,7 @@
 #include "shared/f_dwsort.h"
 #include "shared/grid_export.h"
 #include "mainwindow/journal_filter.h"
+#include "mainwindow/journal_view.h"
 #include "mainwindow/main_figures.h"
 #include "mainwindow/tongji.h"
 #include "operators/oper.h"
@@ -299,24 +300,41 @@ void main::filter_journal(Place place)
     // The database hands over only rows the filter can keep, so a refresh on a large journal
     // reads the period's rows (through the index on the journal's time, in journal order)
     // rather than the whole journal. The filter stays set on the grid and decides.
-    QString select = journal_select_;
-    std::vector<rt::Value> args;
+    JournalRead read{journal_select_, {}, journal_filter(bounds, oper)};
     if (oper != kAllOperators) {
-        select += QStringLiteral(" AND lsz.beiyong1 = :rt_czy");
-        args.emplace_back(oper);
+        read.select += QStringLiteral(" AND lsz.beiyong1 = :rt_czy");
+        read.args.emplace_back(oper);
     }
-    if (!bounds.start.isEmpty()) {
-        select += QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end ORDER BY lsz.lsh");
-        args.emplace_back(bounds.start);
-        args.emplace_back(bounds.end);
+    const QString inJournalOrder = QStringLiteral(" ORDER BY lsz.lsh");
+    const bool bounded = !bounds.start.isEmpty();
+    if (bounded) {
+        read.select += QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end");
+        read.args.emplace_back(bounds.start);
+        read.args.emplace_back(bounds.end);
     }
+    const QString select = bounded ? read.select + inJournalOrder : read.select;
     dw_1.SetTransObject(rt::sqlca());
-    dw_1.SetSQLSelect(select);
-    dw_1.SetFilter(journal_filter(bounds, oper));
-    dw_1.SetRedraw(false);
-    dw_1.Filter();
-    if (place != Place::Refresh) dw_1.SetRedraw(true);
-    dw_1.Retrieve(args);
+    long long after = 0;
+    if (place == Place::Refresh && journal_view_.only_rows_after(read, &after)) {
+        // After a posting the grid lacks only the journal rows added since it last read: they
+        // alone are read and put after the rows it holds, picked by the same filter.
+        dw_1.SetRedraw(false);
+        dw_1.SetSQLSelect(read.select + QStringLiteral(" AND lsz.lsh > :rt_after") + inJournalOrder);
+        std::vector<rt::Value> args = read.args;
+        args.emplace_back(after);
+        const long rows = dw_1.RetrieveAppend(args);
+        dw_1.SetSQLSelect(select);
+        if (rows < 0 || dw_1.readPendingChanges()) journal_view_.forget();
+    } else {
+        journal_view_.before_whole_read(read);
+        dw_1.SetSQLSelect(select);
+        dw_1.SetFilter(read.filter);
+        dw_1.SetRedraw(false);
+        dw_1.Filter();
+        if (place != Place::Refresh) dw_1.SetRedraw(true);
+        // Rows another window may still take back are no base for reading only what is added.
+        if (dw_1.Retrieve(read.args) < 0 || dw_1.readPendingChanges()) journal_view_.forget();
+    }
     // The newest rows come into view: the grid's last row, however long the journal.
     if (place == Place::Open || place == Place::Refresh) dw_1.ScrollToRow(dw_1.RowCount());
     if (place == Place::Refresh) dw_1.SetRedraw(true);

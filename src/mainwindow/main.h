@@ -3,6 +3,7 @@
 // banner, clock, journal grid with its period and operator filters, the member count, points
 // balance and birthday line, computes the period statistics, opens every business window from
 // its pictures and refreshes itself when a business window leaves a result word.
+#include "mainwindow/journal_view.h"
 #include "runtime/controls.h"
 #include "runtime/datawindow/datawindowcontrol.h"
 #include "runtime/window.h"
@@ -91,4 +92,5 @@ private:
     bool refreshing_ = false;
     QDate birthdays_day_;      // the day the birthday line and its table were last counted for
     QString journal_select_;   // the journal grid's own SELECT, before the period is added
+    JournalView journal_view_;  // what the journal grid was last read from
 };

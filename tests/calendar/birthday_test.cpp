@@ -36,6 +36,11 @@ TEST(BirthdayCountdown, CountsRealDaysFromTheBirthDate)
         {QDate(2013, 1, 8), QDate(1980, 12, 1), "农历", 4},
         {QDate(2013, 1, 12), QDate(1980, 12, 1), "农历  ", 0},
         {QDate(2012, 12, 1), QDate(1980, 12, 1), "农历", 42},     // not on the solar 1 December
+        // 2012's leap fourth month repeats the numbers of the fourth: its 15th (2012-06-04) is
+        // no birthday of lunar 4-15, which was 2012-05-05 and comes again on 2013-05-24.
+        {QDate(2012, 6, 4), QDate(1980, 4, 15), "农历", int(QDate(2012, 6, 4).daysTo(QDate(2013, 5, 24)))},
+        // The twelfth month of lunar 2012 has 29 days: its 30th runs on to New Year 2013-02-10.
+        {QDate(2013, 1, 20), QDate(1980, 12, 30), "农历", 21},
         {QDate(2012, 6, 23), QDate(), "公历", -1},                // no birth date
         {QDate(2012, 12, 31), QDate(1899, 12, 31), "公历", -1},   // the no-date value
         {QDate(2050, 12, 1), QDate(1980, 8, 15), "农历", -1},     // next year beyond the calendar
@@ -130,6 +135,57 @@ TEST_F(BirthdayTest, ALunarBirthdayInJanuaryIsListed)
     ins_shengritmp(7);
     EXPECT_EQ(committed("select group_concat(name || ':' || syts, ',') from (select * from shengri_tmp order by id)"),
               "农历:4,公历:4");
+}
+
+// The refill counts each kind and day of birth once for all members born on it: every member's
+// row holds the countdown and date of its own birthday, as the member windows count it (a kind
+// "农历" with blanks around it lunar, a missing kind solar, 29 February on the 28th in a year
+// without it), around the turn of the year and in years with a leap month.
+TEST_F(BirthdayTest, EveryMembersRowHoldsItsOwnBirthdaysCountdown)
+{
+    const struct { QDate shengri; const char *srlx; } born[] = {
+        {QDate(1980, 1, 1), "公历"},   {QDate(1980, 1, 1), "农历"},    {QDate(1980, 2, 29), "公历"},
+        {QDate(1980, 2, 29), "农历"},  {QDate(1980, 4, 15), "农历"},   {QDate(1980, 12, 30), "农历"},
+        {QDate(1980, 12, 31), "公历"}, {QDate(1980, 5, 20), "农历 "},  {QDate(1980, 5, 20), "\u3000农历"},
+        {QDate(1980, 5, 20), "公历"},  {QDate(1980, 11, 20), "农历"},  {QDate(1980, 6, 10), nullptr},
+        {QDate(1980, 1, 31), "农历"},
+    };
+    int n = 0;
+    for (const auto &b : born) {
+        const QString id = QStringLiteral("%1").arg(++n, 6, 10, QChar(u'0'));
+        member(id, id, "1", "1", 0, b.shengri.toString(Qt::ISODate), QString::fromUtf8(b.srlx ? b.srlx : ""));
+        if (!b.srlx) run(QStringLiteral("update sell_user set srlx = null where id = :id"), {{"id", id}});
+    }
+    rt::sqlca().commit();
+    // New Year's Eve and the days after it, 28 February of a year without the 29th, a day of
+    // 2012's leap fourth month and one of 2023's leap second month.
+    for (const QDate today : {QDate(2012, 12, 30), QDate(2013, 1, 8), QDate(2013, 2, 28), QDate(2012, 6, 4),
+                              QDate(2023, 3, 25), QDate(2026, 1, 1)}) {
+        SCOPED_TRACE(today.toString(Qt::ISODate).toStdString());
+        harness.set_today(today);
+        for (const int days : {400, 30}) {
+            QStringList expected, listed;
+            n = 0;
+            for (const auto &b : born) {
+                const std::optional<int> syts = birthday_countdown(today, b.shengri, QString::fromUtf8(b.srlx));
+                ASSERT_TRUE(syts);
+                if (*syts < days)
+                    expected << QStringLiteral("%1 %2 %3 %4").arg(++n, 6, 10, QChar(u'0')).arg(*syts)
+                                    .arg(birthday_in_year(b.shengri, today.year()).toString(Qt::ISODate),
+                                         QString::fromUtf8(b.srlx ? b.srlx : ""));
+                else
+                    ++n;
+            }
+            ins_shengritmp(days);
+            rt::sqlca().for_each_row(QStringLiteral("select id, syts, shengri, srlx from shengri_tmp order by id"), {},
+                                     [&](const rt::Row &r) {
+                                         listed << r["id"].toString() + u' ' + r["syts"].toString() + u' '
+                                                       + r["shengri"].toString().left(10) + u' ' + r["srlx"].toString();
+                                     });
+            EXPECT_EQ(listed.join(u'\n').toStdString(), expected.join(u'\n').toStdString()) << days << " days";
+        }
+    }
+    EXPECT_TRUE(harness.boxes().empty());
 }
 
 TEST_F(BirthdayTest, BirthdayExactlyTheDaysAheadIsNotListed)

@@ -1,4 +1,4 @@
-// Bit work through digit texts: the year codes of the lunar calendar are read with these.
+// Bit work through digit texts, and the reading of the lunar year codes done with it.
 #include "calendar/bits.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,61 @@
 // The lunar calendar: lunar dates to solar dates and solar dates to their lunar text.
 #include "calendar/lunar.h"
 
+#include "calendar/bits.h"
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// The year codes read digit by digit through the text-bit helpers, as the conversion read them
+// before it had its day tables: the reference the tables are held to.
+namespace by_digits {
+
+int leap_month(long code) { return int(of_bitand(code, 15)); }
+
+int leap_month_days(long code)
+{
+    if (leap_month(code) == 0) return 0;
+    return of_bitand(code, 65536) == 0 ? 29 : 30;
+}
+
+// Regular month i (1 to 12): the bit 65536 shifted right by i places.
+int month_days(long code, int i)
+{
+    const QString one = of_dectobin(65536);
+    const long mask = of_bintodec(one.left(one.size() - i));
+    return of_bitand(code, mask) > 0 ? 30 : 29;
+}
+
+int year_days(long code)
+{
+    const QString bits = of_dectobin_fixlen(code, 16);
+    int days = 348;
+    for (int k = 1; k <= 12; ++k) days += bits.mid(bits.size() - (k + 4), 1).toInt();
+    return days + leap_month_days(code);
+}
+
+// The conversion in its two halves: the lunar years before `lunar_year`, walked from 1900, and
+// the days into that year (run together they are the whole conversion; the test walks the
+// years once a year rather than once a day).
+long days_before(int lunar_year)
+{
+    long days = 0;
+    for (int y = 1900; y < lunar_year; ++y) days += year_days(lunarinfo(y));
+    return days;
+}
+
+long days_into(int lunar_year, int lunar_month, int lunar_day)
+{
+    const long code = lunarinfo(lunar_year);
+    long days = 0;
+    for (int i = 1; i < lunar_month; ++i) days += month_days(code, i);
+    const int leap = leap_month(code);
+    if (leap > 0 && lunar_month > leap) days += leap_month_days(code);
+    return days + lunar_day;
+}
+
+} // namespace by_digits
 
 struct ToSolar {
     int y, m, d;
@@ -84,6 +136,31 @@ TEST(LunarToSolar, TheSixCorrectedYearsFollowThePublishedCalendar)
     for (const ToSolar &c : cases) expect_solar(c);
 }
 
+// Every lunar day of every year of the table (days 29 to 31 of a short month run on) converts
+// to the date the digit texts of the year codes give.
+TEST(LunarToSolar, EveryLunarDayGivesTheDateTheDigitTextsGive)
+{
+    const QDate dayZero(1900, 1, 30);
+    QStringList wrong;
+    long days = 0;
+    for (int y = 1900; y <= 2050; ++y) {
+        const long before = by_digits::days_before(y);
+        for (int m = 1; m <= 12; ++m) {
+            for (int d = 1; d <= 31; ++d) {
+                const QString expected = dayZero.addDays(before + by_digits::days_into(y, m, d)).toString(QStringLiteral("yyyy.MM.dd"));
+                const QString got = of_day_to_solar(y, m, d);
+                if (got != expected && wrong.size() < 10)
+                    wrong << QStringLiteral("%1-%2-%3: %4, not %5").arg(y).arg(m).arg(d).arg(got, expected);
+                if (lunar_to_solar(y, m, d) != QDate::fromString(expected, QStringLiteral("yyyy.MM.dd")) && wrong.size() < 10)
+                    wrong << QStringLiteral("%1-%2-%3 as a date").arg(y).arg(m).arg(d);
+                ++days;
+            }
+        }
+    }
+    EXPECT_EQ(days, 151L * 12 * 31);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
+}
+
 struct ToLunar {
     const char *solar;
     const char *text;   // with "|" for each line break; nullptr: no result
@@ -148,6 +225,41 @@ TEST(SolarToLunar, ATermMarksTwoDays)
         {"2012-05-22", "农历:壬辰年(龙) |四月初二"},
     };
     for (const ToLunar &c : cases) expect_lunar(c);
+}
+
+// Day by day from the first day of the table to its last, the lunar date moves on by the months
+// the digit texts of the year codes give, the leap month after the regular month of its
+// number and under the same number, and every day of a lunar year names that year.
+TEST(SolarToLunar, EveryDayOfTheTableMovesOnByTheDigitTextsMonths)
+{
+    const QStringList months = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
+                                QStringLiteral("十"), QStringLiteral("十一"), QStringLiteral("十二")};
+    const QStringList days = QStringLiteral("初一 初二 初三 初四 初五 初六 初七 初八 初九 初十 "
+                                            "十一 十二 十三 十四 十五 十六 十七 十八 十九 二十 "
+                                            "廿一 廿二 廿三 廿四 廿五 廿六 廿七 廿八 廿九 三十")
+                                 .split(u' ');
+    QDate solar(1900, 1, 31);
+    QStringList wrong;
+    for (int y = 1900; y <= 2050; ++y) {
+        const long code = lunarinfo(y);
+        const QString yearLine = of_day_to_lunar(solar).section(QStringLiteral("\r\n"), 0, 0);
+        for (int m = 1; m <= 12; ++m) {
+            for (const bool leap : {false, true}) {
+                if (leap && m != by_digits::leap_month(code)) continue;
+                const int length = leap ? by_digits::leap_month_days(code) : by_digits::month_days(code, m);
+                for (int d = 1; d <= length; ++d, solar = solar.addDays(1)) {
+                    const QStringList lines = of_day_to_lunar(solar).split(QStringLiteral("\r\n"));
+                    const QString expected = months[m - 1] + QStringLiteral("月") + days[d - 1];
+                    if ((lines.value(0) != yearLine || lines.value(1) != expected) && wrong.size() < 10)
+                        wrong << solar.toString(Qt::ISODate) + QStringLiteral(": ") + lines.join(u'|') + QStringLiteral(", not ") + expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(solar, QDate(2051, 2, 11)) << "the day after the table's last";
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(u'\n').toStdString();
 }
 
 // The two conversions agree: the first day of every lunar month of every year is named

@@ -9,9 +9,12 @@
 #include "runtime/message.h"
 #include "runtime/profile.h"
 
+#include "core/journal.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -236,6 +239,114 @@ TEST_F(MainTest, ResultWordsStartTheirRefreshAndAreCleared)
     }
     EXPECT_EQ(w.p_9.PictureName(), "image\\dcake.gif");
     EXPECT_EQ(weight(w.st_12), 600);
+}
+
+// Every row a grid shows, in order, each as its items.
+QStringList shown_rows(const rt::DataWindow &dw)
+{
+    QStringList rows;
+    for (long r = 1; r <= dw.RowCount(); ++r) {
+        QStringList items;
+        for (int c = 1; c <= dw.columnCount(); ++c) {
+            const rt::Value v = dw.GetItem(r, c);
+            items << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << items.join(u'|');
+    }
+    return rows;
+}
+
+// After a posting the refresh reads only the journal rows added since the grid last read;
+// after any other change that may alter the grid it reads the journal whole. Either way the
+// grid shows what a whole read shows: the rows in their order, the rows the filter holds back,
+// the newest row in view, the header's sort.
+TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
+{
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    static QStringList reads;
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }, nullptr);
+    const auto posting = [](const char *rq, const char *card) {
+        journal(QString::fromUtf8(rq), 2, "5", "系统管理员", QString::fromUtf8(card));
+        run(QStringLiteral("update sell_user set ye = ye + 5 , jfcs = jfcs + 1 where id = :id"), {{"id", QString::fromUtf8(card)}});
+    };
+    const auto commit = [] { rt::sqlca().commit(); };
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        bool onlyNewRows;   // the refresh reads only the rows after the newest it had read
+    } cases[] = {
+        {"a posting", [&] { posting("2012-06-23 11:00:00", "000001"); commit(); }, true},
+        {"two postings", [&] { posting("2012-06-23 11:01:00", "000001"); posting("2012-06-23 11:02:00", "000002"); commit(); }, true},
+        {"a posting dated after today", [&] { posting("2012-06-25 09:00:00", "000001"); commit(); }, true},
+        {"a posting to a card without a member", [&] { posting("2012-06-23 11:03:00", "999999"); commit(); }, true},
+        {"a member's phone changed", [&] { run("update sell_user set shouji = '13912345678' where id = '000002'"); commit(); }, false},
+        {"a posting after that", [&] { posting("2012-06-23 11:04:00", "000002"); commit(); }, true},
+        {"a journal row changed", [&] { run("update lsz set fse = 7 where lsh = ( select min ( lsh ) from lsz )"); commit(); }, false},
+        {"a journal row deleted", [&] { run("delete from lsz where lsh = ( select min ( lsh ) from lsz )"); commit(); }, false},
+        {"a journal row put in below the newest", [&] {
+             run("insert into lsz ( lsh , rq , tsncode , user_id , user_name , fse , ye , bz , beiyong1 ) select min ( lsh ) - 1 , "
+                 "'2012-06-02 08:00:00' , 2 , '000001' , '张三' , 3 , 3 , 0 , '系统管理员' from lsz");
+             commit();
+         }, false},
+        {"a member for the card's earlier rows", [&] { member("999999", "王五", "0", "0", 0); commit(); }, false},
+        {"a member deleted", [&] { run("delete from sell_user where id = '000002'"); commit(); }, false},
+        {"a posting still pending", [&] { posting("2012-06-23 11:05:00", "000001"); }, true},
+        {"that posting taken back", [] { rt::sqlca().rollback(); }, false},
+        {"a posting after it", [&] { posting("2012-06-23 11:06:00", "000001"); commit(); }, true},
+        {"a change taken back, then a posting", [&] {
+             run("update lsz set bz = 1 where lsh = ( select max ( lsh ) from lsz )");
+             rt::sqlca().rollback();
+             posting("2012-06-23 11:07:00", "000001");
+             commit();
+         }, true},
+        {"another program's change to a journal row", [&] {
+             rt::Transaction other;
+             other.database = harness.database();
+             other.connect();
+             other.execute(QStringLiteral("update lsz set beiyong1 = '收银二' where lsh = ( select max ( lsh ) from lsz )"));
+             other.commit();
+             other.disconnect();
+         }, false},
+        {"a posting after the header was clicked", [&] {
+             w.dw_1.click(0, "user_name_t");
+             posting("2012-06-23 11:09:00", "000001");
+             commit();
+         }, true},
+        {"the journal made anew", [&] {
+             run("drop table lsz");
+             for (const QString &statement : lsz_create_statements()) run(statement);
+             posting("2012-06-23 11:10:00", "000001");
+             commit();
+         }, false},
+        {"a posting to the new journal", [&] { posting("2012-06-23 11:11:00", "000001"); commit(); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        reads.clear();
+        rt::message().StringParm = QStringLiteral("insert_ok");
+        harness.tick();
+        ASSERT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
+        EXPECT_EQ(reads[0].contains(QStringLiteral("lsz.lsh >")), c.onlyNewRows) << reads[0].toStdString();
+
+        rt::DataWindow whole;
+        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
+        whole.SetTransObject(rt::sqlca());
+        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
+        whole.SetFilter(w.dw_1.filterText());
+        whole.SetSort(w.dw_1.sortText());
+        whole.Retrieve();
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+        EXPECT_EQ(w.dw_1.FilteredCount(), whole.FilteredCount());
+        EXPECT_EQ(w.dw_1.GetRow(), whole.RowCount());
+    }
+    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(harness.boxes().empty());
 }
 
 TEST_F(MainTest, CustomPeriodStaysForEveryLaterRefresh)

@@ -663,13 +663,7 @@ int DataWindow::applyFilter()
     if (!d->filterExpr.isValid()) {
         d->primary = std::move(all);
     } else {
-        d->view = &all;
-        const long n = long(all.size());
-        std::vector<std::uint8_t> keep(size_t(n), 0);
-        for (long row = 1; row <= n; ++row) keep[size_t(row - 1)] = d->filterExpr.evaluate(*this, row).isTrue();
-        d->view = &d->primary;
-        d->primary.reserve(size_t(n));
-        for (long i = 0; i < n; ++i) (keep[size_t(i)] ? d->primary : d->filtered).push_back(all[size_t(i)]);
+        d->pickByFilter(all, *this);
         d->primary.shrink_to_fit();
     }
     d->view = &d->primary;
@@ -680,6 +674,22 @@ int DataWindow::applyFilter()
     if (currentRow_ == 0 && rowCount() > 0) currentRow_ = 1;
     if (firstVisible_ > std::max<long>(1, rowCount())) firstVisible_ = std::max<long>(1, rowCount());
     return 1;
+}
+
+void DataWindow::Impl::pickByFilter(const BigVector<std::uint32_t> &rows, const DataWindow &host)
+{
+    if (!filterExpr.isValid()) {
+        primary.insert(primary.end(), rows.begin(), rows.end());
+        return;
+    }
+    // Row numbers in the filter count the candidates.
+    view = &rows;
+    const long n = long(rows.size());
+    std::vector<std::uint8_t> keep(size_t(n), 0);
+    for (long row = 1; row <= n; ++row) keep[size_t(row - 1)] = filterExpr.evaluate(host, row).isTrue();
+    view = &primary;
+    primary.reserve(primary.size() + size_t(n));
+    for (long i = 0; i < n; ++i) (keep[size_t(i)] ? primary : filtered).push_back(rows[size_t(i)]);
 }
 
 int DataWindow::SetSort(const QString &keys)

@@ -74,6 +74,17 @@ public:
     // the transaction's rules (Transaction::bind: a date text normalised, one naming no real day
     // fails). Returns the number of rows, -1 on failure (the error handler has been told).
     long Retrieve(const std::vector<Value> &args = {});
+    // A retrieve that adds the rows it reads after the rows held, instead of replacing them: the
+    // grid then stands as after a Retrieve that read the rows held (with the values they hold,
+    // each in the buffer the filter put it in) followed by the new ones. The filter decides for
+    // the new rows alone, so it must be the one the rows held were filtered by; a sort set on
+    // the grid orders every row as after Retrieve. Deleted rows, states, selection, current row
+    // and first row shown are as after Retrieve. Returns the number of rows, -1 on failure (the
+    // error handler has been told, and the rows held stay as they were).
+    long RetrieveAppend(const std::vector<Value> &args = {});
+    // Whether the last retrieve read tables that this connection has changed and not yet
+    // committed: its rows may then hold work that is still to be taken back.
+    bool readPendingChanges() const { return readPending_; }
     QString GetSQLSelect() const;
     bool SetSQLSelect(const QString &sql);
     // Writes inserted, changed and deleted rows: 1 success (also with nothing to do), -1 failure
@@ -264,11 +275,13 @@ private:
     QString editText_;
     mutable long pageCount_ = 1;
     size_t retrieveHint_ = 0;   // rows of the last retrieve: room is made for them at once
+    bool readPending_ = false;
 
     bool loadSyntax(const QString &text, QString *error);
     QString itemProperty(const dw::Item &it, const QString &key, const QString &prop, long row, const QString &dflt) const;
     void reportDbError(long code, const QString &text, const QString &sql);
     bool readParallel(sqlite3 *db, const QString &sql, const std::vector<std::pair<QString, Value>> &params, std::uint32_t &rows);
+    long retrieveRows(const std::vector<Value> &args, bool append);
     int applyFilter();
     int applySort();
     void notify();

@@ -78,6 +78,12 @@ struct ColumnStore {
     StringPool pool;
 
     void clear() { nums.clear(); ids.clear(); nulls.clear(); pool.clear(); }
+    // Forgets the rows from `rows` on (their texts stay in the pool).
+    void truncate(size_t rows)
+    {
+        if (kind == Kind::Str) ids.resize(rows); else nums.resize(rows);
+        nulls.resize(rows);
+    }
     void reserve(size_t rows)
     {
         if (kind == Kind::Str) ids.reserve(rows); else nums.reserve(rows);
@@ -166,6 +172,9 @@ struct DataWindow::Impl {
     std::uint32_t handle(long row) const { return (*view)[size_t(row - 1)]; }
     bool validRow(long row) const { return row >= 1 && size_t(row) <= view->size(); }
     std::uint32_t newStoredRow();
+    // Puts each of `rows` at the end of the primary buffer or into the filtered buffer, as the
+    // filter decides with `host` evaluating it.
+    void pickByFilter(const dw::BigVector<std::uint32_t> &rows, const DataWindow &host);
 };
 
 } // namespace rt

@@ -202,7 +202,11 @@ void mergeColumn(ColumnStore &into, ColumnStore &part)
 
 } // namespace
 
-long DataWindow::Retrieve(const std::vector<Value> &args)
+long DataWindow::Retrieve(const std::vector<Value> &args) { return retrieveRows(args, false); }
+
+long DataWindow::RetrieveAppend(const std::vector<Value> &args) { return retrieveRows(args, true); }
+
+long DataWindow::retrieveRows(const std::vector<Value> &args, bool append)
 {
     // Without a transaction or a definition to read there is nothing to ask the database.
     if (!trans_ || columnCount() == 0 || GetSQLSelect().trimmed().isEmpty()) return -1;
@@ -224,46 +228,65 @@ long DataWindow::Retrieve(const std::vector<Value> &args)
         sqlite3_finalize(st);
         return fail(Transaction::kBadValue, bindError);
     }
-    // Everything held before goes, as with Reset.
+    // Everything held before goes, as with Reset; an appending retrieve keeps the rows.
     rowsReplaced();
-    for (auto &c : d->store) c.clear();
-    d->primary.clear(); d->filtered.clear(); d->deleted.clear();
-    d->status.clear(); d->selected.clear(); d->originals.clear(); d->modifiedItems.clear();
+    const std::uint32_t held = append ? std::uint32_t(d->status.size()) : 0;
+    if (!append) {
+        for (auto &c : d->store) c.clear();
+        d->primary.clear(); d->filtered.clear(); d->deleted.clear();
+        d->status.clear(); d->selected.clear(); d->originals.clear(); d->modifiedItems.clear();
+    }
 
     int rc = SQLITE_DONE;
     std::uint32_t n = 0;
+    readPending_ = trans_->pendingWritesTouch(st);
     // Other connections read what this one reads unless its pending writes touch these tables.
-    if (!trans_->pendingWritesTouch(st) && readParallel(db, sql, params, n)) {
+    if (!append && !readPending_ && readParallel(db, sql, params, n)) {
         sqlite3_finalize(st);
         st = nullptr;
     } else {
-        // Room for as many rows as last time, so the columns are not copied while they grow.
-        const size_t hint = std::max<size_t>(retrieveHint_, 1024);
-        for (auto &c : d->store) c.reserve(hint);
+        // Room for as many rows as last time, so the columns are not copied while they grow
+        // (rows added to those held grow them as any vector grows).
+        if (!append)
+            for (auto &c : d->store) c.reserve(std::max<size_t>(retrieveHint_, 1024));
         rc = readRows(st, d->store, n);
     }
-    if (rc == kValueOutOfRange) {
-        sqlite3_finalize(st);
-        Reset();
-        return fail(Transaction::kBadValue, QStringLiteral("Decimal value out of range"));
-    }
     if (rc != SQLITE_DONE) {
-        const long code = sqlite3_errcode(db);
-        const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+        const long code = rc == kValueOutOfRange ? Transaction::kBadValue : sqlite3_errcode(db);
+        const QString text = rc == kValueOutOfRange ? QStringLiteral("Decimal value out of range")
+                                                    : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(st);
-        Reset();
+        // The rows held by an appending retrieve stay; only what it read goes.
+        if (append)
+            for (auto &c : d->store) c.truncate(held);
+        else
+            Reset();
         return fail(code, text);
     }
     if (st) sqlite3_finalize(st);
-    for (auto &c : d->store) c.trim();
-    retrieveHint_ = n;
-    d->status.assign(n, std::uint8_t(ItemStatus::NotModified));
-    d->selected.assign(n, 0);
-    d->primary.resize(n);
-    std::iota(d->primary.begin(), d->primary.end(), 0u);
-    currentRow_ = n > 0 ? 1 : 0;
+    if (!append)
+        for (auto &c : d->store) c.trim();
+    const std::uint32_t total = held + n;
+    retrieveHint_ = total;
+    d->deleted.clear(); d->originals.clear(); d->modifiedItems.clear();
+    d->status.assign(total, std::uint8_t(ItemStatus::NotModified));
+    d->selected.assign(total, 0);
+    currentRow_ = total > 0 ? 1 : 0;
     firstVisible_ = 1;
-    applyFilter();
+    if (!append) {
+        d->primary.resize(total);
+        std::iota(d->primary.begin(), d->primary.end(), 0u);
+        applyFilter();
+    } else {
+        BigVector<std::uint32_t> added(n);
+        std::iota(added.begin(), added.end(), held);
+        d->pickByFilter(added, *this);
+        // Every row in the order a retrieve of all of them gives: its sort, else as they came.
+        std::sort(d->primary.begin(), d->primary.end());
+        std::sort(d->filtered.begin(), d->filtered.end());
+        applySort();
+        if (currentRow_ > rowCount()) currentRow_ = rowCount();
+    }
     trans_->setSuccess(long(n));
     notify();
     return rowCount();

@@ -18,6 +18,21 @@ using rt::Value;
 
 namespace {
 
+// Every row of the primary buffer, each as its items in order ("<null>" for none).
+QStringList dump(const DataWindow &dw)
+{
+    QStringList rows;
+    for (long r = 1; r <= dw.RowCount(); ++r) {
+        QStringList items;
+        for (int c = 1; c <= dw.columnCount(); ++c) {
+            const Value v = dw.GetItem(r, c);
+            items << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << items.join(u'|');
+    }
+    return rows;
+}
+
 class DatabaseGridTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -426,6 +441,61 @@ TEST_F(DatabaseGridTest, DefaultErrorHandlerShowsTheDatabaseErrorBox)
     EXPECT_EQ(boxes[0].mid(6), t.sqlerrtext);
 }
 
+// A retrieve that adds the rows read after the rows held leaves the grid as a retrieve of all
+// of them would: the filter picks among the new rows, a sort places every row (rows of equal
+// keys in the order they came), and rows marked changed or selected before stand as retrieved.
+// A failure leaves the rows held.
+TEST_F(DatabaseGridTest, AnAppendingRetrieveStandsAsARetrieveOfEveryRow)
+{
+    const struct { const char *filter; const char *sort; } cases[] = {
+        {"", ""},
+        {"name <> 'ink'", ""},
+        {"", "name A"},
+        {"price < 5", "name D, day A"},
+    };
+    int next = 4;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.filter) + " / " + c.sort);
+        DataWindow held, whole;
+        for (DataWindow *dw : {&held, &whole}) {
+            ASSERT_TRUE(dw->setDataObject(QStringLiteral("t_item")));
+            dw->SetTransObject(t);
+            dw->SetFilter(QString::fromUtf8(c.filter));
+            dw->SetSort(QString::fromUtf8(c.sort));
+        }
+        ASSERT_GT(held.Retrieve({Value(0)}), 0);
+        held.SetItem(1, QStringLiteral("name"), held.GetItem(1, QStringLiteral("name")));
+        held.SelectRow(1, true);
+        const long last = next - 1;
+        for (const char *name : {"ink", "pen", "cap"}) {
+            t.execute(QStringLiteral("INSERT INTO t_item VALUES (:id, :name, :price, '2012-06-03')"),
+                      {{"id", next}, {"name", QString::fromUtf8(name)}, {"price", rt::Decimal(next % 9)}});
+            ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+            ++next;
+        }
+        held.SetSQLSelect(held.GetSQLSelect() + QStringLiteral(" AND t_item.id > :ad_after ORDER BY t_item.id"));
+        ASSERT_GT(whole.Retrieve({Value(0)}), 0);
+        EXPECT_EQ(held.RetrieveAppend({Value(0), Value(last)}), whole.RowCount());
+        EXPECT_EQ(dump(held), dump(whole));
+        EXPECT_EQ(held.FilteredCount(), whole.FilteredCount());
+        EXPECT_EQ(held.ModifiedCount(), 0);
+        EXPECT_FALSE(held.IsSelected(1));
+        EXPECT_EQ(held.GetRow(), 1);
+        EXPECT_EQ(t.sqlnrows, 3);
+    }
+
+    DataWindow dw;
+    ASSERT_TRUE(dw.setDataObject(QStringLiteral("t_item")));
+    dw.SetTransObject(t);
+    ASSERT_GT(dw.Retrieve({Value(0)}), 0);
+    const QStringList before = dump(dw);
+    dw.SetSQLSelect(QStringLiteral("SELECT nosuch FROM nowhere"));
+    errors.clear();
+    EXPECT_EQ(dw.RetrieveAppend(), -1);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(dump(dw), before);
+}
+
 TEST_F(DatabaseGridTest, JournalJoinDropsRowsWithoutAMember)
 {
     run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
@@ -472,18 +542,6 @@ TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
         ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
     }
     t.commit();
-    auto dump = [](DataWindow &dw) {
-        QStringList rows;
-        for (long r = 1; r <= dw.RowCount(); ++r) {
-            QStringList items;
-            for (int c = 1; c <= dw.columnCount(); ++c) {
-                const Value v = dw.GetItem(r, c);
-                items << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            }
-            rows << items.join(u'|');
-        }
-        return rows;
-    };
     DataWindow one, parts;
     ASSERT_TRUE(one.setDataObject(QStringLiteral("d_lsz")));
     ASSERT_TRUE(parts.setDataObject(QStringLiteral("d_lsz")));
