@@ -93,6 +93,18 @@ protected:
         }
         rt::sqlca().commit();
     }
+    // An old database whose member "table" takes no new column (a view of it): the probes of
+    // its columns fail and so do their ALTERs.
+    void make_old_database_whose_members_take_no_column()
+    {
+        make_old_database(harness.path("old/points"));
+        for (const char *s : {"ALTER TABLE sell_user RENAME TO sell_user_old",
+                              "CREATE VIEW sell_user AS SELECT * FROM sell_user_old"}) {
+            rt::sqlca().execute(QString::fromUtf8(s));
+            ASSERT_EQ(rt::sqlca().sqlcode, 0) << s << ": " << rt::sqlca().sqlerrtext.toStdString();
+        }
+        rt::sqlca().commit();
+    }
 };
 
 TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
@@ -200,15 +212,7 @@ TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
 {
     harness.answer_next("数据库错误", rt::Ok);
     harness.answer_next("数据库错误", rt::Ok);
-    const QString file = harness.path("old/points");
-    make_old_database(file);
-    // A member "table" that takes no new column: the probes fail and so do the ALTERs.
-    for (const char *s : {"ALTER TABLE sell_user RENAME TO sell_user_old",
-                          "CREATE VIEW sell_user AS SELECT * FROM sell_user_old"}) {
-        rt::sqlca().execute(QString::fromUtf8(s));
-        ASSERT_EQ(rt::sqlca().sqlcode, 0) << s << ": " << rt::sqlca().sqlerrtext.toStdString();
-    }
-    rt::sqlca().commit();
+    ASSERT_NO_FATAL_FAILURE(make_old_database_whose_members_take_no_column());
 
     check_table();
 
@@ -229,14 +233,7 @@ TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
 // back leaves the file as it was; the failure is the change's to tell.
 TEST_F(CheckTable, InAChangeTheFirstFailedStatementEndsTheUpgradeAndNothingOfItIsKept)
 {
-    const QString file = harness.path("old/points");
-    make_old_database(file);
-    for (const char *s : {"ALTER TABLE sell_user RENAME TO sell_user_old",
-                          "CREATE VIEW sell_user AS SELECT * FROM sell_user_old"}) {
-        rt::sqlca().execute(QString::fromUtf8(s));
-        ASSERT_EQ(rt::sqlca().sqlcode, 0) << s << ": " << rt::sqlca().sqlerrtext.toStdString();
-    }
-    rt::sqlca().commit();
+    ASSERT_NO_FATAL_FAILURE(make_old_database_whose_members_take_no_column());
 
     Change change;
     EXPECT_FALSE(check_table_in(change));
@@ -249,7 +246,7 @@ TEST_F(CheckTable, InAChangeTheFirstFailedStatementEndsTheUpgradeAndNothingOfItI
     change.roll_back();
 
     EXPECT_TRUE(harness.boxes().empty());
-    EXPECT_EQ(support::committedValue(file, "select count(*) from pragma_table_info('oper') where name = 'prems'"), "0");
+    EXPECT_EQ(support::committedValue(harness.path("old/points"), "select count(*) from pragma_table_info('oper') where name = 'prems'"), "0");
 }
 
 TEST_F(CheckTable, EmptyMemberTableStillGetsTheMissingColumns)

@@ -489,16 +489,7 @@ TEST_F(Backup, ABackupLackingOnlyWhatTheUpgradeAddsRestoresAndComesOutUpgraded)
     support::member("000001").insert();
     run("update xtcs set name = '旧版'");
     const QString file = back_up_into(dir);
-    ASSERT_EQ(settingstest::execute_raw(
-                  file, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
-                        "ALTER TABLE sell_user DROP COLUMN srlx; ALTER TABLE sell_user DROP COLUMN valid; "
-                        "ALTER TABLE sell_user DROP COLUMN changshengri; ALTER TABLE sell_user DROP COLUMN dgy; "
-                        "ALTER TABLE sell_user DROP COLUMN bm; ALTER TABLE jfdhsp DROP COLUMN dhspsl; "
-                        "ALTER TABLE jfsp DROP COLUMN jfspsl; ALTER TABLE oper DROP COLUMN prems; "
-                        "ALTER TABLE xtcs DROP COLUMN cardlen; DROP TABLE autopoints; DROP TABLE sell_kmye; "
-                        "DROP TABLE sell_js; DROP TABLE sell_kmmxz; DROP TABLE his_lsz; DROP TABLE sell_temp; "
-                        "DROP INDEX idx_lsz_user_id"),
-              "");
+    ASSERT_EQ(settingstest::as_an_older_release(file), "");
     run("update xtcs set name = '现在'");
     harness.clear_boxes();
     restore(file);

@@ -151,16 +151,7 @@ protected:
         support::member("000002").insert();
         older_ = folder("bak") + "/older.bak";
         ASSERT_TRUE(rt::backup_database(harness.database(), older_).ok);
-        ASSERT_EQ(settingstest::execute_raw(
-                      older_, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
-                              "ALTER TABLE sell_user DROP COLUMN srlx; ALTER TABLE sell_user DROP COLUMN valid; "
-                              "ALTER TABLE sell_user DROP COLUMN changshengri; ALTER TABLE sell_user DROP COLUMN dgy; "
-                              "ALTER TABLE sell_user DROP COLUMN bm; ALTER TABLE jfdhsp DROP COLUMN dhspsl; "
-                              "ALTER TABLE jfsp DROP COLUMN jfspsl; ALTER TABLE oper DROP COLUMN prems; "
-                              "ALTER TABLE xtcs DROP COLUMN cardlen; DROP TABLE autopoints; DROP TABLE sell_kmye; "
-                              "DROP TABLE sell_js; DROP TABLE sell_kmmxz; DROP TABLE his_lsz; DROP TABLE sell_temp; "
-                              "DROP INDEX idx_lsz_user_id"),
-                  "");
+        ASSERT_EQ(settingstest::as_an_older_release(older_), "");
         older_contents_ = contents(older_);
     }
     // Restores the older backup with nothing in its way; the upgrade's statements as they ran.

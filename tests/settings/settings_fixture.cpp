@@ -63,6 +63,18 @@ QString execute_raw(const QString &file, const char *sql)
     return error;
 }
 
+QString as_an_older_release(const QString &file)
+{
+    return execute_raw(file, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
+                             "ALTER TABLE sell_user DROP COLUMN srlx; ALTER TABLE sell_user DROP COLUMN valid; "
+                             "ALTER TABLE sell_user DROP COLUMN changshengri; ALTER TABLE sell_user DROP COLUMN dgy; "
+                             "ALTER TABLE sell_user DROP COLUMN bm; ALTER TABLE jfdhsp DROP COLUMN dhspsl; "
+                             "ALTER TABLE jfsp DROP COLUMN jfspsl; ALTER TABLE oper DROP COLUMN prems; "
+                             "ALTER TABLE xtcs DROP COLUMN cardlen; DROP TABLE autopoints; DROP TABLE sell_kmye; "
+                             "DROP TABLE sell_js; DROP TABLE sell_kmmxz; DROP TABLE his_lsz; DROP TABLE sell_temp; "
+                             "DROP INDEX idx_lsz_user_id");
+}
+
 QString inconsistency(const QString &file)
 {
     if (support::committedValue(file, "PRAGMA integrity_check") != "ok") return QStringLiteral("not whole: ") + file;

@@ -42,6 +42,10 @@ protected:
 // the driver's error text, or "" when they ran.
 QString execute_raw(const QString &file, const char *sql);
 
+// Makes the database file `file` one of the oldest release: without every column and table the
+// schema upgrade adds. The driver's error text, or "" when it is done.
+QString as_an_older_release(const QString &file);
+
 // Another program puts `backup` in the place of `database` (rt::restore_database, keeping the
 // replaced file as `safetyCopy`) while this program holds its connection to the file open, as
 // a second counter restores while this one waits for its operator; `before` runs in this
