@@ -212,10 +212,13 @@ void main::open()
 {
     show_clock();
 
-    // Today is the business date from now on: main's own change, committed below. When it
-    // cannot be committed it is rolled back and the database-error box says why.
+    // Today is the business date from now on: main's own change, committed at once, so that no
+    // box of the reads below waits for the operator while the date's write holds the file. When
+    // it cannot be committed it is rolled back and the database-error box says why; main opens
+    // all the same.
     Change today;
     today.exec(QStringLiteral("update xtcs set current_data =:d"), {{QStringLiteral("d"), QDateTime(rt::today(), QTime(0, 0))}});
+    static_cast<void>(today.commit());
     read_xtcs();
     sql_error();
     st_1.setText(xt_name + QStringLiteral("客户积分管理系统"));
@@ -228,11 +231,8 @@ void main::open()
 
     // The active operators, highest code first, then every operator.
     fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
-    // A date that cannot be stored has been told in the database-error box; main opens all the
-    // same.
-    static_cast<void>(today.commit());
-    // Built apart once the date is settled: a failure takes back the index alone and is told
-    // with nothing pending.
+    // Built apart from the date: a failure takes back the index alone and is told with nothing
+    // pending.
     ensure_journal_time_index();
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();

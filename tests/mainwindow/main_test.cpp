@@ -118,27 +118,43 @@ TEST_F(MainTest, AFirstCommitThatFailsIsToldAndRolledBack)
     }
 }
 
-// The journal's time index is built apart from the business date: when it cannot be built (a
-// table already holds its name) the date is committed all the same, and the failure is told
-// once nothing is pending.
-TEST_F(MainTest, AFailedTimeIndexIsToldApartFromTheBusinessDate)
+// No box of main's opening waits for the operator while a write is pending (it would hold the
+// file, and another counter's saves would fail meanwhile): the business date is committed before
+// the reads that may fail, and the journal's time index is built apart from it. Whatever fails,
+// the date stands committed.
+TEST_F(MainTest, NoBoxOfTheOpeningWaitsWhileAWriteIsPending)
 {
-    run(QStringLiteral("update xtcs set current_data = '2012-06-01 00:00:00'"));
-    run(QStringLiteral("create table idx_lsz_rq (a int)"));
-    rt::sqlca().commit();
-    QStringList pending_at_box;
-    auto previous = rt::setMessageBoxHandler(nullptr);
-    rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
-        if (!sqlite3_get_autocommit(rt::sqlca().handle())) pending_at_box << t;
-        return previous(t, x, i, b, d);
-    });
-    harness.answer_next("数据库错误", rt::Ok);
-    open_main();
-    rt::setMessageBoxHandler(previous);
-    ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_EQ(harness.boxes().front().title, "数据库错误");
-    EXPECT_TRUE(pending_at_box.isEmpty()) << "shown while a write was pending: " << pending_at_box.join(", ").toStdString();
-    EXPECT_EQ(committed("select current_data from xtcs"), "2012-06-23 00:00:00");
+    // Each fault with the boxes it shows: a failed read of the parameters is told twice, right
+    // after it and once more before the operators are listed.
+    const struct { const char *fault; const char *breaks; const char *mends; int boxes; } cases[] = {
+        {"the time index's name is taken", "create table idx_lsz_rq (a int)", "drop table idx_lsz_rq", 1},
+        {"the system parameters cannot be read", "alter table xtcs rename column cardlen to cardlen_old",
+         "alter table xtcs rename column cardlen_old to cardlen", 2},
+        {"the operators cannot be listed", "alter table oper rename column flag to flag_old",
+         "alter table oper rename column flag_old to flag", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        run(QStringLiteral("update xtcs set current_data = '2012-06-01 00:00:00'"));
+        run(QString::fromUtf8(c.breaks));
+        rt::sqlca().commit();
+        harness.clear_boxes();
+        QStringList pending_at_box;
+        auto previous = rt::setMessageBoxHandler(nullptr);
+        rt::setMessageBoxHandler([&](const QString &t, const QString &x, rt::Icon i, rt::Buttons b, int d) {
+            if (!sqlite3_get_autocommit(rt::sqlca().handle())) pending_at_box << t;
+            return previous(t, x, i, b, d);
+        });
+        for (int i = 0; i < c.boxes; ++i) harness.answer_next("数据库错误", rt::Ok);
+        main &w = open_main();
+        rt::setMessageBoxHandler(previous);
+        EXPECT_EQ(harness.boxes().size(), size_t(c.boxes));
+        EXPECT_TRUE(pending_at_box.isEmpty()) << "shown while a write was pending: " << pending_at_box.join(", ").toStdString();
+        EXPECT_EQ(committed("select current_data from xtcs"), "2012-06-23 00:00:00");
+        rt::Close(&w);
+        run(QString::fromUtf8(c.mends));
+        rt::sqlca().commit();
+    }
 }
 
 // A total balance beyond the money range is told, not shown as nothing.
