@@ -125,14 +125,6 @@ void rebuild_shengritmp()
     if (!kept) sql_error();
 }
 
-QDate birthday_in_year(const QDate &birth, int year)
-{
-    if (!birth.isValid()) return {};
-    int day = birth.day();
-    if (birth.month() == 2 && day == 29 && !QDate::isLeapYear(year)) day = 28;
-    return QDate(year, birth.month(), day);
-}
-
 std::optional<int> birthday_countdown(const QDate &today, const QDate &shengri, const QString &srlx)
 {
     int year = 0, month = 0, day = 0;

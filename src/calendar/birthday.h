@@ -27,10 +27,6 @@ std::optional<int> birthday_countdown(const QDate &today, const QDate &shengri, 
 // Whether `today` is the member's birthday by the rule above.
 bool birthday_is_today(const QDate &shengri, const QString &srlx, const QDate &today);
 
-// The current year with the month and day of a birth date, 29 February becoming 28 February
-// in a year without it.
-QDate birthday_in_year(const QDate &birth, int year);
-
 // Refills `shengri_tmp` with the members (birth date set, card not closed) whose birthday
 // comes within `bt_day` days, the days left in `syts`: one statement reads each member once,
 // the countdown of each kind and day of birth counted beforehand. The refill stands apart from
