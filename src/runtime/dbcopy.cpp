@@ -116,15 +116,20 @@ bool isTemporaryName(const QString &path)
 // whatever its name or folder. Two programs on one database share the list.
 class CopyList {
 public:
+    // Whether a list that is no file yet is made: only to enter a copy. Nothing else writes
+    // into the database's folder, not even a start with nothing to clean.
+    enum class Missing { Make, Leave };
+
     // Opens and locks the list of `database`, waiting up to `busyMs` for another program that
-    // holds it (it holds it only for a moment).
-    CopyList(const QString &database, int busyMs)
+    // holds it (it holds it only for a moment). A missing list left alone is not locked().
+    CopyList(const QString &database, int busyMs, Missing missing)
     {
         const QFileInfo db(resolvedPath(database));
         path_ = db.absolutePath() + QStringLiteral("/.") + db.fileName() + QStringLiteral("-copies");
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs);
         for (;;) {
-            fd_ = ::open(native(path_).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            fd_ = ::open(native(path_).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | (missing == Missing::Make ? O_CREAT : 0),
+                         S_IRUSR | S_IWUSR);
             if (fd_ < 0) return;
             // The list is removed once it is empty: a program that waited for the lock of the
             // removed file opens the list anew.
@@ -219,7 +224,7 @@ public:
         release();
         std::unique_ptr<CopyList> list;
         if (!database.isEmpty()) {
-            list = std::make_unique<CopyList>(database, 5000);
+            list = std::make_unique<CopyList>(database, 5000, CopyList::Missing::Make);
             if (!list->locked() || !list->enter(path)) {
                 *error = QStringLiteral("无法写入: ") + list->path();
                 return false;
@@ -240,7 +245,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         if (database_.isEmpty()) return;
-        CopyList list(database_, 5000);
+        CopyList list(database_, 5000, CopyList::Missing::Leave);
         // A program that is making a copy of the same name has it entered again.
         struct stat st {};
         if (list.locked() && ::lstat(native(path_).constData(), &st) != 0) list.strike(path_);
@@ -1378,8 +1383,8 @@ CopyResult restore_database(const RestoreRequest &request)
 
 void remove_copy_leftovers(const QString &database)
 {
-    CopyList list(database, 5000);
-    if (!list.locked()) return;
+    CopyList list(database, 5000, CopyList::Missing::Leave);
+    if (!list.locked()) return;   // no list, or none that can be read: nothing is known to be left
     static const QString journal = QStringLiteral("-journal");
     QStringList making;
     for (const QString &path : list.entries()) {
