@@ -1,5 +1,6 @@
 // The stamp of the changes that may alter a view of some tables.
 #include "runtime/changestamp.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,9 +15,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("points"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.close();
+        ASSERT_TRUE(support::writeFile(path, {}));   // an empty database file
         connect(t);
         run("create table item ( id integer primary key , name varchar(10) , price currency )");
         run("insert into item ( name , price ) values ( 'pen' , 1 ) , ( 'ink' , 2 )");

@@ -1,4 +1,5 @@
 #include "runtime/transaction.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -21,9 +22,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("points"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.close();
+        ASSERT_TRUE(support::writeFile(path, {}));   // an empty database file
         t = std::make_unique<Transaction>();
         t->database = path;
         t->connect();

@@ -23,12 +23,9 @@ protected:
         Transaction::setBusyWaitMs(Transaction::kDefaultBusyWaitMs);
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("points"));
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        const int rc = sqlite3_exec(db, "create table t (a int, rq datetime); create table w (b int); insert into w values (7);",
-                                    nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK);
+        ASSERT_EQ(support::executeRaw(path, "create table t (a int, rq datetime); create table w (b int); "
+                                            "insert into w values (7);"),
+                  "");
         t.database = path;
         t.connect();
         ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();

@@ -56,7 +56,7 @@ protected:
         const QString file = QFileInfo(good).absolutePath() + "/" + name + ".bak";
         EXPECT_TRUE(QFile::remove(file) || !QFile::exists(file));
         EXPECT_TRUE(QFile::copy(good, file));
-        EXPECT_EQ(settingstest::execute_raw(file, sql.toUtf8().constData()), "") << name.toStdString();
+        EXPECT_EQ(support::executeRaw(file, sql.toUtf8().constData()), "") << name.toStdString();
         return file;
     }
     // A copy of `good` whose `table` is made again from its own text as `edit` changes it; its
@@ -356,7 +356,7 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
     // Another program's database file.
     const QString other = dir + "/other.bak";
     ASSERT_TRUE(support::writeFile(other, ""));
-    ASSERT_EQ(settingstest::execute_raw(other, "CREATE TABLE notes (t text); INSERT INTO notes VALUES ('x')"), "");
+    ASSERT_EQ(support::executeRaw(other, "CREATE TABLE notes (t text); INSERT INTO notes VALUES ('x')"), "");
     cases.push_back({"another program's database", other, {}});
     cases.push_back({"no row of system parameters", changed("no parameters", "DELETE FROM xtcs"), {}});
     const QString damaged = dir + "/damaged.bak";
@@ -404,7 +404,7 @@ TEST_F(Backup, AFileOfTheRightShapeWithMoreRestores)
     const QString dir = folder("bak");
     run("create table tongji_tmp (jffse_all currency, rq datetime)");
     const QString file = back_up_into(dir);
-    ASSERT_EQ(settingstest::execute_raw(
+    ASSERT_EQ(support::executeRaw(
                   file, "CREATE INDEX shop_by_name ON sell_user (name); "
                         "CREATE INDEX shop_by_day ON lsz (rq DESC, user_id COLLATE NOCASE); "
                         "CREATE TABLE shop_notes (id integer PRIMARY KEY AUTOINCREMENT, "
@@ -576,7 +576,7 @@ TEST_F(Backup, ARestoreWhoseUpgradeCannotBeCommittedEndsTheRun)
     // A file of an older release: it lacks the journal's index, which the upgrade adds.
     const QString older = harness.path("data/older");
     ASSERT_TRUE(rt::backup_database(harness.database(), older).ok);
-    ASSERT_EQ(settingstest::execute_raw(older, "DROP INDEX idx_lsz_user_id"), "");
+    ASSERT_EQ(support::executeRaw(older, "DROP INDEX idx_lsz_user_id"), "");
     harness.start([] { rt::Open(QStringLiteral("w_backup")); });
     auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
     ASSERT_NE(w, nullptr);

@@ -152,7 +152,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
 TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
 {
     // A larger backup, so that the copy takes a while.
-    ASSERT_EQ(settingstest::execute_raw(fresh_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+    ASSERT_EQ(support::executeRaw(fresh_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                                 "WHERE i < 40000) INSERT INTO lsz (rq, tsncode, user_id, user_name, "
                                                 "jfsp) SELECT '2013-03-05 09:00:00', 2, '000001', 'x', "
                                                 "printf('%.60d', i) FROM n"),
@@ -317,7 +317,7 @@ protected:
 TEST_F(CopyCut, TheStartRemovesWhatABackupKilledAtAnyStepLeft)
 {
     // Large enough for a kill from outside to fall inside the copy.
-    ASSERT_EQ(settingstest::execute_raw(harness.database(),
+    ASSERT_EQ(support::executeRaw(harness.database(),
                                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
                                         "INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) SELECT '2013-03-05 "
                                         "09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n"),
@@ -527,7 +527,7 @@ TEST_F(Settings, ACopyOfADatabaseInWalModeUsesTheRollbackJournal)
     const QString dir = folder("bak");
     const QString wal = dir + "/wal";
     ASSERT_TRUE(support::writeFile(wal, support::readFile(harness.database())));
-    ASSERT_EQ(settingstest::execute_raw(wal, "PRAGMA journal_mode = WAL"), "");
+    ASSERT_EQ(support::executeRaw(wal, "PRAGMA journal_mode = WAL"), "");
     ASSERT_TRUE(rt::backup_database(wal, dir + "/a.bak").ok);
     EXPECT_EQ(value_in(dir + "/a.bak", "PRAGMA journal_mode"), "delete");
     EXPECT_EQ(rt::check_database(dir + "/a.bak", points_database_shape()), "");
@@ -696,7 +696,7 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
     const QString dir = folder("bak");
     const QString file = dir + "/cut.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), file).ok);
-    ASSERT_EQ(settingstest::execute_raw(
+    ASSERT_EQ(support::executeRaw(
                   file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                         "INSERT INTO sell_user (id, name, ye, bz) SELECT printf('%06d', i), 'm', 10, 0 FROM n; "
                         "INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye) "

@@ -49,23 +49,9 @@ bool restored_by_another_program(const QString &database, const QString &backup,
     return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-QString execute_raw(const QString &file, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    QString error;
-    char *message = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        error = QStringLiteral("cannot open ") + file;
-    else if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
-        error = QString::fromUtf8(message ? message : "error");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return error;
-}
-
 QString as_an_older_release(const QString &file)
 {
-    return execute_raw(file, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
+    return support::executeRaw(file, "ALTER TABLE sell_user DROP COLUMN zjlx; ALTER TABLE sell_user DROP COLUMN zjhm; "
                              "ALTER TABLE sell_user DROP COLUMN srlx; ALTER TABLE sell_user DROP COLUMN valid; "
                              "ALTER TABLE sell_user DROP COLUMN changshengri; ALTER TABLE sell_user DROP COLUMN dgy; "
                              "ALTER TABLE sell_user DROP COLUMN bm; ALTER TABLE jfdhsp DROP COLUMN dhspsl; "

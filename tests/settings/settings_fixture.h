@@ -38,10 +38,6 @@ protected:
     QString value_in(const QString &file, const char *sql) const { return support::committedValue(file, sql); }
 };
 
-// Runs statements on the file through a connection of its own, as another program would;
-// the driver's error text, or "" when they ran.
-QString execute_raw(const QString &file, const char *sql);
-
 // Makes the database file `file` one of the oldest release: without every column and table the
 // schema upgrade adds. The driver's error text, or "" when it is done.
 QString as_an_older_release(const QString &file);

@@ -251,7 +251,7 @@ TEST_F(Initialisation, AStepThatFailsRollsBackWhatWentBeforeAndSaysWhich)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.box);
-        ASSERT_EQ(settingstest::execute_raw(harness.database(), c.arrange), "");
+        ASSERT_EQ(support::executeRaw(harness.database(), c.arrange), "");
         harness.clear_boxes();
         rt::message().StringParm.clear();
         w_updxtcs &w = open_parameters();
@@ -263,7 +263,7 @@ TEST_F(Initialisation, AStepThatFailsRollsBackWhatWentBeforeAndSaysWhich)
         EXPECT_FALSE(w.isOpen());
         EXPECT_EQ(rt::message().StringParm, "insert_ok");
         rt::sqlca().rollback();
-        ASSERT_EQ(settingstest::execute_raw(harness.database(),
+        ASSERT_EQ(support::executeRaw(harness.database(),
                                             "CREATE TABLE IF NOT EXISTS lsz (lsh INTEGER PRIMARY KEY AUTOINCREMENT, "
                                             "rq datetime, tsncode tinyint, user_id varchar(21), user_name varchar(10), "
                                             "fse currency, ye currency)"),

@@ -94,6 +94,21 @@ void createDatabase(const QString &file, const QStringList &sqlScripts)
     sqlite3_close(db);
 }
 
+QString executeRaw(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    QString error;
+    char *message = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK)
+        error = QStringLiteral("cannot open ") + file;
+    else if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK)
+        error = QString::fromUtf8(message ? message : "error");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return error;
+}
+
 QString committedValue(const QString &file, const char *sql)
 {
     sqlite3 *db = nullptr;

@@ -209,6 +209,10 @@ private:
 // Creates a database file from SQL scripts through SQLite; throws on an error.
 void createDatabase(const QString &file, const QStringList &sqlScripts);
 
+// Runs statements on the database file through a connection of its own, as another program
+// would, making the file when it is missing; the driver's error text, or "" when they ran.
+QString executeRaw(const QString &file, const char *sql);
+
 // One value read from the database file through a connection of its own, so it shows only
 // what has been committed: the text of the first column of the first row, "<null>" for NULL,
 // "<none>" when no row comes and "<error>" when the statement cannot run.
