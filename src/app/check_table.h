@@ -5,7 +5,7 @@
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
 // does not exist) adds what is missing and fills the values old rows need. A current database
 // sees fifteen probes and the look for the journal's index, and nothing else.
-#include "runtime/dbcopy.h"
+#include "runtime/database_shape.h"
 
 class Change;
 

@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/sql_error.h"
 #include "runtime/datawindow/datawindow.h"
-#include "runtime/dbcopy.h"
+#include "runtime/copy_list.h"
 #include "runtime/application.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"

@@ -1,0 +1,78 @@
+#include "runtime/fileops.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rt::fileops {
+
+bool syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+void removeFile(const QString &path) { ::unlink(native(path).constData()); }
+
+mode_t permissionsOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0) return S_IRUSR | S_IWUSR;
+    return st.st_mode & 07777;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0
+           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// Opens `path` for reading when it is a regular file. A pipe or a device would be read for
+// ever (or until the disk is full); the open itself does not wait for a pipe's writer.
+int openRegularFile(const QString &path, QString *error)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("无法读取: ") + path;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("不是普通文件: ") + path;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+QByteArray headerOf(int fd, qsizetype size)
+{
+    QByteArray header(size, '\0');
+    const ssize_t n = ::pread(fd, header.data(), size_t(size), 0);
+    header.truncate(n < 0 ? 0 : qsizetype(n));
+    return header;
+}
+
+} // namespace rt::fileops

@@ -1,0 +1,37 @@
+#pragma once
+// Steps on files by path that the database copies share (runtime only): the path as the system
+// calls take it, the file a path names once its links are followed, whether two paths are one
+// file, permissions, flushing, renaming, removing, and reading a regular file's first bytes.
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+namespace rt::fileops {
+
+// `path` as the system calls take it.
+QByteArray native(const QString &path);
+
+// The file `path` names once its symbolic links are followed (the path itself when it names
+// nothing yet).
+QString resolvedPath(const QString &path);
+
+// Whether `a` and `b` are one file, whatever the paths say (links, "..", hard links).
+bool sameFile(const QString &a, const QString &b);
+
+// The permission bits of `path`; owner-only when it cannot be read.
+mode_t permissionsOf(const QString &path);
+
+// Flushes the file (or folder) `path` to the disk.
+bool syncFile(const QString &path);
+
+bool renameFile(const QString &from, const QString &to);
+void removeFile(const QString &path);
+
+// Opens `path` for reading when it is a regular file: the descriptor, or -1 with the reason in
+// `*error`.
+int openRegularFile(const QString &path, QString *error);
+
+// The first `size` bytes of the open file `fd` (fewer when the file is shorter).
+QByteArray headerOf(int fd, qsizetype size = 100);
+
+} // namespace rt::fileops
