@@ -131,6 +131,11 @@ rt::DatabaseShape points_database_shape()
     const QString sql = schema.open(QIODevice::ReadOnly) ? QString::fromUtf8(schema.readAll()) : QString();
     rt::DatabaseShape shape = rt::shape_of_schema(sql);
     shape.oneRowTable = QStringLiteral("xtcs");
+    // The day-end copies whole rows by position: the posted balances into the settlement and
+    // back, the balances into their history, the journal into its history (an insert that
+    // names no columns of its own). The upgrade makes these tables whole, in this order.
+    shape.positionalTables = {QStringLiteral("sell_js"), QStringLiteral("sell_kmye"), QStringLiteral("sell_kmmxz"),
+                              QStringLiteral("his_lsz")};
     for (const UpgradeStep &step : upgrade_steps()) {
         std::vector<rt::SchemaAddition> added;
         for (const Action &action : step.actions)

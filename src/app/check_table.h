@@ -23,8 +23,9 @@ bool check_table_in(Change &change);
 
 // What a file must hold to be taken for this system's database: every table of the delivered
 // database with its columns, each declared as the delivered database declares it (or as the
-// step of the upgrade above that adds it does), and the one row of system parameters. What one
-// step of the upgrade adds (taken from that step's own DDL) may be missing, but only all of it
-// together: the upgrade then adds it, where a part of it already there would make the step
-// fail. A restore puts no other file in place.
+// step of the upgrade above that adds it does), the tables whose rows the day-end copies by
+// position with their columns in the delivered order, and the one row of system parameters.
+// What one step of the upgrade adds (taken from that step's own DDL) may be missing, but only
+// all of it together: the upgrade then adds it, where a part of it already there would make
+// the step fail. A restore puts no other file in place.
 rt::DatabaseShape points_database_shape();

@@ -402,6 +402,25 @@ bool findForeignDeclaration(sqlite3 *db, const DatabaseShape &shape, QString *fo
     return true;
 }
 
+// Names in `*foreign` a table of `shape.positionalTables` in `db` whose columns are not those of
+// the shape in the shape's order. A table missing whole is told by findMissing. False with the
+// driver's words when the schema cannot be read.
+bool findColumnsOutOfOrder(sqlite3 *db, const DatabaseShape &shape, QString *foreign, QString *error)
+{
+    foreign->clear();
+    for (const auto &[table, columns] : shape.tables) {
+        if (!shape.positionalTables.contains(table, Qt::CaseInsensitive)) continue;
+        QStringList present, delivered;
+        if (!allValues(db, "SELECT lower(name) FROM pragma_table_info(?1)", table, &present, error)) return false;
+        for (const QString &column : columns) delivered << column.toLower();
+        if (present.isEmpty() || present == delivered) continue;
+        *foreign =
+            QStringLiteral("数据表 %1 的列顺序为 %2, 应为 %3").arg(table, present.join(u','), delivered.join(u','));
+        return true;
+    }
+    return true;
+}
+
 // Names in `*foreign` an index on a table of `shape` in `db` that does more than sort plain
 // columns: a partial index (WHERE), one on an expression, or one in a collation SQLite does
 // not have built in. The indexes that the table's own rules make are its declarations and keys,
@@ -649,6 +668,7 @@ QString check_database(const QString &file, const DatabaseShape &shape)
     if (why.isEmpty() && !findForeignSchemaObject(db, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findForeignRule(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findForeignDeclaration(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
+    if (why.isEmpty() && !findColumnsOutOfOrder(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findForeignIndex(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !findCounterWithoutRoom(db, shape, &why, &error)) why = QStringLiteral("无法读取: ") + error;
     if (why.isEmpty() && !shape.oneRowTable.isEmpty()) {

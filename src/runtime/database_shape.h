@@ -59,6 +59,11 @@ struct DatabaseShape {
     // and each of them once.
     std::vector<std::pair<QString, QStringList>> uniqueKeys;
     QString oneRowTable;   // a table that must hold exactly one row ("" for none)
+    // Tables of `tables` whose rows the program copies whole by position (an INSERT ... SELECT *,
+    // an INSERT without a column list): where the file has one, its columns must be exactly
+    // those of `tables`, in that order. The columns of every other table may stand in any
+    // order, as an upgrade's ALTERs append them in the order of the steps a file lacked.
+    QStringList positionalTables;
 };
 
 // The tables, columns, declarations and keys that the statements of `schemaSql` make (the
@@ -74,12 +79,12 @@ std::vector<SchemaAddition> schema_added_by(const QString &ddl);
 // Why `file` is not a whole database of `shape`: not a regular file, not a database at all, a
 // database in WAL journal mode, damaged pages (the full integrity check), a missing table or
 // column (beyond a group of `shape.addable` missing whole), a column of a table of the shape
-// declared otherwise than the shape declares it or not declared by the shape at all, a trigger
-// or a view, a table of the shape that has no rowid, a generated column, a CHECK rule or a
-// UNIQUE rule the shape does not have, an index on a table of the shape that is not a plain
-// index on plain columns, a row counter (AUTOINCREMENT) without room for new rows, a wrong
-// number of rows. Empty when it is one. The file is read through a read-only connection and
-// nothing is written to it.
+// declared otherwise than the shape declares it or not declared by the shape at all, a table of
+// `shape.positionalTables` with its columns in another order, a trigger or a view, a table of
+// the shape that has no rowid, a generated column, a CHECK rule or a UNIQUE rule the shape
+// does not have, an index on a table of the shape that is not a plain index on plain columns,
+// a row counter (AUTOINCREMENT) without room for new rows, a wrong number of rows. Empty when
+// it is one. The file is read through a read-only connection and nothing is written to it.
 //
 // - WAL mode: committed pages may stand in a second file beside it that a copy leaves behind,
 //   and a connection to it would run in WAL mode, where a write lock no longer keeps the
@@ -91,6 +96,9 @@ std::vector<SchemaAddition> schema_added_by(const QString &ddl);
 //   replacement of the row that held it. The program's statements rely on the declarations it
 //   made, so they are compared one by one, and a column the program does not know may refuse
 //   its rows (NOT NULL) or take values meant for another (an INSERT ... SELECT *).
+// - Column order: a copy by position puts the n-th column of one table into the n-th of
+//   another. Where a table so copied holds two amounts in each other's place, the copy posts
+//   each where the other belongs, and every step reports success.
 // - Triggers and views: a trigger runs inside every save of the program (one that deletes rows
 //   deletes them as part of a posting). The only triggers taken are the rounding triggers this
 //   layer keeps on money columns (accesssql::moneyTriggerSql), byte for byte: a trigger that

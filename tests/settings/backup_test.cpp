@@ -13,6 +13,7 @@
 #include "runtime/dbcopy.h"
 #include "settings/restore_copy.h"
 #include "settings/w_backup.h"
+#include "settlement/day_end.h"
 
 #include <QApplication>
 #include <QtEndian>
@@ -28,6 +29,13 @@ mode_t mode_of(const QString &file)
     struct stat st {};
     return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+
+// The tables the day-end copies whole rows into or out of by position, each with two of its
+// amounts that such a copy would exchange.
+const struct {
+    const char *table, *a, *b;
+} kDayEndAmounts[] = {
+    {"sell_js", "scye", "ye"}, {"sell_kmye", "scye", "ye"}, {"sell_kmmxz", "bqfse", "ye"}, {"his_lsz", "fse", "ye"}};
 
 class Backup : public Settings {
 protected:
@@ -75,6 +83,42 @@ protected:
             QStringLiteral("ALTER TABLE %1 RENAME TO rebuilt_old; %2; INSERT INTO %1 (%3) SELECT %3 FROM rebuilt_old; "
                            "DROP TABLE rebuilt_old")
                 .arg(table, sql, columns));
+    }
+    // The columns of `table` in `file`, in the file's order.
+    QStringList columns_in(const QString &file, const char *table) const
+    {
+        const QByteArray sql =
+            QStringLiteral("select group_concat(name) from pragma_table_info('%1')").arg(table).toUtf8();
+        return value_in(file, sql.constData()).split(u',');
+    }
+    // A copy of `good` whose `table` is made again with the same column declarations in the
+    // order of `order`; its rows come along by name.
+    QString reordered_copy(const QString &good, const QString &name, const char *table, const QStringList &order)
+    {
+        return remade_copy(good, name, table, [&](QString &sql) {
+            const qsizetype open = sql.indexOf(u'('), close = sql.lastIndexOf(u')');
+            QStringList declarations{QString()};
+            int depth = 0;
+            for (const QChar c : sql.mid(open + 1, close - open - 1)) {
+                depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+                if (c == u',' && depth == 0) declarations << QString();
+                else declarations.last() += c;
+            }
+            QStringList ordered;
+            for (const QString &column : order)
+                for (const QString &d : declarations)
+                    if (d.trimmed().section(u' ', 0, 0) == column) ordered << d.trimmed();
+            EXPECT_EQ(ordered.size(), declarations.size()) << sql.toStdString();
+            sql = sql.left(open + 1) + ordered.join(QStringLiteral(", ")) + sql.mid(close);
+        });
+    }
+    // A copy of `good` whose `table` holds its columns `a` and `b` in each other's place.
+    QString swapped_copy(const QString &good, const QString &name, const char *table, const QString &a,
+                         const QString &b)
+    {
+        QStringList order = columns_in(good, table);
+        order.swapItemsAt(order.indexOf(a), order.indexOf(b));
+        return reordered_copy(good, name, table, order);
     }
     // A copy of `good` whose `table` declares `to` where its text has `from`.
     QString redeclared_copy(const QString &good, const QString &name, const char *table, const QString &from,
@@ -253,9 +297,10 @@ TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
 // view of its own (a trigger runs inside every save) or a rounding trigger changed in a single
 // letter, a table of the program's rebuilt without rowid (the rounding uses it), with a
 // generated column, a CHECK or a UNIQUE rule of its own (each makes postings fail), a column
-// declared otherwise or of its own, an index on an expression or with a condition, the
-// journal's counter at its end, one in WAL journal mode, anything that is no regular file, and
-// a large file whose first bytes already say that it is no database.
+// declared otherwise or of its own, a table the day-end copies by position with its columns
+// in another order, an index on an expression or with a condition, the journal's counter at
+// its end, one in WAL journal mode, anything that is no regular file, and a large file whose
+// first bytes already say that it is no database.
 TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
 {
     const QString dir = folder("bak");
@@ -334,6 +379,12 @@ TEST_F(Backup, AFileThatIsNoWholeDatabaseOfThisSystemIsRefusedAndNothingChanges)
         cases.push_back({d.name, redeclared_copy(good, d.name, d.table, d.from, d.to), {}});
     cases.push_back(
         {"a column of its own that takes no NULL", rebuilt("own column", "sell_user", ", kasse text NOT NULL"), {}});
+    // Two amounts of a day-end table in each other's place: the day-end copies whole rows by
+    // position, and would post the one where the other belongs.
+    for (const auto &e : kDayEndAmounts) {
+        const QString name = QStringLiteral("%1.%2 and %3 in each other's place").arg(e.table, e.a, e.b);
+        cases.push_back({name, swapped_copy(good, name, e.table, e.a, e.b), {}});
+    }
     // An index that computes more than it sorts: past a balance of 1000 its expression fails
     // ("integer overflow"), and so does every posting.
     const QString overflow = "abs(CASE WHEN ye > 1000 THEN -9223372036854775807 - 1 ELSE 0 END)";
@@ -421,6 +472,70 @@ TEST_F(Backup, AFileOfTheRightShapeWithMoreRestores)
     EXPECT_EQ(committed("select name from xtcs"), "备份");
     run("insert into lsz (rq, user_id, user_name) values ('2013-03-05 09:07:30', '000001', 'x')");
     EXPECT_EQ(committed("select lsh from lsz"), "4000000001");
+}
+
+// Where nothing copies by position the columns may stand in the file's own order: the day-end
+// tables made again in their delivered order, and a members table whose later columns stand in
+// the order an older file's upgrade added them (the steps it lacked, in turn), restore with
+// their rows.
+TEST_F(Backup, TablesInTheDeliveredOrderAndMembersInTheUpgradesOrderRestore)
+{
+    support::member("000001")
+        .set("zjlx", QStringLiteral("护照"))
+        .set("bm", QStringLiteral("收银"))
+        .set("ye", rt::Decimal(7))
+        .insert();
+    const QString good = back_up_into(folder("bak"));
+    std::vector<QString> files;
+    for (const auto &e : kDayEndAmounts)
+        files.push_back(
+            reordered_copy(good, QStringLiteral("%1 again").arg(e.table), e.table, columns_in(good, e.table)));
+    QStringList members = columns_in(good, "sell_user");
+    const QStringList added{"zjlx", "zjhm", "srlx", "valid", "changshengri", "dgy", "bm"};
+    ASSERT_EQ(members.mid(members.size() - added.size()), added);
+    members = members.mid(0, members.size() - added.size())
+              + QStringList{"zjlx", "zjhm", "srlx", "dgy", "bm", "valid", "changshengri"};
+    files.push_back(reordered_copy(good, "members later", "sell_user", members));
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        harness.advance(1);   // each restore's safety copy is named by its second
+        harness.clear_boxes();
+        restore(file);
+        EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+        EXPECT_EQ(committed("select zjlx || '|' || bm || '|' || ye from sell_user"), "护照|收银|7");
+        EXPECT_EQ(committed("select group_concat(kmh) from sell_kmye"), "101,102,200");
+    }
+    EXPECT_EQ(columns_in(harness.database(), "sell_user"), members);
+}
+
+// The day-end copies whole rows by position: the posted balances into the settlement, back,
+// into the account history, and the journal into its history. A backup in which one of these
+// tables holds two amounts in each other's place is not restored, so the day that used 30
+// points of a card still posts 500 + 30 to account 101 and keeps the journal row's amount and
+// balance in their columns.
+TEST_F(Backup, ADayEndTableInAnotherOrderIsNotRestoredAndTheDayEndPostsTheRightFigures)
+{
+    support::journal("000001").set("tsncode", 1).set("fse", rt::Decimal(30)).set("ye", rt::Decimal(470)).insert();
+    run("update sell_kmye set ye = 500 where kmh = '101'");
+    run("update xtcs set jdbz = 'p'");
+    const QString good = back_up_into(folder("bak"));
+    for (const auto &e : kDayEndAmounts) {
+        SCOPED_TRACE(e.table);
+        // Each day-end from the backup's figures.
+        harness.advance(1);
+        restore(good);
+        ASSERT_EQ(committed("select jdbz from xtcs"), "p");
+        harness.advance(1);
+        harness.clear_boxes();
+        restore(swapped_copy(good, QStringLiteral("%1 exchanged").arg(e.table), e.table, e.a, e.b));
+        EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
+        ASSERT_EQ(settle_day(QDateTime(QDate(2013, 3, 5), QTime(0, 0))).outcome, DayEndOutcome::Done);
+        ASSERT_EQ(post_day().outcome, DayEndOutcome::Done);
+        EXPECT_EQ(committed("select scye || '/' || bqfse || '/' || ye from sell_kmye where kmh = '101'"), "500/30/530");
+        EXPECT_EQ(committed("select scye || '/' || bqfse || '/' || ye from sell_kmmxz where kmh = '101'"),
+                  "500/30/530");
+        EXPECT_EQ(committed("select fse || '/' || ye from his_lsz"), "30/470");
+    }
 }
 
 // The database refuses a transfer onto a card number in use (another member holds it). A file

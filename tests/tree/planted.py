@@ -365,6 +365,81 @@ GLOSSARY = {
     ],
 }
 
+POSITIONAL_LIST = 'src/app/check_table.cpp'
+POSITIONAL_WRITES = {
+    'script': 'check-positional-writes',
+    # The shape's list of the tables it keeps in the delivered order, as the app names them.
+    'base': {POSITIONAL_LIST: 'void f(rt::DatabaseShape &shape) {\n    shape.positionalTables = {QStringLiteral("sell_js"), '
+                              'QStringLiteral("sell_kmye"),\n        QStringLiteral("sell_kmmxz"), QStringLiteral("his_lsz")};\n}\n'},
+    'caught': [
+        ('an INSERT ... SELECT * into a table not listed',
+         {'src/settlement/x.cpp': 'void f() { c.exec(QStringLiteral("insert into sell_temp select *from sell_js ")); }\n'},
+         ['settlement/x.cpp:1', 'sell_temp']),
+        ('a listed table filled by a SELECT * of one not listed',
+         {'src/settlement/x.cpp': 'void f() { c.exec("insert into sell_js select * from sell_user"); }\n'},
+         ['settlement/x.cpp:1', 'sell_user']),
+        ('an INSERT ... VALUES without a column list',
+         {'src/core/x.cpp': '\nvoid f() { c.exec("insert into lsz values ( :rq , :user_id )"); }\n'}, ['core/x.cpp:2', 'lsz']),
+        ('an INSERT without a column list split over literals and lines',
+         {'src/settlement/x.cpp': 'void f() {\n    c.exec(QStringLiteral("insert into "\n        "his_lsz_old select lsh , rq "\n'
+                                  '        "from lsz "));\n}\n'},
+         ['settlement/x.cpp:2', 'his_lsz_old']),
+        ('INSERT OR REPLACE into a table of a named schema, in capitals',
+         {'src/members/x.cpp': 'auto s = "INSERT OR REPLACE INTO main.SELL_USER SELECT id, name FROM old_user";\n'},
+         ['members/x.cpp:1', 'sell_user']),
+        ('REPLACE INTO a quoted name', {'src/members/x.cpp': 'auto s = "REPLACE INTO \\"sell_dw\\" VALUES (\'无\')";\n'},
+         ['members/x.cpp:1', 'sell_dw']),
+        ('a comment between INSERT and INTO', {'src/members/x.cpp': 'auto s = "insert /* all */ into dgy select * from dgy_old";\n'},
+         ['members/x.cpp:1', 'dgy']),
+        ('a SELECT * read into host variables by position',
+         {'src/members/x.cpp': 'void f() { sqlca.select_into("select * from sell_user where id = :id", p, {&a, &b}); }\n'},
+         ['members/x.cpp:1', 'sell_user']),
+        ('a t.* of an alias',
+         {'src/query/x.cpp': 'auto s = "select l.* , u.name from lsz l , sell_user u where l.user_id = u.id";\n'},
+         ['query/x.cpp:1', 'lsz']),
+        ('a SELECT * through a table in FROM ( ... )',
+         {'src/settlement/x.cpp': 'auto s = "insert into sell_js select * from ( select * from sell_user ) t";\n'},
+         ['settlement/x.cpp:1', 'sell_user']),
+        ('the second SELECT * of a UNION',
+         {'src/query/x.cpp': 'auto s = "select * from sell_js union all select * from oper";\n'}, ['query/x.cpp:1', 'oper']),
+        ('tables named at run time',
+         {'src/core/x.cpp': 'auto s = QStringLiteral("insert into %1 select * from %2").arg(a, b);\n'},
+         ['core/x.cpp:1', 'a table named at run time']),
+        ('a raw text', {'src/core/x.cpp': 'auto s = R"(insert into lsz\n  select * from his_lsz)";\n'}, ['core/x.cpp:1', 'lsz']),
+        ('a grid that retrieves SELECT *',
+         {'resources/dw/d_x.dw': 'release 11;\ntable(column=(type=char(10) name=id dbname="sell_user.id")\n'
+                                 ' retrieve="SELECT * FROM sell_user WHERE name = ~"x~"")\n'},
+         ['resources/dw/d_x.dw:3', 'sell_user']),
+        ('no list of the tables kept in order', {POSITIONAL_LIST: 'void f() {}\n'}, ['no list']),
+    ],
+    'allowed': [
+        ('the day-end\'s copies between the listed tables, one split over lines and letter cases mixed',
+         {'src/settlement/day_end.cpp': 'void f() {\n    c.exec(QStringLiteral("insert into sell_js select *from sell_kmye "));\n'
+                                        '    c.exec(QStringLiteral("INSERT INTO SELL_KMMXZ SELECT * FROM Sell_Kmye"));\n'
+                                        '    c.exec(QStringLiteral("insert into his_lsz select lsh , rq , tsncode , "\n'
+                                        '                          "beiyong3 from lsz "));\n}\n'}),
+        ('inserts that name their columns',
+         {'src/members/x.cpp': 'auto a = "insert into sell_zz ( jtzz ) values ( :v )";\n'
+                               'auto b = QStringLiteral("insert into %1 ( %1 , frist ) values ( :name , \'1\' )");\n'
+                               'auto c = "insert into sell_user ( id , name ) select id , name from sell_user where id = :old";\n'
+                               'auto d = "insert into tongji_tmp default values";\n'
+                               'auto e = "INSERT INTO sell_dw(dw) SELECT dw FROM sell_dw_old";\n'}),
+        ('a statement whose table and columns come from elsewhere',
+         {'src/runtime/x.cpp': 'auto s = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u\',\');\n'}),
+        ('SELECT * whose columns are taken by name or not at all',
+         {'src/calendar/x.cpp': 'auto a = "insert into shengri_tmp ( id , md ) select id , md from ( "\n'
+                                '         "select * , substr ( shengri , 6 , 5 ) as md from sell_user )";\n'
+                                'auto b = "select count ( *) from lsz where exists ( select * from oper )";\n'
+                                'auto c = "create table sell_user_copy as select * from sell_user";\n'
+                                'auto d = "with m as ( select * from sell_user ) select id from m";\n'
+                                'auto e = "select id from lsz where user_id in ( select * from cards )";\n'
+                                'auto f = "update sell_user set ye = ye * 2 , scye = scye *2";\n'}),
+        ('comments and a grid that names its columns',
+         {'src/members/x.cpp': '// insert into lsz select * from his_lsz\n/* select * from sell_user */\n',
+          'resources/dw/d_x.dw': 'retrieve="SELECT sell_user.id, sell_user.name FROM sell_user")\n'}),
+    ],
+}
+
 CHECKS = {
     'own_commits': OWN_COMMITS,
     'folder_order': FOLDER_ORDER,
@@ -372,6 +447,7 @@ CHECKS = {
     'sqlite_includes': SQLITE_INCLUDES,
     'style_literals': STYLE_LITERALS,
     'glossary': GLOSSARY,
+    'positional_writes': POSITIONAL_WRITES,
 }
 
 
