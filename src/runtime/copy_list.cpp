@@ -45,6 +45,15 @@ bool isFileAt(int fd, const QString &path)
            && held.st_ino == named.st_ino;
 }
 
+// `path` with its folder's links and ".." resolved: one spelling of one name, whether or not
+// anything stands there yet.
+QString spelledOut(const QString &path)
+{
+    const QFileInfo f(path);
+    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName();
+}
+
 // The database's list of copies in the making (see the header).
 class CopyList {
 public:
@@ -80,7 +89,8 @@ public:
     ~CopyList()
     {
         if (fd_ < 0) return;
-        if (entries_.isEmpty()) ::unlink(native(path_).constData());   // an empty list is no file
+        // An empty list is no file; whatever else stands under its name stays.
+        if (entries_.isEmpty() && isFileAt(fd_, path_)) ::unlink(native(path_).constData());
         ::close(fd_);   // the lock goes with the descriptor
     }
     CopyList(const CopyList &) = delete;
@@ -106,6 +116,21 @@ public:
         if (files == entries_) return true;
         entries_ = files;
         return save();
+    }
+
+    // Why no copy may end under `final`: it is the list itself, or a name in it or that name's
+    // journal. Empty when it may.
+    QString bookkeepingRefusal(const QString &final) const
+    {
+        const QString spelled = spelledOut(final);
+        if (spelled == path_ || sameFile(final, path_)) return QStringLiteral("目标是副本清单: ") + final;
+        for (const QString &entry : entries_) {
+            for (const QString &taken : {entry, entry + kJournal}) {
+                if (spelled == spelledOut(taken) || sameFile(final, taken))
+                    return QStringLiteral("目标是正在制作的副本: ") + final;
+            }
+        }
+        return {};
     }
 
 private:
@@ -219,6 +244,8 @@ bool TempFile::renameTo(const QString &final, QString *error)
             *error = QStringLiteral("无法写入: ") + list->path();
             return false;
         }
+        *error = list->bookkeepingRefusal(final);
+        if (!error->isEmpty()) return false;
     }
     if (!renameFile(path_, final)) {
         *error = QStringLiteral("无法写入: ") + final;

@@ -15,7 +15,8 @@
 // lock, and never left naming a file that is not the copy's own. What a kill or a power cut
 // leaves is therefore in the list, and the list is all that a start removes
 // (remove_copy_leftovers): never a file of the operator's or of another program, whatever its
-// name or folder. Two programs on one database share the list; a name in it is taken.
+// name or folder. Two programs on one database share the list; a name in it is taken. The
+// list and the names in it are the program's own: no copy ends under one of them.
 //
 // A new kind of copy makes its file with TempFile::create, handing it the name the copy becomes
 // and the database whose list it belongs in, and puts it in place with TempFile::renameTo.
@@ -56,7 +57,9 @@ public:
     // The name the file stands under.
     QString path() const { return path_; }
     // Puts the whole file in the place of `final` with one rename and strikes it off the list,
-    // under the list's lock, then lets go of it.
+    // under the list's lock, then lets go of it. A `final` that is the program's own is refused
+    // and the file stays: the list itself, or a name of the list (another copy in the making,
+    // or one a kill left for the next start to remove) or its journal, under any spelling.
     bool renameTo(const QString &final, QString *error);
     // Lets go of the file (and its lock). While the file still stands under its temporary name
     // it stays in the list, for the next start to remove; otherwise it leaves the list.

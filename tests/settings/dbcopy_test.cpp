@@ -351,6 +351,54 @@ TEST_F(Settings, ACopyLeavesAFileOfTheOperatorsUnderItsTemporaryNameAlone)
     }
 }
 
+// The list of copies in the making (data/.points-copies) is the program's own: a backup to its
+// name, however it is written, is refused with the failure box or stands there afterwards,
+// never told as made and gone. So is a backup to the temporary name of a copy still being made.
+TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
+{
+    const QString chosen = folder("chosen");
+    const QString list = harness.path("data/.points-copies");
+    ASSERT_TRUE(QFile::link(list, chosen + "/copies-link"));
+    const auto made_or_refused = [&](const QString &target, bool ok) {
+        if (!ok) return;
+        EXPECT_TRUE(QFileInfo(target).isFile());
+        EXPECT_EQ(rt::check_database(target, points_database_shape()), "");
+    };
+    w_js &w = open_window<w_js>("w_js");
+    for (const QString &target : {list, chosen + "/../data/.points-copies", chosen + "/copies-link"}) {
+        SCOPED_TRACE(target.toStdString());
+        harness.answer_dialog(target);
+        harness.answer_next("备份数据库", rt::Ok);
+        w.cb_3.click();
+        const bool told = last_box() == "备份数据库 / 备份数据库文件成功!";
+        if (!told) {
+            EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
+        }
+        made_or_refused(target, told);
+        const rt::CopyResult copied = rt::backup_database(harness.database(), target);
+        made_or_refused(target, copied.ok);
+        QFile::remove(list);
+    }
+    // A second backup whose target is where the first stands while it is made.
+    SCOPED_TRACE("the temporary name of a copy in the making");
+    const QString first = chosen + "/first.bak";
+    QString second;
+    rt::CopyResult secondCopied;
+    const rt::CopyResult firstCopied = rt::backup_database(harness.database(), first, 5000, [&](rt::BackupStep s) {
+        if (s != rt::BackupStep::Made) return;
+        const QStringList making = QDir(chosen).entryList({".*.part"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(making.size(), 1);
+        second = chosen + "/" + making[0];
+        secondCopied = rt::backup_database(harness.database(), second);
+    });
+    EXPECT_TRUE(firstCopied.ok);
+    EXPECT_EQ(rt::check_database(first, points_database_shape()), "");
+    made_or_refused(second, secondCopied.ok);
+    EXPECT_TRUE(support::program_starts(harness));
+    made_or_refused(second, secondCopied.ok);
+    rt::sqlca().connect();
+}
+
 class CopyCut : public Settings {
 protected:
     void SetUp() override
