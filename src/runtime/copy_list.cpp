@@ -16,10 +16,11 @@ namespace rt {
 
 using namespace fileops;
 
-QString temporary_name_of(const QString &final)
+QString temporary_name_of(const QString &final, int n)
 {
     const QFileInfo f(final);
-    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + QStringLiteral(".part");
+    const QString number = n == 0 ? QString() : QStringLiteral(".") + QString::number(n);
+    return f.absolutePath() + QStringLiteral("/.") + f.fileName() + number + QStringLiteral(".part");
 }
 
 bool is_temporary_name(const QString &path)
@@ -29,6 +30,29 @@ bool is_temporary_name(const QString &path)
 }
 
 namespace {
+
+const QString kJournal = QStringLiteral("-journal");
+
+// How many temporary names a copy tries before it gives up: more files of the operator's under
+// the names of one copy than any folder holds by chance.
+constexpr int kTemporaryNames = 100;
+
+// Whether the open file `fd` is the one `path` names now.
+bool isFileAt(int fd, const QString &path)
+{
+    struct stat held {}, named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(native(path).constData(), &named) == 0 && held.st_dev == named.st_dev
+           && held.st_ino == named.st_ino;
+}
+
+// `path` with its folder's links and ".." resolved: one spelling of one name, whether or not
+// anything stands there yet.
+QString spelledOut(const QString &path)
+{
+    const QFileInfo f(path);
+    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName();
+}
 
 // The database's list of copies in the making (see the header).
 class CopyList {
@@ -50,12 +74,7 @@ public:
             if (fd_ < 0) return;
             // The list is removed once it is empty: a program that waited for the lock of the
             // removed file opens the list anew.
-            struct stat held {}, named {};
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-                if (::fstat(fd_, &held) == 0 && ::lstat(native(path_).constData(), &named) == 0
-                    && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-                    break;
-            }
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && isFileAt(fd_, path_)) break;
             ::close(fd_);
             fd_ = -1;
             if (std::chrono::steady_clock::now() >= until) return;
@@ -70,7 +89,8 @@ public:
     ~CopyList()
     {
         if (fd_ < 0) return;
-        if (entries_.isEmpty()) ::unlink(native(path_).constData());   // an empty list is no file
+        // An empty list is no file; whatever else stands under its name stays.
+        if (entries_.isEmpty() && isFileAt(fd_, path_)) ::unlink(native(path_).constData());
         ::close(fd_);   // the lock goes with the descriptor
     }
     CopyList(const CopyList &) = delete;
@@ -96,6 +116,21 @@ public:
         if (files == entries_) return true;
         entries_ = files;
         return save();
+    }
+
+    // Why no copy may end under `final`: it is the list itself, or a name in it or that name's
+    // journal. Empty when it may.
+    QString bookkeepingRefusal(const QString &final) const
+    {
+        const QString spelled = spelledOut(final);
+        if (spelled == path_ || sameFile(final, path_)) return QStringLiteral("目标是副本清单: ") + final;
+        for (const QString &entry : entries_) {
+            for (const QString &taken : {entry, entry + kJournal}) {
+                if (spelled == spelledOut(taken) || sameFile(final, taken))
+                    return QStringLiteral("目标是正在制作的副本: ") + final;
+            }
+        }
+        return {};
     }
 
 private:
@@ -124,93 +159,133 @@ private:
 
 TempFile::~TempFile() { release(); }
 
-bool TempFile::create(const QString &path, mode_t mode, QString *error, const QString &database)
+bool TempFile::create(const QString &final, mode_t mode, QString *error, const QString &database)
 {
     release();
+    CopyList list(database, 5000, CopyList::Missing::Make);
+    if (!list.locked()) {
+        *error = QStringLiteral("无法写入: ") + list.path();
+        return false;
+    }
+    for (int n = 0; n < kTemporaryNames; ++n) {
+        const QString path = temporary_name_of(final, n);
+        if (list.entries().contains(path)) continue;   // another copy's
+        // Free only when nothing stands there, nor under its journal: SQLite would take a
+        // stranger's journal for the copy's own, and the copy would delete it with its own.
+        bool taken = false;
+        for (const QString &name : {path, path + kJournal}) {
+            struct stat st {};
+            if (::lstat(native(name).constData(), &st) == 0) {
+                taken = true;
+            } else if (errno != ENOENT) {
+                *error = QStringLiteral("无法写入: ") + name;
+                return false;
+            }
+        }
+        if (taken) continue;
+        if (!list.enter(path)) {
+            *error = QStringLiteral("无法写入: ") + list.path();
+            return false;
+        }
+        const Made made = makeNew(path, mode, error);
+        if (made == Made::Yes) {
+            database_ = database;
+            return true;
+        }
+        // Something made the file meanwhile, or nothing could: the name leaves the list.
+        list.strike(path);
+        if (made == Made::Failed) return false;
+    }
+    *error = QStringLiteral("无法写入: 临时文件名均已被占用: ") + temporary_name_of(final);
+    return false;
+}
+
+bool TempFile::createNew(const QString &path, mode_t mode, QString *error)
+{
+    release();
+    const Made made = makeNew(path, mode, error);
+    if (made == Made::Taken) *error = QStringLiteral("已有文件: ") + path;
+    return made == Made::Yes;
+}
+
+TempFile::Made TempFile::makeNew(const QString &path, mode_t mode, QString *error)
+{
+    const QByteArray name = native(path);
+    // Owner-only until the mode below: nobody who cannot read the database reads a byte.
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST) return Made::Taken;
+        *error = QStringLiteral("无法写入: ") + path;
+        return Made::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode) != 0) {
+        if (isFileAt(fd, path)) ::unlink(name.constData());
+        ::close(fd);
+        *error = QStringLiteral("无法写入: ") + path;
+        return Made::Failed;
+    }
+    fd_ = fd;
+    path_ = path;
+    return Made::Yes;
+}
+
+bool TempFile::standsUnderItsName() const { return fd_ >= 0 && isFileAt(fd_, path_); }
+
+bool TempFile::renameTo(const QString &final, QString *error)
+{
+    if (fd_ < 0) {
+        *error = QStringLiteral("无法写入: ") + final;
+        return false;
+    }
     std::unique_ptr<CopyList> list;
-    if (!database.isEmpty()) {
-        list = std::make_unique<CopyList>(database, 5000, CopyList::Missing::Make);
-        if (!list->locked() || !list->enter(path)) {
+    if (!database_.isEmpty()) {
+        list = std::make_unique<CopyList>(database_, 5000, CopyList::Missing::Make);
+        if (!list->locked()) {
             *error = QStringLiteral("无法写入: ") + list->path();
             return false;
         }
+        *error = list->bookkeepingRefusal(final);
+        if (!error->isEmpty()) return false;
     }
-    if (createLocked(path, mode, error)) {
-        database_ = database;
-        return true;
+    if (!renameFile(path_, final)) {
+        *error = QStringLiteral("无法写入: ") + final;
+        return false;
     }
-    if (list && !QFileInfo::exists(path)) list->strike(path);
-    return false;
+    if (list) list->strike(path_);
+    database_.clear();
+    ::close(fd_);
+    fd_ = -1;
+    return true;
 }
 
 void TempFile::release()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    const bool standing = standsUnderItsName();
+    ::close(fd_);
     fd_ = -1;
-    if (database_.isEmpty()) return;
-    CopyList list(database_, 5000, CopyList::Missing::Leave);
-    // A program that is making a copy of the same name has it entered again.
-    struct stat st {};
-    if (list.locked() && ::lstat(native(path_).constData(), &st) != 0) list.strike(path_);
+    // A copy still under its temporary name stays listed: the next start removes it.
+    if (!database_.isEmpty() && !standing) {
+        CopyList list(database_, 5000, CopyList::Missing::Leave);
+        if (list.locked()) list.strike(path_);
+    }
     database_.clear();
 }
 
 void TempFile::remove()
 {
-    if (fd_ < 0) return;
-    removeFile(path_ + QStringLiteral("-journal"));
-    removeFile(path_);
-    release();
-}
-
-bool TempFile::createLocked(const QString &path, mode_t mode, QString *error)
-{
-    const QByteArray name = native(path);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int old = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (old >= 0) {
-            const bool free = ::flock(old, LOCK_EX | LOCK_NB) == 0;
-            if (free) ::unlink(name.constData());
-            ::close(old);
-            if (!free) {
-                *error = QStringLiteral("另一程序正在写入: ") + path;
-                return false;
-            }
-        }
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            *error = QStringLiteral("无法写入: ") + path;
-            return false;
-        }
-        // Another program's start may have taken the file away between the two calls.
-        struct stat st {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
-        if (::fchmod(fd, mode) != 0) {
-            ::unlink(name.constData());
-            ::close(fd);
-            *error = QStringLiteral("无法写入: ") + path;
-            return false;
-        }
-        // The name is this copy's now: a journal beside it was left by one cut short, and
-        // SQLite would take it for the new file's.
-        removeFile(path + QStringLiteral("-journal"));
-        fd_ = fd;
-        path_ = path;
-        return true;
+    if (standsUnderItsName()) {
+        // The journal's name was free when the copy took its own: one there now is SQLite's.
+        if (!database_.isEmpty()) removeFile(path_ + kJournal);
+        removeFile(path_);
     }
-    *error = QStringLiteral("无法写入: ") + path;
-    return false;
+    release();
 }
 
 void remove_copy_leftovers(const QString &database)
 {
     CopyList list(database, 5000, CopyList::Missing::Leave);
     if (!list.locked()) return;   // no list, or none that can be read: nothing is known to be left
-    static const QString journal = QStringLiteral("-journal");
     QStringList making;
     for (const QString &path : list.entries()) {
         // Only a name this layer gives; the list is a file that anyone may have written into.
@@ -218,12 +293,12 @@ void remove_copy_leftovers(const QString &database)
         const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             if (errno != ENOENT) continue;
-            removeFile(path + journal);   // the journal of a copy that is gone
+            removeFile(path + kJournal);   // the journal of a copy that is gone
             continue;
         }
         // The lock is taken before anything goes: a copy still being made holds it.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            removeFile(path + journal);
+            removeFile(path + kJournal);
             removeFile(path);
         } else {
             making << path;

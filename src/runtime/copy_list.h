@@ -4,33 +4,40 @@
 // and its safety copy) is written under a temporary name beside the file it becomes and renamed
 // only once it is whole, so a copy cut short never stands under the name it was meant for.
 //
+// A copy never deletes or overwrites a file it did not make. Its temporary name is one that
+// nothing stands under, nor under that name's journal: the first free one of ".<name>.part",
+// ".<name>.1.part", ".<name>.2.part", ... (a file of the operator's may bear the first), and its
+// file is made new there (O_EXCL), never over another.
+//
 // While a copy stands under its temporary name it is entered in the database's list of copies
 // in the making (".<database>-copies" beside the database file, one full path a line): entered
 // before its file exists, struck off once the file is renamed or removed, both under the list's
-// lock. What a kill or a power cut leaves is therefore in the list, and the list is all that a
-// start removes (remove_copy_leftovers): never a file of the operator's or of another program,
-// whatever its name or folder. Two programs on one database share the list.
+// lock, and never left naming a file that is not the copy's own. What a kill or a power cut
+// leaves is therefore in the list, and the list is all that a start removes
+// (remove_copy_leftovers): never a file of the operator's or of another program, whatever its
+// name or folder. Two programs on one database share the list; a name in it is taken. The
+// list and the names in it are the program's own: no copy ends under one of them.
 //
-// A new kind of copy takes its temporary name from temporary_name_of and makes its file with
-// TempFile::create, handing it the database whose list it belongs in.
+// A new kind of copy makes its file with TempFile::create, handing it the name the copy becomes
+// and the database whose list it belongs in, and puts it in place with TempFile::renameTo.
 #include <QString>
 #include <sys/types.h>
 
 namespace rt {
 
-// The name a copy stands under until it is whole: ".<name>.part" beside the file it becomes.
-// Every copy is made under such a name, and only under one.
-QString temporary_name_of(const QString &final);
+// The `n`th name a copy that becomes `final` may stand under until it is whole: ".<name>.part"
+// beside it for the first (n = 0), ".<name>.<n>.part" for the others.
+QString temporary_name_of(const QString &final, int n = 0);
 
 // Whether `path` is a name temporary_name_of gives (an absolute path): the only files a start
 // removes, whatever the list says.
 bool is_temporary_name(const QString &path);
 
-// A file this process is making under a temporary name, held under an advisory lock (flock)
-// for as long as it is open here, so that no start of a program removes it while the copy goes
-// on. The lock is the open descriptor's own, so no other descriptor of the file, SQLite's
-// included, lets go of it. A copy that will take a file's place is entered in the database's
-// list of copies while it stands under its temporary name.
+// A file this process made new and is writing, held under an advisory lock (flock) for as long
+// as it is open here, so that no start of a program removes it while the copy goes on. The lock
+// is the open descriptor's own, so no other descriptor of the file, SQLite's included, lets go
+// of it. Whatever it removes is the file it made, still under its name: never what stands there
+// in its place.
 class TempFile {
 public:
     TempFile() = default;
@@ -38,20 +45,32 @@ public:
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
 
-    // Creates `path` empty with `mode` (the process's umask aside), locked, entered in the list
-    // of copies of `database` when one is given. A file of that name that a copy cut short left
-    // is replaced; one that a copy running in another program is making is left alone, and
-    // false is returned.
-    bool create(const QString &path, mode_t mode, QString *error, const QString &database = {});
+    // Makes the file of a copy that becomes `final` (an absolute path), empty, with `mode` (the
+    // process's umask aside), locked, under the first free temporary name of `final` (see
+    // above), entered in the list of copies of `database`. Nothing standing under any name is
+    // touched; false, with the reason in `*error`, when no file could be made.
+    bool create(const QString &final, mode_t mode, QString *error, const QString &database);
+    // Makes `path` itself, a new file beside a copy (the journal its copy plays back), empty,
+    // with `mode`, locked and in no list; false when anything stands there already.
+    bool createNew(const QString &path, mode_t mode, QString *error);
     int fd() const { return fd_; }
-    // Lets go of the file (and its lock); the file stays, under whatever name it has now. Once
-    // nothing stands under the temporary name any more, the copy leaves the list.
+    // The name the file stands under.
+    QString path() const { return path_; }
+    // Puts the whole file in the place of `final` with one rename and strikes it off the list,
+    // under the list's lock, then lets go of it. A `final` that is the program's own is refused
+    // and the file stays: the list itself, or a name of the list (another copy in the making,
+    // or one a kill left for the next start to remove) or its journal, under any spelling.
+    bool renameTo(const QString &final, QString *error);
+    // Lets go of the file (and its lock). While the file still stands under its temporary name
+    // it stays in the list, for the next start to remove; otherwise it leaves the list.
     void release();
-    // Removes the file, with a journal SQLite left beside it, and lets go of it.
+    // Removes the file, with the journal SQLite left beside a copy, and lets go of it.
     void remove();
 
 private:
-    bool createLocked(const QString &path, mode_t mode, QString *error);
+    enum class Made { Yes, Taken, Failed };
+    Made makeNew(const QString &path, mode_t mode, QString *error);
+    bool standsUnderItsName() const;
 
     int fd_ = -1;
     QString path_;

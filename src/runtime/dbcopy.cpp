@@ -97,14 +97,13 @@ bool copyInto(int in, const QString &from, const TempFile &out, const QString &t
         error);
 }
 
-// Copies the bytes of the regular file `from` to `to` (replacing it), created with `mode`
-// before a byte is in it, and flushed to the disk. On failure `to` is removed.
-bool copyBytes(const QString &from, const QString &to, mode_t mode, QString *error)
+// Copies the bytes of the regular file `from` into `out`, made new as `to` (nothing may stand
+// there) with `mode` before a byte is in it, and flushed to the disk. On failure `out` is removed.
+bool copyBytes(const QString &from, TempFile &out, const QString &to, mode_t mode, QString *error)
 {
     const int in = openRegularFile(from, error);
     if (in < 0) return false;
-    TempFile out;
-    const bool ok = out.create(to, mode, error) && copyInto(in, from, out, to, error);
+    const bool ok = out.createNew(to, mode, error) && copyInto(in, from, out, to, error);
     ::close(in);
     if (!ok) out.remove();
     return ok;
@@ -216,12 +215,12 @@ CopyResult backup_database(const QString &database, const QString &target, int b
         r.error = QStringLiteral("备份文件就是数据库文件: ") + target;
         return r;
     }
-    const QFileInfo dest(target);
-    const QString temp = temporary_name_of(dest.absoluteFilePath());
+    const QString dest = QFileInfo(target).absoluteFilePath();
     // The copy may hold the operators' passwords: nobody may read it who cannot read the
     // database file, from its first byte on.
     TempFile made;
-    if (!made.create(temp, permissionsOf(source.absoluteFilePath()), &r.error, database)) return r;
+    if (!made.create(dest, permissionsOf(source.absoluteFilePath()), &r.error, database)) return r;
+    const QString temp = made.path();
     step(BackupStep::Made);
 
     sqlite3 *from = nullptr;
@@ -262,8 +261,9 @@ CopyResult backup_database(const QString &database, const QString &target, int b
 
     if (!syncFile(temp)) return finish(QStringLiteral("无法写入: ") + temp);
     step(BackupStep::Copied);
-    if (!renameFile(temp, dest.absoluteFilePath())) return finish(QStringLiteral("无法写入: ") + target);
-    syncFile(dest.absolutePath());
+    QString error;
+    if (!made.renameTo(dest, &error)) return finish(error);
+    syncFile(QFileInfo(dest).absolutePath());
     step(BackupStep::Renamed);
     r.ok = true;
     return r;
@@ -330,21 +330,21 @@ CopyResult restore_database(const RestoreRequest &request)
     // A link in the database's place stays; the file it names is the one replaced.
     const QFileInfo db(resolvedPath(request.database));
     const QString database = db.absoluteFilePath();
-    // Beside the database file, so that putting it in place is one rename on the same disk.
-    const QString temp = temporary_name_of(database);
-    const QString safetyTemp = temporary_name_of(QFileInfo(request.safetyCopy).absoluteFilePath());
+    const QString safetyCopy = QFileInfo(request.safetyCopy).absoluteFilePath();
     const mode_t mode = permissionsOf(database);
 
     sqlite3 *guard = nullptr;
     int source = -1;
-    // Each file this restore makes is held locked while it stands under its temporary name.
-    TempFile copy, safety;
+    // Each file this restore makes is held locked while it stands under its temporary name: the
+    // copy, the journal played back in it, the safety copy.
+    TempFile copy, journal, safety;
     const auto fail = [&](const QString &error) {
         if (guard) {
             sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(guard);
         }
         if (source >= 0) ::close(source);
+        journal.remove();
         copy.remove();
         safety.remove();
         r.error = error;
@@ -371,19 +371,22 @@ CopyResult restore_database(const RestoreRequest &request)
         if (!cutShort.isEmpty()) return fail(cutShort);
     }
     const qint64 limit = journalBeside ? std::max(counted, journalOriginalBytes(sourceJournal)) : counted;
-    if (!copy.create(temp, mode, &error, database) || !copyInto(source, request.source, copy, temp, &error, limit))
+    // Beside the database file, so that putting it in place is one rename on the same disk.
+    if (!copy.create(database, mode, &error, database)
+        || !copyInto(source, request.source, copy, copy.path(), &error, limit))
         return fail(error);
+    const QString temp = copy.path();
     ::close(source);
     source = -1;
     // The chosen file is read as the database reads it: a save cut short on the till it comes
     // from left its journal beside it, and the file's pages then hold half of that save. The
     // journal is played back in the copy, never in the chosen file.
+    // The journal's name was free when the copy took its own name.
     if (journalBeside) {
-        const QString tempJournal = temp + QStringLiteral("-journal");
-        if (!copyBytes(sourceJournal, tempJournal, mode, &error)) return fail(error);
+        if (!copyBytes(sourceJournal, journal, temp + QStringLiteral("-journal"), mode, &error)) return fail(error);
         if (!playBackJournal(temp, request.busyMs, &error)) return fail(QStringLiteral("无法读取: ") + error);
         // A journal that was no save cut short (an empty one, another file's) is not played.
-        removeFile(tempJournal);
+        journal.remove();
     }
     if (!keepCountedPages(copy, temp, request.source, &error)) return fail(error);
     step(RestoreStep::Copied);
@@ -417,25 +420,24 @@ CopyResult restore_database(const RestoreRequest &request)
     if (present) {
         // Through the guard's own descriptor while it holds the lock: the lock stays until the
         // new file is in place.
-        if (!safety.create(safetyTemp, mode, &error, database)) return fail(error);
+        if (!safety.create(safetyCopy, mode, &error, database)) return fail(error);
         if (locked) {
-            if (!copyThroughConnection(guard, safety, safetyTemp, &error)) return fail(error);
+            if (!copyThroughConnection(guard, safety, safety.path(), &error)) return fail(error);
         } else {
             source = openRegularFile(database, &error);
-            if (source < 0 || !copyInto(source, database, safety, safetyTemp, &error)) return fail(error);
+            if (source < 0 || !copyInto(source, database, safety, safety.path(), &error)) return fail(error);
             ::close(source);
             source = -1;
         }
-        if (!renameFile(safetyTemp, request.safetyCopy)) return fail(QStringLiteral("无法写入: ") + request.safetyCopy);
-        safety.release();
-        const QString journal = database + QStringLiteral("-journal");
-        if (!locked && QFileInfo::exists(journal) && !renameFile(journal, request.safetyCopy + QStringLiteral("-journal")))
-            return fail(QStringLiteral("无法移开: ") + journal);
+        if (!safety.renameTo(safetyCopy, &error)) return fail(error);
+        const QString oldJournal = database + QStringLiteral("-journal");
+        if (!locked && QFileInfo::exists(oldJournal)
+            && !renameFile(oldJournal, safetyCopy + QStringLiteral("-journal")))
+            return fail(QStringLiteral("无法移开: ") + oldJournal);
     }
     step(RestoreStep::SafetyCopy);
 
-    if (!renameFile(temp, database)) return fail(QStringLiteral("无法替换: ") + database);
-    copy.release();
+    if (!copy.renameTo(database, &error)) return fail(error);
     syncFile(db.absolutePath());
     step(RestoreStep::Swapped);
 

@@ -47,7 +47,9 @@ enum class BackupStep {
 // Copies the database file `database` to `target` (replacing a file of that name). A target
 // that is the database file itself under any name (a link to it, a path through "..", a second
 // hard link) is refused before anything is written: the copy would be renamed over the live
-// file. `busyMs` is how long it waits for another program's write to finish before it gives up.
+// file. A target that is the program's own, the list of copies in the making or a name in it
+// (TempFile::renameTo), is refused at the rename and its copy removed. `busyMs` is how long it
+// waits for another program's write to finish before it gives up.
 CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000,
                            const std::function<void(BackupStep)> &at = {});
 

@@ -4,6 +4,7 @@
 #include "settings_fixture.h"
 
 #include "app/check_table.h"
+#include "app/backup_copy.h"
 #include "app/mossgate.h"
 #include "app/w_exit.h"
 #include "app/yearly_job.h"
@@ -14,14 +15,18 @@
 #include "settings/w_backup.h"
 #include "settings/w_updxtcs.h"
 #include "settlement/backup_upload.h"
+#include "settlement/w_ezftp.h"
+#include "settlement/w_js.h"
 #include "core/globals.h"
 #include "support/program.h"
 
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <set>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -251,6 +256,146 @@ TEST_F(Settings, TheStartTakesNoFileOfTheUsersOwnWhateverItsName)
     QStringList now = files_in(harness.path(""), {"bak", "data"});
     now.sort();
     EXPECT_EQ(now, expected);
+    rt::sqlca().connect();
+}
+
+// Where a copy that becomes `final` first stands while it is made: ".<name>.part" beside it.
+QString first_temporary_name(const QString &final)
+{
+    const QFileInfo f(final);
+    return f.absolutePath() + "/." + f.fileName() + ".part";
+}
+
+// Every hidden file in the folders the copies go to: what a copy leaves beside its file.
+QStringList hidden_files(const support::Harness &harness)
+{
+    QStringList hidden;
+    for (const QString &f : files_in(harness.path(""), {"bak", "chosen", "data"}))
+        if (QFileInfo(f).fileName().startsWith('.')) hidden << f;
+    return hidden;
+}
+
+// A file of the operator's under the temporary name a copy first takes (a browser names a
+// download in progress so), its journal alone (a tool left it), or the file held under a lock
+// by a program of the operator's that is running: every copy of the program takes another
+// free name, succeeds, and leaves the operator's file as it was, through the next start too.
+TEST_F(Settings, ACopyLeavesAFileOfTheOperatorsUnderItsTemporaryNameAlone)
+{
+    const QString bak = folder("bak");
+    const QString chosen = folder("chosen");
+    set_ini("BACKUP_WRING", "DIRECTORY", bak);
+    const QString source = bak + "/source.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), source).ok);
+    // Clicks `button` with the file dialog answered by `path`; the box it shows under `title`.
+    const auto clicked = [this](rt::CommandButton &button, const QString &path, const char *title) {
+        harness.answer_dialog(path);
+        harness.answer_next(title, rt::Ok);
+        button.click();
+        return last_box();
+    };
+    const auto restore = [&] { return clicked(open_window<w_backup>("w_backup").cb_2, source, "恢复数据库"); };
+    const QString backedUp = "备份数据库 / 备份数据库文件成功!";
+    const QString restored = "恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！";
+    const struct {
+        const char *what;
+        std::function<QString()> final;   // the file the copy becomes, named at this moment
+        std::function<QString()> copy;    // makes the copy as the operator does; what it said
+        QString success;
+    } copies[] = {
+        {"the backup to the remembered folder", [&] { return backup_file_name(bak, rt::now()); },
+         [&] { return clicked(open_window<w_backup>("w_backup").cb_1, bak, "备份数据库"); }, backedUp},
+        {"the exit reminder's backup", [&] { return backup_file_name(bak, rt::now()); },
+         [&] { return clicked(open_window<w_exit>("w_exit").cb_1, bak, "备份数据库"); }, backedUp},
+        {"the network backup's local copy", [] { return upload_copy_path(); },
+         [&] {
+             // No server is set up: the window goes on to the connection only once the copy is made.
+             w_ezftp &w = open_window<w_ezftp>("w_ezftp");
+             w.cb_2.click();
+             const QString said = w.st_1.Text();
+             rt::Close(&w);
+             return said;
+         },
+         "网络服务器连接错误！"},
+        {"a day-end backup to a chosen name", [&] { return chosen + "/日结备份"; },
+         [&] { return clicked(open_window<w_js>("w_js").cb_3, chosen + "/日结备份", "备份数据库"); }, backedUp},
+        {"the restore's copy", [] { return g_dbname; }, restore, restored},
+        {"the restore's safety copy", [] { return safety_copy_name(g_dbname, rt::now()); }, restore, restored},
+    };
+    enum class Stands { File, Journal, HeldFile };
+    for (const auto &c : copies) {
+        for (const Stands stands : {Stands::File, Stands::Journal, Stands::HeldFile}) {
+            SCOPED_TRACE(std::string(c.what) + (stands == Stands::File      ? ": a file"
+                                                : stands == Stands::Journal ? ": a journal"
+                                                                            : ": a file held by a running program"));
+            const QString final = c.final();
+            const QString own = first_temporary_name(final) + (stands == Stands::Journal ? "-journal" : "");
+            const std::string bytes = "the operator's " + own.toStdString();
+            ASSERT_TRUE(support::writeFile(own, QByteArray::fromStdString(bytes)));
+            int held = -1;
+            if (stands == Stands::HeldFile) {
+                held = ::open(QFile::encodeName(own).constData(), O_RDONLY | O_CLOEXEC);
+                ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            }
+            EXPECT_EQ(c.copy().toStdString(), c.success.toStdString());
+            EXPECT_TRUE(QFile::exists(final));
+            EXPECT_EQ(support::readFile(own).toStdString(), bytes);
+            if (held >= 0) ::close(held);
+            EXPECT_TRUE(support::program_starts(harness));
+            rt::sqlca().connect();
+            EXPECT_EQ(support::readFile(own).toStdString(), bytes);
+            // Nothing of the copy's is left beside it: it took another name and renamed it.
+            EXPECT_EQ(hidden_files(harness).join(' ').toStdString(),
+                      QDir(harness.path("")).relativeFilePath(own).toStdString());
+            QFile::remove(own);
+        }
+    }
+}
+
+// The list of copies in the making (data/.points-copies) is the program's own: a backup to its
+// name, however it is written, is refused with the failure box or stands there afterwards,
+// never told as made and gone. So is a backup to the temporary name of a copy still being made.
+TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
+{
+    const QString chosen = folder("chosen");
+    const QString list = harness.path("data/.points-copies");
+    ASSERT_TRUE(QFile::link(list, chosen + "/copies-link"));
+    const auto made_or_refused = [&](const QString &target, bool ok) {
+        if (!ok) return;
+        EXPECT_TRUE(QFileInfo(target).isFile());
+        EXPECT_EQ(rt::check_database(target, points_database_shape()), "");
+    };
+    w_js &w = open_window<w_js>("w_js");
+    for (const QString &target : {list, chosen + "/../data/.points-copies", chosen + "/copies-link"}) {
+        SCOPED_TRACE(target.toStdString());
+        harness.answer_dialog(target);
+        harness.answer_next("备份数据库", rt::Ok);
+        w.cb_3.click();
+        const bool told = last_box() == "备份数据库 / 备份数据库文件成功!";
+        if (!told) {
+            EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
+        }
+        made_or_refused(target, told);
+        const rt::CopyResult copied = rt::backup_database(harness.database(), target);
+        made_or_refused(target, copied.ok);
+        QFile::remove(list);
+    }
+    // A second backup whose target is where the first stands while it is made.
+    SCOPED_TRACE("the temporary name of a copy in the making");
+    const QString first = chosen + "/first.bak";
+    QString second;
+    rt::CopyResult secondCopied;
+    const rt::CopyResult firstCopied = rt::backup_database(harness.database(), first, 5000, [&](rt::BackupStep s) {
+        if (s != rt::BackupStep::Made) return;
+        const QStringList making = QDir(chosen).entryList({".*.part"}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(making.size(), 1);
+        second = chosen + "/" + making[0];
+        secondCopied = rt::backup_database(harness.database(), second);
+    });
+    EXPECT_TRUE(firstCopied.ok);
+    EXPECT_EQ(rt::check_database(first, points_database_shape()), "");
+    made_or_refused(second, secondCopied.ok);
+    EXPECT_TRUE(support::program_starts(harness));
+    made_or_refused(second, secondCopied.ok);
     rt::sqlca().connect();
 }
 
@@ -734,6 +879,20 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
     EXPECT_EQ(support::readFile(file + "-journal"), journal);
     EXPECT_EQ(QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"points", QFileInfo(safety_copy_name(harness.database(), rt::now())).fileName()}));
+
+    // Once more, with a file of the operator's under the name the copy first takes: the copy
+    // stands under the next one, and the journal is played back beside it all the same.
+    const QString own = harness.path("data/.points.part");
+    ASSERT_TRUE(support::writeFile(own, "the operator's"));
+    run("update sell_user set ye = 1");
+    harness.answer_dialog(file);
+    harness.answer_next("恢复数据库", rt::Ok);
+    open_window<w_backup>("w_backup").cb_2.click();
+    EXPECT_EQ(last_box(), "恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！");
+    EXPECT_EQ(committed("select count(*) from sell_user where ye = 10"), "3000");
+    EXPECT_EQ(committed("select count(*) from lsz"), "3000");
+    EXPECT_EQ(support::readFile(own), "the operator's");
+    EXPECT_EQ(support::readFile(file + "-journal"), journal);
 }
 
 } // namespace
