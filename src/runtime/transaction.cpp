@@ -289,6 +289,10 @@ void Transaction::setError(long dbcode, const QString &text)
     sqlnrows = 0;
     sqldbcode = dbcode;
     sqlerrtext = text;
+    if (dbcode == kFileReplaced) {
+        // The driver calls it a read-only database, which it is not: the operator reads why.
+        sqlerrtext = replacedText();
+    }
 }
 
 void Transaction::setSuccess(long rows)
@@ -437,6 +441,11 @@ void Transaction::disconnect()
 bool Transaction::beginIfNeeded()
 {
     if (!d->h || autocommit || !sqlite3_get_autocommit(d->h)) return true;
+    return beginTransaction();
+}
+
+bool Transaction::beginTransaction()
+{
     // Work begun on a file that is no longer the database would be lost with it.
     if (d->fileReplaced()) {
         setError(kFileReplaced, replacedText());
@@ -444,22 +453,26 @@ bool Transaction::beginIfNeeded()
     }
     // The write lock is taken before anything is read: a transaction that had read first could
     // not wait for another program's write and would fail at once.
-    if (d->exec("BEGIN IMMEDIATE") == SQLITE_OK) return true;
-    setDbError();
-    return false;
+    if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        setDbError();
+        return false;
+    }
+    // The wait may have outlasted another program's restore, which holds the lock until its
+    // swap: the lock then came on the file that was replaced, where nothing written would stay
+    // and a statement would read rows the database no longer holds.
+    if (d->fileReplaced()) {
+        d->exec("ROLLBACK");
+        setError(kFileReplaced, replacedText());
+        return false;
+    }
+    return true;
 }
 
 bool Transaction::beginOwnWork()
 {
     // Work begun on a file another program has replaced would be lost with it. Refused once;
     // the connection then opens the file now in its place, so the next unit works on that one.
-    if (d->fileReplaced()) {
-        setError(kFileReplaced, replacedText());
-        reopenIfReplaced();
-        return false;
-    }
-    if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-        setDbError();
+    if (!beginTransaction()) {
         reopenIfReplaced();
         return false;
     }

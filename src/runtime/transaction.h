@@ -28,7 +28,11 @@
 //   and a write to it fails (-1, sqldbcode kFileReplaced) and writes nothing, at the latest
 //   when its transaction would begin; once the transaction that found it ends (COMMIT or
 //   ROLLBACK), the connection is opened again on the file now at the path, so the next
-//   transaction works on the restored database.
+//   transaction works on the restored database. A transaction whose BEGIN waited for the write
+//   lock while the restore held it (the restore keeps it until its swap) is refused so as the
+//   wait ends, before any statement of it reads the file left behind. Every refusal of this
+//   kind, whatever path ran the statement, reads "数据库文件已被另一程序替换", never the
+//   driver's words for it (a read-only database, which the file is not).
 // - Only the runtime begins, ends or marks a transaction: every statement text that would (a
 //   BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE, however it is spelt or commented, alone
 //   or in a list) is refused when it is prepared, whatever runs it (execute, select_into,
@@ -174,8 +178,9 @@ public:
     // (a window's save that must leave another window's pending work alone when it fails):
     // - markOwnWork() begins the transaction when none is open (taking the write lock, with the
     //   busy wait) and marks where the save's own statements begin; false with sqlcode -1 when
-    //   the lock could not be had. One mark at a time. A file another program has replaced is
-    //   refused there (kFileReplaced), and the connection is opened again on the new file.
+    //   the lock could not be had. One mark at a time. A file another program has replaced,
+    //   before or during the wait for the lock, is refused there (kFileReplaced), and the
+    //   connection is opened again on the new file.
     // - commit() then commits the whole transaction, the save with whatever was pending before
     //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both.
     // - takeBackOwnWork() takes back exactly the statements after the mark and drops it: the
@@ -261,6 +266,10 @@ private:
     // a replaced file is noticed and the connection opened again (one look at the path). False,
     // with the reason in the outcome, when no connection stands afterwards.
     bool followReplacedFile();
+    // BEGIN IMMEDIATE, with the busy wait; a file another program has replaced, found before
+    // or after the wait, is refused (kFileReplaced) and no transaction stays open. False with
+    // the outcome set when it did not begin.
+    bool beginTransaction();
     // Begins a transaction of runApart's or markOwnWork's own (none is open): BEGIN IMMEDIATE,
     // with the busy wait; a file another program has replaced is refused (kFileReplaced) and the
     // connection opened again on the new one. False with the outcome set when it did not begin.

@@ -1,9 +1,11 @@
 // Only the runtime begins, ends or marks a transaction. A statement text that would (however it
 // is spelt, commented or listed, and whatever runs it) is refused and changes nothing; the plain
 // "COMMIT" and "ROLLBACK" texts of execute act as commit() and rollback(). The work another
-// window has pending is never committed or lost by one.
+// window has pending is never committed or lost by one. A write to a file replaced under the
+// transaction is refused in the program's own words.
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/transaction.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -259,6 +263,65 @@ TEST_F(TransactionTexts, TheDriversOwnCommitOnTheConnectionIsRefused)
     EXPECT_FALSE(db.rollback());
     db = QSqlDatabase();
     the_other_windows_work_is_pending_and_commits();
+}
+
+// What the program says of a file another program has put in the database's place.
+const std::string kReplaced = "数据库文件已被另一程序替换";
+
+// A write to the file after another program put a copy in its place (the transaction had
+// begun, nothing was written yet) is refused in the program's words, whatever runs it; once
+// the transaction has ended, the connection works on the file now at the path.
+TEST_F(TransactionTexts, AWriteToAFileReplacedUnderTheTransactionIsRefusedInTheProgramsWords)
+{
+    const struct {
+        const char *name;
+        std::function<void()> write;
+    } paths[] = {
+        {"execute", [this] { t.execute("update w set b = 8"); }},
+        {"execute of a list", [this] { t.execute("update w set b = 8; update t set a = 8"); }},
+        {"query", [this] { t.query("update w set b = 8", {}, {}); }},
+    };
+    const auto replace_the_file = [this] {
+        const QString copy = dir.filePath(QStringLiteral("copy"));
+        ASSERT_TRUE(support::writeFile(copy, support::readFile(path)));
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const auto refused_then_the_next_save_commits_there = [this] {
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqldbcode, Transaction::kFileReplaced);
+        EXPECT_EQ(t.sqlerrtext.toStdString(), kReplaced);
+        t.rollback();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        t.execute("update w set b = 9");
+        t.commit();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_EQ(committed("select b from w"), "9");
+        reset();
+    };
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.name);
+        t.execute("update t set a = 1 where 0"); // begins the transaction, writes nothing
+        ASSERT_TRUE(pending());
+        replace_the_file();
+        p.write();
+        refused_then_the_next_save_commits_there();
+    }
+    // A grid's update, and what it tells its own error event.
+    SCOPED_TRACE("grid update");
+    rt::DataWindow grid;
+    define_grid_over_w(grid, QStringLiteral("w"));
+    QString told;
+    grid.onDbError = [&](long, const QString &text) {
+        told = text;
+        return 1;
+    };
+    ASSERT_EQ(grid.Retrieve(), 1);
+    t.execute("update t set a = 1 where 0");
+    replace_the_file();
+    grid.SetItem(1, "b", 8);
+    EXPECT_EQ(grid.Update(), -1);
+    EXPECT_EQ(told.toStdString(), kReplaced);
+    refused_then_the_next_save_commits_there();
 }
 
 } // namespace
