@@ -34,6 +34,8 @@ Transaction::ReplacedFileHandler replacedFileHandler;
 
 QString notConnectedText() { return QStringLiteral("Transaction not connected"); }
 QString replacedText() { return QStringLiteral("数据库文件已被另一程序替换"); }
+QString workLostText() { return QStringLiteral("未提交的数据已被数据库撤销，均未保存"); }
+static_assert(Transaction::kWorkRolledBack == SQLITE_ABORT_ROLLBACK);
 static_assert(Transaction::kTransactionStatement == SQLITE_AUTH);
 
 // The connection's own text of its last error; a statement the connection refused for
@@ -189,6 +191,16 @@ struct Transaction::Impl {
     bool ownBegan = false;                     // ... and that save began the transaction
     bool replaced = false;                     // a write found the file replaced (kFileReplaced)
     bool ownControl = false;                   // the runtime itself runs a statement (exec)
+    bool rollingBack = false;                  // ... and that statement is its own ROLLBACK
+    bool unitBegan = false;                    // runApart or markOwnWork began the open transaction
+    // The transaction ended underneath the runtime (kWorkRolledBack): counted, so that a unit of
+    // work knows whether it happened inside it; the failure of the statement that ended it not
+    // told yet; and work other windows had pending gone with it (every commit() fails until
+    // rollback() ends that work).
+    unsigned losses = 0;
+    bool lossUntold = false;
+    bool othersLost = false;
+    unsigned lossesAtOwnMark = 0;              // `losses` when the save's own statements were marked
 
     static int authorize(void *self, int action, const char *a, const char *, const char *, const char *)
     {
@@ -216,6 +228,7 @@ struct Transaction::Impl {
         }
         return SQLITE_OK;
     }
+    // The runtime has ended the transaction (its COMMIT, its ROLLBACK).
     static void transactionEnded(void *self)
     {
         auto *impl = static_cast<Impl *>(self);
@@ -223,6 +236,31 @@ struct Transaction::Impl {
         impl->schemaWritten = false;
         impl->ownMark = false;
         impl->ownBegan = false;
+        impl->unitBegan = false;
+    }
+    // SQLite's rollback hook: every end of the transaction but a COMMIT, and none when the
+    // connection closes. Anything but the runtime's own ROLLBACK ended it underneath the
+    // runtime: an OR ROLLBACK conflict, a trigger's RAISE(ROLLBACK), a full disk or an I/O
+    // error the database answered with a rollback, a COMMIT it could not finish. Every window's
+    // pending work is gone, though each still takes it for pending; the statement that failed
+    // says so, and a mark of a save's own work stays for that save to take back.
+    static void rolledBack(void *self)
+    {
+        auto *impl = static_cast<Impl *>(self);
+        impl->written.clear();
+        impl->schemaWritten = false;
+        if (impl->rollingBack) return;
+        ++impl->losses;
+        impl->lossUntold = true;
+        // A transaction that a unit began held that unit's work only: its failure tells it all.
+        if (!impl->unitBegan) impl->othersLost = true;
+    }
+    // Whether commit() would tell work the database rolled back as committed.
+    bool commitWouldHideLoss() const
+    {
+        if (ownMark && losses != lossesAtOwnMark) return true;
+        // A save that began the transaction after the loss holds none of the lost work.
+        return othersLost && !(ownMark && ownBegan);
     }
 
     // Whether another program has put another file at the path this connection opened (the
@@ -240,6 +278,14 @@ struct Transaction::Impl {
         ownControl = false;
         return rc;
     }
+    // The runtime's own ROLLBACK of the whole transaction.
+    int rollBack()
+    {
+        rollingBack = true;
+        const int rc = exec("ROLLBACK");
+        rollingBack = false;
+        return rc;
+    }
     void closeConnection()
     {
         openTransactions().erase(owner);
@@ -248,6 +294,8 @@ struct Transaction::Impl {
             c->stmt_ = nullptr;
         }
         cursors.clear();
+        // Closing rolls pending work back: no statement ended it underneath the runtime.
+        sqlite3_rollback_hook(h, nullptr, nullptr);
         h = nullptr;
         replaced = false;
         {
@@ -289,10 +337,26 @@ void Transaction::setError(long dbcode, const QString &text)
     sqlnrows = 0;
     sqldbcode = dbcode;
     sqlerrtext = text;
+    if (std::exchange(d->lossUntold, false)) {
+        // The failure that ended the transaction: what went, then the database's reason.
+        sqldbcode = kWorkRolledBack;
+        sqlerrtext =
+            text.isEmpty() || text == workLostText() ? workLostText() : workLostText() + QStringLiteral(": ") + text;
+    } else if (dbcode == kWorkRolledBack && !text.startsWith(workLostText())) {
+        sqlerrtext = workLostText();
+    } else if (dbcode == kFileReplaced) {
+        // The driver calls it a read-only database, which it is not: the operator reads why.
+        sqlerrtext = replacedText();
+    }
 }
 
 void Transaction::setSuccess(long rows)
 {
+    // A statement whose failure ended the transaction is never told as done.
+    if (d->lossUntold) {
+        setError(kWorkRolledBack, workLostText());
+        return;
+    }
     sqlcode = 0;
     sqlnrows = rows;
     sqldbcode = 0;
@@ -399,7 +463,7 @@ void Transaction::connect()
         // file that cannot be written now (read-only, another program's write) still opens.
         accesssql::bringToStoredForms(d->h);
         sqlite3_set_authorizer(d->h, &Impl::authorize, d.get());
-        sqlite3_rollback_hook(d->h, [](void *self) { Impl::transactionEnded(self); }, d.get());
+        sqlite3_rollback_hook(d->h, &Impl::rolledBack, d.get());
     }
     if (rc == SQLITE_OK) {
         openTransactions().insert(this);
@@ -437,6 +501,11 @@ void Transaction::disconnect()
 bool Transaction::beginIfNeeded()
 {
     if (!d->h || autocommit || !sqlite3_get_autocommit(d->h)) return true;
+    return beginTransaction();
+}
+
+bool Transaction::beginTransaction()
+{
     // Work begun on a file that is no longer the database would be lost with it.
     if (d->fileReplaced()) {
         setError(kFileReplaced, replacedText());
@@ -444,25 +513,30 @@ bool Transaction::beginIfNeeded()
     }
     // The write lock is taken before anything is read: a transaction that had read first could
     // not wait for another program's write and would fail at once.
-    if (d->exec("BEGIN IMMEDIATE") == SQLITE_OK) return true;
-    setDbError();
-    return false;
+    if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
+        setDbError();
+        return false;
+    }
+    // The wait may have outlasted another program's restore, which holds the lock until its
+    // swap: the lock then came on the file that was replaced, where nothing written would stay
+    // and a statement would read rows the database no longer holds.
+    if (d->fileReplaced()) {
+        d->rollBack();
+        setError(kFileReplaced, replacedText());
+        return false;
+    }
+    return true;
 }
 
 bool Transaction::beginOwnWork()
 {
     // Work begun on a file another program has replaced would be lost with it. Refused once;
     // the connection then opens the file now in its place, so the next unit works on that one.
-    if (d->fileReplaced()) {
-        setError(kFileReplaced, replacedText());
+    if (!beginTransaction()) {
         reopenIfReplaced();
         return false;
     }
-    if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-        setDbError();
-        reopenIfReplaced();
-        return false;
-    }
+    d->unitBegan = true;
     return true;
 }
 
@@ -474,16 +548,22 @@ bool Transaction::runApart(const std::function<bool()> &work)
     const QByteArray name = "rt_apart_" + QByteArray::number(d->apartDepth);
     if (d->exec(("SAVEPOINT " + name).constData()) != SQLITE_OK) {
         setDbError();
-        if (own) d->exec("ROLLBACK");
+        if (own) {
+            d->rollBack();
+            Impl::transactionEnded(d.get());
+        }
         return false;
     }
-    // Takes back exactly the unit's own statements, keeping the outcome that tells why.
+    const unsigned losses = d->losses;
+    // Takes back exactly the unit's own statements, keeping the outcome that tells why. After
+    // the transaction ended underneath it, whatever is pending began inside the unit afterwards.
     const auto undo = [&] {
         const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
         const QString text = sqlerrtext;
         d->exec(("ROLLBACK TO " + name).constData());
         d->exec(("RELEASE " + name).constData());
-        if (own) d->exec("ROLLBACK");
+        if (own || d->losses != losses) d->rollBack();
+        if (own) Impl::transactionEnded(d.get());
         sqlcode = code;
         sqlnrows = rows;
         sqldbcode = dbcode;
@@ -500,6 +580,11 @@ bool Transaction::runApart(const std::function<bool()> &work)
         throw;
     }
     --d->apartDepth;
+    if (d->losses != losses) {
+        // Its savepoint went with the transaction: nothing of the unit can be kept.
+        if (sqldbcode != kWorkRolledBack) setError(kWorkRolledBack, workLostText());
+        kept = false;
+    }
     if (!kept) {
         undo();
         return false;
@@ -514,7 +599,8 @@ bool Transaction::runApart(const std::function<bool()> &work)
             setDbError();
             const long code = sqlcode, dbcode = sqldbcode;
             const QString text = sqlerrtext;
-            d->exec("ROLLBACK");
+            d->rollBack();
+            Impl::transactionEnded(d.get());
             setError(dbcode, text);
             sqlcode = code;
             reopenIfReplaced();
@@ -538,11 +624,15 @@ bool Transaction::markOwnWork()
     if (own && !beginOwnWork()) return false;
     if (d->exec("SAVEPOINT rt_own") != SQLITE_OK) {
         setDbError();
-        if (own) d->exec("ROLLBACK");
+        if (own) {
+            d->rollBack();
+            Impl::transactionEnded(d.get());
+        }
         return false;
     }
     d->ownMark = true;
     d->ownBegan = own;
+    d->lossesAtOwnMark = d->losses;
     setSuccess();
     return true;
 }
@@ -555,7 +645,10 @@ void Transaction::takeBackOwnWork()
     d->exec("ROLLBACK TO rt_own");
     d->exec("RELEASE rt_own");
     const bool began = d->ownBegan;
-    if (began) d->exec("ROLLBACK");
+    // After the transaction ended underneath the save, whatever is pending began afterwards
+    // inside it: its own statements too.
+    if (began || d->losses != d->lossesAtOwnMark) d->rollBack();
+    if (began) Impl::transactionEnded(d.get());
     d->ownMark = false;
     d->ownBegan = false;
     sqlcode = code;
@@ -594,13 +687,21 @@ void Transaction::endWork(const char *word)
         setError(SQLITE_MISUSE, QStringLiteral("%1 inside work that stands apart from the pending work").arg(QLatin1String(word)));
         return;
     }
-    if (!sqlite3_get_autocommit(d->h) && d->exec(word) != SQLITE_OK) {
+    const bool committing = qstrcmp(word, "COMMIT") == 0;
+    // Work the database rolled back underneath the runtime is never told as committed: every
+    // COMMIT of it fails until a ROLLBACK ends it. What was written since stays pending.
+    if (committing && d->commitWouldHideLoss()) {
+        setError(kWorkRolledBack, workLostText());
+        return;
+    }
+    if (!sqlite3_get_autocommit(d->h) && (committing ? d->exec(word) : d->rollBack()) != SQLITE_OK) {
         setDbError();
         reopenIfReplaced();
         return;
     }
     // A COMMIT that failed (another reader) leaves the transaction and what it wrote.
     Impl::transactionEnded(d.get());
+    if (!committing) d->othersLost = d->lossUntold = false;
     setSuccess();
     reopenIfReplaced();
 }
@@ -616,6 +717,10 @@ void Transaction::setDbError()
 
 void Transaction::setNoRow()
 {
+    if (d->lossUntold) {
+        setError(kWorkRolledBack, workLostText());
+        return;
+    }
     sqlcode = 100;
     sqlnrows = 0;
     sqldbcode = 0;

@@ -28,7 +28,11 @@
 //   and a write to it fails (-1, sqldbcode kFileReplaced) and writes nothing, at the latest
 //   when its transaction would begin; once the transaction that found it ends (COMMIT or
 //   ROLLBACK), the connection is opened again on the file now at the path, so the next
-//   transaction works on the restored database.
+//   transaction works on the restored database. A transaction whose BEGIN waited for the write
+//   lock while the restore held it (the restore keeps it until its swap) is refused so as the
+//   wait ends, before any statement of it reads the file left behind. Every refusal of this
+//   kind, whatever path ran the statement, reads "数据库文件已被另一程序替换", never the
+//   driver's words for it (a read-only database, which the file is not).
 // - Only the runtime begins, ends or marks a transaction: every statement text that would (a
 //   BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE, however it is spelt or commented, alone
 //   or in a list) is refused when it is prepared, whatever runs it (execute, select_into,
@@ -36,6 +40,19 @@
 //   connection the runtime opens it through): -1, sqldbcode kTransactionStatement, and nothing
 //   of the text runs, so the pending work of every window stays as it was. Only execute's plain
 //   texts "COMMIT" and "ROLLBACK" (see execute) act, as commit() and rollback().
+// - A statement may still end the transaction underneath the runtime: INSERT OR ROLLBACK or
+//   UPDATE OR ROLLBACK meeting a conflict (or a column declared ON CONFLICT ROLLBACK), a
+//   trigger's RAISE(ROLLBACK), a full disk or an I/O error the database answers with a
+//   rollback, a COMMIT it cannot finish. Every window's pending work is then gone, though each
+//   window takes it for pending, so none of it may ever be told as committed:
+//   - that statement fails: -1, sqldbcode kWorkRolledBack, and the sqlerrtext
+//     "未提交的数据已被数据库撤销，均未保存" followed by the database's reason;
+//   - every later commit() fails with that text and commits nothing, until rollback() ends
+//     that work (statements run meanwhile begin a new transaction, which it ends too);
+//   - a unit that began the transaction itself (runApart, or markOwnWork, with nothing
+//     pending) held its own work only: it fails, and later commits are not refused for it. A
+//     unit that begins its own transaction after such a loss holds none of the lost work: it
+//     commits.
 // - Everything but execute runs one statement: a text holding a second one is refused (-1),
 //   for only the first would run (see prepareOne).
 #include "runtime/value.h"
@@ -126,8 +143,8 @@ public:
     // CONNECT: opens the file named by `database` or the DBQ of `dbparm`. A missing file is
     // an error (-1), never a new empty database.
     void connect();
-    // DISCONNECT: commits pending work first; when that fails (-1) the connection and its
-    // pending work stay.
+    // DISCONNECT: commits pending work first; when that fails (-1, also when the work was
+    // rolled back underneath: kWorkRolledBack) the connection and its pending work stay.
     void disconnect();
     bool isConnected() const;
     void commit();
@@ -145,6 +162,9 @@ public:
     // The database code of a statement text refused for beginning, ending or marking a
     // transaction (see above): SQLite's SQLITE_AUTH.
     static constexpr long kTransactionStatement = 23;
+    // The database code of a statement that ended the transaction underneath the runtime, and
+    // of every commit() that finds that work gone (see above): SQLite's SQLITE_ABORT_ROLLBACK.
+    static constexpr long kWorkRolledBack = 516;
     // What opens the connection again once its file was found replaced and the transaction
     // that found it has ended: it runs with the connection closed and is to connect it (the
     // application looks at the new file first, as its start does). Without a handler the
@@ -164,6 +184,9 @@ public:
     //   the pending work, and nothing of it is committed or rolled back.
     // - When `work` returns false (or throws), exactly its own statements are taken back; the
     //   other work stays pending. sqlcode/sqlerrtext keep the failed statement's outcome.
+    // - When a statement of it ended the transaction underneath (see above), the unit fails
+    //   (kWorkRolledBack) whatever `work` returns, and what it wrote afterwards is taken back.
+    //   One that joined pending work leaves every later commit() failing, until rollback().
     // - COMMIT and ROLLBACK inside `work` (commit(), rollback() or a statement text in any
     //   spelling) fail (-1) and change nothing: the unit does not own the surrounding
     //   transaction.
@@ -174,15 +197,18 @@ public:
     // (a window's save that must leave another window's pending work alone when it fails):
     // - markOwnWork() begins the transaction when none is open (taking the write lock, with the
     //   busy wait) and marks where the save's own statements begin; false with sqlcode -1 when
-    //   the lock could not be had. One mark at a time. A file another program has replaced is
-    //   refused there (kFileReplaced), and the connection is opened again on the new file.
+    //   the lock could not be had. One mark at a time. A file another program has replaced,
+    //   before or during the wait for the lock, is refused there (kFileReplaced), and the
+    //   connection is opened again on the new file.
     // - commit() then commits the whole transaction, the save with whatever was pending before
-    //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both.
+    //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both. It fails
+    //   (kWorkRolledBack) once a statement after the mark ended the transaction underneath.
     // - takeBackOwnWork() takes back exactly the statements after the mark and drops it: the
     //   work pending before the mark stays pending, and a transaction the mark began ends (and,
     //   when one of its statements found the file replaced, the connection is opened again on
-    //   the new file). sqlcode/sqlerrtext keep the outcome that led there. Without a mark it
-    //   does nothing.
+    //   the new file). sqlcode/sqlerrtext keep the outcome that led there. After a statement
+    //   ended the transaction underneath the save, what the save wrote since is taken back too.
+    //   Without a mark it does nothing.
     bool markOwnWork();
     void takeBackOwnWork();
 
@@ -261,6 +287,10 @@ private:
     // a replaced file is noticed and the connection opened again (one look at the path). False,
     // with the reason in the outcome, when no connection stands afterwards.
     bool followReplacedFile();
+    // BEGIN IMMEDIATE, with the busy wait; a file another program has replaced, found before
+    // or after the wait, is refused (kFileReplaced) and no transaction stays open. False with
+    // the outcome set when it did not begin.
+    bool beginTransaction();
     // Begins a transaction of runApart's or markOwnWork's own (none is open): BEGIN IMMEDIATE,
     // with the busy wait; a file another program has replaced is refused (kFileReplaced) and the
     // connection opened again on the new one. False with the outcome set when it did not begin.

@@ -71,6 +71,10 @@ struct Case {
     std::function<void(support::Harness &, const std::function<void()> &fail)> save;
     // The titles of the save's boxes, in order (each answered with its default).
     QStringList titles;
+    // ... when the database ended the whole transaction, where they differ: a statement whose
+    // failure took the pending work with it is a failure of the database, never a refusal of
+    // the values it carried.
+    QStringList titlesRolledBack = {};
 };
 
 TEST_F(FailedStep, AFailedStatementInASaveIsToldAndNothingOfTheSaveIsKept)
@@ -117,7 +121,8 @@ TEST_F(FailedStep, AFailedStatementInASaveIsToldAndNothingOfTheSaveIsKept)
              fail();
              dynamic_cast<w_sellcard *>(h.window("w_sellcard"))->p_2.click();
          },
-         {"错误!"}},
+         {"错误!"},
+         {"数据库错误", "错误!"}},
         {"card issue in swipe mode, the address remembered once the card is written", "insert on sell_zz",
          [](support::Harness &h) {
              g_hkbz = "0";
@@ -161,7 +166,9 @@ TEST_F(FailedStep, AFailedStatementInASaveIsToldAndNothingOfTheSaveIsKept)
             const QString before = file_contents();
             harness.clear_boxes();
             pending_at_box_.clear();
-            for (const QString &title : c.titles) harness.answer_next(title, title == "提示！" ? rt::Yes : rt::Ok);
+            const QStringList &expected =
+                QString(end) == "rollback" && !c.titlesRolledBack.isEmpty() ? c.titlesRolledBack : c.titles;
+            for (const QString &title : expected) harness.answer_next(title, title == "提示！" ? rt::Yes : rt::Ok);
             c.save(harness, [&] {
                 run(QString("create trigger failing before %1 begin select raise(%2, 'database or disk is full'); end")
                         .arg(c.failing, end));
@@ -171,7 +178,7 @@ TEST_F(FailedStep, AFailedStatementInASaveIsToldAndNothingOfTheSaveIsKept)
                 titles << b.title;
                 EXPECT_FALSE(kSuccesses.contains(b.text)) << b.text.toStdString();
             }
-            EXPECT_EQ(titles, c.titles) << box_texts().join('\n').toStdString();
+            EXPECT_EQ(titles, expected) << box_texts().join('\n').toStdString();
             EXPECT_EQ(harness.unused_answers(), 0u);
             EXPECT_TRUE(pending_at_box_.isEmpty()) << "shown while the write was pending: "
                                                    << pending_at_box_.join(", ").toStdString();

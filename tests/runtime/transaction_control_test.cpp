@@ -1,9 +1,13 @@
 // Only the runtime begins, ends or marks a transaction. A statement text that would (however it
 // is spelt, commented or listed, and whatever runs it) is refused and changes nothing; the plain
 // "COMMIT" and "ROLLBACK" texts of execute act as commit() and rollback(). The work another
-// window has pending is never committed or lost by one.
+// window has pending is never committed or lost by one. A statement that ends the transaction
+// all the same (OR ROLLBACK, a trigger's RAISE(ROLLBACK)) fails, and so does every commit() of
+// the work it took, until rollback() ends that work. A write to a file replaced under the
+// transaction is refused in the program's own words.
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/transaction.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 #include <QFile>
@@ -11,6 +15,8 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -259,6 +265,299 @@ TEST_F(TransactionTexts, TheDriversOwnCommitOnTheConnectionIsRefused)
     EXPECT_FALSE(db.rollback());
     db = QSqlDatabase();
     the_other_windows_work_is_pending_and_commits();
+}
+
+// What the program says when the work pending on the connection is gone, and of a file
+// another program has put in the database's place.
+const std::string kWorkLost = "未提交的数据已被数据库撤销，均未保存";
+const std::string kReplaced = "数据库文件已被另一程序替换";
+
+// Statements that end the transaction underneath the runtime. k holds the keys 1 and 2 (v = 0);
+// its triggers refuse v = 99 with RAISE(ROLLBACK).
+const struct Ending {
+    const char *sql;
+    const char *what;
+} kEndings[] = {
+    {"insert or rollback into k (id, v) values (1, 0)", "INSERT OR ROLLBACK of a taken key"},
+    {"update or rollback k set id = 1 where id = 2", "UPDATE OR ROLLBACK onto a taken key"},
+    {"insert into k (id, v) values (3, 99)", "a trigger's RAISE(ROLLBACK) on insert"},
+    {"update k set v = 99 where id = 2", "a trigger's RAISE(ROLLBACK) on update"},
+};
+
+class EndedUnderneath : public TransactionTexts {
+protected:
+    void SetUp() override
+    {
+        TransactionTexts::SetUp();
+        ASSERT_EQ(support::executeRaw(path, "create table k (id int primary key, v int);"
+                                            "insert into k values (1, 0); insert into k values (2, 0);"
+                                            "create trigger k_ins before insert on k when new.v = 99 "
+                                            "begin select raise(rollback, 'v 99 refused'); end;"
+                                            "create trigger k_upd before update on k when new.v = 99 "
+                                            "begin select raise(rollback, 'v 99 refused'); end;"),
+                  "");
+    }
+
+    // The ways a statement text runs on the connection; each leaves the outcome the caller sees
+    // in t and returns whether the caller was told of a failure (-1, or a unit not kept). A unit
+    // of work of its own begins the transaction itself when nothing is pending.
+    struct Way {
+        const char *name;
+        bool unit;
+        std::function<bool(EndedUnderneath &, const QString &)> run;
+    };
+    static std::vector<Way> ways()
+    {
+        return {
+            {"execute", false,
+             [](EndedUnderneath &f, const QString &sql) {
+                 f.t.execute(sql);
+                 return f.t.sqlcode == -1;
+             }},
+            {"execute after a write of the same text", false,
+             [](EndedUnderneath &f, const QString &sql) {
+                 f.t.execute("update w set b = 8; " + sql);
+                 return f.t.sqlcode == -1;
+             }},
+            {"a cursor", false,
+             [](EndedUnderneath &f, const QString &sql) {
+                 auto c = f.t.declare(sql);
+                 c->open();
+                 if (f.t.sqlcode != 0) return true;
+                 long unused = 0;
+                 c->fetch({&unused});
+                 return f.t.sqlcode == -1;
+             }},
+            {"work apart", true,
+             [](EndedUnderneath &f, const QString &sql) {
+                 return !f.t.runApart([&] {
+                     f.t.execute(sql);
+                     return f.t.sqlcode == 0;
+                 });
+             }},
+            {"work apart that goes on after the failure", true,
+             [](EndedUnderneath &f, const QString &sql) {
+                 return !f.t.runApart([&] {
+                     f.t.execute(sql);
+                     f.t.execute("update w set b = 9");
+                     return true;
+                 });
+             }},
+            {"a save's own work", true,
+             [](EndedUnderneath &f, const QString &sql) {
+                 if (!f.t.markOwnWork()) return true;
+                 f.t.execute(sql);
+                 const bool failed = f.t.sqlcode == -1;
+                 f.t.takeBackOwnWork();
+                 return failed;
+             }},
+        };
+    }
+    // A grid over k (its key id) that tells its failures to nobody.
+    void define_grid_over_k(rt::DataWindow &grid)
+    {
+        EXPECT_TRUE(grid.Create(
+            QStringLiteral("datawindow(processing=1)\ndetail(height=68)\n"
+                           "table(column=(type=long name=id dbname=\"k.id\" key=yes update=yes)\n"
+                           " column=(type=long name=v dbname=\"k.v\" update=yes)\n"
+                           " retrieve=\"SELECT k.id, k.v FROM k ORDER BY k.id\" update=\"k\" updatewhere=0)\n"
+                           "column(band=detail id=1 name=id x=9 y=4 width=200 height=60)\n"
+                           "column(band=detail id=2 name=v x=219 y=4 width=200 height=60)\n")));
+        grid.SetTransObject(t);
+        grid.onDbError = [](long, const QString &) { return 1; };
+    }
+    // The outcome of the statement that ended the transaction: the program's own words first.
+    void told_the_work_is_lost()
+    {
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqldbcode, Transaction::kWorkRolledBack);
+        EXPECT_EQ(t.sqlerrtext.toStdString().substr(0, kWorkLost.size()), kWorkLost);
+    }
+    // The next save, once the failure is handled: committed as any save is.
+    void the_next_save_commits()
+    {
+        t.execute("update t set a = 3");
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        t.commit();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_EQ(committed("select a from t"), "3");
+    }
+    void reset_all()
+    {
+        reset();
+        EXPECT_EQ(committed("select group_concat(id || ':' || v) from (select * from k order by id)"), "1:0,2:0");
+    }
+};
+
+// Whichever way the statement ran, the other window's pending work went with the transaction:
+// its commit() fails (never sqlcode 0 with its work gone), again and again, until rollback()
+// ends that work; then saves commit as before.
+TEST_F(EndedUnderneath, AnotherWindowsCommitOfTheWorkTakenFailsUntilItIsRolledBack)
+{
+    struct Case {
+        std::string name;
+        std::function<bool()> fail;
+    };
+    std::vector<Case> cases;
+    for (const Way &way : ways())
+        for (const Ending &e : kEndings)
+            cases.push_back({std::string(way.name) + ": " + e.what,
+                             [this, run = way.run, sql = QString::fromUtf8(e.sql)] { return run(*this, sql); }});
+    const struct {
+        const char *name;
+        std::function<void(rt::DataWindow &)> edit;
+    } gridEdits[] = {
+        {"a grid's update of a row a trigger refuses", [](rt::DataWindow &g) { g.SetItem(2, "v", 99); }},
+        {"a grid's update of a new row a trigger refuses",
+         [](rt::DataWindow &g) {
+             const long row = g.InsertRow();
+             g.SetItem(row, "id", 3);
+             g.SetItem(row, "v", 99);
+         }},
+    };
+    for (const auto &g : gridEdits)
+        cases.push_back({g.name, [this, edit = g.edit] {
+                             rt::DataWindow grid;
+                             define_grid_over_k(grid);
+                             if (grid.Retrieve() != 2) return false;
+                             edit(grid);
+                             return grid.Update() == -1;
+                         }});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        another_windows_pending_update();
+        EXPECT_TRUE(c.fail());
+        told_the_work_is_lost();
+        EXPECT_EQ(committed("select a from t"), "1");
+        for (int i = 0; i < 2; ++i) {
+            t.commit();
+            EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
+            EXPECT_EQ(t.sqldbcode, Transaction::kWorkRolledBack);
+            EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
+        }
+        EXPECT_EQ(committed("select a from t"), "1");
+        EXPECT_EQ(committed("select b from w"), "7");
+        t.rollback();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        the_next_save_commits();
+        reset_all();
+    }
+}
+
+// A unit that began the transaction itself had nothing else pending: its failure tells all
+// that went, and the saves after it commit.
+TEST_F(EndedUnderneath, AUnitThatBeganTheTransactionItselfTellsTheLossAlone)
+{
+    for (const Way &way : ways()) {
+        if (!way.unit) continue;
+        for (const Ending &e : kEndings) {
+            SCOPED_TRACE(std::string(way.name) + ": " + e.what);
+            EXPECT_TRUE(way.run(*this, QString::fromUtf8(e.sql)));
+            told_the_work_is_lost();
+            EXPECT_FALSE(pending());
+            the_next_save_commits();
+            reset_all();
+        }
+    }
+}
+
+// Work of its own begun after another window's work was lost commits (it holds none of the
+// lost work), and the other window's commit() still fails.
+TEST_F(EndedUnderneath, WorkOfItsOwnBegunAfterTheLossCommitsAndTheLossIsStillTold)
+{
+    const struct {
+        const char *name;
+        std::function<bool()> save;
+    } units[] = {
+        {"work apart",
+         [this] {
+             return t.runApart([this] {
+                 t.execute("update w set b = 8");
+                 return t.sqlcode == 0;
+             });
+         }},
+        {"a save's own work",
+         [this] {
+             if (!t.markOwnWork()) return false;
+             t.execute("update w set b = 8");
+             if (t.sqlcode == 0) t.commit();
+             if (t.sqlcode == 0) return true;
+             t.takeBackOwnWork();
+             return false;
+         }},
+    };
+    for (const auto &u : units) {
+        SCOPED_TRACE(u.name);
+        another_windows_pending_update();
+        t.execute(QString::fromUtf8(kEndings[0].sql));
+        told_the_work_is_lost();
+        EXPECT_TRUE(u.save()) << t.sqlerrtext.toStdString();
+        EXPECT_EQ(committed("select b from w"), "8");
+        t.commit();
+        EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
+        EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
+        EXPECT_EQ(committed("select a from t"), "1");
+        t.rollback();
+        the_next_save_commits();
+        reset_all();
+    }
+}
+
+// A write to the file after another program put a copy in its place (the transaction had
+// begun, nothing was written yet) is refused in the program's words, whatever runs it; once
+// the transaction has ended, the connection works on the file now at the path.
+TEST_F(TransactionTexts, AWriteToAFileReplacedUnderTheTransactionIsRefusedInTheProgramsWords)
+{
+    const struct {
+        const char *name;
+        std::function<void()> write;
+    } paths[] = {
+        {"execute", [this] { t.execute("update w set b = 8"); }},
+        {"execute of a list", [this] { t.execute("update w set b = 8; update t set a = 8"); }},
+        {"query", [this] { t.query("update w set b = 8", {}, {}); }},
+    };
+    const auto replace_the_file = [this] {
+        const QString copy = dir.filePath(QStringLiteral("copy"));
+        ASSERT_TRUE(support::writeFile(copy, support::readFile(path)));
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    const auto refused_then_the_next_save_commits_there = [this] {
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqldbcode, Transaction::kFileReplaced);
+        EXPECT_EQ(t.sqlerrtext.toStdString(), kReplaced);
+        t.rollback();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        t.execute("update w set b = 9");
+        t.commit();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_EQ(committed("select b from w"), "9");
+        reset();
+    };
+    for (const auto &p : paths) {
+        SCOPED_TRACE(p.name);
+        t.execute("update t set a = 1 where 0"); // begins the transaction, writes nothing
+        ASSERT_TRUE(pending());
+        replace_the_file();
+        p.write();
+        refused_then_the_next_save_commits_there();
+    }
+    // A grid's update, and what it tells its own error event.
+    SCOPED_TRACE("grid update");
+    rt::DataWindow grid;
+    define_grid_over_w(grid, QStringLiteral("w"));
+    QString told;
+    grid.onDbError = [&](long, const QString &text) {
+        told = text;
+        return 1;
+    };
+    ASSERT_EQ(grid.Retrieve(), 1);
+    t.execute("update t set a = 1 where 0");
+    replace_the_file();
+    grid.SetItem(1, "b", 8);
+    EXPECT_EQ(grid.Update(), -1);
+    EXPECT_EQ(told.toStdString(), kReplaced);
+    refused_then_the_next_save_commits_there();
 }
 
 } // namespace

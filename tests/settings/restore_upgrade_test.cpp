@@ -173,10 +173,11 @@ protected:
 };
 
 // Each statement of the upgrade in turn cut short as a full disk cuts it (the database takes
-// the whole transaction back), and an update of the members that a trigger refuses (only that
-// statement is taken back): the restored file keeps nothing of the upgrade, the database box
-// gives the reason and the window says that the upgrade was not finished and ends the run;
-// the next start upgrades the file whole.
+// the whole transaction back, but for a statement that writes nothing, a trigger the file has),
+// and an update of the members that a trigger refuses (only that statement is taken back): the
+// restored file keeps nothing of the upgrade, the database box gives the reason (first that the
+// pending work is gone, when the database took it back) and the window says that the upgrade
+// was not finished and ends the run; the next start upgrades the file whole.
 TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWholeAtTheNextStart)
 {
     const QStringList statements = restore_whole();
@@ -187,7 +188,17 @@ TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWhol
         QString reason;
     };
     std::vector<Fault> faults;
-    for (int i = 0; i < statements.size(); ++i) faults.push_back({statements[i], {{}, i, nullptr}, "interrupted"});
+    const auto writes_nothing = [&](const QString &statement) {
+        return statement.startsWith("CREATE TRIGGER IF NOT EXISTS")
+               && value_in(older_, QString("select count(*) from sqlite_master where type = 'trigger' and name = '%1'")
+                                       .arg(statement.section('"', 1, 1))
+                                       .toUtf8()
+                                       .constData())
+                      == "1";
+    };
+    for (int i = 0; i < statements.size(); ++i)
+        faults.push_back({statements[i], {{}, i, nullptr},
+                          writes_nothing(statements[i]) ? "interrupted" : "未提交的数据已被数据库撤销，均未保存: interrupted"});
     faults.push_back({"a trigger refuses the members' update",
                       {{},
                        -1,

@@ -215,7 +215,7 @@ long DataWindow::retrieveRows(const std::vector<Value> &args, bool append)
     const QString sql = accesssql::canonicalDateLiterals(db, Transaction::mapSql(access));
     auto fail = [&](long code, const QString &text) {
         trans_->setError(code, text);
-        reportDbError(code, text, access);
+        reportDbError(trans_->sqldbcode, trans_->sqlerrtext, access);
         notify();
         return -1L;
     };

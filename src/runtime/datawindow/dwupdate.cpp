@@ -144,8 +144,10 @@ int DataWindow::Update(bool accept, bool resetFlags)
             const long code = sqlite3_extended_errcode(db);
             const QString text = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(st);
+            // The connection words some failures its own way (a file another program replaced,
+            // work the database rolled back): the grid tells what the connection tells.
             trans_->setError(code, text);
-            reportDbError(code, text, s.sql);
+            reportDbError(trans_->sqldbcode, trans_->sqlerrtext, s.sql);
             return -1;
         }
         // An UPDATE or DELETE that finds no row means another user changed it meanwhile.

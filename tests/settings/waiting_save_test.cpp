@@ -1,0 +1,176 @@
+// A save that waits for the file's write lock while another program restores a backup: the
+// restore holds the lock from before its safety copy until the swap, so the save's wait ends
+// only once the file it waited on is no longer the database. The save is refused in the
+// program's own words and writes nothing anywhere; the same save made again commits once, in
+// the restored file.
+#include "settings_fixture.h"
+
+#include "app/check_table.h"
+#include "app/mossgate.h"
+#include "core/change.h"
+#include "runtime/datawindow/datawindow.h"
+#include "runtime/dbcopy.h"
+
+#include <memory>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using settingstest::Settings;
+
+// Another program's restore of `backup` over `database`, held once it has the file's write lock
+// (its Locked step, before the safety copy and the swap) until this program's connection waits
+// for that lock: the first turn of the wait lets the restore go on, and the wait goes on once
+// the restore has swapped the file and ended.
+class RestoreUnderAWaitingSave {
+public:
+    RestoreUnderAWaitingSave(const QString &database, const QString &backup, const QString &safetyCopy)
+    {
+        rt::RestoreRequest request;
+        request.database = database;
+        request.source = backup;
+        request.safetyCopy = safetyCopy;
+        request.shape = points_database_shape();
+        int locked[2], go[2];
+        if (::pipe(locked) != 0 || ::pipe(go) != 0) return;
+        // No connection may cross the fork.
+        rt::Transaction &sqlca = rt::sqlca();
+        sqlca.disconnect();
+        child_ = fork();
+        if (child_ == 0) {
+            ::close(locked[0]);
+            ::close(go[1]);
+            request.at = [&](rt::RestoreStep s) {
+                char word = 0;
+                if (s == rt::RestoreStep::Locked && (::write(locked[1], "l", 1) != 1 || ::read(go[0], &word, 1) != 1))
+                    _exit(2);
+            };
+            _exit(rt::restore_database(request).ok ? 0 : 1);
+        }
+        ::close(locked[1]);
+        ::close(go[0]);
+        go_ = go[1];
+        sqlca.connect();
+        char word = 0;
+        holding_ = ::read(locked[0], &word, 1) == 1;
+        ::close(locked[0]);
+        sqlite3_busy_handler(sqlca.handle(), &RestoreUnderAWaitingSave::turn, this);
+    }
+    ~RestoreUnderAWaitingSave() { let_go(); }
+    RestoreUnderAWaitingSave(const RestoreUnderAWaitingSave &) = delete;
+    RestoreUnderAWaitingSave &operator=(const RestoreUnderAWaitingSave &) = delete;
+
+    // The other program held the write lock when this one began its save.
+    bool holding() const { return holding_; }
+    // This program's connection waited for the lock while the restore held it.
+    bool waited() const { return waited_; }
+    bool restored() const { return ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+
+private:
+    static int turn(void *self, int)
+    {
+        auto *r = static_cast<RestoreUnderAWaitingSave *>(self);
+        if (r->ended_) return 0; // someone else holds the lock: a fault of the test
+        r->waited_ = true;
+        r->let_go();
+        return 1;
+    }
+    void let_go()
+    {
+        if (ended_ || child_ <= 0) return;
+        const bool told = ::write(go_, "g", 1) == 1;
+        ::close(go_);
+        waitpid(child_, &status_, 0);
+        ended_ = told;
+    }
+    pid_t child_ = -1;
+    int go_ = -1;
+    int status_ = 0;
+    bool holding_ = false;
+    bool waited_ = false;
+    bool ended_ = false;
+};
+
+// A grid of the remembered work units, as a window's grid saves them.
+std::shared_ptr<rt::DataWindow> unit_grid()
+{
+    auto grid = std::make_shared<rt::DataWindow>();
+    EXPECT_TRUE(
+        grid->Create(QStringLiteral("datawindow(processing=1)\ndetail(height=68)\n"
+                                    "table(column=(type=char(40) name=dw dbname=\"sell_dw.dw\" update=yes)\n"
+                                    " retrieve=\"SELECT sell_dw.dw FROM sell_dw\" update=\"sell_dw\" updatewhere=0)\n"
+                                    "column(band=detail id=1 name=dw x=9 y=4 width=400 height=60)\n")));
+    grid->SetTransObject(rt::sqlca());
+    return grid;
+}
+
+TEST_F(Settings, ASaveThatWaitedThroughAnotherProgramsRestoreIsRefusedAndCommitsOnceWhenMadeAgain)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    // The member is in the backup only: a save of its points finds no row in the replaced file.
+    support::member("000009").set("ye", rt::Decimal(100)).insert();
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+
+    std::shared_ptr<rt::DataWindow> grid = unit_grid();
+    const struct {
+        const char *name;
+        std::function<bool()> save; // true when committed, and so told as saved
+        const char *times;          // how many times the save is in a file
+    } saves[] = {
+        {"a new row",
+         [] {
+             Change c;
+             c.exec("insert into sell_dw (dw) values ('恢复时的单位')");
+             return c.commit();
+         },
+         "select count(*) from sell_dw where dw = '恢复时的单位'"},
+        {"points of a member only the restored file has",
+         [] {
+             Change c;
+             c.exec("update sell_user set ye = ye + 10 where id = '000009'");
+             return c.commit();
+         },
+         "select coalesce(sum(ye - 100) / 10, 0) from sell_user where id = '000009'"},
+        {"a grid's new row",
+         [&grid] {
+             if (grid->RowCount() == 0) grid->SetItem(grid->InsertRow(), "dw", "表格的单位");
+             Change c;
+             c.update(*grid);
+             return c.commit();
+         },
+         "select count(*) from sell_dw where dw = '表格的单位'"},
+        {"a save that takes back only its own statements",
+         [] {
+             Change c(Change::Scope::OwnOnly);
+             c.exec("insert into sell_dw (dw) values ('自己的单位')");
+             return c.commit();
+         },
+         "select count(*) from sell_dw where dw = '自己的单位'"},
+    };
+    int n = 0;
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.name);
+        run("delete from sell_user where id = '000009'");
+        const QString safetyCopy = harness.path(QStringLiteral("data/safety%1.bak").arg(++n));
+        {
+            RestoreUnderAWaitingSave restore(harness.database(), backup, safetyCopy);
+            ASSERT_TRUE(restore.holding());
+            harness.clear_boxes();
+            harness.answer_next("数据库错误", rt::Ok);
+            EXPECT_FALSE(s.save()) << "told as saved";
+            EXPECT_TRUE(restore.waited());
+            EXPECT_TRUE(restore.restored());
+        }
+        EXPECT_EQ(box_texts(), QStringList{"数据库错误 / 数据库文件已被另一程序替换"});
+        harness.clear_boxes();
+        EXPECT_TRUE(s.save());
+        EXPECT_EQ(box_texts(), QStringList{});
+        EXPECT_EQ(committed(s.times), "1");
+        EXPECT_EQ(value_in(safetyCopy, s.times), "0");
+    }
+}
+
+} // namespace
