@@ -86,8 +86,10 @@ main::main() : rt::Window(rt::WindowKind::Main)
     // at their font: beside the cake the birthday line over the member count, at the right end
     // the operator over the points balance. Each label is as wide as its text and ends where its
     // figure begins; the figures of a column start together, each as wide as its largest value
-    // (999 birthdays within the reminder's days with 99 of them today, 999,999 members, an
-    // operator's name of ten characters, a points balance of 99999999.99).
+    // (999,999 members, an operator's name of ten characters, a points balance of 99999999.99).
+    // The birthday line takes the free room to its right: five digits of birthdays within the
+    // reminder's days and five of today's, semi-bold, on one line, for a static text wraps its
+    // words onto lines the band has no height for.
     create({
         RT_CONTROL(p_10).at(3703, 1796, 823, 160).picture("image\\button_sms.gif"),
         RT_CONTROL(p_9).at(27, 2668, 219, 192).picture("image\\cake1.gif").naturalSize(),
@@ -99,7 +101,7 @@ main::main() : rt::Window(rt::WindowKind::Main)
             .align(rt::TextAlign::Left),
         RT_CONTROL(st_13).at(274, 2792, 558, 88).text("VIP客户数量为：").font(tahoma12).textColor(kYellow).backColor(kBand)
             .align(rt::TextAlign::Left),
-        RT_CONTROL(st_12).at(832, 2672, 599, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand)
+        RT_CONTROL(st_12).at(832, 2672, 914, 88).text("10人 今日 1人").font(tahoma12u).textColor(kWhite).backColor(kBand)
             .align(rt::TextAlign::Left).pointer(rt::Pointer::Hand),
         RT_CONTROL(st_9).at(1207, 2492, 526, 84).text("显示交易操作员").font(xinsong11).backColor(kListLabel)
             .align(rt::TextAlign::Center),

@@ -21,9 +21,10 @@ const QString kIdNumber = QStringLiteral("11010519491231002X");
 // - members: 999,999, as a shop that has issued cards for years counts them in tens of
 //   thousands;
 // - the points of every card together: below a hundred million;
-// - the birthday line: within the reminder's nine days some 250 of 9,999 members on average,
-//   a tenth of those today, so at most three digits and two; without any, the line names the
-//   days;
+// - the birthday line: within the reminder's nine days a 40,000-member shop counts some 1,000,
+//   about 110 of them today, and one of 999,999 members some 25,000, so five digits on both
+//   sides; without any, the line names the days. Once a line with birthdays made it semi-bold
+//   it stays so, whatever it says later;
 // - the operator: the ten characters an operator's name has room for.
 const rt::Decimal kLargestBalance = rt::Decimal::fromString(QStringLiteral("99999999.99"));
 constexpr long kMostMembers = 999999;
@@ -77,9 +78,10 @@ TEST(FieldValues, TheMainWindowsFiguresAndOperatorShowWholeAtTheirLargest)
         // The bottom band, each figure on one line; a birthday line with birthdays is semi-bold.
         {"main", "st_16", balance_text(kLargestBalance)},
         {"main", "st_14", member_count_text(kMostMembers)},
-        {"main", "st_12", QStringLiteral("999人 今日 99人"), 600},
-        {"main", "st_12", QStringLiteral("999人 今日无"), 600},
+        {"main", "st_12", QStringLiteral("99999人 今日 99999人"), 600},
+        {"main", "st_12", QStringLiteral("99999人 今日无"), 600},
         {"main", "st_12", QStringLiteral("9日内无人过生日")},
+        {"main", "st_12", QStringLiteral("9日内无人过生日"), 600},
         {"main", "st_11", kLongestOperator},
         // The operator list under the journal.
         {"main", "ddlb_2", kLongestOperator},

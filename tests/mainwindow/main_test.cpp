@@ -8,6 +8,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/profile.h"
+#include "support/layout_check.h"
 
 #include "core/journal.h"
 
@@ -255,6 +256,29 @@ TEST_F(MainTest, ResultWordsStartTheirRefreshAndAreCleared)
     }
     EXPECT_EQ(w.p_9.PictureName(), "image\\dcake.gif");
     EXPECT_EQ(weight(w.st_12), 600);
+}
+
+// A shop of tens of thousands of members has birthdays by the thousand within the reminder's
+// days and today: the line shows both counts whole, semi-bold, on one line, inside the window
+// and clear of every other control of the band.
+TEST_F(MainTest, ABirthdayLineOfThousandsShowsWholeOnOneLine)
+{
+    // 12,345 members born on this day, 11,111 on tomorrow's.
+    run(QStringLiteral("insert into sell_user (id, name, xb, gddh, shouji, scye, ye, bz, shengri, srlx)"
+                       " with recursive n ( i ) as ( select 1 union all select i + 1 from n where i < 23456 )"
+                       " select printf ( '2%05d' , i ) , '寿星' , '男' , '' , '13800000000' , 0 , 0 , 0 ,"
+                       " case when i <= 12345 then '1980-06-23' else '1980-06-24' end , '公历' from n"));
+    rt::sqlca().commit();
+    main &w = open_main();
+    EXPECT_EQ(w.st_12.Text(), "23456人 今日 12345人");
+    EXPECT_EQ(weight(w.st_12), 600);
+    if (const auto f = support::clipped_value(w.st_12, w.st_12.Text())) ADD_FAILURE() << f->toStdString();
+    const QRect line = w.st_12.widget()->geometry();
+    EXPECT_TRUE(w.rect().contains(line)) << "the window's " << w.width() << " x " << w.height();
+    for (const rt::Control *c : w.controls()) {
+        if (c == &w.st_12 || c == &w.p_1) continue;   // the background picture stands behind everything
+        EXPECT_FALSE(c->widget()->geometry().intersects(line)) << c->name().toStdString() << " covers the line";
+    }
 }
 
 // Every row a grid shows, in order, each as its items.

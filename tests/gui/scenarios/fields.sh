@@ -1,5 +1,7 @@
 # Values at their largest on a real screen: main's bottom band with a member count of six
-# digits (100,000 members), a points balance of 99999999.99 and an operator of ten characters;
+# digits (100,000 members), birthdays of five digits within the reminder's days and today
+# (12,345 members born on this day, 11,111 on the next), a points balance of 99999999.99 and an
+# operator of ten characters;
 # the card-issue window with the birthday 12-31 and an eighteen-character ID number chosen and
 # typed. The screenshots are for the eye; the headless tests measure.
 
@@ -9,9 +11,12 @@ largest_values_on_screen() {
   store "$work" "update xtcs set hkbz = 1, cardlen = 6;
     update oper set name = '欧阳慕容司马上官诸葛' where id = '9999';
     with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000)
-      insert into sell_user (id, name, xb, jfcs, scye, ye, bz, khrq)
+      insert into sell_user (id, name, xb, jfcs, scye, ye, bz, khrq, shengri, srlx)
         select printf('%06d', i), 'M' || i, '男', 0, 0, case i when 1 then 99999999.99 else 0 end, 0,
-               '2012-01-05 00:00:00' from n;"
+               '2012-01-05 00:00:00',
+               case when i <= 12345 then '1980-' || strftime('%m-%d 00:00:00', 'now', 'localtime')
+                    when i <= 23456 then '1980-' || strftime('%m-%d 00:00:00', 'now', 'localtime', '+1 day') end,
+               '公历' from n;"
   start_points "$work"
   local main sell
   main=$(login_to_main)
