@@ -365,6 +365,53 @@ TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
     EXPECT_TRUE(harness.boxes().empty());
 }
 
+// A file that holds the planner's statistics (ANALYZE; a restored file may hold them) has the
+// database read the journal member by member through the index on its card numbers. Every
+// read still shows the journal in journal order: the opening, a refresh that reads only the
+// rows added, one that reads whole, and the rows a header sort finds equal.
+TEST_F(MainTest, TheJournalShowsInJournalOrderWhereThePlannerHasStatistics)
+{
+    ASSERT_EQ(support::executeRaw(harness.database(), "ANALYZE"), "");
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    const auto refresh = [this] {
+        rt::message().StringParm = QStringLiteral("sell_ok");
+        harness.tick();
+    };
+    const auto posting = [&](const char *rq) {
+        journal(QString::fromUtf8(rq), 2, "5", "系统管理员");
+        rt::sqlca().commit();
+        refresh();
+    };
+    const struct {
+        const char *step;
+        std::function<void()> make;
+        const char *numbers;   // the journal numbers the grid shows, in order
+    } cases[] = {
+        {"the opening, the own rows", [] {}, "1,3,4"},
+        {"every operator", [&] { w.ddlb_2.choose("所有操作员"); }, "1,2,3,4"},
+        {"a posting", [&] { posting("2012-06-23 11:00:00"); }, "1,2,3,4,7"},
+        {"a member's phone changed", [&] {
+             run("update sell_user set shouji = '13912345678' where id = '000002'");
+             rt::sqlca().commit();
+             refresh();
+         }, "1,2,3,4,7"},
+        {"the header clicked, then a posting", [&] {
+             w.dw_1.click(0, "user_name_t");
+             posting("2012-06-23 11:01:00");
+         }, "1,2,3,4,7,8"},
+        {"the period chosen again", [&] { w.ddlb_1.choose("全部时间段"); }, "1,2,3,4,7,8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        c.make();
+        QStringList numbers;
+        for (long r = 1; r <= w.dw_1.RowCount(); ++r) numbers << w.dw_1.GetItemString(r, "lsh");
+        EXPECT_EQ(numbers.join(u',').toStdString(), c.numbers);
+    }
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
 TEST_F(MainTest, CustomPeriodStaysForEveryLaterRefresh)
 {
     main &w = open_main();
