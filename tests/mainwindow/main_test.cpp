@@ -12,8 +12,10 @@
 #include "core/journal.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -409,6 +411,63 @@ TEST_F(MainTest, TheJournalShowsInJournalOrderWhereThePlannerHasStatistics)
         for (long r = 1; r <= w.dw_1.RowCount(); ++r) numbers << w.dw_1.GetItemString(r, "lsh");
         EXPECT_EQ(numbers.join(u',').toStdString(), c.numbers);
     }
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// After a reconnection (here: another program restored a backup) the watch that tells main's
+// refresh what changed is missing. The refresh makes it again while another program is in the
+// middle of a save: it waits for no lock (every wait is counted and given up at once), shows
+// what a whole read shows, and the watch stands for the refreshes after it.
+TEST_F(MainTest, ARefreshAfterAReconnectionWaitsForNoOtherProgramsSave)
+{
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    const QString backup = harness.path(QStringLiteral("backup"));
+    ASSERT_TRUE(QFile::copy(harness.database(), backup));
+    ASSERT_EQ(support::executeRaw(backup, "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
+                                          "values ('2012-06-23 10:00:00', 2, '000002', '李四', 8, 18, 0, 'O''Brien')"),
+              "");
+    ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(harness.database()).constData()), 0);
+    static int waits;
+    waits = 0;
+    const auto counted = [](rt::Transaction &t) {
+        t.connect();
+        sqlite3_busy_handler(t.handle(), [](void *, int) { ++waits; return 0; }, nullptr);
+    };
+    const rt::Transaction::ReplacedFileHandler before = rt::Transaction::setReplacedFileHandler(counted);
+    {
+        support::HeldWriteLock save(harness.database());
+        ASSERT_TRUE(save.held());
+        rt::message().StringParm = QStringLiteral("sell_ok");
+        harness.tick();
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(w.dw_1.RowCount(), 5);
+        rt::DataWindow whole;
+        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
+        whole.SetTransObject(rt::sqlca());
+        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
+        whole.SetFilter(w.dw_1.filterText());
+        whole.Retrieve();
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+    }
+    rt::Transaction::setReplacedFileHandler(before);
+
+    static QStringList reads;
+    reads.clear();
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }, nullptr);
+    journal(QStringLiteral("2012-06-23 11:00:00"), 2, "5", "系统管理员");
+    rt::sqlca().commit();
+    rt::message().StringParm = QStringLiteral("sell_ok");
+    harness.tick();
+    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_TRUE(reads[0].contains(QStringLiteral("lsz.lsh >"))) << reads[0].toStdString();
+    EXPECT_EQ(w.dw_1.RowCount(), 6);
+    EXPECT_EQ(waits, 0);
     EXPECT_TRUE(harness.boxes().empty());
 }
 
