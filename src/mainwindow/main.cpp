@@ -300,21 +300,23 @@ void main::filter_journal(Place place)
                                                       : CaptionRule::PeriodOrShort;
 
     // The database hands over only rows the filter can keep, so a refresh on a large journal
-    // reads the period's rows (through the index on the journal's time, in journal order)
-    // rather than the whole journal. The filter stays set on the grid and decides.
+    // reads the period's rows (through the index on the journal's time) rather than the whole
+    // journal. The filter stays set on the grid and decides.
     JournalRead read{journal_select_, {}, journal_filter(bounds, oper)};
     if (oper != kAllOperators) {
         read.select += QStringLiteral(" AND lsz.beiyong1 = :rt_czy");
         read.args.emplace_back(oper);
     }
-    const QString inJournalOrder = QStringLiteral(" ORDER BY lsz.lsh");
-    const bool bounded = !bounds.start.isEmpty();
-    if (bounded) {
+    if (!bounds.start.isEmpty()) {
         read.select += QStringLiteral(" AND lsz.rq >= :rt_start AND lsz.rq <= :rt_end");
         read.args.emplace_back(bounds.start);
         read.args.emplace_back(bounds.end);
     }
-    const QString select = bounded ? read.select + inJournalOrder : read.select;
+    // Every period is read in journal order, whatever plan the database's statistics lead it
+    // to: the rows a refresh reads after the newest it holds then stand where a whole read puts
+    // them, and rows a header sort finds equal keep that order.
+    const QString inJournalOrder = QStringLiteral(" ORDER BY lsz.lsh");
+    const QString select = read.select + inJournalOrder;
     dw_1.SetTransObject(rt::sqlca());
     long long after = 0;
     if (place == Place::Refresh && journal_view_.only_rows_after(read, &after)) {

@@ -29,7 +29,9 @@ std::optional<ChangeStamp::Stamp> ChangeStamp::current(Transaction &t) const
 std::optional<ChangeStamp::Stamp> ChangeStamp::read(Transaction &t) const
 {
     if (const std::optional<Stamp> now = current(t)) return now;
-    const bool made = t.runApart([&] {
+    // Made without the file's write lock: a view that reads never waits for another program's
+    // save to end.
+    const bool made = t.runApartInTemp([&] {
         // A watch made anew draws a number of its own: no stamp read before, on this connection
         // or on one opened before it, can be its stamp.
         QStringList statements = {

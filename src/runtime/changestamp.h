@@ -34,8 +34,9 @@ public:
     ChangeStamp(QString name, QStringList events);
 
     // The stamp now. A watch that is missing is made first, standing apart from other windows'
-    // pending work (Transaction::runApart). Nothing when it cannot be made or read; nothing is
-    // shown, and the transaction's outcome is the failed statement's.
+    // pending work and without taking the file's write lock (Transaction::runApartInTemp), so
+    // another program's save in progress keeps it from nothing. Nothing when it cannot be made
+    // or read; nothing is shown, and the transaction's outcome is the failed statement's.
     std::optional<Stamp> read(Transaction &t) const;
 
 private:

@@ -660,6 +660,53 @@ void Transaction::takeBackOwnWork()
     if (began) reopenIfReplaced();
 }
 
+bool Transaction::runApartInTemp(const std::function<bool()> &work)
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
+    const auto tempOnly = [&] {
+        if (!work()) return false;
+        if (sqlite3_txn_state(d->h, "main") != SQLITE_TXN_WRITE) return true;
+        setError(SQLITE_MISUSE, QStringLiteral("work apart in the temporary tables wrote the database file"));
+        return false;
+    };
+    if (!sqlite3_get_autocommit(d->h)) return runApart(work);
+    // Work on a file another program has replaced would be lost with the connection.
+    if (!followReplacedFile()) return false;
+    if (d->exec("BEGIN DEFERRED") != SQLITE_OK) {
+        setDbError();
+        return false;
+    }
+    // Ends the deferred transaction, keeping the outcome of the unit.
+    const auto end = [&](const char *word) {
+        const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
+        const QString text = sqlerrtext;
+        if (d->exec(word) != SQLITE_OK) {
+            setDbError();
+            d->exec("ROLLBACK");
+            Impl::transactionEnded(d.get());
+            return false;
+        }
+        Impl::transactionEnded(d.get());
+        sqlcode = code;
+        sqlnrows = rows;
+        sqldbcode = dbcode;
+        sqlerrtext = text;
+        return true;
+    };
+    bool kept = false;
+    try {
+        kept = runApart(tempOnly);
+    } catch (...) {
+        end("ROLLBACK");
+        throw;
+    }
+    if (!kept) {
+        end("ROLLBACK");
+        return false;
+    }
+    return end("COMMIT");
+}
+
 sqlite3 *Transaction::handle() { return d->h; }
 
 bool Transaction::pendingWritesTouch(sqlite3_stmt *stmt)

@@ -212,6 +212,18 @@ public:
     bool markOwnWork();
     void takeBackOwnWork();
 
+    // runApart for work that writes only the connection's temporary tables and triggers (a
+    // watch that lives with the connection), so that it never waits for another program's save:
+    // - With no work pending, it begins a transaction that takes no write lock on the database
+    //   file (a deferred BEGIN): its statements write the temporary database alone and only read
+    //   the file's schema, so another program holding the file's write lock keeps it from
+    //   nothing. It commits when `work` returns true.
+    //   Work that wrote the database file itself all the same fails (-1) and is taken back, as
+    //   when `work` returns false or throws.
+    // - With work pending (which holds the write lock already), it runs as runApart does, in a
+    //   savepoint of that work.
+    bool runApartInTemp(const std::function<bool()> &work);
+
     // EXECUTE IMMEDIATE and embedded INSERT / UPDATE / DELETE / DDL.
     // - The texts "COMMIT", "COMMIT TRANSACTION", "COMMIT WORK", "END" and "END TRANSACTION"
     //   act like commit(), and "ROLLBACK", "ROLLBACK TRANSACTION" and "ROLLBACK WORK" like

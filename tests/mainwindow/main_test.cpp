@@ -13,8 +13,10 @@
 #include "core/journal.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -386,6 +388,110 @@ TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
         EXPECT_EQ(w.dw_1.GetRow(), whole.RowCount());
     }
     sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// A file that holds the planner's statistics (ANALYZE; a restored file may hold them) has the
+// database read the journal member by member through the index on its card numbers. Every
+// read still shows the journal in journal order: the opening, a refresh that reads only the
+// rows added, one that reads whole, and the rows a header sort finds equal.
+TEST_F(MainTest, TheJournalShowsInJournalOrderWhereThePlannerHasStatistics)
+{
+    ASSERT_EQ(support::executeRaw(harness.database(), "ANALYZE"), "");
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    const auto refresh = [this] {
+        rt::message().StringParm = QStringLiteral("sell_ok");
+        harness.tick();
+    };
+    const auto posting = [&](const char *rq) {
+        journal(QString::fromUtf8(rq), 2, "5", "系统管理员");
+        rt::sqlca().commit();
+        refresh();
+    };
+    const struct {
+        const char *step;
+        std::function<void()> make;
+        const char *numbers;   // the journal numbers the grid shows, in order
+    } cases[] = {
+        {"the opening, the own rows", [] {}, "1,3,4"},
+        {"every operator", [&] { w.ddlb_2.choose("所有操作员"); }, "1,2,3,4"},
+        {"a posting", [&] { posting("2012-06-23 11:00:00"); }, "1,2,3,4,7"},
+        {"a member's phone changed", [&] {
+             run("update sell_user set shouji = '13912345678' where id = '000002'");
+             rt::sqlca().commit();
+             refresh();
+         }, "1,2,3,4,7"},
+        {"the header clicked, then a posting", [&] {
+             w.dw_1.click(0, "user_name_t");
+             posting("2012-06-23 11:01:00");
+         }, "1,2,3,4,7,8"},
+        {"the period chosen again", [&] { w.ddlb_1.choose("全部时间段"); }, "1,2,3,4,7,8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        c.make();
+        QStringList numbers;
+        for (long r = 1; r <= w.dw_1.RowCount(); ++r) numbers << w.dw_1.GetItemString(r, "lsh");
+        EXPECT_EQ(numbers.join(u',').toStdString(), c.numbers);
+    }
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// After a reconnection (here: another program restored a backup) the watch that tells main's
+// refresh what changed is missing. The refresh makes it again while another program is in the
+// middle of a save: it waits for no lock (every wait is counted and given up at once), shows
+// what a whole read shows, and the watch stands for the refreshes after it.
+TEST_F(MainTest, ARefreshAfterAReconnectionWaitsForNoOtherProgramsSave)
+{
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    const QString backup = harness.path(QStringLiteral("backup"));
+    ASSERT_TRUE(QFile::copy(harness.database(), backup));
+    ASSERT_EQ(support::executeRaw(backup, "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
+                                          "values ('2012-06-23 10:00:00', 2, '000002', '李四', 8, 18, 0, 'O''Brien')"),
+              "");
+    ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(harness.database()).constData()), 0);
+    static int waits;
+    waits = 0;
+    const auto counted = [](rt::Transaction &t) {
+        t.connect();
+        sqlite3_busy_handler(t.handle(), [](void *, int) { ++waits; return 0; }, nullptr);
+    };
+    const rt::Transaction::ReplacedFileHandler before = rt::Transaction::setReplacedFileHandler(counted);
+    {
+        support::HeldWriteLock save(harness.database());
+        ASSERT_TRUE(save.held());
+        rt::message().StringParm = QStringLiteral("sell_ok");
+        harness.tick();
+        EXPECT_EQ(waits, 0);
+        EXPECT_EQ(w.dw_1.RowCount(), 5);
+        rt::DataWindow whole;
+        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
+        whole.SetTransObject(rt::sqlca());
+        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
+        whole.SetFilter(w.dw_1.filterText());
+        whole.Retrieve();
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+    }
+    rt::Transaction::setReplacedFileHandler(before);
+
+    static QStringList reads;
+    reads.clear();
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }, nullptr);
+    journal(QStringLiteral("2012-06-23 11:00:00"), 2, "5", "系统管理员");
+    rt::sqlca().commit();
+    rt::message().StringParm = QStringLiteral("sell_ok");
+    harness.tick();
+    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_TRUE(reads[0].contains(QStringLiteral("lsz.lsh >"))) << reads[0].toStdString();
+    EXPECT_EQ(w.dw_1.RowCount(), 6);
+    EXPECT_EQ(waits, 0);
     EXPECT_TRUE(harness.boxes().empty());
 }
 

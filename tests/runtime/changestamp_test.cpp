@@ -1,11 +1,13 @@
 // The stamp of the changes that may alter a view of some tables.
 #include "runtime/changestamp.h"
 #include "support/files.h"
+#include "support/harness.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -108,6 +110,23 @@ TEST_F(ChangeStampTest, TheWatchIsMadeWithoutCommittingPendingWork)
     other.select_into(QStringLiteral("select count ( * ) from item"), {}, {&items});
     EXPECT_EQ(items, 2);
     t.rollback();
+}
+
+// Another program in the middle of a save keeps the watch from nothing: it is made without the
+// file's write lock, waiting for no lock (every wait is counted and given up at once), and it
+// stands for the reads after.
+TEST_F(ChangeStampTest, TheWatchIsMadeWhileAnotherProgramHoldsTheWriteLock)
+{
+    support::HeldWriteLock save(path);
+    ASSERT_TRUE(save.held());
+    static int waits;
+    waits = 0;
+    sqlite3_busy_handler(t.handle(), [](void *, int) { ++waits; return 0; }, nullptr);
+    const std::optional<rt::ChangeStamp::Stamp> made = stamp.read(t);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(stamp.read(t), made);
+    EXPECT_EQ(sqlite3_get_autocommit(t.handle()), 1) << "no transaction is left open";
 }
 
 } // namespace

@@ -192,6 +192,39 @@ TEST_F(WriteLock, WorkApartThatCannotGetTheFileRunsNothing)
     EXPECT_FALSE(pending());
 }
 
+// Work on the connection's temporary tables alone takes no write lock on the file: another
+// program in the middle of a save keeps it from nothing, and it waits for no lock (every wait
+// is counted and given up at once). Work that writes the file all the same is taken back.
+TEST_F(WriteLock, WorkApartInTemporaryTablesWaitsForNoOtherProgram)
+{
+    other_program_writes();
+    static int waits;
+    waits = 0;
+    sqlite3_busy_handler(t.handle(), [](void *, int) { ++waits; return 0; }, nullptr);
+    const bool kept = t.runApartInTemp([&] {
+        t.execute("create temp table seen (a int)");
+        if (t.sqlcode == 0) t.execute("create temp trigger seen_t after insert on t begin insert into seen values (new.a); end");
+        return t.sqlcode == 0;
+    });
+    EXPECT_TRUE(kept) << t.sqlerrtext.toStdString();
+    EXPECT_EQ(t.sqlcode, 0);
+    EXPECT_EQ(waits, 0);
+    EXPECT_FALSE(pending());
+    other_program_commits();
+    run("insert into t (a) values (5)");
+    EXPECT_EQ(here("select a from seen"), 5) << "the trigger stands";
+    t.rollback();
+
+    EXPECT_FALSE(t.runApartInTemp([&] {
+        t.execute("insert into w values (9)");
+        return t.sqlcode == 0;
+    }));
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(committed("select count(*) from w"), "1");
+    EXPECT_EQ(here("select count(*) from w"), 1);
+}
+
 TEST_F(WriteLock, AFailedCommitOfWorkApartIsReportedAndLeavesNothing)
 {
     support::HeldReadLock reader(path);

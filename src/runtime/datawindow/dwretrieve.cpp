@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <sqlite3.h>
 #include <thread>
@@ -144,12 +145,14 @@ Params retrieveParams(sqlite3_stmt *st, const std::vector<QString> &names, const
 // ---------------------------------------------------------------------------------------------
 // Reading a large journal in parallel
 //
-// A plain SELECT over one driving table (joins and conditions allowed; no ORDER BY, grouping,
-// DISTINCT, aggregates, sub-selects or LIMIT) is read in rowid ranges of its first table, each
-// range on a read-only connection of its own, and the parts are joined in rowid order. It is
-// used only when the connection has no pending changes to the tables read, so every row it
-// reads is what the connection itself would read; otherwise, and on any failure, the rows are
-// read in one pass.
+// A plain SELECT over one driving table (joins and conditions allowed; no grouping, DISTINCT,
+// aggregates, sub-selects or LIMIT) is read in rowid ranges of its first table, each range on a
+// read-only connection of its own, and the parts are joined in rowid order. It may end in an
+// ascending ORDER BY of one term (the journal in its numbers' order) only when one pass would
+// read the driving table whole in rowid order and so need no sort: the parts joined are then in
+// that order too. It is used only when the connection has no pending changes to the tables
+// read, so every row it reads is what the connection itself would read; otherwise, and on any
+// failure, the rows are read in one pass.
 
 namespace {
 
@@ -161,9 +164,18 @@ struct Partition {
     bool ok = false;
 };
 
-// The SQL with a rowid range of its driving table, or "" when it is not of the plain kind.
-QString rangedSql(const QString &sql, QString *table)
+// The SQL with a rowid range of its driving table (`*table`, named `*ref` in the SQL), or ""
+// when it is not of the plain kind. An ascending ORDER BY of one term at its end stays at the
+// end, and `*ordered` tells.
+QString rangedSql(QString sql, QString *table, QString *ref, bool *ordered)
 {
+    static const QRegularExpression orderBy(QStringLiteral("\\s+order\\s+by\\s+(?:[A-Za-z_][A-Za-z0-9_]*\\s*\\.\\s*)?"
+                                                           "[A-Za-z_][A-Za-z0-9_]*(?:\\s+asc)?\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto o = orderBy.match(sql);
+    *ordered = o.hasMatch();
+    const QString order = *ordered ? o.captured(0) : QString();
+    if (*ordered) sql.truncate(o.capturedStart());
     static const QRegularExpression bad(QStringLiteral(
         "\\b(order\\s+by|group\\s+by|having|distinct|union|intersect|except|limit|count|sum|avg|min|max|total)\\b|\\(\\s*select\\b|\\?"),
         QRegularExpression::CaseInsensitiveOption);
@@ -174,13 +186,38 @@ QString rangedSql(const QString &sql, QString *table)
     const auto m = from.match(sql);
     if (!m.hasMatch()) return {};
     *table = m.captured(1);
-    const QString ref = m.captured(3).isEmpty() ? m.captured(1) : m.captured(3);
-    const QString range = ref + QStringLiteral(".rowid BETWEEN :rt_rowid_from AND :rt_rowid_to");
+    *ref = m.captured(3).isEmpty() ? m.captured(1) : m.captured(3);
+    const QString range = *ref + QStringLiteral(".rowid BETWEEN :rt_rowid_from AND :rt_rowid_to");
     static const QRegularExpression where(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
     const auto w = where.match(sql);
-    if (!w.hasMatch()) return sql + QStringLiteral(" WHERE ") + range;
+    if (!w.hasMatch()) return sql + QStringLiteral(" WHERE ") + range + order;
     if (sql.indexOf(where, w.capturedEnd()) >= 0) return {};
-    return sql.left(w.capturedEnd()) + u' ' + range + QStringLiteral(" AND (") + sql.mid(w.capturedEnd()) + u')';
+    return sql.left(w.capturedEnd()) + u' ' + range + QStringLiteral(" AND (") + sql.mid(w.capturedEnd()) + u')' + order;
+}
+
+// Whether one pass of `sql` reads its driving table (named `ref` in the SQL) whole in rowid
+// order as its outer loop and sorts nothing: then its rows come in the order of the rowids.
+bool readsInRowidOrder(sqlite3 *db, const QString &sql, const Params &params, const QString &ref)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray plan = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, plan.constData(), int(plan.size()), &st, nullptr) != SQLITE_OK) return false;
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(st, sqlite3_finalize);
+    QString ignored;
+    if (!Transaction::bind(st, params, &ignored)) return false;
+    // "SCAN lsz" (older versions: "SCAN TABLE lsz"), with no index named after it.
+    const QRegularExpression wholeScan(QStringLiteral("^SCAN (?:TABLE )?(?:\\w+ AS )?%1$").arg(QRegularExpression::escape(ref)),
+                                       QRegularExpression::CaseInsensitiveOption);
+    bool first = true, inOrder = false;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString detail = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+        if (detail.contains(QLatin1String("TEMP B-TREE"), Qt::CaseInsensitive)) return false;
+        if (first && (detail.startsWith(QLatin1String("SCAN")) || detail.startsWith(QLatin1String("SEARCH")))) {
+            inOrder = wholeScan.match(detail).hasMatch();
+            first = false;
+        }
+    }
+    return inOrder;
 }
 
 void mergeColumn(ColumnStore &into, ColumnStore &part)
@@ -298,13 +335,15 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &par
     const bool pendingWrite = sqlite3_txn_state(db, nullptr) == SQLITE_TXN_WRITE;
     const char *file = sqlite3_db_filename(db, "main");
     if (!file || !*file) return false;
-    QString table;
-    const QString ranged = rangedSql(sql, &table);
+    QString table, ref;
+    bool ordered = false;
+    const QString ranged = rangedSql(sql, &table, &ref, &ordered);
     if (ranged.isEmpty()) return false;
     std::int64_t lo = 0, hi = -1;
     {
         sqlite3_stmt *st = nullptr;
-        const QByteArray q = (QStringLiteral("SELECT min(rowid), max(rowid) FROM ") + table).toUtf8();
+        // Each end on its own, so that each is one step along the table's rowids, not a scan.
+        const QByteArray q = (QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(table)).toUtf8();
         if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) != SQLITE_OK) return false;
         if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL) {
             lo = sqlite3_column_int64(st, 0);
@@ -313,6 +352,7 @@ bool DataWindow::readParallel(sqlite3 *db, const QString &sql, const Params &par
         sqlite3_finalize(st);
     }
     if (hi - lo + 1 < parallelMinRows) return false;
+    if (ordered && !readsInRowidOrder(db, sql, params, ref)) return false;
     const int parts = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 2u, 8u));
     std::vector<Partition> out(static_cast<size_t>(parts));
     const std::string path(file);

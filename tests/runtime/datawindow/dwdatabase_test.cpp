@@ -67,6 +67,15 @@ protected:
         t.execute(QString::fromUtf8(sql));
         ASSERT_EQ(t.sqlcode, 0) << sql << ": " << t.sqlerrtext.toStdString();
     }
+    // The journal and two members, as d_lsz reads them.
+    void journal_tables()
+    {
+        run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
+        run("CREATE TABLE lsz (lsh counter, rq datetime NOT NULL, tsncode byte, user_id varchar(6) NOT NULL, user_name varchar(10) NOT NULL,"
+            " fse currency, ye currency, bz byte, jfsp varchar(40), dgy varchar(20), beiyong1 varchar(40))");
+        run("INSERT INTO sell_user VALUES ('000001', '张三', '13800000000')");
+        run("INSERT INTO sell_user VALUES ('000002', '李四', NULL)");
+    }
     QString names()
     {
         QStringList out;
@@ -528,11 +537,7 @@ namespace {
 // pending change makes the grid read through its own connection.
 TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
 {
-    run("CREATE TABLE sell_user (id varchar(6), name varchar(10), shouji varchar(20))");
-    run("CREATE TABLE lsz (lsh counter, rq datetime NOT NULL, tsncode byte, user_id varchar(6) NOT NULL, user_name varchar(10) NOT NULL,"
-        " fse currency, ye currency, bz byte, jfsp varchar(40), dgy varchar(20), beiyong1 varchar(40))");
-    run("INSERT INTO sell_user VALUES ('000001', '张三', '13800000000')");
-    run("INSERT INTO sell_user VALUES ('000002', '李四', NULL)");
+    journal_tables();
     for (int i = 0; i < 3000; ++i) {
         t.execute(QStringLiteral("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz, jfsp, beiyong1) VALUES (:rq, :t, :u, 'x', :f, 0, 0, :j, :o)"),
                   {{"rq", QStringLiteral("2012-06-%1 10:00:%2").arg(1 + i % 28, 2, 10, QChar(u'0')).arg(i % 60, 2, 10, QChar(u'0'))},
@@ -602,6 +607,52 @@ TEST_F(DatabaseGridTest, ParallelReadMatchesOnePass)
 } // namespace
 
 namespace {
+
+// A read in the journal's numbers' order is read in parallel parts, in that order, where one
+// pass would read the journal whole in that order anyway; any other order is read in one pass.
+// Either way the grid holds what one pass gives.
+TEST_F(DatabaseGridTest, ParallelReadKeepsTheJournalsOrder)
+{
+    journal_tables();
+    for (int i = 0; i < 300; ++i) {
+        t.execute(QStringLiteral("INSERT INTO lsz (rq, tsncode, user_id, user_name, fse, ye, bz) VALUES (:rq, 1, :u, 'x', :f, 0, 0)"),
+                  {{"rq", QStringLiteral("2012-06-%1 10:00:00").arg(1 + i * 7 % 28, 2, 10, QChar(u'0'))},
+                   {"u", i % 2 ? "000001" : "000002"}, {"f", i}});
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
+    t.commit();
+    static int onePass;
+    sqlite3_trace_v2(t.handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        const char *text = static_cast<const char *>(sql);
+        if (std::strstr(text, "FROM lsz") && !std::strstr(text, "EXPLAIN") && !std::strstr(text, "min(rowid)")) ++onePass;
+        return 0;
+    }, nullptr);
+    const struct { const char *order; bool parallel; } cases[] = {
+        {" ORDER BY lsz.lsh", true},
+        {" order by lsh asc", true},
+        {" ORDER BY lsz.lsh DESC", false},
+        {" ORDER BY lsz.rq", false},
+        {" ORDER BY lsz.rq, lsz.lsh", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.order);
+        DataWindow one, parts;
+        ASSERT_TRUE(one.setDataObject(QStringLiteral("d_lsz")));
+        ASSERT_TRUE(parts.setDataObject(QStringLiteral("d_lsz")));
+        for (DataWindow *dw : {&one, &parts}) {
+            dw->SetTransObject(t);
+            dw->SetSQLSelect(dw->GetSQLSelect() + QString::fromUtf8(c.order));
+        }
+        ASSERT_EQ(one.Retrieve(), 300);
+        DataWindow::setParallelThreshold(100);
+        onePass = 0;
+        ASSERT_EQ(parts.Retrieve(), 300);
+        DataWindow::setParallelThreshold(200000);
+        EXPECT_EQ(onePass == 0, c.parallel);
+        EXPECT_EQ(dump(parts), dump(one));
+    }
+    sqlite3_trace_v2(t.handle(), 0, nullptr, nullptr);
+}
 
 // The operator list over the delivered database: codes shown by their names, dates short.
 TEST(OperatorList, ShowsLevelsStatesAndShortDates)
