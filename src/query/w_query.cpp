@@ -373,6 +373,8 @@ bool w_query::journal(bool oneCard)
     QDate start, end;
     if (!period(&start, &end)) return false;
     dw_1.setDataObject(kJournal);
+    // The journal in journal order, whatever plan the database's statistics lead it to.
+    dw_1.SetSQLSelect(dw_1.GetSQLSelect() + QStringLiteral(" ORDER BY lsz.lsh"));
     dw_1.SetFilter(journal_period_filter(sle_2.Text(), start, end, oneCard));
     dw_1.Filter();
     dw_1.SetTransObject(rt::sqlca());

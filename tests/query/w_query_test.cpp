@@ -404,6 +404,38 @@ TEST_F(QueryTest, JournalsCoverTheWholeEndDayAndNothingOfTheNext)
     }
 }
 
+// Both journal kinds show the journal in journal order, whatever plan the database's
+// statistics lead it to (a restored file may hold them): a member's rows stand where they were
+// posted among the others', and a row posted with an earlier time stays after the rows before it.
+TEST_F(QueryTest, JournalsShowInJournalOrderWhereThePlannerHasStatistics)
+{
+    card_with("000002", {});
+    card_with("000001", {});
+    for (const auto &[id, rq] : {std::pair{"000002", "2012-06-01 09:00:00"}, {"000001", "2012-06-01 10:00:00"},
+                                 {"000002", "2012-06-01 11:00:00"}, {"000001", "2012-06-01 08:00:00"},
+                                 {"000002", "2012-06-01 07:00:00"}})
+        support::journal(id).set("rq", QString::fromUtf8(rq)).insert();
+    ASSERT_EQ(support::executeRaw(harness.database(), "ANALYZE"), "");
+    auto &w = open_query();
+    struct Case { rt::RadioButton *kind; const char *card; const char *numbers; };
+    const Case cases[] = {
+        {&w.cbx_1, "", "1,2,3,4,5"},
+        {&w.rb_2, "000002", "1,3,5"},
+        {&w.rb_2, "000001", "2,4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.card));
+        choose_period(w, *c.kind, "2012-06-01", "2012-06-01");
+        if (c.kind == &w.rb_2) {
+            w.sle_2.type(QString::fromUtf8(c.card));
+            w.sle_2.leave();
+        }
+        w.p_2.click();
+        EXPECT_TRUE(harness.boxes().empty()) << last_box().toStdString();
+        EXPECT_EQ(column(w.dw_1, "lsh").join(u',').toStdString(), c.numbers);
+    }
+}
+
 TEST_F(QueryTest, PointsPerCardAreCommittedInTheWorkTableAndListedMostFirst)
 {
     // Added 100, 50, 20 and reversed 50 in the period; one addition before it.
