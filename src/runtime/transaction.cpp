@@ -676,13 +676,16 @@ bool Transaction::runApartInTemp(const std::function<bool()> &work)
         setDbError();
         return false;
     }
-    // Ends the deferred transaction, keeping the outcome of the unit.
-    const auto end = [&](const char *word) {
+    // The transaction is the unit's own: it holds no other window's work.
+    d->unitBegan = true;
+    // Ends the deferred transaction, keeping the outcome of the unit. Its ROLLBACK is the
+    // runtime's own, no end underneath it.
+    const auto end = [&](bool commit) {
         const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
         const QString text = sqlerrtext;
-        if (d->exec(word) != SQLITE_OK) {
+        if ((commit ? d->exec("COMMIT") : d->rollBack()) != SQLITE_OK) {
             setDbError();
-            d->exec("ROLLBACK");
+            d->rollBack();
             Impl::transactionEnded(d.get());
             return false;
         }
@@ -697,14 +700,14 @@ bool Transaction::runApartInTemp(const std::function<bool()> &work)
     try {
         kept = runApart(tempOnly);
     } catch (...) {
-        end("ROLLBACK");
+        end(false);
         throw;
     }
     if (!kept) {
-        end("ROLLBACK");
+        end(false);
         return false;
     }
-    return end("COMMIT");
+    return end(true);
 }
 
 sqlite3 *Transaction::handle() { return d->h; }

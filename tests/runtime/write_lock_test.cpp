@@ -223,6 +223,12 @@ TEST_F(WriteLock, WorkApartInTemporaryTablesWaitsForNoOtherProgram)
     EXPECT_FALSE(pending());
     EXPECT_EQ(committed("select count(*) from w"), "1");
     EXPECT_EQ(here("select count(*) from w"), 1);
+    // Taking its work back is the unit's own doing, no loss of anyone's work: the next save
+    // commits.
+    run("insert into w values (10)");
+    t.commit();
+    EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    EXPECT_EQ(committed("select count(*) from w"), "2");
 }
 
 TEST_F(WriteLock, AFailedCommitOfWorkApartIsReportedAndLeavesNothing)
