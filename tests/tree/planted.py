@@ -407,7 +407,7 @@ POSITIONAL_WRITES = {
          ['core/x.cpp:1', 'a table named at run time']),
         ('a raw text', {'src/core/x.cpp': 'auto s = R"(insert into lsz\n  select * from his_lsz)";\n'}, ['core/x.cpp:1', 'lsz']),
         ('a grid that retrieves SELECT *',
-         {'resources/dw/d_x.dw': 'release 11;\ntable(column=(type=char(10) name=id dbname="sell_user.id")\n'
+         {'resources/dw/d_x.dw': 'datawindow( processing=1 color=16777215)\ntable(column=(type=char(10) name=id dbname="sell_user.id")\n'
                                  ' retrieve="SELECT * FROM sell_user WHERE name = ~"x~"")\n'},
          ['resources/dw/d_x.dw:3', 'sell_user']),
         ('no list of the tables kept in order', {POSITIONAL_LIST: 'void f() {}\n'}, ['no list']),
