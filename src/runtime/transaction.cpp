@@ -350,6 +350,16 @@ void Transaction::setError(long dbcode, const QString &text)
     }
 }
 
+Transaction::Outcome Transaction::outcome() const { return {sqlcode, sqlnrows, sqldbcode, sqlerrtext}; }
+
+void Transaction::restore(const Outcome &o)
+{
+    sqlcode = o.code;
+    sqlnrows = o.rows;
+    sqldbcode = o.dbcode;
+    sqlerrtext = o.text;
+}
+
 void Transaction::setSuccess(long rows)
 {
     // A statement whose failure ended the transaction is never told as done.
@@ -379,15 +389,11 @@ Transaction::ReplacedFileHandler Transaction::setReplacedFileHandler(ReplacedFil
 void Transaction::reopenIfReplaced()
 {
     if (!d->h || !d->replaced || !sqlite3_get_autocommit(d->h)) return;
-    const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
-    const QString text = sqlerrtext;
+    const Outcome kept = outcome();
     // Nothing is pending: the work of the transaction that found the file replaced is gone
     // with the connection that held it.
     reopen();
-    sqlcode = code;
-    sqlnrows = rows;
-    sqldbcode = dbcode;
-    sqlerrtext = text;
+    restore(kept);
 }
 
 void Transaction::reopen()
@@ -558,16 +564,12 @@ bool Transaction::runApart(const std::function<bool()> &work)
     // Takes back exactly the unit's own statements, keeping the outcome that tells why. After
     // the transaction ended underneath it, whatever is pending began inside the unit afterwards.
     const auto undo = [&] {
-        const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
-        const QString text = sqlerrtext;
+        const Outcome why = outcome();
         d->exec(("ROLLBACK TO " + name).constData());
         d->exec(("RELEASE " + name).constData());
         if (own || d->losses != losses) d->rollBack();
         if (own) Impl::transactionEnded(d.get());
-        sqlcode = code;
-        sqlnrows = rows;
-        sqldbcode = dbcode;
-        sqlerrtext = text;
+        restore(why);
         if (own) reopenIfReplaced();
     };
     ++d->apartDepth;
@@ -597,12 +599,10 @@ bool Transaction::runApart(const std::function<bool()> &work)
     if (own) {
         if (d->exec("COMMIT") != SQLITE_OK) {
             setDbError();
-            const long code = sqlcode, dbcode = sqldbcode;
-            const QString text = sqlerrtext;
+            const Outcome why = outcome();
             d->rollBack();
             Impl::transactionEnded(d.get());
-            setError(dbcode, text);
-            sqlcode = code;
+            restore(why);
             reopenIfReplaced();
             return false;
         }
@@ -640,8 +640,7 @@ bool Transaction::markOwnWork()
 void Transaction::takeBackOwnWork()
 {
     if (!d->h || !d->ownMark) return;
-    const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
-    const QString text = sqlerrtext;
+    const Outcome why = outcome();
     d->exec("ROLLBACK TO rt_own");
     d->exec("RELEASE rt_own");
     const bool began = d->ownBegan;
@@ -651,10 +650,7 @@ void Transaction::takeBackOwnWork()
     if (began) Impl::transactionEnded(d.get());
     d->ownMark = false;
     d->ownBegan = false;
-    sqlcode = code;
-    sqlnrows = rows;
-    sqldbcode = dbcode;
-    sqlerrtext = text;
+    restore(why);
     // The transaction the mark began has ended: a statement of it that found the file replaced
     // has the connection opened again on the file now in its place.
     if (began) reopenIfReplaced();
@@ -681,8 +677,7 @@ bool Transaction::runApartInTemp(const std::function<bool()> &work)
     // Ends the deferred transaction, keeping the outcome of the unit. Its ROLLBACK is the
     // runtime's own, no end underneath it.
     const auto end = [&](bool commit) {
-        const long code = sqlcode, rows = sqlnrows, dbcode = sqldbcode;
-        const QString text = sqlerrtext;
+        const Outcome unit = outcome();
         if ((commit ? d->exec("COMMIT") : d->rollBack()) != SQLITE_OK) {
             setDbError();
             d->rollBack();
@@ -690,10 +685,7 @@ bool Transaction::runApartInTemp(const std::function<bool()> &work)
             return false;
         }
         Impl::transactionEnded(d.get());
-        sqlcode = code;
-        sqlnrows = rows;
-        sqldbcode = dbcode;
-        sqlerrtext = text;
+        restore(unit);
         return true;
     };
     bool kept = false;

@@ -291,6 +291,14 @@ public:
     static Value columnValue(sqlite3_stmt *stmt, int column);
 
 private:
+    // The outcome of a statement, kept across the runtime's own steps that follow it (taking
+    // work back, opening the connection again), so that it still tells why.
+    struct Outcome {
+        long code, rows, dbcode;
+        QString text;
+    };
+    Outcome outcome() const;
+    void restore(const Outcome &o);
     void closeAtApplicationEnd();
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
     void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
