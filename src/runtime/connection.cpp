@@ -1,0 +1,236 @@
+// The connection of the transaction object: opening and closing it, and following a file
+// another program has put at the database's path (a restore) once nothing of this program's
+// is pending on the file it replaced.
+#include "runtime/transaction_impl.h"
+
+#include "runtime/accesssql.h"
+#include "runtime/profile.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+
+namespace rt {
+
+namespace {
+
+constexpr long kMissingFile = SQLITE_CANTOPEN;
+
+int busyWait = Transaction::kDefaultBusyWaitMs;
+Transaction::ReplacedFileHandler replacedFileHandler;
+
+QString connectedPath(const QString &database, const QString &dbparm)
+{
+    QString path = database.trimmed();
+    if (path.isEmpty()) {
+        const qsizetype at = dbparm.indexOf(QLatin1String("DBQ="), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            const qsizetype start = at + 4;
+            qsizetype end = start;
+            while (end < dbparm.size() && dbparm[end] != u';' && dbparm[end] != u'\'') ++end;
+            path = dbparm.mid(start, end - start).trimmed();
+        }
+    }
+    // The scripts build the path with backslashes.
+    return nativePath(path);
+}
+
+int connectionCounter()
+{
+    static QAtomicInt n;
+    return n.fetchAndAddRelaxed(1);
+}
+
+// Open connections, closed (and so rolled back, never committed) when the application object
+// goes away: the SQLite driver is a plugin that must not be used after that.
+std::set<Transaction *> &openTransactions()
+{
+    // Never destroyed: static transaction objects still use it at the end of the run.
+    static auto *open = new std::set<Transaction *>;
+    return *open;
+}
+bool closeAtAppEndRegistered = false;
+
+} // namespace
+
+void Transaction::Impl::closeConnection()
+{
+    openTransactions().erase(owner);
+    for (Cursor *c : cursors) {
+        sqlite3_finalize(c->stmt_);
+        c->stmt_ = nullptr;
+    }
+    cursors.clear();
+    // Closing rolls pending work back: no statement ended it underneath the runtime.
+    sqlite3_rollback_hook(h, nullptr, nullptr);
+    h = nullptr;
+    replaced = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+Transaction::Transaction() : d(std::make_unique<Impl>())
+{
+    d->owner = this;
+    d->connectionName = QStringLiteral("rt_transaction_%1").arg(connectionCounter());
+    // Qt's connection list and driver loader are created here, before a static transaction
+    // object (sqlca) is complete, so they are destroyed after it at the end of the run and its
+    // destructor can still close the connection.
+    QSqlDatabase::contains(d->connectionName);
+    QSqlDatabase::drivers();
+}
+
+Transaction::~Transaction()
+{
+    // Pending work is not committed: closing the connection rolls it back.
+    if (d->h) d->closeConnection();
+}
+
+void Transaction::closeAtApplicationEnd()
+{
+    if (d->h) d->closeConnection();
+}
+
+bool Transaction::isConnected() const { return d->h != nullptr; }
+
+void Transaction::setBusyWaitMs(int ms)
+{
+    busyWait = ms < 0 ? 0 : ms;
+    for (Transaction *t : openTransactions()) sqlite3_busy_timeout(t->d->h, busyWait);
+}
+
+int Transaction::busyWaitMs() { return busyWait; }
+
+Transaction::ReplacedFileHandler Transaction::setReplacedFileHandler(ReplacedFileHandler handler)
+{
+    return std::exchange(replacedFileHandler, std::move(handler));
+}
+
+void Transaction::reopenIfReplaced()
+{
+    if (!d->h || !d->replaced || !sqlite3_get_autocommit(d->h)) return;
+    const Outcome kept = outcome();
+    // Nothing is pending: the work of the transaction that found the file replaced is gone
+    // with the connection that held it.
+    reopen();
+    restore(kept);
+}
+
+void Transaction::reopen()
+{
+    d->closeConnection();
+    if (replacedFileHandler) replacedFileHandler(*this);
+    else connect();
+}
+
+bool Transaction::followReplacedFile()
+{
+    // A statement still reading (a cursor, the rows of a loop) goes on with the file it began on.
+    if (!sqlite3_get_autocommit(d->h) || sqlite3_txn_state(d->h, nullptr) != SQLITE_TXN_NONE || !d->cursors.empty()
+        || !d->fileReplaced())
+        return true;
+    reopen();
+    if (d->h) return true;
+    if (sqlcode == 0) setError(kNotConnected, notConnectedText());
+    return false;
+}
+
+sqlite3 *Transaction::handleForRead()
+{
+    if (d->h) followReplacedFile();
+    return d->h;
+}
+
+void Transaction::connect()
+{
+    if (d->h) { setSuccess(); return; }
+    const QString path = connectedPath(database, dbparm);
+    if (path.isEmpty()) {
+        setError(kMissingFile, QStringLiteral("没有指定数据库文件"));
+        return;
+    }
+    // The driver would create an empty database in place of a missing file; a missing file
+    // must stay an error the operator sees.
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) {
+        setError(kMissingFile, QStringLiteral("数据库文件不存在: ") + path);
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            bool ok = false;
+            const long code = e.nativeErrorCode().toLong(&ok);
+            setError(ok ? code : kMissingFile, e.text().isEmpty() ? QStringLiteral("cannot open ") + path : e.text());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(d->connectionName);
+            return;
+        }
+        const QVariant v = db.driver()->handle();
+        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) d->h = *static_cast<sqlite3 *const *>(v.constData());
+    }
+    if (!d->h) {
+        d->closeConnection();
+        setError(SQLITE_INTERNAL, QStringLiteral("no SQLite handle"));
+        return;
+    }
+    sqlite3_busy_timeout(d->h, busyWait);
+    // A file that is not a database opens fine and fails at its first read.
+    sqlite3_stmt *probe = nullptr;
+    int rc = sqlite3_prepare_v2(d->h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d->h);
+    sqlite3_finalize(probe);
+    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(d->h, busyWait);
+    if (rc == SQLITE_OK) rc = accesssql::registerFunctions(d->h);
+    if (rc == SQLITE_OK) {
+        // Money rounding and the one datetime form hold for whatever wrote the file before. A
+        // file that cannot be written now (read-only, another program's write) still opens.
+        accesssql::bringToStoredForms(d->h);
+        sqlite3_set_authorizer(d->h, &Impl::authorize, d.get());
+        sqlite3_rollback_hook(d->h, &Impl::rolledBack, d.get());
+    }
+    if (rc == SQLITE_OK) {
+        openTransactions().insert(this);
+        if (QCoreApplication::instance() && !closeAtAppEndRegistered) {
+            closeAtAppEndRegistered = true;
+            qAddPostRoutine([] {
+                closeAtAppEndRegistered = false;
+                const std::set<Transaction *> open = openTransactions();
+                for (Transaction *t : open) t->closeAtApplicationEnd();
+            });
+        }
+    }
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(d->h));
+        const long code = sqlite3_extended_errcode(d->h);
+        d->closeConnection();
+        setError(code, text);
+        return;
+    }
+    setSuccess();
+}
+
+void Transaction::disconnect()
+{
+    if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
+    // The database file is copied right after a disconnect: pending work belongs in it. When
+    // it cannot be committed the connection stays, so the work is not lost with it; the
+    // failure is in sqlcode, and a later CONNECT finds the connection standing.
+    commit();
+    if (sqlcode < 0) return;
+    d->closeConnection();
+    setSuccess();
+}
+
+sqlite3 *Transaction::handle() { return d->h; }
+
+} // namespace rt
