@@ -133,9 +133,7 @@ void Transaction::reopen()
 bool Transaction::followReplacedFile()
 {
     // A statement still reading (a cursor, the rows of a loop) goes on with the file it began on.
-    if (!sqlite3_get_autocommit(d->h) || sqlite3_txn_state(d->h, nullptr) != SQLITE_TXN_NONE || !d->cursors.empty()
-        || !d->fileReplaced())
-        return true;
+    if (!d->canFollow() || !d->fileReplaced()) return true;
     reopen();
     if (d->h) return true;
     if (sqlcode == 0) setError(kNotConnected, notConnectedText());
@@ -224,9 +222,14 @@ void Transaction::disconnect()
     if (!d->h) { setError(kNotConnected, notConnectedText()); return; }
     // The database file is copied right after a disconnect: pending work belongs in it. When
     // it cannot be committed the connection stays, so the work is not lost with it; the
-    // failure is in sqlcode, and a later CONNECT finds the connection standing.
-    commit();
-    if (sqlcode < 0) return;
+    // failure is in sqlcode, and a later CONNECT finds the connection standing. With nothing
+    // pending there is nothing to commit: work the database rolled back earlier no longer
+    // exists and keeps no copy of the file from being made (its loss is still told to every
+    // later commit() until a rollback() ends it).
+    if (!sqlite3_get_autocommit(d->h)) {
+        commit();
+        if (sqlcode < 0) return;
+    }
     d->closeConnection();
     setSuccess();
 }

@@ -32,6 +32,10 @@ struct OpenWork {
     // a statement is prepared, forgotten when the transaction ends.
     std::set<QByteArray> written;
     bool schemaWritten = false;
+    // The connection's count of changed rows when the transaction began, and whether it holds
+    // writes that a statement was told done for (told): only those are anyone's pending work.
+    long long changesAtBegin = 0;
+    bool holdsToldWork = false;
 
     // Ends of the transaction underneath the runtime (an OR ROLLBACK conflict, a trigger's
     // RAISE(ROLLBACK), a full disk): counted over the connection's life, so that a unit of work
@@ -42,28 +46,45 @@ struct OpenWork {
     bool lossUntold = false;
     bool othersLost = false;
 
-    // The transaction has begun, for `who`.
-    void began(Opener who) { opener = who; }
+    // The transaction has begun, for `who`, when the connection had changed `changes` rows in
+    // all. A unit or a save whose transaction the database ended stays the opener of the one its
+    // statements begin anew: what they write is still that unit's or save's own.
+    void began(Opener who, long long changes)
+    {
+        if (opener == Opener::None) opener = who;
+        changesAtBegin = changes;
+        holdsToldWork = false;
+    }
+
+    // A statement was told done (or a row read) while the transaction was open and the
+    // connection had changed `changes` rows in all: what the transaction holds of it and of
+    // the statements before it is work somebody takes for pending.
+    void told(long long changes)
+    {
+        if (opener != Opener::None && (changes != changesAtBegin || schemaWritten)) holdsToldWork = true;
+    }
 
     // The runtime ended the transaction itself (its COMMIT, its ROLLBACK).
     void ended()
     {
         opener = Opener::None;
+        holdsToldWork = false;
         mark = {};
         forgetWrites();
     }
 
     // The database ended the transaction underneath the runtime. A transaction a unit or a
-    // save's mark began held that unit's or save's work only: its failure tells it all. What
-    // such a unit or save writes afterwards, in a transaction begun anew, is still its own.
+    // save's mark began held that unit's or save's work only, and one that holds no write told
+    // done held only the work of the statement that failed: that failure tells it all.
     void lostUnderneath()
     {
         forgetWrites();
         ++losses;
         lossUntold = true;
         if (opener == Opener::Unit || opener == Opener::Mark) return;
-        othersLost = true;
+        if (holdsToldWork) othersLost = true;
         opener = Opener::None;
+        holdsToldWork = false;
     }
 
     // Whether a COMMIT now would tell work the database rolled back as committed.

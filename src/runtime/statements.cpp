@@ -12,24 +12,32 @@ namespace rt {
 sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
-    if (!followReplacedFile()) return nullptr;
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
-    sqlite3_stmt *stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
-    if (!stmt) return nullptr;
-    // A read outside a transaction holds no lock once it is done: an idle window then keeps no
-    // other program from writing. Only a write opens the transaction that COMMIT ends.
-    if (!sqlite3_stmt_readonly(stmt) && !beginIfNeeded()) {
-        sqlite3_finalize(stmt);
-        return nullptr;
+    for (int turn = 0;; ++turn) {
+        if (!followReplacedFile()) return nullptr;
+        sqlite3_stmt *stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
+        if (!stmt) return nullptr;
+        const Begin begun = beginForStatement(stmt);
+        if (begun != Begin::Begun) {
+            sqlite3_finalize(stmt);
+            if (begun == Begin::Failed) return nullptr;
+            // Another program put a file at the path while the write waited for the lock:
+            // prepared again there.
+            if (turn == kFollowTurns) {
+                setError(kFileReplaced, replacedText());
+                return nullptr;
+            }
+            continue;
+        }
+        QString bindError;
+        if (!bind(stmt, params, &bindError)) {
+            sqlite3_finalize(stmt);
+            setError(kBadValue, bindError);
+            return nullptr;
+        }
+        return stmt;
     }
-    QString bindError;
-    if (!bind(stmt, params, &bindError)) {
-        sqlite3_finalize(stmt);
-        setError(kBadValue, bindError);
-        return nullptr;
-    }
-    return stmt;
 }
 
 sqlite3_stmt *Transaction::prepareOne(const QByteArray &sql)
@@ -78,27 +86,43 @@ void Transaction::execute(const QString &sql, const Params &params)
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
     if (m.noop) { setSuccess(); return; }
 
+    // Work that begins with nothing pending goes to a file another program has put at the path;
+    // when that happens while a statement of the text waits for the write lock, nothing of the
+    // text has written yet, and the whole text runs again on the file now in place.
+    for (int turn = 0;; ++turn) {
+        if (!followReplacedFile()) return;
+        if (executeMapped(m, params) != Begin::FileMoved) return;
+        if (turn == kFollowTurns) {
+            setError(kFileReplaced, replacedText());
+            return;
+        }
+    }
+}
+
+Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const Params &params)
+{
     // The statements of one text succeed or fail as one, like the single statement the script
     // sent: a statement that the mapping split (one ADD per column) with its money triggers, and
     // a list, where a later statement may fail, or be refused, after an earlier one wrote. The
     // guard, a savepoint, is set before the first write that anything follows.
     bool guarded = false;
-    const auto guard = [&] {
-        if (guarded) return true;
-        if (!beginIfNeeded()) return false;
+    const auto setGuard = [&] {
         d->exec("SAVEPOINT rt_statement");
         guarded = true;
-        return true;
     };
-    if (!m.declaredTables.isEmpty() && !guard()) return;
+    if (!m.declaredTables.isEmpty()) {
+        if (!beginIfNeeded()) return Begin::Failed;
+        setGuard();
+    }
     auto fail = [&](long code, const QString &text) {
         if (guarded) {
             d->exec("ROLLBACK TO rt_statement");
             d->exec("RELEASE rt_statement");
         }
         setError(code, text);
+        return Begin::Failed;
     };
-    auto failDb = [&] { fail(sqlite3_extended_errcode(d->h), errorTextOf(d->h)); };
+    auto failDb = [&] { return fail(sqlite3_extended_errcode(d->h), errorTextOf(d->h)); };
 
     // Rows the statements themselves changed: the money triggers' rounding is no row of its
     // own. sqlite3_changes64 keeps the count of the last INSERT/UPDATE/DELETE, so it is taken
@@ -117,29 +141,29 @@ void Transaction::execute(const QString &sql, const Params &params)
     while (tail < end) {
         sqlite3_stmt *stmt = nullptr;
         const char *next = nullptr;
-        if (sqlite3_prepare_v2(d->h, tail, int(end - tail), &stmt, &next) != SQLITE_OK) { failDb(); return; }
+        if (sqlite3_prepare_v2(d->h, tail, int(end - tail), &stmt, &next) != SQLITE_OK) return failDb();
         // A zero character ends the text for SQLite: nothing after it is read (nor looped on).
         if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
-        if (!sqlite3_stmt_readonly(stmt) && !(moreFollows(tail) ? guard() : beginIfNeeded())) {
+        const Begin begun = beginForStatement(stmt);
+        if (begun != Begin::Begun) {
             const long code = sqldbcode;
             const QString text = sqlerrtext;
             sqlite3_finalize(stmt);
-            fail(code, text);
-            return;
+            return begun == Begin::FileMoved ? begun : fail(code, text);
         }
+        if (!guarded && !sqlite3_stmt_readonly(stmt) && moreFollows(tail)) setGuard();
         QString bindError;
         if (!bind(stmt, params, &bindError)) {
             sqlite3_finalize(stmt);
-            fail(kBadValue, bindError);
-            return;
+            return fail(kBadValue, bindError);
         }
         const sqlite3_int64 before = sqlite3_total_changes64(d->h);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
         sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) { failDb(); return; }
+        if (rc != SQLITE_DONE) return failDb();
         if (sqlite3_total_changes64(d->h) != before) rows += long(sqlite3_changes64(d->h));
     }
 
@@ -159,15 +183,14 @@ void Transaction::execute(const QString &sql, const Params &params)
         // it as it checks the script's statements.
         for (const QString &column : money) {
             for (const QString &trigger : accesssql::moneyTriggerSql(table, column)) {
-                if (sqlite3_exec(d->h, trigger.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                    failDb();
-                    return;
-                }
+                if (sqlite3_exec(d->h, trigger.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                    return failDb();
             }
         }
     }
     if (guarded) d->exec("RELEASE rt_statement");
     setSuccess(rows);
+    return Begin::Begun;
 }
 
 void Transaction::select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into)

@@ -84,6 +84,7 @@ void Transaction::setSuccess(long rows)
         setError(kWorkRolledBack, workLostText());
         return;
     }
+    d->told();
     sqlcode = 0;
     sqlnrows = rows;
     sqldbcode = 0;
@@ -93,33 +94,63 @@ void Transaction::setSuccess(long rows)
 bool Transaction::beginIfNeeded()
 {
     if (!d->h || autocommit || !sqlite3_get_autocommit(d->h)) return true;
-    if (!beginTransaction()) return false;
-    d->work.began(OpenWork::Opener::Statement);
+    if (!beginFollowing()) return false;
+    d->began(OpenWork::Opener::Statement);
     return true;
 }
 
-bool Transaction::beginTransaction()
+Transaction::Begin Transaction::beginForStatement(sqlite3_stmt *stmt)
 {
-    // Work begun on a file that is no longer the database would be lost with it.
-    if (d->fileReplaced()) {
+    // A read outside a transaction holds no lock once it is done: an idle window then keeps no
+    // other program from writing. Only a write opens the transaction that COMMIT ends.
+    if (sqlite3_stmt_readonly(stmt) || autocommit || !sqlite3_get_autocommit(d->h)) return Begin::Begun;
+    const Begin begun = tryBegin();
+    if (begun == Begin::Begun) d->began(OpenWork::Opener::Statement);
+    return begun;
+}
+
+Transaction::Begin Transaction::tryBegin()
+{
+    // Work begun on a file that is no longer the database would be lost with it. Work that
+    // begins with nothing of this program's pending has nothing on that file to lose: it goes
+    // to the file now at the path, as a read does, once the caller has let go of what it
+    // prepared on the old one. Only a statement still reading the old file keeps the
+    // connection there, and the work is refused.
+    const auto moved = [this] {
+        if (d->canFollow()) return Begin::FileMoved;
         setError(kFileReplaced, replacedText());
-        return false;
-    }
+        return Begin::Failed;
+    };
+    if (d->fileReplaced()) return moved();
     // The write lock is taken before anything is read: a transaction that had read first could
     // not wait for another program's write and would fail at once.
     if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
         setDbError();
-        return false;
+        return Begin::Failed;
     }
     // The wait may have outlasted another program's restore, which holds the lock until its
     // swap: the lock then came on the file that was replaced, where nothing written would stay
     // and a statement would read rows the database no longer holds.
     if (d->fileReplaced()) {
         d->rollBack();
-        setError(kFileReplaced, replacedText());
-        return false;
+        return moved();
     }
-    return true;
+    return Begin::Begun;
+}
+
+bool Transaction::beginFollowing()
+{
+    // Each turn follows a file another program put in place while this one waited for the lock:
+    // a restore after a restore, never without end.
+    for (int turn = 0;; ++turn) {
+        const Begin begun = tryBegin();
+        if (begun != Begin::FileMoved) return begun == Begin::Begun;
+        if (turn == kFollowTurns) {
+            setError(kFileReplaced, replacedText());
+            return false;
+        }
+        if (!followReplacedFile()) return false;
+    }
 }
 
 bool Transaction::pendingWritesTouch(sqlite3_stmt *stmt)
@@ -179,6 +210,7 @@ void Transaction::setNoRow()
         setError(kWorkRolledBack, workLostText());
         return;
     }
+    d->told();
     sqlcode = 100;
     sqlnrows = 0;
     sqldbcode = 0;

@@ -68,6 +68,10 @@ struct sqlite3_stmt;
 
 namespace rt {
 
+namespace accesssql {
+struct Mapped;
+}
+
 // A named or positional input: ":id" in the text binds the parameter named "id" (names compare
 // case-insensitively; "?" takes the inputs in order). NULL is bound from a null rt::Value; a
 // null QString binds as the empty text, as a script's empty string variable does.
@@ -271,7 +275,9 @@ public:
     // with the outcome set, when it fails or is refused.
     sqlite3_stmt *prepareOne(const QByteArray &sql);
     // Begins the transaction (taking the write lock, with the busy wait) unless one is open;
-    // false with sqlcode -1 when the lock could not be had.
+    // false with sqlcode -1 when the lock could not be had. With nothing pending it first
+    // follows a file another program has put at the path (see above), so the raw connection is
+    // to be taken (handle()) only after it.
     bool beginIfNeeded();
     // True when the open transaction's writes may have changed a table `stmt` reads (or the
     // schema): then only this connection reads what the statement would read here.
@@ -303,23 +309,36 @@ private:
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
     void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
     void reopen();                         // closes and opens again on the file now at the path
-    // At the start of a read: outside a transaction, with no statement or cursor still reading,
-    // a replaced file is noticed and the connection opened again (one look at the path). False,
-    // with the reason in the outcome, when no connection stands afterwards.
+    // At the start of a read, and of work that begins with nothing pending: outside a
+    // transaction, with no statement or cursor still reading, a replaced file is noticed and the
+    // connection opened again (one look at the path). False, with the reason in the outcome, when
+    // no connection stands afterwards.
     bool followReplacedFile();
-    // BEGIN IMMEDIATE, with the busy wait; a file another program has replaced, found before
-    // or after the wait, is refused (kFileReplaced) and no transaction stays open. False with
-    // the outcome set when it did not begin.
-    bool beginTransaction();
-    // Begins a transaction of runApart's or markOwnWork's own (none is open): BEGIN IMMEDIATE,
-    // with the busy wait; a file another program has replaced is refused (kFileReplaced) and the
-    // connection opened again on the new one. False with the outcome set when it did not begin.
+    // How an attempt to begin the transaction for new work ended.
+    enum class Begin {
+        Begun,
+        Failed,      // the outcome says why (the lock not had, a refusal)
+        FileMoved,   // another program has put a file at the path, and nothing is pending: the
+                     // caller lets go of what it prepared and follows (followReplacedFile)
+    };
+    // BEGIN IMMEDIATE (none is open), with the busy wait. A file another program has replaced,
+    // found before or after the wait, leaves no transaction open: FileMoved, or, while a
+    // statement still reads the old file, Failed (kFileReplaced).
+    Begin tryBegin();
+    // The transaction for a prepared statement that writes, when none is open (see tryBegin).
+    Begin beginForStatement(sqlite3_stmt *stmt);
+    // tryBegin for a caller that holds no statement, following a replaced file itself.
+    bool beginFollowing();
+    // Begins a transaction of runApart's or markOwnWork's own (none is open), as beginFollowing.
     bool beginOwnWork();
     void setDbError();                     // -1 with the connection's own code and text
     void setNoRow();                       // 100: no row found
     // Maps, begins the transaction when needed, prepares and binds one statement; on failure
     // sets the outcome and returns null.
     sqlite3_stmt *prepare(const QString &sql, const Params &params);
+    // Runs the statements of a mapped text (execute); FileMoved when the text is to run again
+    // on the file another program has put at the path, with nothing of it written.
+    Begin executeMapped(const accesssql::Mapped &m, const Params &params);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Cursor;

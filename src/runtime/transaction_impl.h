@@ -22,6 +22,9 @@ namespace rt {
 // Error codes of failures the connection detects itself, in SQLite's numbering.
 constexpr long kNotConnected = SQLITE_MISUSE;
 constexpr long kTooManyRows = SQLITE_ERROR;
+// How many times one piece of work follows a file another program put at the path while it
+// waited for the write lock, before it is refused.
+constexpr int kFollowTurns = 3;
 static_assert(Transaction::kBadValue == SQLITE_MISMATCH);
 static_assert(Transaction::kFileReplaced == SQLITE_READONLY_DBMOVED);
 static_assert(Transaction::kWorkRolledBack == SQLITE_ABORT_ROLLBACK);
@@ -67,6 +70,19 @@ struct Transaction::Impl {
     {
         int moved = 0;
         return h && sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    }
+    // Whether the connection can be opened again on another file now: no transaction is open
+    // and no statement or cursor is still reading the file it has open.
+    bool canFollow() const
+    {
+        return sqlite3_get_autocommit(h) && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_NONE && cursors.empty();
+    }
+    // The transaction has begun, for `who`.
+    void began(OpenWork::Opener who) { work.began(who, sqlite3_total_changes64(h)); }
+    // A statement's outcome is told: see OpenWork::told.
+    void told()
+    {
+        if (h && !sqlite3_get_autocommit(h)) work.told(sqlite3_total_changes64(h));
     }
     // Runs `sql`, a statement text of the runtime's own, and finalizes it.
     int exec(const char *sql)

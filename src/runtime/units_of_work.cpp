@@ -6,13 +6,14 @@ namespace rt {
 
 bool Transaction::beginOwnWork()
 {
-    // Work begun on a file another program has replaced would be lost with it. Refused once;
-    // the connection then opens the file now in its place, so the next unit works on that one.
-    if (!beginTransaction()) {
+    // With nothing pending, the unit goes to a file another program has put in place. One it
+    // could not follow (a statement still reads the old file) refuses it; the connection then
+    // opens the file now in its place as soon as it can.
+    if (!beginFollowing()) {
         reopenIfReplaced();
         return false;
     }
-    d->work.began(OpenWork::Opener::Unit);
+    d->began(OpenWork::Opener::Unit);
     return true;
 }
 
@@ -100,7 +101,7 @@ bool Transaction::markOwnWork()
         }
         return false;
     }
-    if (own) d->work.began(OpenWork::Opener::Mark);
+    if (own) d->work.opener = OpenWork::Opener::Mark;
     d->work.mark = {true, own, d->work.losses};
     setSuccess();
     return true;
@@ -141,7 +142,7 @@ bool Transaction::runApartInTemp(const std::function<bool()> &work)
         return false;
     }
     // The transaction is the unit's own: it holds no other window's work.
-    d->work.began(OpenWork::Opener::Unit);
+    d->began(OpenWork::Opener::Unit);
     // Ends the deferred transaction, keeping the outcome of the unit. Its ROLLBACK is the
     // runtime's own, no end underneath it.
     const auto end = [&](bool commit) {

@@ -462,6 +462,70 @@ TEST_F(EndedUnderneath, AUnitThatBeganTheTransactionItselfTellsTheLossAlone)
     }
 }
 
+// A statement that began the transaction itself lost only its own work: its failure tells it
+// all, and nothing is refused afterwards, neither a commit() nor the disconnect that a copy of
+// the file needs.
+TEST_F(EndedUnderneath, AStatementThatBeganTheTransactionTellsTheLossAlone)
+{
+    std::vector<std::pair<std::string, std::function<bool()>>> statements;
+    for (const Way &way : ways()) {
+        if (way.unit) continue;
+        for (const Ending &e : kEndings)
+            statements.emplace_back(std::string(way.name) + ": " + e.what,
+                                    [this, run = way.run, sql = QString::fromUtf8(e.sql)] { return run(*this, sql); });
+    }
+    statements.emplace_back("a grid's update of a row a trigger refuses", [this] {
+        rt::DataWindow grid;
+        define_grid_over_k(grid);
+        if (grid.Retrieve() != 2) return false;
+        grid.SetItem(2, "v", 99);
+        return grid.Update() == -1;
+    });
+    for (const auto &[name, fail] : statements) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(pending());
+        EXPECT_TRUE(fail());
+        told_the_work_is_lost();
+        EXPECT_FALSE(pending());
+        t.commit();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        t.disconnect();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_FALSE(t.isConnected());
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        the_next_save_commits();
+        reset_all();
+    }
+}
+
+// Once another window's lost work is all that is left (nothing pending), the connection can be
+// closed for a copy of the file; the loss is still told to that window's commit().
+TEST_F(EndedUnderneath, ADisconnectWithNothingPendingGoesAheadAndTheLossIsStillTold)
+{
+    another_windows_pending_update();
+    t.execute(QString::fromUtf8(kEndings[0].sql));
+    told_the_work_is_lost();
+    ASSERT_FALSE(pending());
+    t.disconnect();
+    EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    EXPECT_FALSE(t.isConnected());
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    t.commit();
+    EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
+    EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
+    // Work pending after the loss is work that exists: the disconnect commits it or stays.
+    t.execute("update w set b = 8");
+    t.disconnect();
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_TRUE(t.isConnected());
+    EXPECT_EQ(committed("select b from w"), "7");
+    t.rollback();
+    the_next_save_commits();
+    reset_all();
+}
+
 // Work of its own begun after another window's work was lost commits (it holds none of the
 // lost work), and the other window's commit() still fails.
 TEST_F(EndedUnderneath, WorkOfItsOwnBegunAfterTheLossCommitsAndTheLossIsStillTold)
@@ -558,6 +622,140 @@ TEST_F(TransactionTexts, AWriteToAFileReplacedUnderTheTransactionIsRefusedInTheP
     EXPECT_EQ(grid.Update(), -1);
     EXPECT_EQ(told.toStdString(), kReplaced);
     refused_then_the_next_save_commits_there();
+}
+
+} // namespace
+
+namespace {
+
+// Another program's restore as this connection meets it: a copy of the database whose w holds 5
+// is put at the path with one rename, before the work begins or while the work waits for the
+// write lock that the other program holds until its swap. The replaced file stays as
+// "points.old", which this connection still has open.
+class AnotherProgramsRestore : public TransactionTexts {
+protected:
+    void put_another_file_in_place()
+    {
+        const QString copy = dir.filePath(QStringLiteral("copy"));
+        ASSERT_TRUE(support::writeFile(copy, support::readFile(path)));
+        ASSERT_EQ(support::executeRaw(copy, "update w set b = 5;"), "");
+        ASSERT_EQ(std::rename(QFile::encodeName(path).constData(), QFile::encodeName(old()).constData()), 0);
+        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    // Holds the file's write lock, as the other program's restore does until its swap; the
+    // first turn of this connection's wait for the lock swaps the file and lets go.
+    void swap_while_the_work_waits()
+    {
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &holder_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(holder_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_busy_handler(t.handle(), &AnotherProgramsRestore::turn, this);
+    }
+    void TearDown() override { let_go(); }
+    QString old() const { return dir.filePath(QStringLiteral("points.old")); }
+    std::string in_old_file(const char *sql) const { return support::committedValue(old(), sql).toStdString(); }
+    bool waited = false;
+
+private:
+    static int turn(void *self, int)
+    {
+        auto *f = static_cast<AnotherProgramsRestore *>(self);
+        if (f->waited) return 0;
+        f->waited = true;
+        f->put_another_file_in_place();
+        f->let_go();
+        return 1;
+    }
+    void let_go()
+    {
+        if (!holder_) return;
+        sqlite3_exec(holder_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(holder_);
+        holder_ = nullptr;
+    }
+    sqlite3 *holder_ = nullptr;
+};
+
+// Work that begins with nothing of this program's pending has nothing to lose with the replaced
+// file: whatever begins it, it runs at its first try on the file now at the path, and commits
+// there only.
+TEST_F(AnotherProgramsRestore, WorkBegunWithNothingPendingRunsOnTheFileNowInPlace)
+{
+    const char *rowsOfW = "select group_concat(b) from (select b from w order by b)";
+    const QString increment = QStringLiteral("update w set b = b + 1");
+    // Each way of beginning work runs once the file is replaced (`work`, told done and
+    // committed: true), on a grid read before.
+    const struct {
+        const char *name;
+        std::function<bool(rt::DataWindow &)> work;
+        const char *rowsAfter;   // w in the file now at the path
+    } ways[] = {
+        {"execute", [&](rt::DataWindow &) { t.execute(increment); return t.sqlcode == 0; }, "6"},
+        {"execute of a list",
+         [&](rt::DataWindow &) {
+             t.execute(increment + QStringLiteral("; update t set a = 1"));
+             return t.sqlcode == 0;
+         },
+         "6"},
+        {"query", [&](rt::DataWindow &) { return t.query(increment, {}, {}); }, "6"},
+        {"a cursor",
+         [&](rt::DataWindow &) {
+             auto c = t.declare(increment);
+             c->open();
+             if (t.sqlcode != 0) return false;
+             c->fetch({});
+             return t.sqlcode >= 0;
+         },
+         "6"},
+        {"a grid's update",
+         [&](rt::DataWindow &grid) {
+             grid.SetItem(grid.InsertRow(), "b", 6);
+             return grid.Update() == 1;
+         },
+         "5,6"},
+        {"work apart",
+         [&](rt::DataWindow &) {
+             return t.runApart([&] {
+                 t.execute(increment);
+                 return t.sqlcode == 0;
+             });
+         },
+         "6"},
+        {"a save's own work",
+         [&](rt::DataWindow &) {
+             if (!t.markOwnWork()) return false;
+             t.execute(increment);
+             if (t.sqlcode == 0) return true;
+             t.takeBackOwnWork();
+             return false;
+         },
+         "6"},
+    };
+    const struct {
+        const char *name;
+        bool whileWaiting;
+    } whens[] = {{"replaced before the work", false}, {"replaced while the work waits for the lock", true}};
+    for (const auto &when : whens) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", " + when.name);
+            rt::DataWindow grid;
+            define_grid_over_w(grid, QStringLiteral("w"));
+            ASSERT_EQ(grid.Retrieve(), 1);
+            ASSERT_FALSE(pending());
+            waited = false;
+            if (when.whileWaiting) swap_while_the_work_waits();
+            else put_another_file_in_place();
+            EXPECT_TRUE(way.work(grid)) << t.sqlerrtext.toStdString();
+            EXPECT_EQ(waited, when.whileWaiting);
+            t.commit();
+            EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+            EXPECT_EQ(committed(rowsOfW), way.rowsAfter);
+            EXPECT_EQ(in_old_file(rowsOfW), "7");
+            // Back to one file, w = 7.
+            t.execute("delete from w; insert into w values (7)");
+            t.commit();
+            ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // A save that waits for the file's write lock while another program restores a backup: the
 // restore holds the lock from before its safety copy until the swap, so the save's wait ends
-// only once the file it waited on is no longer the database. The save is refused in the
-// program's own words and writes nothing anywhere; the same save made again commits once, in
-// the restored file.
+// only once the file it waited on is no longer the database. Nothing of this program's was
+// pending on that file, so the save goes to the restored file and commits there once, at its
+// first try, and writes nothing into the file the restore kept as its safety copy.
 #include "settings_fixture.h"
 
 #include "app/check_table.h"
@@ -106,7 +106,7 @@ std::shared_ptr<rt::DataWindow> unit_grid()
     return grid;
 }
 
-TEST_F(Settings, ASaveThatWaitedThroughAnotherProgramsRestoreIsRefusedAndCommitsOnceWhenMadeAgain)
+TEST_F(Settings, ASaveThatWaitedThroughAnotherProgramsRestoreCommitsOnceInTheRestoredFile)
 {
     rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     // The member is in the backup only: a save of its points finds no row in the replaced file.
@@ -159,14 +159,10 @@ TEST_F(Settings, ASaveThatWaitedThroughAnotherProgramsRestoreIsRefusedAndCommits
             RestoreUnderAWaitingSave restore(harness.database(), backup, safetyCopy);
             ASSERT_TRUE(restore.holding());
             harness.clear_boxes();
-            harness.answer_next("数据库错误", rt::Ok);
-            EXPECT_FALSE(s.save()) << "told as saved";
+            EXPECT_TRUE(s.save()) << rt::sqlca().sqlerrtext.toStdString();
             EXPECT_TRUE(restore.waited());
             EXPECT_TRUE(restore.restored());
         }
-        EXPECT_EQ(box_texts(), QStringList{"数据库错误 / 数据库文件已被另一程序替换"});
-        harness.clear_boxes();
-        EXPECT_TRUE(s.save());
         EXPECT_EQ(box_texts(), QStringList{});
         EXPECT_EQ(committed(s.times), "1");
         EXPECT_EQ(value_in(safetyCopy, s.times), "0");

@@ -120,12 +120,14 @@ int DataWindow::Update(bool accept, bool resetFlags)
             }
         }
     }
-    sqlite3 *db = trans_->handle();
-    if (!db) { trans_->setError(-1, trans_->sqlerrtext); return -1; }
+    // The transaction first: with nothing pending it follows a file another program has put at
+    // the path, and the connection is then another one.
     if (!trans_->beginIfNeeded()) {
         reportDbError(trans_->sqldbcode, trans_->sqlerrtext, QStringLiteral("BEGIN IMMEDIATE"));
         return -1;
     }
+    sqlite3 *db = trans_->handle();
+    if (!db) { trans_->setError(-1, trans_->sqlerrtext); return -1; }
     long total = 0;
     for (const Stmt &s : work) {
         sqlite3_stmt *st = trans_->prepareOne(s.sql.toUtf8());
