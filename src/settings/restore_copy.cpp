@@ -44,7 +44,9 @@ restore_outcome restore_copy(const QString &source)
     if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
     out.connected = sqlca.sqlcode == 0;
     if (out.connected && out.restored) {
-        Change upgrade;
+        // The upgrade is work of its own on the file just put in place: it begins the
+        // transaction itself, so no window's work that was lost before the swap refuses it.
+        Change upgrade(Change::Scope::OwnOnly);
         check_table_in(upgrade);
         out.upgraded = upgrade.commit(Change::DatabaseBox::ShownByCaller);
         if (!out.upgraded) out.upgrade_error = upgrade.error_text();

@@ -260,3 +260,40 @@ TEST_F(RestoreUpgrade, ARestoreKilledBetweenTheUpgradesStatementsLeavesTheFileNo
 }
 
 } // namespace
+
+namespace {
+
+// Another window's work that the database rolled back underneath (a conflict of INSERT OR
+// ROLLBACK) is all that was pending when the operator restores: it no longer exists and holds
+// nothing up. The restore and its upgrade go through, and the window whose work was lost is
+// still refused its commit until it rolls back.
+TEST_F(RestoreUpgrade, WorkLostBeforeTheRestoreHoldsItNotUp)
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute("create temp table taken (id int primary key)");
+    sqlca.execute("insert into taken values (1)");
+    sqlca.commit();
+    ASSERT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
+    sqlca.execute("insert into sell_dw (dw) values ('丢失的单位')");
+    sqlca.execute("insert or rollback into taken values (1)");
+    ASSERT_EQ(sqlca.sqldbcode, rt::Transaction::kWorkRolledBack);
+
+    harness.clear_boxes();
+    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
+    auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
+    ASSERT_NE(w, nullptr);
+    harness.answer_dialog(older_);
+    harness.answer_next("恢复数据库", rt::Ok);
+    w->cb_2.click();
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_FALSE(harness.run_ended());
+    EXPECT_EQ(committed("select group_concat(srlx) from sell_user"), "公历,公历");
+
+    sqlca.commit();
+    EXPECT_EQ(sqlca.sqldbcode, rt::Transaction::kWorkRolledBack) << "the lost window's commit";
+    sqlca.rollback();
+    EXPECT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
+    EXPECT_EQ(committed("select count(*) from sell_dw where dw = '丢失的单位'"), "0");
+}
+
+} // namespace
