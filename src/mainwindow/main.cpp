@@ -402,11 +402,14 @@ void main::dw_1_clicked(long row, const QString &dwo) { f_dwsort(dw_1, dwo); }
 
 void main::phl_3_clicked()
 {
+    bool kept = false;
     {
         const rt::Hourglass hourglass;
-        tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
+        kept = tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
     }
-    rt::Open(QStringLiteral("w_jytongji"), this);
+    // After a failed refill the table holds an earlier run's row, which the viewer would show
+    // as this period's figures; the failure box has told why there are none.
+    if (kept) rt::Open(QStringLiteral("w_jytongji"), this);
 }
 
 void main::phl_4_clicked()

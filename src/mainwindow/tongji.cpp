@@ -64,10 +64,10 @@ QString tongji_create_sql()
         + QStringLiteral("end_date char(10) ,") + QStringLiteral("czy char(10) ") + QStringLiteral(");");
 }
 
-void tongji_compute(const QString &period, const QString &oper, const QDate &today,
-                    const QString &g_start, const QString &g_end)
+bool tongji_compute(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
+                    const QString &g_end)
 {
-    rebuild_work_table([&] { return tongji_fill(period, oper, today, g_start, g_end); });
+    return rebuild_work_table([&] { return tongji_fill(period, oper, today, g_start, g_end); });
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/profile.h"
+#include "stats/w_jytongji.h"
 #include "support/layout_check.h"
 
 #include "core/journal.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -580,6 +582,73 @@ TEST_F(MainTest, StatisticsLinkFillsTheTableAndOpensTheViewer)
     EXPECT_EQ(value("select czy from tongji_tmp"), "所有操作员");
     EXPECT_TRUE(opened("w_jytongji"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A statistics rebuild that cannot be kept opens no viewer: the table still holds the earlier
+// run's row, which is no figure of this period. The failure is told once, in the database-error
+// box with the database's reason, whether the rebuild could not begin (another counter holds
+// the write lock past the busy wait, which the harness sets to none) or one of its own
+// statements failed (the fill tells that one itself). With the cause gone, a click shows this
+// run's figures.
+TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
+{
+    main &w = open_main();
+    w.ddlb_1.choose("本月交易");
+    w.ddlb_2.choose("所有操作员");
+    w.phl_3.click();
+    ASSERT_EQ(committed("select jffse from tongji_tmp"), "130");
+    rt::Close(harness.window("w_jytongji"));
+    std::optional<support::HeldWriteLock> counter;
+    const struct {
+        const char *cause;
+        std::function<void()> begin, end;
+        const char *reason;
+    } causes[] = {
+        {"another counter holds the write lock",
+         [&] {
+             counter.emplace(harness.database());
+             ASSERT_TRUE(counter->held());
+         },
+         [&] { counter.reset(); }, "database is locked"},
+        {"the work table refuses the row",
+         [] {
+             run(QStringLiteral("create temp trigger refuse_row before insert on tongji_tmp "
+                                "begin select raise(abort, 'work table full'); end"));
+             rt::sqlca().commit();
+         },
+         [] {
+             run(QStringLiteral("drop trigger refuse_row"));
+             rt::sqlca().commit();
+         },
+         "work table full"},
+    };
+    long figure = 130;
+    for (const auto &c : causes) {
+        SCOPED_TRACE(c.cause);
+        journal("2012-06-23 10:00:00", 2, "20", "系统管理员");
+        rt::sqlca().commit();
+        figure += 20;
+        const QString earlier = committed("select jffse from tongji_tmp");
+        c.begin();
+        harness.clear_boxes();
+        harness.answer_next("数据库错误", rt::Ok);
+        w.phl_3.click();
+        ASSERT_EQ(harness.boxes().size(), 1u) << box_texts().join(u'\n').toStdString();
+        EXPECT_TRUE(harness.boxes()[0].text.contains(QString::fromUtf8(c.reason))) << last_box().toStdString();
+        EXPECT_FALSE(harness.is_open("w_jytongji"));
+        if (rt::Window *shown = harness.window("w_jytongji")) rt::Close(shown);
+        c.end();
+        EXPECT_EQ(committed("select jffse from tongji_tmp").toStdString(), earlier.toStdString());
+
+        harness.clear_boxes();
+        w.phl_3.click();
+        EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(u'\n').toStdString();
+        auto *viewer = dynamic_cast<w_jytongji *>(harness.window("w_jytongji"));
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_EQ(viewer->dw_1.RowCount(), 1);
+        EXPECT_EQ(viewer->dw_1.getDisplayText(1, "jffse").toStdString(), std::to_string(figure) + ".00");
+        rt::Close(viewer);
+    }
 }
 
 TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)

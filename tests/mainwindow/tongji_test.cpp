@@ -115,7 +115,7 @@ TEST_F(TongjiTest, TableCreatedOnlyWhenMissingAndOthersPendingWorkStays)
 TEST_F(TongjiTest, TheRefillIsCommittedAtOnceAndAFailureTakesBackOnlyIt)
 {
     rt::sqlca().commit();
-    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_TRUE(tongji_compute(kPeriodDay, kAllOperators, today, {}, {}));
     EXPECT_EQ(committed("select count(*) from tongji_tmp"), "1");
     EXPECT_EQ(committed("select start_date from tongji_tmp"), "2012-06-23");
 
@@ -123,7 +123,7 @@ TEST_F(TongjiTest, TheRefillIsCommittedAtOnceAndAFailureTakesBackOnlyIt)
     run(QStringLiteral("create temp trigger refuse_row before insert on tongji_tmp "
                        "begin select raise(abort, 'work table full'); end"));
     harness.answer_next("数据库错误", rt::Ok);
-    tongji_compute(kPeriodMonth, kAllOperators, today, {}, {});
+    EXPECT_FALSE(tongji_compute(kPeriodMonth, kAllOperators, today, {}, {}));
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_TRUE(harness.boxes()[0].text.contains("work table full"));
     EXPECT_EQ(field("start_date"), "2012-06-23") << "the row of the last refill";
@@ -141,7 +141,7 @@ TEST_F(TongjiTest, AFileHeldByAnotherProgramIsTold)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     rt::Transaction::setBusyWaitMs(0);
     harness.answer_next("数据库错误", rt::Ok);
-    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_FALSE(tongji_compute(kPeriodDay, kAllOperators, today, {}, {}));
     rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
