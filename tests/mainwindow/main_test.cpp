@@ -14,6 +14,7 @@
 #include "core/journal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
@@ -388,6 +389,80 @@ TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
         EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
         EXPECT_EQ(w.dw_1.FilteredCount(), whole.FilteredCount());
         EXPECT_EQ(w.dw_1.GetRow(), whole.RowCount());
+    }
+    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
+// The refresh follows every member column the journal grid shows, as its definition names
+// them: a column taken from sell_user into d_lsz has the grid read whole when a member's value
+// of it changes, with no other step, while a change of a member column the grid does not show
+// (a posting's balance, the member's unit) still has it read only the rows added.
+TEST_F(MainTest, AMemberColumnAddedToTheJournalGridIsFollowedByTheRefresh)
+{
+    QFile delivered(rt::DataWindow::findDefinition(QStringLiteral("d_lsz")));
+    ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+    QString definition = QString::fromUtf8(delivered.readAll());
+    const QString phone = QStringLiteral(R"( column=(type=char(20) name=sell_user_shouji dbname="sell_user.shouji"))");
+    const QString phoneRead = QStringLiteral("sell_user.shouji FROM");
+    ASSERT_TRUE(definition.contains(phone) && definition.contains(phoneRead));
+    definition.replace(phone, phone + QStringLiteral("\n column=(type=char(10) name=sell_user_name dbname=\"sell_user.name\")"));
+    definition.replace(phoneRead, QStringLiteral("sell_user.shouji, sell_user.name FROM"));
+    ASSERT_TRUE(QDir().mkpath(harness.path(QStringLiteral("defs"))));
+    QFile copy(harness.path(QStringLiteral("defs/d_lsz.dw")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(definition.toUtf8());
+    copy.close();
+    rt::DataWindow::addDefinitionFolder(harness.path(QStringLiteral("defs")));
+
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    ASSERT_GT(w.dw_1.columnNumber(QStringLiteral("sell_user_name")), 0);
+    static QStringList reads;
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }, nullptr);
+    const auto saved = [](const char *sql) {
+        run(QString::fromUtf8(sql));
+        rt::sqlca().commit();
+    };
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        bool onlyNewRows;
+        const char *name;   // the member name the rows of card 000002 show
+    } cases[] = {
+        {"a member renamed", [&] { saved("update sell_user set name = '李小四' where id = '000002'"); }, false, "李小四"},
+        {"a posting", [&] {
+             journal(QStringLiteral("2012-06-23 11:00:00"), 2, "5", "系统管理员", QStringLiteral("000002"));
+             saved("update sell_user set ye = ye + 5 , jfcs = jfcs + 1 where id = '000002'");
+         }, true, "李小四"},
+        {"a member's unit changed", [&] { saved("update sell_user set dw = '二店' where id = '000002'"); }, true, "李小四"},
+        {"that member renamed again", [&] { saved("update sell_user set name = '李四' where id = '000002'"); }, false, "李四"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        reads.clear();
+        rt::message().StringParm = QStringLiteral("insert_ok");
+        harness.tick();
+        ASSERT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
+        EXPECT_EQ(reads[0].contains(QStringLiteral("lsz.lsh >")), c.onlyNewRows) << reads[0].toStdString();
+        QStringList names;
+        for (long r = 1; r <= w.dw_1.RowCount(); ++r)
+            if (w.dw_1.GetItemString(r, "user_id") == "000002") names << w.dw_1.GetItemString(r, "sell_user_name");
+        EXPECT_EQ(names.join(u',').toStdString(), QStringList(names.size(), QString::fromUtf8(c.name)).join(u',').toStdString());
+        EXPECT_FALSE(names.isEmpty());
+
+        rt::DataWindow whole;
+        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
+        whole.SetTransObject(rt::sqlca());
+        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
+        whole.SetFilter(w.dw_1.filterText());
+        whole.Retrieve();
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
     }
     sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
     EXPECT_TRUE(harness.boxes().empty());
