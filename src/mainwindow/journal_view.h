@@ -7,6 +7,10 @@
 #include <QString>
 #include <vector>
 
+namespace rt {
+class DataWindow;
+}
+
 // One read of the journal grid: its SELECT (without an ORDER BY), the values bound to it and
 // the grid's filter.
 struct JournalRead {
@@ -22,12 +26,17 @@ struct JournalRead {
 // grid lacks. Anything else that may change what the grid shows moves the stamp of the
 // journal and the members (rt::ChangeStamp) and has the grid read whole again: a journal row
 // changed, deleted or put in below the newest; a member added, deleted, renumbered or given
-// another phone number; another program's commit; the journal made anew; the connection
-// opened again. Nothing here is shown to the operator: a statement that fails has the grid
-// read whole.
+// another value in a member column the grid shows; another program's commit; the journal made
+// anew; the connection opened again. Nothing here is shown to the operator: a statement that
+// fails has the grid read whole.
 class JournalView {
 public:
-    JournalView();
+    // `grid` is the journal grid with its definition loaded. The member columns followed are
+    // the ones its definition reads from sell_user (dbname "sell_user.<column>") and the card
+    // number the journal joins on, so a column added to the definition from sell_user is
+    // followed as it stands. Columns it does not show (the balance a posting changes) are not:
+    // a posting still has the refresh read only the rows it adds.
+    explicit JournalView(const rt::DataWindow &grid);
 
     // Notes, before the grid reads `read` whole, what the refresh compares with: the stamp
     // (its watch made first when missing) and the newest journal row.

@@ -154,6 +154,7 @@ main::main() : rt::Window(rt::WindowKind::Main)
         ddlb_1.AddItem(entry);
     ddlb_1.SelectItem(0);
     journal_select_ = dw_1.GetSQLSelect();
+    journal_view_.emplace(dw_1);
 
     // The five business pictures, top to bottom: Down and Up move along the column, wrapping;
     // Enter acts as the click.
@@ -319,7 +320,7 @@ void main::filter_journal(Place place)
     const QString select = read.select + inJournalOrder;
     dw_1.SetTransObject(rt::sqlca());
     long long after = 0;
-    if (place == Place::Refresh && journal_view_.only_rows_after(read, &after)) {
+    if (place == Place::Refresh && journal_view_->only_rows_after(read, &after)) {
         // After a posting the grid lacks only the journal rows added since it last read: they
         // alone are read and put after the rows it holds, picked by the same filter.
         dw_1.SetRedraw(false);
@@ -328,16 +329,16 @@ void main::filter_journal(Place place)
         args.emplace_back(after);
         const long rows = dw_1.RetrieveAppend(args);
         dw_1.SetSQLSelect(select);
-        if (rows < 0 || dw_1.readPendingChanges()) journal_view_.forget();
+        if (rows < 0 || dw_1.readPendingChanges()) journal_view_->forget();
     } else {
-        journal_view_.before_whole_read(read);
+        journal_view_->before_whole_read(read);
         dw_1.SetSQLSelect(select);
         dw_1.SetFilter(read.filter);
         dw_1.SetRedraw(false);
         dw_1.Filter();
         if (place != Place::Refresh) dw_1.SetRedraw(true);
         // Rows another window may still take back are no base for reading only what is added.
-        if (dw_1.Retrieve(read.args) < 0 || dw_1.readPendingChanges()) journal_view_.forget();
+        if (dw_1.Retrieve(read.args) < 0 || dw_1.readPendingChanges()) journal_view_->forget();
     }
     // The newest rows come into view: the grid's last row, however long the journal.
     if (place == Place::Open || place == Place::Refresh) dw_1.ScrollToRow(dw_1.RowCount());
@@ -402,11 +403,14 @@ void main::dw_1_clicked(long row, const QString &dwo) { f_dwsort(dw_1, dwo); }
 
 void main::phl_3_clicked()
 {
+    bool kept = false;
     {
         const rt::Hourglass hourglass;
-        tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
+        kept = tongji_compute(ddlb_1.Text(), ddlb_2.Text(), rt::today(), g_start_date, g_end_date);
     }
-    rt::Open(QStringLiteral("w_jytongji"), this);
+    // After a failed refill the table holds an earlier run's row, which the viewer would show
+    // as this period's figures; the failure box has told why there are none.
+    if (kept) rt::Open(QStringLiteral("w_jytongji"), this);
 }
 
 void main::phl_4_clicked()

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <functional>
+#include <optional>
 
 class main : public rt::Window {
 public:
@@ -92,5 +93,7 @@ private:
     bool refreshing_ = false;
     QDate birthdays_day_;      // the day the birthday line and its table were last counted for
     QString journal_select_;   // the journal grid's own SELECT, before the period is added
-    JournalView journal_view_;  // what the journal grid was last read from
+    // What the journal grid was last read from; made with the grid, whose definition names the
+    // member columns it follows.
+    std::optional<JournalView> journal_view_;
 };

@@ -18,8 +18,9 @@ struct SumCount {
 };
 
 // One period figure over the journal rows between the bounds (both included), for one
-// operator unless every operator is shown. A failed statement leaves the figure at 0.
-SumCount period_figure(const QString &codes, const QDate &start, const QDate &end, const QString &oper)
+// operator unless every operator is shown. False when the statement failed: the figure is then
+// unknown, never 0.
+bool period_figure(const QString &codes, const QDate &start, const QDate &end, const QString &oper, SumCount *figure)
 {
     QString sql = QStringLiteral("select sum ( fse ) , count ( *) from lsz where rq >= :start and rq <= :end and (")
         + codes + u')';
@@ -29,26 +30,24 @@ SumCount period_figure(const QString &codes, const QDate &start, const QDate &en
         sql += QStringLiteral(" and beiyong1 = :oper");
         params.push_back({QStringLiteral("oper"), oper});
     }
-    SumCount r;
     rt::Decimal sum;
     bool sumNull = false;
     long count = 0;
     rt::sqlca().select_into(sql, params, {{&sum, &sumNull}, &count});
-    if (rt::sqlca().sqlcode == 0) {
-        r.sum = sumNull ? rt::Decimal() : sum;
-        r.count = count;
-    }
-    return r;
+    if (rt::sqlca().sqlcode < 0) return false;
+    figure->sum = sumNull ? rt::Decimal() : sum;
+    figure->count = count;
+    return true;
 }
 
 bool tongji_fill(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
                  const QString &g_end);
 
-long journal_count(const char *sql)
+// A count of rows; false when the statement failed.
+bool row_count(const char *sql, long *count)
 {
-    long count = 0;
-    rt::sqlca().select_into(QString::fromUtf8(sql), {}, {&count});
-    return rt::sqlca().sqlcode == 0 ? count : 0;
+    rt::sqlca().select_into(QString::fromUtf8(sql), {}, {count});
+    return rt::sqlca().sqlcode >= 0;
 }
 
 } // namespace
@@ -64,10 +63,10 @@ QString tongji_create_sql()
         + QStringLiteral("end_date char(10) ,") + QStringLiteral("czy char(10) ") + QStringLiteral(");");
 }
 
-void tongji_compute(const QString &period, const QString &oper, const QDate &today,
-                    const QString &g_start, const QString &g_end)
+bool tongji_compute(const QString &period, const QString &oper, const QDate &today, const QString &g_start,
+                    const QString &g_end)
 {
-    rebuild_work_table([&] { return tongji_fill(period, oper, today, g_start, g_end); });
+    return rebuild_work_table([&] { return tongji_fill(period, oper, today, g_start, g_end); });
 }
 
 namespace {
@@ -104,21 +103,28 @@ bool tongji_fill(const QString &period, const QString &oper, const QDate &today,
     } else {
         QString first;
         sqlca.select_into(QStringLiteral("select min ( rq ) from lsz"), {}, {&first});
-        sql_error();
+        if (sqlca.sqlcode < 0) return sql_error(), false;
         dt_start = rt::Date(first);
     }
+
+    // Every figure below is this run's or the refill fails: a statement that fails is told
+    // and ends the refill, so that no figure it could not read is stored as 0.
 
     // Period figures; reversal rows carry negative points, so adding their sums nets them,
     // while their counts are taken off.
     SumCount add, addRev, use, useRev, opened, cleared, closed;
     if (dt_start.isValid() && dt_end.isValid()) {
-        add = period_figure(QStringLiteral("tsncode = 2"), dt_start, dt_end, oper);
-        addRev = period_figure(QStringLiteral("tsncode = 4"), dt_start, dt_end, oper);
-        use = period_figure(QStringLiteral("tsncode = 1"), dt_start, dt_end, oper);
-        useRev = period_figure(QStringLiteral("tsncode = 3"), dt_start, dt_end, oper);
-        opened = period_figure(QStringLiteral("tsncode = 6"), dt_start, dt_end, oper);
-        cleared = period_figure(QStringLiteral("tsncode = 5 or tsncode = 7"), dt_start, dt_end, oper);
-        closed = period_figure(QStringLiteral("tsncode = 5"), dt_start, dt_end, oper);
+        const struct {
+            SumCount *figure;
+            const char *codes;
+        } figures[] = {
+            {&add, "tsncode = 2"},    {&addRev, "tsncode = 4"},
+            {&use, "tsncode = 1"},    {&useRev, "tsncode = 3"},
+            {&opened, "tsncode = 6"}, {&cleared, "tsncode = 5 or tsncode = 7"},
+            {&closed, "tsncode = 5"},
+        };
+        for (const auto &f : figures)
+            if (!period_figure(QString::fromUtf8(f.codes), dt_start, dt_end, oper, f.figure)) return sql_error(), false;
     }
 
     // Member figures: a sum over no member stays empty.
@@ -126,17 +132,28 @@ bool tongji_fill(const QString &period, const QString &oper, const QDate &today,
     rt::Value jffse_all, jfye_all;
     sqlca.select_into(QStringLiteral("select count ( *) , sum ( scye ) , sum ( ye ) from sell_user where bz <> 3"), {},
                       {&khs_all, &jffse_all, &jfye_all});
-    const long xhs_all = journal_count("select count ( *) from sell_user where bz =3");
-
-    const long jffsbs_all = journal_count("select count ( *) from lsz where tsncode =2")
-        - journal_count("select count ( *) from lsz where tsncode =4");
-    const long jfsybs_all = journal_count("select count ( *) from lsz where tsncode =1")
-        - journal_count("select count ( *) from lsz where tsncode =3");
+    if (sqlca.sqlcode < 0) return sql_error(), false;
+    long xhs_all = 0, added = 0, addedRev = 0, used = 0, usedRev = 0;
+    const struct {
+        long *count;
+        const char *sql;
+    } counts[] = {
+        {&xhs_all, "select count ( *) from sell_user where bz =3"},
+        {&added, "select count ( *) from lsz where tsncode =2"},
+        {&addedRev, "select count ( *) from lsz where tsncode =4"},
+        {&used, "select count ( *) from lsz where tsncode =1"},
+        {&usedRev, "select count ( *) from lsz where tsncode =3"},
+    };
+    for (const auto &c : counts)
+        if (!row_count(c.sql, c.count)) return sql_error(), false;
+    const long jffsbs_all = added - addedRev;
+    const long jfsybs_all = used - usedRev;
     rt::Decimal xhqcjf_all;
     bool xhqcjfNull = false;
     sqlca.select_into(QStringLiteral("select sum ( fse ) from lsz where tsncode =5 or tsncode =7"), {},
                       {{&xhqcjf_all, &xhqcjfNull}});
-    if (sqlca.sqlcode != 0 || xhqcjfNull) xhqcjf_all = {};
+    if (sqlca.sqlcode < 0) return sql_error(), false;
+    if (xhqcjfNull) xhqcjf_all = {};
 
     const auto day = [](const QDate &d) { return d.isValid() ? rt::Value(d.toString(QStringLiteral("yyyy-MM-dd"))) : rt::Value(QString()); };
     sqlca.execute(QStringLiteral(

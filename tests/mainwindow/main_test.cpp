@@ -8,16 +8,19 @@
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/profile.h"
+#include "stats/w_jytongji.h"
 #include "support/layout_check.h"
 
 #include "core/journal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -391,6 +394,80 @@ TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
     EXPECT_TRUE(harness.boxes().empty());
 }
 
+// The refresh follows every member column the journal grid shows, as its definition names
+// them: a column taken from sell_user into d_lsz has the grid read whole when a member's value
+// of it changes, with no other step, while a change of a member column the grid does not show
+// (a posting's balance, the member's unit) still has it read only the rows added.
+TEST_F(MainTest, AMemberColumnAddedToTheJournalGridIsFollowedByTheRefresh)
+{
+    QFile delivered(rt::DataWindow::findDefinition(QStringLiteral("d_lsz")));
+    ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+    QString definition = QString::fromUtf8(delivered.readAll());
+    const QString phone = QStringLiteral(R"( column=(type=char(20) name=sell_user_shouji dbname="sell_user.shouji"))");
+    const QString phoneRead = QStringLiteral("sell_user.shouji FROM");
+    ASSERT_TRUE(definition.contains(phone) && definition.contains(phoneRead));
+    definition.replace(phone, phone + QStringLiteral("\n column=(type=char(10) name=sell_user_name dbname=\"sell_user.name\")"));
+    definition.replace(phoneRead, QStringLiteral("sell_user.shouji, sell_user.name FROM"));
+    ASSERT_TRUE(QDir().mkpath(harness.path(QStringLiteral("defs"))));
+    QFile copy(harness.path(QStringLiteral("defs/d_lsz.dw")));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(definition.toUtf8());
+    copy.close();
+    rt::DataWindow::addDefinitionFolder(harness.path(QStringLiteral("defs")));
+
+    rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
+    main &w = open_main();
+    w.ddlb_2.choose("所有操作员");
+    ASSERT_GT(w.dw_1.columnNumber(QStringLiteral("sell_user_name")), 0);
+    static QStringList reads;
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }, nullptr);
+    const auto saved = [](const char *sql) {
+        run(QString::fromUtf8(sql));
+        rt::sqlca().commit();
+    };
+    const struct {
+        const char *change;
+        std::function<void()> make;
+        bool onlyNewRows;
+        const char *name;   // the member name the rows of card 000002 show
+    } cases[] = {
+        {"a member renamed", [&] { saved("update sell_user set name = '李小四' where id = '000002'"); }, false, "李小四"},
+        {"a posting", [&] {
+             journal(QStringLiteral("2012-06-23 11:00:00"), 2, "5", "系统管理员", QStringLiteral("000002"));
+             saved("update sell_user set ye = ye + 5 , jfcs = jfcs + 1 where id = '000002'");
+         }, true, "李小四"},
+        {"a member's unit changed", [&] { saved("update sell_user set dw = '二店' where id = '000002'"); }, true, "李小四"},
+        {"that member renamed again", [&] { saved("update sell_user set name = '李四' where id = '000002'"); }, false, "李四"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        reads.clear();
+        rt::message().StringParm = QStringLiteral("insert_ok");
+        harness.tick();
+        ASSERT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
+        EXPECT_EQ(reads[0].contains(QStringLiteral("lsz.lsh >")), c.onlyNewRows) << reads[0].toStdString();
+        QStringList names;
+        for (long r = 1; r <= w.dw_1.RowCount(); ++r)
+            if (w.dw_1.GetItemString(r, "user_id") == "000002") names << w.dw_1.GetItemString(r, "sell_user_name");
+        EXPECT_EQ(names.join(u',').toStdString(), QStringList(names.size(), QString::fromUtf8(c.name)).join(u',').toStdString());
+        EXPECT_FALSE(names.isEmpty());
+
+        rt::DataWindow whole;
+        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
+        whole.SetTransObject(rt::sqlca());
+        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
+        whole.SetFilter(w.dw_1.filterText());
+        whole.Retrieve();
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+    }
+    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    EXPECT_TRUE(harness.boxes().empty());
+}
+
 // A file that holds the planner's statistics (ANALYZE; a restored file may hold them) has the
 // database read the journal member by member through the index on its card numbers. Every
 // read still shows the journal in journal order: the opening, a refresh that reads only the
@@ -580,6 +657,73 @@ TEST_F(MainTest, StatisticsLinkFillsTheTableAndOpensTheViewer)
     EXPECT_EQ(value("select czy from tongji_tmp"), "所有操作员");
     EXPECT_TRUE(opened("w_jytongji"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A statistics rebuild that cannot be kept opens no viewer: the table still holds the earlier
+// run's row, which is no figure of this period. The failure is told once, in the database-error
+// box with the database's reason, whether the rebuild could not begin (another counter holds
+// the write lock past the busy wait, which the harness sets to none) or one of its own
+// statements failed (the fill tells that one itself). With the cause gone, a click shows this
+// run's figures.
+TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
+{
+    main &w = open_main();
+    w.ddlb_1.choose("本月交易");
+    w.ddlb_2.choose("所有操作员");
+    w.phl_3.click();
+    ASSERT_EQ(committed("select jffse from tongji_tmp"), "130");
+    rt::Close(harness.window("w_jytongji"));
+    std::optional<support::HeldWriteLock> counter;
+    const struct {
+        const char *cause;
+        std::function<void()> begin, end;
+        const char *reason;
+    } causes[] = {
+        {"another counter holds the write lock",
+         [&] {
+             counter.emplace(harness.database());
+             ASSERT_TRUE(counter->held());
+         },
+         [&] { counter.reset(); }, "database is locked"},
+        {"the work table refuses the row",
+         [] {
+             run(QStringLiteral("create temp trigger refuse_row before insert on tongji_tmp "
+                                "begin select raise(abort, 'work table full'); end"));
+             rt::sqlca().commit();
+         },
+         [] {
+             run(QStringLiteral("drop trigger refuse_row"));
+             rt::sqlca().commit();
+         },
+         "work table full"},
+    };
+    long figure = 130;
+    for (const auto &c : causes) {
+        SCOPED_TRACE(c.cause);
+        journal("2012-06-23 10:00:00", 2, "20", "系统管理员");
+        rt::sqlca().commit();
+        figure += 20;
+        const QString earlier = committed("select jffse from tongji_tmp");
+        c.begin();
+        harness.clear_boxes();
+        harness.answer_next("数据库错误", rt::Ok);
+        w.phl_3.click();
+        ASSERT_EQ(harness.boxes().size(), 1u) << box_texts().join(u'\n').toStdString();
+        EXPECT_TRUE(harness.boxes()[0].text.contains(QString::fromUtf8(c.reason))) << last_box().toStdString();
+        EXPECT_FALSE(harness.is_open("w_jytongji"));
+        if (rt::Window *shown = harness.window("w_jytongji")) rt::Close(shown);
+        c.end();
+        EXPECT_EQ(committed("select jffse from tongji_tmp").toStdString(), earlier.toStdString());
+
+        harness.clear_boxes();
+        w.phl_3.click();
+        EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(u'\n').toStdString();
+        auto *viewer = dynamic_cast<w_jytongji *>(harness.window("w_jytongji"));
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_EQ(viewer->dw_1.RowCount(), 1);
+        EXPECT_EQ(viewer->dw_1.getDisplayText(1, "jffse").toStdString(), std::to_string(figure) + ".00");
+        rt::Close(viewer);
+    }
 }
 
 TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)

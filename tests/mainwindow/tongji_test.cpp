@@ -115,7 +115,7 @@ TEST_F(TongjiTest, TableCreatedOnlyWhenMissingAndOthersPendingWorkStays)
 TEST_F(TongjiTest, TheRefillIsCommittedAtOnceAndAFailureTakesBackOnlyIt)
 {
     rt::sqlca().commit();
-    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_TRUE(tongji_compute(kPeriodDay, kAllOperators, today, {}, {}));
     EXPECT_EQ(committed("select count(*) from tongji_tmp"), "1");
     EXPECT_EQ(committed("select start_date from tongji_tmp"), "2012-06-23");
 
@@ -123,12 +123,39 @@ TEST_F(TongjiTest, TheRefillIsCommittedAtOnceAndAFailureTakesBackOnlyIt)
     run(QStringLiteral("create temp trigger refuse_row before insert on tongji_tmp "
                        "begin select raise(abort, 'work table full'); end"));
     harness.answer_next("数据库错误", rt::Ok);
-    tongji_compute(kPeriodMonth, kAllOperators, today, {}, {});
+    EXPECT_FALSE(tongji_compute(kPeriodMonth, kAllOperators, today, {}, {}));
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_TRUE(harness.boxes()[0].text.contains("work table full"));
     EXPECT_EQ(field("start_date"), "2012-06-23") << "the row of the last refill";
     EXPECT_EQ(value("select count(*) from jfsp where jfsp = '未保存'"), "1");
     EXPECT_EQ(committed("select count(*) from jfsp where jfsp = '未保存'"), "0");
+}
+
+// A figure that cannot be read (a sum beyond the money range) fails the refill: it is told
+// once with the database's reason and the row of the last refill stays, never a row that shows
+// the figure as 0.
+TEST_F(TongjiTest, AFigureThatCannotBeReadFailsTheRefill)
+{
+    rt::sqlca().commit();
+    ASSERT_TRUE(tongji_compute(kPeriodDay, kAllOperators, today, {}, {}));
+    const struct {
+        const char *figure;
+        const char *rq;   // two rows of 900,000,000,000,000 points each: their sum is beyond the range
+        int code;
+    } cases[] = {
+        {"the period's added points", "2012-06-05 10:00:00", 2},
+        {"the whole journal's cleared points", "2011-01-05 10:00:00", 7},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.figure);
+        for (int i = 0; i < 2; ++i) journal(QString::fromUtf8(c.rq), c.code, "900000000000000", QStringLiteral("甲"));
+        harness.clear_boxes();
+        harness.answer_next("数据库错误", rt::Ok);
+        EXPECT_FALSE(tongji_compute(kPeriodMonth, kAllOperators, today, {}, {}));
+        EXPECT_EQ(harness.boxes().size(), 1u) << box_texts().join(u'\n').toStdString();
+        EXPECT_EQ(field("start_date").toStdString(), "2012-06-23") << "the row of the last refill";
+        rt::sqlca().rollback();
+    }
 }
 
 // Another program holding the file for longer than the busy wait: the refill is not made, and
@@ -141,7 +168,7 @@ TEST_F(TongjiTest, AFileHeldByAnotherProgramIsTold)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     rt::Transaction::setBusyWaitMs(0);
     harness.answer_next("数据库错误", rt::Ok);
-    tongji_compute(kPeriodDay, kAllOperators, today, {}, {});
+    EXPECT_FALSE(tongji_compute(kPeriodDay, kAllOperators, today, {}, {}));
     rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
