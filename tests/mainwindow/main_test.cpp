@@ -2,6 +2,10 @@
 // statistics and the pictures.
 #include "mainwindow/main.h"
 
+#include "app/mossgate.h"
+#include "runtime/dbcopy.h"
+#include "support/other_program.h"
+
 #include "db_fixture.h"
 #include "mainwindow/tongji.h"
 #include "runtime/application.h"
@@ -724,6 +728,36 @@ TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
         EXPECT_EQ(viewer->dw_1.getDisplayText(1, "jffse").toStdString(), std::to_string(figure) + ".00");
         rt::Close(viewer);
     }
+}
+
+// Another counter restores a backup while main is open with nothing pending. The first click on
+// the statistics rebuilds them on the restored file at once: no box, and this period's figures
+// of that file, never the row an earlier run left in it.
+TEST_F(MainTest, TheFirstStatisticsAfterAnotherCountersRestoreAreTheRestoredFiles)
+{
+    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
+    main &w = open_main();
+    w.ddlb_1.choose("本月交易");
+    w.ddlb_2.choose("所有操作员");
+    w.phl_3.click();
+    ASSERT_EQ(committed("select jffse from tongji_tmp"), "130");
+    rt::Close(harness.window("w_jytongji"));
+    // The backup holds that earlier run's row, and a posting of this month the live file lacks.
+    const QString backup = harness.path("backup.bak");
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    ASSERT_EQ(support::executeRaw(backup, "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
+                                          "values ('2012-06-23 10:00:00', 2, '000001', '张三', 40, 0, 0, '系统管理员')"),
+              "");
+    ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+
+    harness.clear_boxes();
+    w.phl_3.click();
+    EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(u'\n').toStdString();
+    auto *viewer = dynamic_cast<w_jytongji *>(harness.window("w_jytongji"));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->dw_1.RowCount(), 1);
+    EXPECT_EQ(viewer->dw_1.getDisplayText(1, "jffse").toStdString(), "170.00");
+    EXPECT_EQ(committed("select jffse from tongji_tmp"), "170");
 }
 
 TEST_F(MainTest, PicturesTestTheirPermissionAndRefuse)

@@ -567,7 +567,7 @@ TEST_F(Settings, AProgramOpenDuringAnotherProgramsRestoreGoesOnWithTheRestoredFi
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
     run("delete from sell_user where id = '000009'");
 
-    ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak"),
+    ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak"),
                                                           [&] { run("update xtcs set name = '这边'"); }));
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "这边");
 
@@ -597,7 +597,7 @@ TEST_F(Settings, AfterAnotherProgramsRestoreTheYearlyJobCommitsInTheRestoredFile
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
     run("update sell_user set nl = '40' where id = '000009'");
-    ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+    ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
 
     // Which box a refusal shows is not scripted: only the first run may be refused.
     harness.strict_boxes(false);
@@ -641,7 +641,7 @@ TEST_F(Settings, TheFirstReadAfterAnotherProgramsRestoreShowsTheRestoredFile)
         rt::sqlca().connect();
         run("update xtcs set name = '被替换的'");
         support::member("000010").set("ye", rt::Decimal(50)).insert();
-        ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+        ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
         EXPECT_EQ(r.read().toStdString(), r.restored);
         EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(" | ").toStdString();
     }

@@ -3,6 +3,7 @@
 // at 2013-03-05 09:07, and the steps the settings tests share: a second program that posts to
 // the same database file, and the check that a copy of it is whole and consistent.
 #include "support/files.h"
+#include "support/other_program.h"
 #include "support/session.h"
 
 #include "runtime/transaction.h"
@@ -41,13 +42,6 @@ protected:
 // Makes the database file `file` one of the oldest release: without every column and table the
 // schema upgrade adds. The driver's error text, or "" when it is done.
 QString as_an_older_release(const QString &file);
-
-// Another program puts `backup` in the place of `database` (rt::restore_database, keeping the
-// replaced file as `safetyCopy`) while this program holds its connection to the file open, as
-// a second counter restores while this one waits for its operator; `before` runs in this
-// program just before the other one begins. True when it restored.
-bool restored_by_another_program(const QString &database, const QString &backup, const QString &safetyCopy,
-                                 const std::function<void()> &before = {});
 
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();

@@ -145,7 +145,7 @@ TEST_F(SystemParameters, AfterAnotherProgramsRestoreTheSaveCommitsInTheRestoredF
     run("update xtcs set name = '被替换的'");
     w_updxtcs &before = open_parameters();
     EXPECT_EQ(before.dw_1.GetItemString(1, "name").trimmed(), "被替换的");
-    ASSERT_TRUE(settingstest::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
+    ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
 
     // Which box a save shows is not scripted: only the first may be a refusal.
     harness.strict_boxes(false);
