@@ -21,18 +21,21 @@
 //   statement that finds the file locked waits up to busyWaitMs() for that write to finish,
 //   then fails with -1 as any other error does (see setBusyWaitMs).
 // - Another program may put a backup in the file's place while this connection is open (a
-//   restore). A read that begins outside a transaction of this connection (no statement or
-//   cursor of it still reading) notices the swap first: the connection is closed and opened
-//   again on the file now at the path (see setReplacedFileHandler), and the read shows the
-//   restored database. Inside its own transaction the connection stays on the replaced file,
-//   and a write to it fails (-1, sqldbcode kFileReplaced) and writes nothing, at the latest
-//   when its transaction would begin; once the transaction that found it ends (COMMIT or
-//   ROLLBACK), the connection is opened again on the file now at the path, so the next
-//   transaction works on the restored database. A transaction whose BEGIN waited for the write
-//   lock while the restore held it (the restore keeps it until its swap) is refused so as the
-//   wait ends, before any statement of it reads the file left behind. Every refusal of this
-//   kind, whatever path ran the statement, reads "数据库文件已被另一程序替换", never the
-//   driver's words for it (a read-only database, which the file is not).
+//   restore). Whatever of this program's begins with nothing pending (no transaction open, no
+//   statement or cursor of it still reading) has nothing to lose on the replaced file and goes
+//   to the file now at the path: the connection is closed and opened again there (see
+//   setReplacedFileHandler) before a read runs, and before work begins, whatever begins it (a
+//   statement through execute or a cursor, a grid's update, a unit apart, a save's mark). So
+//   does work whose wait for the write lock the restore outlasted (the restore keeps the lock
+//   until its swap): its BEGIN is taken back before any statement reads the file left behind,
+//   and the work begins again, and runs once, on the restored file. Only work pending before
+//   the swap stays on the replaced file, and a write to it fails (-1, sqldbcode kFileReplaced)
+//   and writes nothing; once the transaction that found it ends (COMMIT or ROLLBACK), the
+//   connection is opened again on the file now at the path, so the next transaction works on
+//   the restored database. A write while a statement of this connection still reads the old
+//   file is refused the same way. Every refusal of this kind, whatever path ran the statement,
+//   reads "数据库文件已被另一程序替换", never the driver's words for it (a read-only
+//   database, which the file is not).
 // - Only the runtime begins, ends or marks a transaction: every statement text that would (a
 //   BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE, however it is spelt or commented, alone
 //   or in a list) is refused when it is prepared, whatever runs it (execute, select_into,
@@ -49,10 +52,14 @@
 //     "未提交的数据已被数据库撤销，均未保存" followed by the database's reason;
 //   - every later commit() fails with that text and commits nothing, until rollback() ends
 //     that work (statements run meanwhile begin a new transaction, which it ends too);
-//   - a unit that began the transaction itself (runApart, or markOwnWork, with nothing
-//     pending) held its own work only: it fails, and later commits are not refused for it. A
-//     unit that begins its own transaction after such a loss holds none of the lost work: it
-//     commits.
+//   - what began the transaction itself held its own work only, when nothing else was told
+//     done in it: a statement (a list of them, a cursor, a grid's update) that failed so, or a
+//     unit (runApart, or markOwnWork, with nothing pending). It fails, and later commits are not
+//     refused for it. A unit that begins its own transaction after such a loss holds none of
+//     the lost work: it commits;
+//   - disconnect() with nothing pending goes ahead (there is nothing to commit, and the lost
+//     work no longer exists to hold up a copy of the file); the loss is still told to every
+//     later commit() until a rollback().
 // - Everything but execute runs one statement: a text holding a second one is refused (-1),
 //   for only the first would run (see prepareOne).
 #include "runtime/value.h"
@@ -148,7 +155,8 @@ public:
     // an error (-1), never a new empty database.
     void connect();
     // DISCONNECT: commits pending work first; when that fails (-1, also when the work was
-    // rolled back underneath: kWorkRolledBack) the connection and its pending work stay.
+    // rolled back underneath: kWorkRolledBack) the connection and its pending work stay. With
+    // nothing pending it closes the connection.
     void disconnect();
     bool isConnected() const;
     void commit();
@@ -182,8 +190,9 @@ public:
     // rebuild of a work table (a table the program fills only to show it, like the birthday
     // line or the statistics):
     // - With no work pending, it begins its own transaction (waiting for the write lock as any
-    //   write does) and commits it when `work` returns true, so no window keeps the write lock
-    //   while it waits for the operator afterwards.
+    //   write does, on the file now at the path when another program has restored one) and
+    //   commits it when `work` returns true, so no window keeps the write lock while it waits
+    //   for the operator afterwards.
     // - With work pending, it runs inside a savepoint of that transaction: its statements join
     //   the pending work, and nothing of it is committed or rolled back.
     // - When `work` returns false (or throws), exactly its own statements are taken back; the
@@ -202,8 +211,8 @@ public:
     // - markOwnWork() begins the transaction when none is open (taking the write lock, with the
     //   busy wait) and marks where the save's own statements begin; false with sqlcode -1 when
     //   the lock could not be had. One mark at a time. A file another program has replaced,
-    //   before or during the wait for the lock, is refused there (kFileReplaced), and the
-    //   connection is opened again on the new file.
+    //   before or during the wait for the lock, is followed when it begins the transaction: the
+    //   save is made on the file now at the path (see above).
     // - commit() then commits the whole transaction, the save with whatever was pending before
     //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both. It fails
     //   (kWorkRolledBack) once a statement after the mark ended the transaction underneath.
