@@ -18,6 +18,7 @@
 #include "settlement/w_ezftp.h"
 #include "settlement/w_js.h"
 #include "core/globals.h"
+#include "support/held_restore.h"
 #include "support/program.h"
 
 #include <QThread>
@@ -210,6 +211,58 @@ TEST_F(RestoreCut, AStartLeavesTheCopyOfARestoreRunningInAnotherProgram)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(what_stands(), "new");
     EXPECT_EQ(leftovers(), QStringList{});
+}
+
+// Another program's restore swaps the file while this program's restore waits for the write
+// lock it holds, and a sale is committed into the file the other put in place before the wait
+// ends: this restore keeps that file, with the sale, as its safety copy. The lock it waited for
+// is the replaced file's, which guards nothing: the file it keeps and the file it replaces are
+// both the one now at the path. So too when the path is a link (the file it names is replaced).
+TEST_F(RestoreCut, ARestoreThatWaitedWhileAnotherSwappedKeepsTheFileItReplaces)
+{
+    const QString mine = harness.path("bak/mine.bak");
+    ASSERT_TRUE(QFile::copy(fresh_, mine));
+    ASSERT_EQ(support::executeRaw(mine, "update xtcs set name = 'mine'"), "");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link in the database's place" : "the database file itself");
+        put_old_back();
+        if (linked) {
+            ASSERT_TRUE(QDir().mkpath(harness.path("store")));
+            ASSERT_TRUE(QFile::rename(harness.database(), harness.path("store/points")));
+            ASSERT_TRUE(QFile::link(harness.path("store/points"), harness.database()));
+        }
+        rt::RestoreRequest other;
+        other.database = harness.database();
+        other.source = fresh_;
+        other.safetyCopy = harness.path("data/other.bak");
+        other.shape = points_database_shape();
+        support::HeldRestore held(other);
+        ASSERT_TRUE(held.holding());
+
+        rt::RestoreRequest request = other;
+        request.source = mine;
+        request.safetyCopy = harness.path("data/safety.bak");
+        int waits = 0;
+        QString sold = "not committed";
+        request.at = [&](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::WaitingForLock || waits++ > 0) return;
+            ASSERT_TRUE(held.finish());
+            sold = support::executeRaw(harness.database(),
+                                       "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
+                                       "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, 'sale')");
+        };
+        const rt::CopyResult r = rt::restore_database(request);
+        ASSERT_EQ(waits, 1);
+        ASSERT_EQ(sold.toStdString(), "");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(what_stands().toStdString(), "mine");
+        EXPECT_EQ(QFileInfo(harness.database()).isSymLink(), linked);
+        const QString kept = harness.path("data/safety.bak");
+        EXPECT_EQ(value_in(kept, "select name || ' with ' || (select count(*) from lsz where jfsp = 'sale') || ' sale' from xtcs")
+                      .toStdString(),
+                  "new with 1 sale");
+        EXPECT_EQ(value_in(harness.path("data/other.bak"), "select name from xtcs").toStdString(), "old");
+    }
 }
 
 // Every file in a folder, hidden ones too, as "folder/name".
