@@ -481,10 +481,15 @@ CopyResult restore_database(const RestoreRequest &request)
             ::close(source);
             source = -1;
         }
-        if (!safety.renameTo(safetyCopy, &error)) return fail(error);
+        // Beside every copy kept before it, never over one: two restores in one second (two
+        // counters, or an operator who at once restores another backup) keep two files.
+        QString kept;
+        if (!safety.renameToFreeName(safetyCopy, &kept, &error)) return fail(error);
+        r.safetyCopy = kept;
+        // The journal's name beside the kept copy was free when the copy took its name.
         const QString oldJournal = database + QStringLiteral("-journal");
         if (!locked && QFileInfo::exists(oldJournal)
-            && !renameFile(oldJournal, safetyCopy + QStringLiteral("-journal")))
+            && placeWithoutReplacing(oldJournal, kept + QStringLiteral("-journal")) != Placed::Done)
             return fail(QStringLiteral("无法移开: ") + oldJournal);
     }
     step(RestoreStep::SafetyCopy);

@@ -20,7 +20,8 @@
 // after the safety copy; the swap itself is one rename. The lock is the one of the file the
 // path names once it is held: when another program's restore put a new file in place while
 // this one waited for the lock, the restore goes on with that file within the same wait, so
-// its safety copy is always exactly the file it replaces. When the database's path is a
+// its safety copy is always exactly the file it replaces. The safety copy replaces no file: it
+// takes the next free numbered name when its own is taken. When the database's path is a
 // symbolic link, the file it names is replaced and the link stays. Whenever the process ends,
 // the database file is the old database or the new one, whole; what a copy cut short left under
 // a temporary name goes at the next start (remove_copy_leftovers, runtime/copy_list.h).
@@ -37,7 +38,8 @@ namespace rt {
 
 struct CopyResult {
     bool ok = false;
-    QString error;   // why it failed, in the driver's or the file system's words
+    QString error;        // why it failed, in the driver's or the file system's words
+    QString safetyCopy;   // a restore: where the file it replaced is kept
 };
 
 // The steps of a backup, in order; the `at` of backup_database is told after each.
@@ -87,7 +89,10 @@ enum class RestoreStep {
 struct RestoreRequest {
     QString database;     // the file to replace
     QString source;       // the chosen copy
-    QString safetyCopy;   // where the replaced file is kept (replaced when it exists)
+    // Where the replaced file is kept: this name when nothing stands under it nor under its
+    // journal, and otherwise the first such of its numbered names (numbered_name_of,
+    // runtime/copy_list.h); a file is never replaced. CopyResult::safetyCopy tells which.
+    QString safetyCopy;
     DatabaseShape shape;
     // Lets go of the program's own connection to `database` just before the swap; false
     // stops the restore with nothing changed. Not called when the copy is refused.
