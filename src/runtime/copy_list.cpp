@@ -77,15 +77,6 @@ bool isFileAt(int fd, const QString &path)
            && held.st_ino == named.st_ino;
 }
 
-// `path` with its folder's links and ".." resolved: one spelling of one name, whether or not
-// anything stands there yet.
-QString spelledOut(const QString &path)
-{
-    const QFileInfo f(path);
-    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName();
-}
-
 // The database's list of copies in the making (see the header).
 class CopyList {
 public:

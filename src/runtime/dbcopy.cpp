@@ -241,6 +241,23 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
     return true;
 }
 
+// Whether `target` is a name of the database `database`'s journals, whatever its spelling (a
+// folder link, ".."), or a file that is one: its rollback journal, its write-ahead log or that
+// log's shared memory, beside the path as given and beside the file it names when it is a link.
+// The database takes what stands there for its own at its next statement: it plays back or
+// deletes it.
+bool isJournalOf(const QString &database, const QString &target)
+{
+    const QString spelled = spelledOut(target);
+    for (const QString &file : {QFileInfo(database).absoluteFilePath(), resolvedPath(database)}) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            const QString journal = file + QLatin1String(suffix);
+            if (spelled == spelledOut(journal) || sameFile(target, journal)) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CopyResult backup_database(const QString &database, const QString &target, int busyMs,
@@ -257,6 +274,10 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     }
     if (sameFile(database, target)) {
         r.error = QStringLiteral("备份文件就是数据库文件: ") + target;
+        return r;
+    }
+    if (isJournalOf(database, target)) {
+        r.error = QStringLiteral("备份文件是数据库的日志文件: ") + target;
         return r;
     }
     const QString dest = QFileInfo(target).absoluteFilePath();

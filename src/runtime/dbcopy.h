@@ -52,7 +52,10 @@ enum class BackupStep {
 // Copies the database file `database` to `target` (replacing a file of that name). A target
 // that is the database file itself under any name (a link to it, a path through "..", a second
 // hard link) is refused before anything is written: the copy would be renamed over the live
-// file. A target that is the program's own, the list of copies in the making or a name in it
+// file. So is a target that is one of the database's journals ("-journal", "-wal", "-shm" beside
+// the path as given, or beside the file it names when it is a link), however it is spelt: the
+// database would take the copy for its own journal at its next statement and delete it. A
+// target that is the program's own, the list of copies in the making or a name in it
 // (TempFile::renameTo), is refused at the rename and its copy removed. `busyMs` is how long it
 // waits for another program's write to finish before it gives up.
 CopyResult backup_database(const QString &database, const QString &target, int busyMs = 5000,

@@ -26,6 +26,13 @@ bool renameFile(const QString &from, const QString &to)
     return std::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
+QString spelledOut(const QString &path)
+{
+    const QFileInfo f(path);
+    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName();
+}
+
 Placed placeWithoutReplacing(const QString &from, const QString &to)
 {
     const QByteArray source = native(from), target = native(to);

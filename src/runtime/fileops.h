@@ -24,6 +24,10 @@ mode_t permissionsOf(const QString &path);
 // Flushes the file (or folder) `path` to the disk.
 bool syncFile(const QString &path);
 
+// `path` with its folder's links and ".." resolved: one spelling of one name, whether or not
+// anything stands there yet (the name itself is not followed when it is a link).
+QString spelledOut(const QString &path);
+
 // Renames `from` to `to`, replacing what stands there.
 bool renameFile(const QString &from, const QString &to);
 
