@@ -405,32 +405,23 @@ TEST_F(Settings, ACopyLeavesAFileOfTheOperatorsUnderItsTemporaryNameAlone)
 }
 
 // The list of copies in the making (data/.points-copies) is the program's own: a backup to its
-// name, however it is written, is refused with the failure box or stands there afterwards,
-// never told as made and gone. So is a backup to the temporary name of a copy still being made.
+// name, however it is written, is refused with the failure box, and so is a backup to the
+// temporary name of a copy still being made; neither is ever told as made.
 TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
 {
     const QString chosen = folder("chosen");
     const QString list = harness.path("data/.points-copies");
     ASSERT_TRUE(QFile::link(list, chosen + "/copies-link"));
-    const auto made_or_refused = [&](const QString &target, bool ok) {
-        if (!ok) return;
-        EXPECT_TRUE(QFileInfo(target).isFile());
-        EXPECT_EQ(rt::check_database(target, points_database_shape()), "");
-    };
     w_js &w = open_window<w_js>("w_js");
     for (const QString &target : {list, chosen + "/../data/.points-copies", chosen + "/copies-link"}) {
         SCOPED_TRACE(target.toStdString());
         harness.answer_dialog(target);
         harness.answer_next("备份数据库", rt::Ok);
         w.cb_3.click();
-        const bool told = last_box() == "备份数据库 / 备份数据库文件成功!";
-        if (!told) {
-            EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
-        }
-        made_or_refused(target, told);
-        const rt::CopyResult copied = rt::backup_database(harness.database(), target);
-        made_or_refused(target, copied.ok);
-        QFile::remove(list);
+        EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
+        EXPECT_FALSE(rt::backup_database(harness.database(), target).ok);
+        EXPECT_FALSE(QFile::exists(list));
+        EXPECT_TRUE(QFileInfo(chosen + "/copies-link").isSymLink());
     }
     // A second backup whose target is where the first stands while it is made.
     SCOPED_TRACE("the temporary name of a copy in the making");
@@ -446,9 +437,9 @@ TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
     });
     EXPECT_TRUE(firstCopied.ok);
     EXPECT_EQ(rt::check_database(first, points_database_shape()), "");
-    made_or_refused(second, secondCopied.ok);
+    EXPECT_FALSE(secondCopied.ok);
+    EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(support::program_starts(harness));
-    made_or_refused(second, secondCopied.ok);
     rt::sqlca().connect();
 }
 
