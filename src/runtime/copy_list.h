@@ -1,8 +1,9 @@
 #pragma once
 // Copies in the making. Every copy of the database file that the program makes (a backup, the
 // exit reminder's backup, the network backup's local copy, a day-end backup, the restore's copy
-// and its safety copy) is written under a temporary name beside the file it becomes and renamed
-// only once it is whole, so a copy cut short never stands under the name it was meant for.
+// and its safety copy, the compaction's copy) is written under a temporary name beside the file
+// it becomes and renamed only once it is whole, so a copy cut short never stands under the name
+// it was meant for.
 //
 // A copy never deletes or overwrites a file it did not make. Its temporary name is one that
 // nothing stands under, nor under that name's journal: the first free one of ".<name>.part",

@@ -5,6 +5,7 @@
 #include "app/compact_db.h"
 #include "core/get_jdbz.h"
 #include "core/string_cipher.h"
+#include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
 #include "support/files.h"
 #include "support/held_restore.h"
@@ -73,6 +74,13 @@ TEST(WorkStates, NamesOfTheBusinessDaysStates)
 class Compaction : public apptest::AppRun {
 protected:
     QString temp() const { return harness.path(QStringLiteral("data/temp.mdb")); }
+    // Every file in data/ but the database.
+    QStringList beside() const
+    {
+        QStringList files = QDir(harness.path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("points"));
+        return files;
+    }
 };
 
 TEST_F(Compaction, AMissingFileIsRefusedWithoutATemporaryFile)
@@ -82,7 +90,7 @@ TEST_F(Compaction, AMissingFileIsRefusedWithoutATemporaryFile)
     EXPECT_EQ(compactandrepairaccessdb(harness.path(QStringLiteral("data/none"))), -1);
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_EQ(harness.boxes()[0].text, QStringLiteral("数据库文件不存在！"));
-    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(beside(), QStringList{});
 }
 
 TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComesBack)
@@ -105,10 +113,10 @@ TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComes
     harness.answer_next(QString(), rt::Ok);   // the box naming the temporary file
     EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
     ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_EQ(harness.boxes()[0].text, QDir::toNativeSeparators(temp()));
+    EXPECT_EQ(harness.boxes()[0].text, QDir::toNativeSeparators(rt::temporary_name_of(harness.database())));
 
     EXPECT_LT(QFileInfo(harness.database()).size(), before);
-    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(beside(), QStringList{});
     EXPECT_EQ(committed("select name from oper where id = '9999'"), "pending");
     ASSERT_TRUE(sqlca.isConnected());
     sqlca.execute("update oper set name = 'after' where id = '9999'");
@@ -185,6 +193,18 @@ TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheFileNowInPlace)
     EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
 }
 
+// A file of the operator's beside the database, under the name the compaction's copy would take
+// first (data/temp.mdb) or under another, is no copy of the compaction's: it stays as it was.
+TEST_F(Compaction, AFileOfTheOperatorsBesideTheDatabaseStays)
+{
+    const QStringList own = {temp(), harness.path(QStringLiteral("data/.points.part"))};
+    for (const QString &f : own) ASSERT_TRUE(support::writeFile(f, "the operator's"));
+    harness.strict_boxes(false);
+    EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
+    for (const QString &f : own) EXPECT_EQ(support::readFile(f).toStdString(), "the operator's") << f.toStdString();
+    EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
 {
     const QString file = harness.path(QStringLiteral("data/notadb"));
@@ -197,7 +217,7 @@ TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
     ASSERT_EQ(harness.boxes().size(), 2u);
     EXPECT_EQ(harness.boxes()[1].text, QStringLiteral("创建零时数据库失败！"));
     EXPECT_EQ(support::readFile(file), bytes);
-    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(beside(), QStringList{"notadb"});
 }
 
 } // namespace
