@@ -1,6 +1,7 @@
 #include "app/compact_db.h"
 
 #include "core/sql_error.h"
+#include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
 #include "runtime/messagebox.h"
 #include "runtime/transaction.h"
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,10 +28,23 @@ int compactandrepairaccessdb(const QString &as_mdb)
         error_box(QStringLiteral("数据库文件不存在！"));
         return -1;
     }
-    // Beside the file, so that putting it in place is one rename on the same disk.
-    const QString ls_tmpfile = file.absolutePath() + QStringLiteral("/temp.mdb");
+    // Beside the file the path names, so that putting it in place is one rename on the same
+    // disk; made new under a free temporary name and listed among the copies in the making
+    // (runtime/copy_list.h), so that it never takes the place of a file of anyone else's and
+    // the next start removes it when the work is cut short. It takes the database file's place:
+    // nobody may read it who cannot read the file, from its first byte on.
+    const QString database = file.canonicalFilePath();
+    struct stat st {};
+    const mode_t mode = ::stat(QFile::encodeName(database).constData(), &st) == 0 ? st.st_mode & 07777 : 0600;
+    rt::TempFile made;
+    QString why;
+    if (!made.create(database, mode, &why, database)) {
+        qWarning().noquote() << why;
+        error_box(QStringLiteral("创建零时数据库失败！"));
+        return -2;
+    }
+    const QString ls_tmpfile = made.path();
     rt::messagebox(QString(), QDir::toNativeSeparators(ls_tmpfile), rt::Icon::Information, rt::Buttons::Ok);
-    QFile::remove(ls_tmpfile);
 
     rt::Transaction &sqlca = rt::sqlca();
     // The one connection of the run holds the database file: it is closed around the swap.
@@ -37,23 +53,17 @@ int compactandrepairaccessdb(const QString &as_mdb)
         sqlca.disconnect();
         if (sqlca.sqlcode < 0) {
             sql_error();
+            made.remove();
             return -2;
         }
     }
 
     int result = 0;
-    // The compacted file takes the database file's place: nobody may read it who cannot read
-    // the file. It is made empty with those permissions before a byte is written into it.
-    const QFileDevice::Permissions permissions = QFile::permissions(file.absoluteFilePath());
-    QFile made(ls_tmpfile);
-    const bool ready = made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                       && made.setPermissions(permissions);
-    made.close();
-    if (!ready || !rt::compact_database(file.absoluteFilePath(), ls_tmpfile, rt::Transaction::busyWaitMs()).ok) {
+    if (!rt::compact_database(file.absoluteFilePath(), ls_tmpfile, rt::Transaction::busyWaitMs()).ok) {
         error_box(QStringLiteral("创建零时数据库失败！"));
         result = -2;
     }
-    QFile::remove(ls_tmpfile);
+    made.remove();   // only while it still stands under its temporary name: never once in place
 
     if (live) {
         sqlca.connect();

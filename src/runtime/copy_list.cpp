@@ -23,6 +23,17 @@ QString temporary_name_of(const QString &final, int n)
     return f.absolutePath() + QStringLiteral("/.") + f.fileName() + number + QStringLiteral(".part");
 }
 
+QString numbered_name_of(const QString &final, int n)
+{
+    if (n <= 1) return final;
+    const QFileInfo f(final);
+    const QString name = f.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString number = QStringLiteral("-") + QString::number(n);
+    const QString numbered = dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
+    return f.absolutePath() + QStringLiteral("/") + numbered;
+}
+
 bool is_temporary_name(const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -37,21 +48,33 @@ const QString kJournal = QStringLiteral("-journal");
 // the names of one copy than any folder holds by chance.
 constexpr int kTemporaryNames = 100;
 
+// How many numbered names a kept copy tries before it gives up: more restores in one second
+// than any shop makes.
+constexpr int kKeptNames = 100;
+
+// Whether nothing stands under `path`; false with the reason in `*error` when that cannot be
+// told.
+bool nothingAt(const QString &path, bool *free, QString *error)
+{
+    struct stat st {};
+    if (::lstat(native(path).constData(), &st) == 0) {
+        *free = false;
+        return true;
+    }
+    if (errno != ENOENT) {
+        *error = QStringLiteral("无法写入: ") + path;
+        return false;
+    }
+    *free = true;
+    return true;
+}
+
 // Whether the open file `fd` is the one `path` names now.
 bool isFileAt(int fd, const QString &path)
 {
     struct stat held {}, named {};
     return ::fstat(fd, &held) == 0 && ::lstat(native(path).constData(), &named) == 0 && held.st_dev == named.st_dev
            && held.st_ino == named.st_ino;
-}
-
-// `path` with its folder's links and ".." resolved: one spelling of one name, whether or not
-// anything stands there yet.
-QString spelledOut(const QString &path)
-{
-    const QFileInfo f(path);
-    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
-    return (folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName();
 }
 
 // The database's list of copies in the making (see the header).
@@ -172,17 +195,13 @@ bool TempFile::create(const QString &final, mode_t mode, QString *error, const Q
         if (list.entries().contains(path)) continue;   // another copy's
         // Free only when nothing stands there, nor under its journal: SQLite would take a
         // stranger's journal for the copy's own, and the copy would delete it with its own.
-        bool taken = false;
+        bool free = true;
         for (const QString &name : {path, path + kJournal}) {
-            struct stat st {};
-            if (::lstat(native(name).constData(), &st) == 0) {
-                taken = true;
-            } else if (errno != ENOENT) {
-                *error = QStringLiteral("无法写入: ") + name;
-                return false;
-            }
+            bool nothing = false;
+            if (!nothingAt(name, &nothing, error)) return false;
+            free = free && nothing;
         }
-        if (taken) continue;
+        if (!free) continue;
         if (!list.enter(path)) {
             *error = QStringLiteral("无法写入: ") + list.path();
             return false;
@@ -231,6 +250,21 @@ TempFile::Made TempFile::makeNew(const QString &path, mode_t mode, QString *erro
 
 bool TempFile::standsUnderItsName() const { return fd_ >= 0 && isFileAt(fd_, path_); }
 
+namespace {
+
+// The list of copies of `database`, locked, for a copy that is put in place; null for a file
+// in no list. False, with the reason in `*error`, when the list cannot be had.
+bool listForPlacing(const QString &database, std::unique_ptr<CopyList> *list, QString *error)
+{
+    if (database.isEmpty()) return true;
+    *list = std::make_unique<CopyList>(database, 5000, CopyList::Missing::Make);
+    if ((*list)->locked()) return true;
+    *error = QStringLiteral("无法写入: ") + (*list)->path();
+    return false;
+}
+
+} // namespace
+
 bool TempFile::renameTo(const QString &final, QString *error)
 {
     if (fd_ < 0) {
@@ -238,12 +272,8 @@ bool TempFile::renameTo(const QString &final, QString *error)
         return false;
     }
     std::unique_ptr<CopyList> list;
-    if (!database_.isEmpty()) {
-        list = std::make_unique<CopyList>(database_, 5000, CopyList::Missing::Make);
-        if (!list->locked()) {
-            *error = QStringLiteral("无法写入: ") + list->path();
-            return false;
-        }
+    if (!listForPlacing(database_, &list, error)) return false;
+    if (list) {
         *error = list->bookkeepingRefusal(final);
         if (!error->isEmpty()) return false;
     }
@@ -256,6 +286,39 @@ bool TempFile::renameTo(const QString &final, QString *error)
     ::close(fd_);
     fd_ = -1;
     return true;
+}
+
+bool TempFile::renameToFreeName(const QString &final, QString *placed, QString *error)
+{
+    if (fd_ < 0) {
+        *error = QStringLiteral("无法写入: ") + final;
+        return false;
+    }
+    std::unique_ptr<CopyList> list;
+    if (!listForPlacing(database_, &list, error)) return false;
+    for (int n = 1; n <= kKeptNames; ++n) {
+        const QString name = numbered_name_of(final, n);
+        if (list && !list->bookkeepingRefusal(name).isEmpty()) continue;
+        bool free = false;
+        if (!nothingAt(name + kJournal, &free, error)) return false;
+        if (!free) continue;
+        const Placed done = placeWithoutReplacing(path_, name);
+        if (done == Placed::Taken) continue;
+        if (done == Placed::Failed) {
+            *error = QStringLiteral("无法写入: ") + name;
+            return false;
+        }
+        // Still under its temporary name too when the second name was a link and the first
+        // could not be unlinked: it stays listed, for the next start to remove that name.
+        if (list && !standsUnderItsName()) list->strike(path_);
+        database_.clear();
+        ::close(fd_);
+        fd_ = -1;
+        *placed = name;
+        return true;
+    }
+    *error = QStringLiteral("无法写入: 文件名均已被占用: ") + final;
+    return false;
 }
 
 void TempFile::release()

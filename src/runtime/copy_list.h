@@ -1,8 +1,9 @@
 #pragma once
 // Copies in the making. Every copy of the database file that the program makes (a backup, the
 // exit reminder's backup, the network backup's local copy, a day-end backup, the restore's copy
-// and its safety copy) is written under a temporary name beside the file it becomes and renamed
-// only once it is whole, so a copy cut short never stands under the name it was meant for.
+// and its safety copy, the compaction's copy) is written under a temporary name beside the file
+// it becomes and renamed only once it is whole, so a copy cut short never stands under the name
+// it was meant for.
 //
 // A copy never deletes or overwrites a file it did not make. Its temporary name is one that
 // nothing stands under, nor under that name's journal: the first free one of ".<name>.part",
@@ -18,8 +19,14 @@
 // name or folder. Two programs on one database share the list; a name in it is taken. The
 // list and the names in it are the program's own: no copy ends under one of them.
 //
+// A copy that is kept beside others of its kind (the restore's safety copy) never replaces a
+// file either: it stands under its name when that is free, and otherwise under the first free
+// of its numbered names (numbered_name_of), each tried with a rename that replaces nothing, so
+// two programs that keep a copy under one name at one moment keep two.
+//
 // A new kind of copy makes its file with TempFile::create, handing it the name the copy becomes
-// and the database whose list it belongs in, and puts it in place with TempFile::renameTo.
+// and the database whose list it belongs in, and puts it in place with TempFile::renameTo (or
+// TempFile::renameToFreeName).
 #include <QString>
 #include <sys/types.h>
 
@@ -28,6 +35,12 @@ namespace rt {
 // The `n`th name a copy that becomes `final` may stand under until it is whole: ".<name>.part"
 // beside it for the first (n = 0), ".<name>.<n>.part" for the others.
 QString temporary_name_of(const QString &final, int n = 0);
+
+// The `n`th name a kept copy that would be `final` may take: `final` itself for n = 1 (and
+// below), "<name>-<n>.<suffix>" for the others ("恢复前备份130305090730.bak",
+// "恢复前备份130305090730-2.bak", ...), so that it keeps its suffix and a chooser filtered by it
+// lists it too; "<name>-<n>" when the name has no suffix.
+QString numbered_name_of(const QString &final, int n);
 
 // Whether `path` is a name temporary_name_of gives (an absolute path): the only files a start
 // removes, whatever the list says.
@@ -61,6 +74,14 @@ public:
     // and the file stays: the list itself, or a name of the list (another copy in the making,
     // or one a kill left for the next start to remove) or its journal, under any spelling.
     bool renameTo(const QString &final, QString *error);
+    // Puts the whole file under `final`, or under the first of its numbered names
+    // (numbered_name_of) that is free, and strikes it off the list, under the list's lock, then lets go of it; the
+    // name it took in `*placed`. A name is free when nothing stands under it nor under its
+    // journal (the database would take a stranger's journal for the copy's own) and it is none
+    // of the program's own (see renameTo). Nothing is ever replaced: a name another program
+    // takes at the same moment is passed over for the next. False, with the file staying where
+    // it is, when no name was free or the file system refused.
+    bool renameToFreeName(const QString &final, QString *placed, QString *error);
     // Lets go of the file (and its lock). While the file still stands under its temporary name
     // it stays in the list, for the next start to remove; otherwise it leaves the list.
     void release();

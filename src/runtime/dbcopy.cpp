@@ -29,27 +29,71 @@ QString sqliteError(sqlite3 *h, const char *what)
     return QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline deadlineIn(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
+
 // Takes the write lock of the file `db` has open (BEGIN IMMEDIATE) for a copy that must see no
-// other program's commit until it is done, waiting up to `busyMs` for another program's write
-// to end and looking again every millisecond. SQLite's own wait looks less and less often (at
-// last every 100 ms); a till that posts one save after another leaves the lock free only for
-// moments between them, which such a wait seldom meets, so the copy would give up while the
-// till goes on. Returns SQLite's result code.
-int beginWriteLock(sqlite3 *db, int busyMs)
+// other program's commit until it is done, waiting until `until` for another program's write
+// to end and looking again every millisecond; `waiting` is told when the wait begins. SQLite's
+// own wait looks less and less often (at last every 100 ms); a till that posts one save after
+// another leaves the lock free only for moments between them, which such a wait seldom meets,
+// so the copy would give up while the till goes on. Returns SQLite's result code.
+int beginWriteLock(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
 {
     struct LockWait {
-        std::chrono::steady_clock::time_point until;
+        Deadline until;
+        const std::function<void()> &waiting;
+        bool told = false;
         static int again(void *self, int)
         {
-            if (std::chrono::steady_clock::now() >= static_cast<LockWait *>(self)->until) return 0;
+            auto *wait = static_cast<LockWait *>(self);
+            if (!wait->told && wait->waiting) wait->waiting();
+            wait->told = true;
+            if (std::chrono::steady_clock::now() >= wait->until) return 0;
             sqlite3_sleep(1);
             return 1;
         }
-    } wait{std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs)};
+    } wait{until, waiting};
     sqlite3_busy_handler(db, &LockWait::again, &wait);
     const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_busy_handler(db, nullptr, nullptr);
     return rc;
+}
+
+// Opens the database file `file` (a path without links) as `*guard` and takes its write lock
+// (beginWriteLock) by `until`. The file it opened may stop being the database while it waits:
+// another program's restore or compaction that held the lock renames a new file over it before
+// it lets go, and the lock of the replaced file keeps no one from committing into the new one.
+// So once it holds a lock it makes sure that `file` still names the file it locked, and
+// otherwise lets go and takes the lock of the file now there, within the same wait. SQLite's
+// result code: SQLITE_OK with the lock of the file `file` names, SQLITE_BUSY when the time was
+// up first; `*guard` is the connection to close in every case (null when none was opened).
+int lockDatabaseFile(const QString &file, sqlite3 **guard, Deadline until, const std::function<void()> &waiting)
+{
+    for (;;) {
+        const int opened = sqlite3_open_v2(native(file).constData(), guard, SQLITE_OPEN_READWRITE, nullptr);
+        if (opened != SQLITE_OK) return opened;
+        const int rc = beginWriteLock(*guard, until, waiting);
+        if (rc != SQLITE_OK) return rc;
+        // SQLite's own files tell whether the path still names the file they have open.
+        int moved = 0;
+        if (sqlite3_file_control(*guard, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+            return SQLITE_OK;
+        sqlite3_exec(*guard, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(*guard);
+        *guard = nullptr;
+        if (std::chrono::steady_clock::now() >= until) return SQLITE_BUSY;
+    }
+}
+
+// Why a copy that waited for the lock of the database `database` (as its caller names it)
+// cannot go on: the path names another file than `file`, the one it locked, once its links
+// are followed (a link re-pointed meanwhile). Empty when it may.
+QString movedRefusal(const QString &database, const QString &file)
+{
+    if (resolvedPath(database) == file) return {};
+    return QStringLiteral("数据库文件已被另一程序替换: ") + database;
 }
 
 // Fills the made file `out` (named `to`) with what `read` gives and flushes it to the disk.
@@ -197,6 +241,23 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
     return true;
 }
 
+// Whether `target` is a name of the database `database`'s journals, whatever its spelling (a
+// folder link, ".."), or a file that is one: its rollback journal, its write-ahead log or that
+// log's shared memory, beside the path as given and beside the file it names when it is a link.
+// The database takes what stands there for its own at its next statement: it plays back or
+// deletes it.
+bool isJournalOf(const QString &database, const QString &target)
+{
+    const QString spelled = spelledOut(target);
+    for (const QString &file : {QFileInfo(database).absoluteFilePath(), resolvedPath(database)}) {
+        for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+            const QString journal = file + QLatin1String(suffix);
+            if (spelled == spelledOut(journal) || sameFile(target, journal)) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 CopyResult backup_database(const QString &database, const QString &target, int busyMs,
@@ -213,6 +274,10 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     }
     if (sameFile(database, target)) {
         r.error = QStringLiteral("备份文件就是数据库文件: ") + target;
+        return r;
+    }
+    if (isJournalOf(database, target)) {
+        r.error = QStringLiteral("备份文件是数据库的日志文件: ") + target;
         return r;
     }
     const QString dest = QFileInfo(target).absoluteFilePath();
@@ -270,7 +335,7 @@ CopyResult backup_database(const QString &database, const QString &target, int b
 }
 
 CopyResult compact_database(const QString &database, const QString &copy, int busyMs,
-                            const std::function<void()> &beforeSwap)
+                            const std::function<void(CompactStep)> &at)
 {
     CopyResult r;
     const QString file = resolvedPath(database);
@@ -288,11 +353,16 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         }
         return r;
     };
-    // The write lock first: a commit of another program after the copy would be lost with the
-    // file the rename replaces.
-    if (sqlite3_open_v2(native(file).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return finish(sqliteError(guard, "open"));
-    if (beginWriteLock(guard, busyMs) != SQLITE_OK) return finish(sqliteError(guard, "lock"));
+    // The write lock first, of the file that is the database once it is held: a commit of
+    // another program after the copy would be lost with the file the rename replaces.
+    const int locked = lockDatabaseFile(file, &guard, deadlineIn(busyMs), [&] {
+        if (at) at(CompactStep::WaitingForLock);
+    });
+    if (locked != SQLITE_OK)
+        return finish(QStringLiteral("lock: ")
+                      + QString::fromUtf8(guard ? sqlite3_errmsg(guard) : sqlite3_errstr(locked)));
+    const QString moved = movedRefusal(database, file);
+    if (!moved.isEmpty()) return finish(moved);
     // The copy through a second connection of this process, which reads beside the lock (SQLite
     // shares one view of the file's locks among the connections of a process).
     if (sqlite3_open_v2(native(file).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
@@ -314,7 +384,7 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
     sqlite3_close(check);
     if (!sound) return finish(QStringLiteral("压缩后的数据库不完整: ") + error);
     if (!syncFile(copy)) return finish(QStringLiteral("无法写入: ") + copy);
-    if (beforeSwap) beforeSwap();
+    if (at) at(CompactStep::Checked);
     if (!renameFile(copy, file)) return finish(QStringLiteral("无法替换: ") + file);
     syncFile(QFileInfo(file).absolutePath());
     r.ok = true;
@@ -401,19 +471,22 @@ CopyResult restore_database(const RestoreRequest &request)
     // a commit, and a journal a crashed writer left has been rolled back into the file, so its
     // bytes are one committed state. A file SQLite cannot read at all is replaced as it lies,
     // its journal kept beside the safety copy (a journal must never meet the new file).
+    // The lock is the one of the file the path names once it is held (lockDatabaseFile): the
+    // safety copy is always the file the swap replaces.
     const bool present = db.isFile();
     bool locked = false;
     if (present) {
-        if (sqlite3_open_v2(native(database).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-            const int rc = beginWriteLock(guard, request.busyMs);
-            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errmsg(guard)));
-            locked = rc == SQLITE_OK;
-        }
+        const int rc = lockDatabaseFile(database, &guard, deadlineIn(request.busyMs),
+                                        [&] { step(RestoreStep::WaitingForLock); });
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+        locked = rc == SQLITE_OK;
         if (!locked && guard) {
             sqlite3_close(guard);
             guard = nullptr;
         }
+        const QString moved = movedRefusal(request.database, database);
+        if (!moved.isEmpty()) return fail(moved);
     }
     step(RestoreStep::Locked);
 
@@ -429,10 +502,15 @@ CopyResult restore_database(const RestoreRequest &request)
             ::close(source);
             source = -1;
         }
-        if (!safety.renameTo(safetyCopy, &error)) return fail(error);
+        // Beside every copy kept before it, never over one: two restores in one second (two
+        // counters, or an operator who at once restores another backup) keep two files.
+        QString kept;
+        if (!safety.renameToFreeName(safetyCopy, &kept, &error)) return fail(error);
+        r.safetyCopy = kept;
+        // The journal's name beside the kept copy was free when the copy took its name.
         const QString oldJournal = database + QStringLiteral("-journal");
         if (!locked && QFileInfo::exists(oldJournal)
-            && !renameFile(oldJournal, safetyCopy + QStringLiteral("-journal")))
+            && placeWithoutReplacing(oldJournal, kept + QStringLiteral("-journal")) != Placed::Done)
             return fail(QStringLiteral("无法移开: ") + oldJournal);
     }
     step(RestoreStep::SafetyCopy);

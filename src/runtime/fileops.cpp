@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,26 @@ QByteArray native(const QString &path) { return QFile::encodeName(path); }
 bool renameFile(const QString &from, const QString &to)
 {
     return std::rename(native(from).constData(), native(to).constData()) == 0;
+}
+
+QString spelledOut(const QString &path)
+{
+    const QFileInfo f(path);
+    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName();
+}
+
+Placed placeWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = native(from), target = native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Placed::Done;
+    if (errno == EEXIST) return Placed::Taken;
+    // A file system without the flag says so before it looks at the names.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Placed::Failed;
+    if (::link(source.constData(), target.constData()) != 0) return errno == EEXIST ? Placed::Taken : Placed::Failed;
+    ::unlink(source.constData());
+    return Placed::Done;
 }
 
 void removeFile(const QString &path) { ::unlink(native(path).constData()); }

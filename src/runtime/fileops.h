@@ -24,7 +24,24 @@ mode_t permissionsOf(const QString &path);
 // Flushes the file (or folder) `path` to the disk.
 bool syncFile(const QString &path);
 
+// `path` with its folder's links and ".." resolved: one spelling of one name, whether or not
+// anything stands there yet (the name itself is not followed when it is a link).
+QString spelledOut(const QString &path);
+
+// Renames `from` to `to`, replacing what stands there.
 bool renameFile(const QString &from, const QString &to);
+
+// How putting a file under a name without replacing anything ended.
+enum class Placed { Done, Taken, Failed };
+
+// Gives the file `from` the name `to` in one step, only while nothing stands under `to` (a
+// file, a link, a folder): Taken, with both left as they are, when something does, also when
+// another program puts it there at the same moment. The file system's rename that never
+// replaces (renameat2 RENAME_NOREPLACE); where the file system lacks it, a hard link made under
+// `to`, which fails just as surely when the name is taken, and `from` then unlinked (a kill in
+// between leaves the file under both names).
+Placed placeWithoutReplacing(const QString &from, const QString &to);
+
 void removeFile(const QString &path);
 
 // Opens `path` for reading when it is a regular file: the descriptor, or -1 with the reason in

@@ -13,7 +13,9 @@ struct restore_outcome {
 };
 
 // The copy of the replaced database kept beside it: "恢复前备份" + the moment as yymmddhhmmss
-// + ".bak" in the database file's folder, so that the restore window can put it back too.
+// + ".bak" in the database file's folder, so that the restore window can put it back too. When
+// a file stands under that name (a restore in the same second), the restore keeps it under the
+// first free numbered name instead ("恢复前备份<moment>-2.bak", ...; rt::numbered_name_of).
 QString safety_copy_name(const QString &database, const QDateTime &moment);
 
 // Restores g_dbname from `source` (rt::restore_database): a file that is not a whole database

@@ -1,14 +1,19 @@
 // The string cipher, the work-state names and the compaction of the database file.
 #include "app_fixture.h"
 
+#include "app/check_table.h"
 #include "app/compact_db.h"
 #include "core/get_jdbz.h"
 #include "core/string_cipher.h"
+#include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
 #include "support/files.h"
+#include "support/held_restore.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,13 @@ TEST(WorkStates, NamesOfTheBusinessDaysStates)
 class Compaction : public apptest::AppRun {
 protected:
     QString temp() const { return harness.path(QStringLiteral("data/temp.mdb")); }
+    // Every file in data/ but the database.
+    QStringList beside() const
+    {
+        QStringList files = QDir(harness.path(QStringLiteral("data"))).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll(QStringLiteral("points"));
+        return files;
+    }
 };
 
 TEST_F(Compaction, AMissingFileIsRefusedWithoutATemporaryFile)
@@ -78,7 +90,7 @@ TEST_F(Compaction, AMissingFileIsRefusedWithoutATemporaryFile)
     EXPECT_EQ(compactandrepairaccessdb(harness.path(QStringLiteral("data/none"))), -1);
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_EQ(harness.boxes()[0].text, QStringLiteral("数据库文件不存在！"));
-    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(beside(), QStringList{});
 }
 
 TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComesBack)
@@ -101,10 +113,10 @@ TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComes
     harness.answer_next(QString(), rt::Ok);   // the box naming the temporary file
     EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
     ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_EQ(harness.boxes()[0].text, QDir::toNativeSeparators(temp()));
+    EXPECT_EQ(harness.boxes()[0].text, QDir::toNativeSeparators(rt::temporary_name_of(harness.database())));
 
     EXPECT_LT(QFileInfo(harness.database()).size(), before);
-    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(beside(), QStringList{});
     EXPECT_EQ(committed("select name from oper where id = '9999'"), "pending");
     ASSERT_TRUE(sqlca.isConnected());
     sqlca.execute("update oper set name = 'after' where id = '9999'");
@@ -133,13 +145,64 @@ TEST_F(Compaction, NoOtherProgramCanWriteBetweenTheCopyAndTheRename)
 {
     ASSERT_TRUE(support::another_process_may_write(harness.database()));
     std::vector<bool> mayWrite;
-    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 0, [&] {
-        mayWrite.push_back(support::another_process_may_write(harness.database()));
+    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 0, [&](rt::CompactStep s) {
+        if (s == rt::CompactStep::Checked) mayWrite.push_back(support::another_process_may_write(harness.database()));
     });
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(mayWrite, std::vector<bool>{false});
     EXPECT_TRUE(support::another_process_may_write(harness.database()));
     EXPECT_EQ(support::committedValue(harness.database(), "PRAGMA integrity_check"), "ok");
+}
+
+// Another program's restore swaps the file while the compaction waits for the write lock it
+// holds: the compaction goes on with the file now in place. A sale committed into that file
+// before the wait ends is in the compacted file, and none commits between the copy and the
+// rename (a lock on the replaced file would keep no one out of the new one).
+TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheFileNowInPlace)
+{
+    const QString backup = harness.path("a.bak");
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    rt::RestoreRequest restore;
+    restore.database = harness.database();
+    restore.source = backup;
+    restore.safetyCopy = harness.path("data/safety.bak");
+    restore.shape = points_database_shape();
+    support::HeldRestore other(restore);
+    ASSERT_TRUE(other.holding());
+
+    // The sales whose commit succeeded, each marked with the moment it was made.
+    std::vector<std::string> sold;
+    const auto sell = [&](const std::string &moment) {
+        const std::string sale = "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
+                                 "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, '" + moment + "')";
+        if (support::executeRaw(harness.database(), sale.c_str()).isEmpty()) sold.push_back(moment);
+    };
+    int waits = 0;
+    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 5000, [&](rt::CompactStep s) {
+        if (s == rt::CompactStep::WaitingForLock && waits++ == 0 && other.finish()) sell("swapped");
+        if (s == rt::CompactStep::Checked) sell("checked");
+    });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(waits, 1);
+    ASSERT_FALSE(sold.empty());
+    EXPECT_EQ(sold.front(), "swapped");
+    for (const std::string &moment : sold) {
+        const std::string count = "select count(*) from lsz where jfsp = '" + moment + "'";
+        EXPECT_EQ(committed(count.c_str()).toStdString(), "1") << "the sale " << moment << " is lost";
+    }
+    EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
+}
+
+// A file of the operator's beside the database, under the name the compaction's copy would take
+// first (data/temp.mdb) or under another, is no copy of the compaction's: it stays as it was.
+TEST_F(Compaction, AFileOfTheOperatorsBesideTheDatabaseStays)
+{
+    const QStringList own = {temp(), harness.path(QStringLiteral("data/.points.part"))};
+    for (const QString &f : own) ASSERT_TRUE(support::writeFile(f, "the operator's"));
+    harness.strict_boxes(false);
+    EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
+    for (const QString &f : own) EXPECT_EQ(support::readFile(f).toStdString(), "the operator's") << f.toStdString();
+    EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
@@ -154,7 +217,7 @@ TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
     ASSERT_EQ(harness.boxes().size(), 2u);
     EXPECT_EQ(harness.boxes()[1].text, QStringLiteral("创建零时数据库失败！"));
     EXPECT_EQ(support::readFile(file), bytes);
-    EXPECT_FALSE(QFile::exists(temp()));
+    EXPECT_EQ(beside(), QStringList{"notadb"});
 }
 
 } // namespace

@@ -291,6 +291,93 @@ TEST_F(Backup, ARestoreBringsTheBackupBackAndKeepsTheReplacedFile)
     EXPECT_EQ(read_setting(ini::BackupDirectory), dir);
 }
 
+// The safety copies in data/, each as "name: what its xtcs name says"; a file the restore window
+// could not choose (not "*.bak") stands out as itself.
+QStringList safety_copies(const QString &data)
+{
+    QStringList found;
+    for (const QString &f :
+         QDir(data).entryList({QStringLiteral("恢复前备份*")}, QDir::Files | QDir::Hidden, QDir::Name))
+        found << f + ": " + support::committedValue(data + "/" + f, "select name from xtcs");
+    return found;
+}
+
+// Two restores in one second, as an operator who picked the wrong backup restores the right one
+// at once: each keeps the file it replaced. The first keeps the moment's name; the second takes
+// the next free name, one the restore window offers too.
+TEST_F(Backup, TwoRestoresInOneSecondKeepBothReplacedFiles)
+{
+    const QString dir = folder("bak");
+    run("update xtcs set name = '错的'");
+    ASSERT_TRUE(rt::backup_database(harness.database(), dir + "/wrong.bak").ok);
+    run("update xtcs set name = '对的'");
+    ASSERT_TRUE(rt::backup_database(harness.database(), dir + "/right.bak").ok);
+    run("update xtcs set name = '恢复前'");
+    harness.clear_boxes();
+    restore(dir + "/wrong.bak");
+    restore(dir + "/right.bak");
+    EXPECT_EQ(box_texts(), QStringList(2, "恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"));
+    EXPECT_EQ(committed("select name from xtcs"), "对的");
+    const QString moment = QFileInfo(safety_copy_name(harness.database(), rt::now())).completeBaseName();
+    EXPECT_EQ(safety_copies(harness.path("data")).join(" | ").toStdString(),
+              (moment + "-2.bak: 错的 | " + moment + ".bak: 恢复前").toStdString());
+}
+
+// A file of the operator's under the safety copy's name, or under that name's journal (which the
+// database would take for the safety copy's own and play back or delete), before the restore or
+// put there while it runs: the restore keeps the replaced file under the next free name and the
+// operator's file keeps its bytes, also once the safety copy has been opened.
+TEST_F(Backup, ASafetyCopyTakesTheNextFreeNameAndReplacesNothing)
+{
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    const QString name = safety_copy_name(harness.database(), rt::now());
+    const QString moment = QFileInfo(name).completeBaseName();
+    const struct {
+        const char *what;
+        QString own;        // the operator's file
+        bool whileItRuns;   // put there once the restore holds the lock, just before its safety copy
+    } cases[] = {
+        {"a file under the name", name, false},
+        {"a file under its journal's name", name + "-journal", false},
+        {"a file put under the name while the restore runs", name, true},
+    };
+    rt::sqlca().disconnect();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = QByteArray("the operator's ") + c.what;
+        if (!c.whileItRuns) {
+            ASSERT_TRUE(support::writeFile(c.own, bytes));
+        }
+        ASSERT_EQ(support::executeRaw(harness.database(), "update xtcs set name = '恢复前'"), "");
+        rt::RestoreRequest request;
+        request.database = harness.database();
+        request.source = backup;
+        request.safetyCopy = name;
+        request.shape = points_database_shape();
+        request.at = [&](rt::RestoreStep s) {
+            if (c.whileItRuns && s == rt::RestoreStep::Locked) {
+                ASSERT_TRUE(support::writeFile(c.own, bytes));
+            }
+        };
+        const rt::CopyResult r = rt::restore_database(request);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        // Each safety copy opened for writing, as a program that works on it would.
+        const QStringList kept = safety_copies(harness.path("data"));
+        for (const QString &copy : kept) {
+            if (copy.startsWith(QFileInfo(c.own).fileName() + ":")) continue;
+            const QString file = harness.path("data/" + copy.section(": ", 0, 0));
+            EXPECT_EQ(support::executeRaw(file, "update xtcs set name = name").toStdString(), "");
+        }
+        EXPECT_EQ(support::readFile(c.own).left(80).toStdString(), bytes.toStdString());
+        EXPECT_EQ(safety_copies(harness.path("data")).join(" | ").toStdString(),
+                  (moment + "-2.bak: 恢复前 | " + QFileInfo(c.own).fileName() + ": <error>").toStdString());
+        for (const QString &f : data_folder())
+            if (f != "points") QFile::remove(harness.path("data/" + f));
+    }
+    rt::sqlca().connect();
+}
+
 // Every file that is not a whole database of this system is refused with the one failure box,
 // and the live file keeps every byte: a file that lacks a column the program writes and the
 // upgrade cannot add (every later save of that table would fail), one holding a trigger or a

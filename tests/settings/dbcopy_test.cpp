@@ -18,6 +18,7 @@
 #include "settlement/w_ezftp.h"
 #include "settlement/w_js.h"
 #include "core/globals.h"
+#include "support/held_restore.h"
 #include "support/program.h"
 
 #include <QThread>
@@ -212,6 +213,58 @@ TEST_F(RestoreCut, AStartLeavesTheCopyOfARestoreRunningInAnotherProgram)
     EXPECT_EQ(leftovers(), QStringList{});
 }
 
+// Another program's restore swaps the file while this program's restore waits for the write
+// lock it holds, and a sale is committed into the file the other put in place before the wait
+// ends: this restore keeps that file, with the sale, as its safety copy. The lock it waited for
+// is the replaced file's, which guards nothing: the file it keeps and the file it replaces are
+// both the one now at the path. So too when the path is a link (the file it names is replaced).
+TEST_F(RestoreCut, ARestoreThatWaitedWhileAnotherSwappedKeepsTheFileItReplaces)
+{
+    const QString mine = harness.path("bak/mine.bak");
+    ASSERT_TRUE(QFile::copy(fresh_, mine));
+    ASSERT_EQ(support::executeRaw(mine, "update xtcs set name = 'mine'"), "");
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a link in the database's place" : "the database file itself");
+        put_old_back();
+        if (linked) {
+            ASSERT_TRUE(QDir().mkpath(harness.path("store")));
+            ASSERT_TRUE(QFile::rename(harness.database(), harness.path("store/points")));
+            ASSERT_TRUE(QFile::link(harness.path("store/points"), harness.database()));
+        }
+        rt::RestoreRequest other;
+        other.database = harness.database();
+        other.source = fresh_;
+        other.safetyCopy = harness.path("data/other.bak");
+        other.shape = points_database_shape();
+        support::HeldRestore held(other);
+        ASSERT_TRUE(held.holding());
+
+        rt::RestoreRequest request = other;
+        request.source = mine;
+        request.safetyCopy = harness.path("data/safety.bak");
+        int waits = 0;
+        QString sold = "not committed";
+        request.at = [&](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::WaitingForLock || waits++ > 0) return;
+            ASSERT_TRUE(held.finish());
+            sold = support::executeRaw(harness.database(),
+                                       "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
+                                       "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, 'sale')");
+        };
+        const rt::CopyResult r = rt::restore_database(request);
+        ASSERT_EQ(waits, 1);
+        ASSERT_EQ(sold.toStdString(), "");
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(what_stands().toStdString(), "mine");
+        EXPECT_EQ(QFileInfo(harness.database()).isSymLink(), linked);
+        const QString kept = harness.path("data/safety.bak");
+        EXPECT_EQ(value_in(kept, "select name || ' with ' || (select count(*) from lsz where jfsp = 'sale') || ' sale' from xtcs")
+                      .toStdString(),
+                  "new with 1 sale");
+        EXPECT_EQ(value_in(harness.path("data/other.bak"), "select name from xtcs").toStdString(), "old");
+    }
+}
+
 // Every file in a folder, hidden ones too, as "folder/name".
 QStringList files_in(const QString &root, const QStringList &folders)
 {
@@ -352,32 +405,23 @@ TEST_F(Settings, ACopyLeavesAFileOfTheOperatorsUnderItsTemporaryNameAlone)
 }
 
 // The list of copies in the making (data/.points-copies) is the program's own: a backup to its
-// name, however it is written, is refused with the failure box or stands there afterwards,
-// never told as made and gone. So is a backup to the temporary name of a copy still being made.
+// name, however it is written, is refused with the failure box, and so is a backup to the
+// temporary name of a copy still being made; neither is ever told as made.
 TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
 {
     const QString chosen = folder("chosen");
     const QString list = harness.path("data/.points-copies");
     ASSERT_TRUE(QFile::link(list, chosen + "/copies-link"));
-    const auto made_or_refused = [&](const QString &target, bool ok) {
-        if (!ok) return;
-        EXPECT_TRUE(QFileInfo(target).isFile());
-        EXPECT_EQ(rt::check_database(target, points_database_shape()), "");
-    };
     w_js &w = open_window<w_js>("w_js");
     for (const QString &target : {list, chosen + "/../data/.points-copies", chosen + "/copies-link"}) {
         SCOPED_TRACE(target.toStdString());
         harness.answer_dialog(target);
         harness.answer_next("备份数据库", rt::Ok);
         w.cb_3.click();
-        const bool told = last_box() == "备份数据库 / 备份数据库文件成功!";
-        if (!told) {
-            EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
-        }
-        made_or_refused(target, told);
-        const rt::CopyResult copied = rt::backup_database(harness.database(), target);
-        made_or_refused(target, copied.ok);
-        QFile::remove(list);
+        EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件失败!");
+        EXPECT_FALSE(rt::backup_database(harness.database(), target).ok);
+        EXPECT_FALSE(QFile::exists(list));
+        EXPECT_TRUE(QFileInfo(chosen + "/copies-link").isSymLink());
     }
     // A second backup whose target is where the first stands while it is made.
     SCOPED_TRACE("the temporary name of a copy in the making");
@@ -393,9 +437,9 @@ TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
     });
     EXPECT_TRUE(firstCopied.ok);
     EXPECT_EQ(rt::check_database(first, points_database_shape()), "");
-    made_or_refused(second, secondCopied.ok);
+    EXPECT_FALSE(secondCopied.ok);
+    EXPECT_FALSE(QFile::exists(second));
     EXPECT_TRUE(support::program_starts(harness));
-    made_or_refused(second, secondCopied.ok);
     rt::sqlca().connect();
 }
 

@@ -2,6 +2,7 @@
 // work state, failures rolled back at every guarded step, the local backup and the ways out.
 #include "settlement_fixture.h"
 
+#include "runtime/dbcopy.h"
 #include "runtime/keyboard.h"
 #include "settlement/backup_upload.h"
 #include "settlement/day_end.h"
@@ -449,6 +450,51 @@ TEST_F(Js, TheDatabaseFileItselfIsNoBackupTarget)
     w.cb_3.click();
     EXPECT_EQ(last_box(), "备份数据库 / 备份数据库文件成功!");
     EXPECT_EQ(state(), "0");
+}
+
+// The database's journal names (its rollback journal, its write-ahead log and that log's shared
+// memory) are no backup targets, however they are spelt: beside the database's path (here a
+// link), beside the file it names, through ".." or through a link to the folder. At its next
+// statement the database would take a copy under one of them for a journal of its own, play it
+// back and delete it. Each is refused with the failure box before anything is written, through
+// the window (the state stays 'f') and through the copy itself, and the next statement finds
+// every file as it was.
+TEST_F(Js, TheDatabasesJournalNamesAreNoBackupTargets)
+{
+    rt::sqlca().disconnect();
+    QDir().mkpath(harness.path("store"));
+    QDir().mkpath(harness.path("backup"));
+    ASSERT_TRUE(QFile::rename(harness.database(), harness.path("store/points")));
+    ASSERT_TRUE(QFile::link(harness.path("store/points"), harness.database()));
+    ASSERT_TRUE(QFile::link(harness.path("data"), harness.path("backup/data")));
+    rt::sqlca().connect();
+    const auto everything = [this] {
+        QStringList all;
+        for (const char *folder : {"backup", "data", "store"})
+            for (const QString &f : QDir(harness.path(folder)).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+                all << QString(folder) + "/" + f;
+        return all;
+    };
+    const QStringList before = everything();
+    auto &w = harness.open<w_js>();
+    for (const char *journal : {"-journal", "-wal", "-shm"}) {
+        for (const char *spelling : {"data/points", "backup/../data/points", "backup/data/points", "store/points",
+                                     "backup/../store/points"}) {
+            const QString target = harness.path(spelling) + journal;
+            SCOPED_TRACE(target.toStdString());
+            set_state("f");
+            harness.answer_dialog(target);
+            harness.answer_next("备份数据库", rt::Ok);
+            w.cb_3.click();
+            EXPECT_EQ(last_box().toStdString(), "备份数据库 / 备份数据库文件失败!");
+            EXPECT_EQ(state().toStdString() + g_srtx.toStdString(), "ff");
+            EXPECT_FALSE(rt::backup_database(g_dbname, target).ok);
+            run("update xtcs set name = name");
+            EXPECT_EQ(everything().join(' ').toStdString(), before.join(' ').toStdString());
+            for (const QString &f : everything())
+                if (!before.contains(f)) QFile::remove(harness.path(f));
+        }
+    }
 }
 
 // The business date without leading zeros; the exit picture answers "insert_ok" and keeps
