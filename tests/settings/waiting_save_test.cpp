@@ -10,20 +10,20 @@
 #include "core/change.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/dbcopy.h"
+#include "support/held_restore.h"
 
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using settingstest::Settings;
 
-// Another program's restore of `backup` over `database`, held once it has the file's write lock
-// (its Locked step, before the safety copy and the swap) until this program's connection waits
-// for that lock: the first turn of the wait lets the restore go on, and the wait goes on once
-// the restore has swapped the file and ended.
+// Another program's restore of `backup` over `database` (support::HeldRestore), held once it
+// has the file's write lock (its Locked step, before the safety copy and the swap) until this
+// program's connection waits for that lock: the first turn of the wait lets the restore go on,
+// and the wait goes on once the restore has swapped the file and ended.
 class RestoreUnderAWaitingSave {
 public:
     RestoreUnderAWaitingSave(const QString &database, const QString &backup, const QString &safetyCopy)
@@ -33,64 +33,32 @@ public:
         request.source = backup;
         request.safetyCopy = safetyCopy;
         request.shape = points_database_shape();
-        int locked[2], go[2];
-        if (::pipe(locked) != 0 || ::pipe(go) != 0) return;
         // No connection may cross the fork.
         rt::Transaction &sqlca = rt::sqlca();
         sqlca.disconnect();
-        child_ = fork();
-        if (child_ == 0) {
-            ::close(locked[0]);
-            ::close(go[1]);
-            request.at = [&](rt::RestoreStep s) {
-                char word = 0;
-                if (s == rt::RestoreStep::Locked && (::write(locked[1], "l", 1) != 1 || ::read(go[0], &word, 1) != 1))
-                    _exit(2);
-            };
-            _exit(rt::restore_database(request).ok ? 0 : 1);
-        }
-        ::close(locked[1]);
-        ::close(go[0]);
-        go_ = go[1];
+        restore_.emplace(request);
         sqlca.connect();
-        char word = 0;
-        holding_ = ::read(locked[0], &word, 1) == 1;
-        ::close(locked[0]);
         sqlite3_busy_handler(sqlca.handle(), &RestoreUnderAWaitingSave::turn, this);
     }
-    ~RestoreUnderAWaitingSave() { let_go(); }
-    RestoreUnderAWaitingSave(const RestoreUnderAWaitingSave &) = delete;
-    RestoreUnderAWaitingSave &operator=(const RestoreUnderAWaitingSave &) = delete;
 
     // The other program held the write lock when this one began its save.
-    bool holding() const { return holding_; }
+    bool holding() const { return restore_->holding(); }
     // This program's connection waited for the lock while the restore held it.
     bool waited() const { return waited_; }
-    bool restored() const { return ended_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0; }
+    bool restored() const { return restored_; }
 
 private:
     static int turn(void *self, int)
     {
         auto *r = static_cast<RestoreUnderAWaitingSave *>(self);
-        if (r->ended_) return 0; // someone else holds the lock: a fault of the test
+        if (r->waited_) return 0; // someone else holds the lock: a fault of the test
         r->waited_ = true;
-        r->let_go();
+        r->restored_ = r->restore_->finish();
         return 1;
     }
-    void let_go()
-    {
-        if (ended_ || child_ <= 0) return;
-        const bool told = ::write(go_, "g", 1) == 1;
-        ::close(go_);
-        waitpid(child_, &status_, 0);
-        ended_ = told;
-    }
-    pid_t child_ = -1;
-    int go_ = -1;
-    int status_ = 0;
-    bool holding_ = false;
+    std::optional<support::HeldRestore> restore_;
     bool waited_ = false;
-    bool ended_ = false;
+    bool restored_ = false;
 };
 
 // A grid of the remembered work units, as a window's grid saves them.
