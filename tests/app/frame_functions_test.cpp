@@ -162,12 +162,7 @@ TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheFileNowInPlace)
 {
     const QString backup = harness.path("a.bak");
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
-    rt::RestoreRequest restore;
-    restore.database = harness.database();
-    restore.source = backup;
-    restore.safetyCopy = harness.path("data/safety.bak");
-    restore.shape = points_database_shape();
-    support::HeldRestore other(restore);
+    support::HeldRestore other(support::restore_request(harness.database(), backup, harness.path("data/safety.bak")));
     ASSERT_TRUE(other.holding());
 
     // The sales whose commit succeeded, each marked with the moment it was made.

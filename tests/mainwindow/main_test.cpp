@@ -4,7 +4,7 @@
 
 #include "app/mossgate.h"
 #include "runtime/dbcopy.h"
-#include "support/other_program.h"
+#include "support/held_restore.h"
 
 #include "db_fixture.h"
 #include "mainwindow/tongji.h"
@@ -305,6 +305,34 @@ QStringList shown_rows(const rt::DataWindow &dw)
     return rows;
 }
 
+// The reads of the journal grid that main's next refresh makes (its timer, after the result
+// word `word`), as they ran.
+QStringList refresh_reads(support::Harness &harness, const char *word = "insert_ok")
+{
+    static QStringList reads;
+    reads.clear();
+    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
+        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
+        return 0;
+    }, nullptr);
+    rt::message().StringParm = QString::fromUtf8(word);
+    harness.tick();
+    if (rt::sqlca().handle()) sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    return reads;
+}
+
+// The rows a whole read of the journal shows, with the select, filter and sort `grid` has now.
+QStringList shown_when_read_whole(const rt::DataWindow &grid, rt::DataWindow &whole)
+{
+    EXPECT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
+    whole.SetTransObject(rt::sqlca());
+    whole.SetSQLSelect(grid.GetSQLSelect());
+    whole.SetFilter(grid.filterText());
+    whole.SetSort(grid.sortText());
+    whole.Retrieve();
+    return shown_rows(whole);
+}
+
 // After a posting the refresh reads only the journal rows added since the grid last read;
 // after any other change that may alter the grid it reads the journal whole. Either way the
 // grid shows what a whole read shows: the rows in their order, the rows the filter holds back,
@@ -314,11 +342,6 @@ TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
     rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
     main &w = open_main();
     w.ddlb_2.choose("所有操作员");
-    static QStringList reads;
-    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
-        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
-        return 0;
-    }, nullptr);
     const auto posting = [](const char *rq, const char *card) {
         journal(QString::fromUtf8(rq), 2, "5", "系统管理员", QString::fromUtf8(card));
         run(QStringLiteral("update sell_user set ye = ye + 5 , jfcs = jfcs + 1 where id = :id"), {{"id", QString::fromUtf8(card)}});
@@ -377,24 +400,15 @@ TEST_F(MainTest, EveryRefreshShowsWhatAWholeReadOfTheJournalShows)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
         c.make();
-        reads.clear();
-        rt::message().StringParm = QStringLiteral("insert_ok");
-        harness.tick();
+        const QStringList reads = refresh_reads(harness);
         ASSERT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
         EXPECT_EQ(reads[0].contains(QStringLiteral("lsz.lsh >")), c.onlyNewRows) << reads[0].toStdString();
 
         rt::DataWindow whole;
-        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
-        whole.SetTransObject(rt::sqlca());
-        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
-        whole.SetFilter(w.dw_1.filterText());
-        whole.SetSort(w.dw_1.sortText());
-        whole.Retrieve();
-        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_when_read_whole(w.dw_1, whole).join(u'\n').toStdString());
         EXPECT_EQ(w.dw_1.FilteredCount(), whole.FilteredCount());
         EXPECT_EQ(w.dw_1.GetRow(), whole.RowCount());
     }
-    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
     EXPECT_TRUE(harness.boxes().empty());
 }
 
@@ -423,11 +437,6 @@ TEST_F(MainTest, AMemberColumnAddedToTheJournalGridIsFollowedByTheRefresh)
     main &w = open_main();
     w.ddlb_2.choose("所有操作员");
     ASSERT_GT(w.dw_1.columnNumber(QStringLiteral("sell_user_name")), 0);
-    static QStringList reads;
-    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
-        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
-        return 0;
-    }, nullptr);
     const auto saved = [](const char *sql) {
         run(QString::fromUtf8(sql));
         rt::sqlca().commit();
@@ -449,9 +458,7 @@ TEST_F(MainTest, AMemberColumnAddedToTheJournalGridIsFollowedByTheRefresh)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
         c.make();
-        reads.clear();
-        rt::message().StringParm = QStringLiteral("insert_ok");
-        harness.tick();
+        const QStringList reads = refresh_reads(harness);
         ASSERT_EQ(reads.size(), 1) << reads.join(u'\n').toStdString();
         EXPECT_EQ(reads[0].contains(QStringLiteral("lsz.lsh >")), c.onlyNewRows) << reads[0].toStdString();
         QStringList names;
@@ -461,14 +468,8 @@ TEST_F(MainTest, AMemberColumnAddedToTheJournalGridIsFollowedByTheRefresh)
         EXPECT_FALSE(names.isEmpty());
 
         rt::DataWindow whole;
-        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
-        whole.SetTransObject(rt::sqlca());
-        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
-        whole.SetFilter(w.dw_1.filterText());
-        whole.Retrieve();
-        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_when_read_whole(w.dw_1, whole).join(u'\n').toStdString());
     }
-    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
     EXPECT_TRUE(harness.boxes().empty());
 }
 
@@ -549,26 +550,13 @@ TEST_F(MainTest, ARefreshAfterAReconnectionWaitsForNoOtherProgramsSave)
         EXPECT_EQ(waits, 0);
         EXPECT_EQ(w.dw_1.RowCount(), 5);
         rt::DataWindow whole;
-        ASSERT_TRUE(whole.setDataObject(QStringLiteral("d_lsz")));
-        whole.SetTransObject(rt::sqlca());
-        whole.SetSQLSelect(w.dw_1.GetSQLSelect());
-        whole.SetFilter(w.dw_1.filterText());
-        whole.Retrieve();
-        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_rows(whole).join(u'\n').toStdString());
+        EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_when_read_whole(w.dw_1, whole).join(u'\n').toStdString());
     }
     rt::Transaction::setReplacedFileHandler(before);
 
-    static QStringList reads;
-    reads.clear();
-    sqlite3_trace_v2(rt::sqlca().handle(), SQLITE_TRACE_STMT, [](unsigned, void *, void *, void *sql) {
-        if (std::strstr(static_cast<const char *>(sql), "FROM lsz, sell_user")) reads << QString::fromUtf8(static_cast<const char *>(sql));
-        return 0;
-    }, nullptr);
     journal(QStringLiteral("2012-06-23 11:00:00"), 2, "5", "系统管理员");
     rt::sqlca().commit();
-    rt::message().StringParm = QStringLiteral("sell_ok");
-    harness.tick();
-    sqlite3_trace_v2(rt::sqlca().handle(), 0, nullptr, nullptr);
+    const QStringList reads = refresh_reads(harness, "sell_ok");
     ASSERT_EQ(reads.size(), 1);
     EXPECT_TRUE(reads[0].contains(QStringLiteral("lsz.lsh >"))) << reads[0].toStdString();
     EXPECT_EQ(w.dw_1.RowCount(), 6);

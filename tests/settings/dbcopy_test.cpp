@@ -231,11 +231,8 @@ TEST_F(RestoreCut, ARestoreThatWaitedWhileAnotherSwappedKeepsTheFileItReplaces)
             ASSERT_TRUE(QFile::rename(harness.database(), harness.path("store/points")));
             ASSERT_TRUE(QFile::link(harness.path("store/points"), harness.database()));
         }
-        rt::RestoreRequest other;
-        other.database = harness.database();
-        other.source = fresh_;
-        other.safetyCopy = harness.path("data/other.bak");
-        other.shape = points_database_shape();
+        const rt::RestoreRequest other =
+            support::restore_request(harness.database(), fresh_, harness.path("data/other.bak"));
         support::HeldRestore held(other);
         ASSERT_TRUE(held.holding());
 

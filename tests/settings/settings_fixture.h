@@ -3,7 +3,7 @@
 // at 2013-03-05 09:07, and the steps the settings tests share: a second program that posts to
 // the same database file, and the check that a copy of it is whole and consistent.
 #include "support/files.h"
-#include "support/other_program.h"
+#include "support/held_restore.h"
 #include "support/session.h"
 
 #include "runtime/transaction.h"

@@ -28,15 +28,10 @@ class RestoreUnderAWaitingSave {
 public:
     RestoreUnderAWaitingSave(const QString &database, const QString &backup, const QString &safetyCopy)
     {
-        rt::RestoreRequest request;
-        request.database = database;
-        request.source = backup;
-        request.safetyCopy = safetyCopy;
-        request.shape = points_database_shape();
         // No connection may cross the fork.
         rt::Transaction &sqlca = rt::sqlca();
         sqlca.disconnect();
-        restore_.emplace(request);
+        restore_.emplace(support::restore_request(database, backup, safetyCopy));
         sqlca.connect();
         sqlite3_busy_handler(sqlca.handle(), &RestoreUnderAWaitingSave::turn, this);
     }
