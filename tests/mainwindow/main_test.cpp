@@ -74,6 +74,28 @@ protected:
         return std::find(o.begin(), o.end(), QString::fromUtf8(name)) != o.end();
     }
     QString lscycle() const { return rt::ProfileString(ini_file, "SHOW", "LsCycle", "<missing>"); }
+    // Main showing this month's journal of every operator, after a statistics run whose row
+    // (this month's points added: 130) is committed and whose viewer is closed again.
+    main &open_main_after_a_statistics_run()
+    {
+        main &w = open_main();
+        w.ddlb_1.choose("本月交易");
+        w.ddlb_2.choose("所有操作员");
+        w.phl_3.click();
+        EXPECT_EQ(committed("select jffse from tongji_tmp"), "130");
+        if (rt::Window *viewer = harness.window("w_jytongji")) rt::Close(viewer);
+        return w;
+    }
+    // The period's points added as the statistics viewer shows them ("<none>" without a viewer
+    // showing one row); the viewer is closed.
+    std::string shown_statistics_figure()
+    {
+        auto *viewer = dynamic_cast<w_jytongji *>(harness.window("w_jytongji"));
+        if (!viewer) return "<none>";
+        const std::string figure = viewer->dw_1.RowCount() == 1 ? viewer->dw_1.getDisplayText(1, "jffse").toStdString() : "<none>";
+        rt::Close(viewer);
+        return figure;
+    }
     static int weight(rt::Control &c) { return c.widget()->font().weight(); }
 };
 
@@ -659,12 +681,7 @@ TEST_F(MainTest, StatisticsLinkFillsTheTableAndOpensTheViewer)
 // run's figures.
 TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
 {
-    main &w = open_main();
-    w.ddlb_1.choose("本月交易");
-    w.ddlb_2.choose("所有操作员");
-    w.phl_3.click();
-    ASSERT_EQ(committed("select jffse from tongji_tmp"), "130");
-    rt::Close(harness.window("w_jytongji"));
+    main &w = open_main_after_a_statistics_run();
     std::optional<support::HeldWriteLock> counter;
     const struct {
         const char *cause;
@@ -710,11 +727,7 @@ TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
         harness.clear_boxes();
         w.phl_3.click();
         EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(u'\n').toStdString();
-        auto *viewer = dynamic_cast<w_jytongji *>(harness.window("w_jytongji"));
-        ASSERT_NE(viewer, nullptr);
-        ASSERT_EQ(viewer->dw_1.RowCount(), 1);
-        EXPECT_EQ(viewer->dw_1.getDisplayText(1, "jffse").toStdString(), std::to_string(figure) + ".00");
-        rt::Close(viewer);
+        EXPECT_EQ(shown_statistics_figure(), std::to_string(figure) + ".00");
     }
 }
 
@@ -724,12 +737,7 @@ TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
 TEST_F(MainTest, TheFirstStatisticsAfterAnotherCountersRestoreAreTheRestoredFiles)
 {
     rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
-    main &w = open_main();
-    w.ddlb_1.choose("本月交易");
-    w.ddlb_2.choose("所有操作员");
-    w.phl_3.click();
-    ASSERT_EQ(committed("select jffse from tongji_tmp"), "130");
-    rt::Close(harness.window("w_jytongji"));
+    main &w = open_main_after_a_statistics_run();
     // The backup holds that earlier run's row, and a posting of this month the live file lacks.
     const QString backup = harness.path("backup.bak");
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
@@ -741,10 +749,7 @@ TEST_F(MainTest, TheFirstStatisticsAfterAnotherCountersRestoreAreTheRestoredFile
     harness.clear_boxes();
     w.phl_3.click();
     EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(u'\n').toStdString();
-    auto *viewer = dynamic_cast<w_jytongji *>(harness.window("w_jytongji"));
-    ASSERT_NE(viewer, nullptr);
-    ASSERT_EQ(viewer->dw_1.RowCount(), 1);
-    EXPECT_EQ(viewer->dw_1.getDisplayText(1, "jffse").toStdString(), "170.00");
+    EXPECT_EQ(shown_statistics_figure(), "170.00");
     EXPECT_EQ(committed("select jffse from tongji_tmp"), "170");
 }
 
