@@ -373,6 +373,15 @@ protected:
         EXPECT_EQ(t.sqldbcode, Transaction::kWorkRolledBack);
         EXPECT_EQ(t.sqlerrtext.toStdString().substr(0, kWorkLost.size()), kWorkLost);
     }
+    // The commit() of the window whose pending work went: refused, with nothing committed.
+    void the_lost_windows_commit_is_refused()
+    {
+        t.commit();
+        EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
+        EXPECT_EQ(t.sqldbcode, Transaction::kWorkRolledBack);
+        EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
+        EXPECT_EQ(committed("select a from t"), "1");
+    }
     // The next save, once the failure is handled: committed as any save is.
     void the_next_save_commits()
     {
@@ -430,13 +439,7 @@ TEST_F(EndedUnderneath, AnotherWindowsCommitOfTheWorkTakenFailsUntilItIsRolledBa
         EXPECT_TRUE(c.fail());
         told_the_work_is_lost();
         EXPECT_EQ(committed("select a from t"), "1");
-        for (int i = 0; i < 2; ++i) {
-            t.commit();
-            EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
-            EXPECT_EQ(t.sqldbcode, Transaction::kWorkRolledBack);
-            EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
-        }
-        EXPECT_EQ(committed("select a from t"), "1");
+        for (int i = 0; i < 2; ++i) the_lost_windows_commit_is_refused();
         EXPECT_EQ(committed("select b from w"), "7");
         t.rollback();
         EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
@@ -512,9 +515,7 @@ TEST_F(EndedUnderneath, ADisconnectWithNothingPendingGoesAheadAndTheLossIsStillT
     EXPECT_FALSE(t.isConnected());
     t.connect();
     ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
-    t.commit();
-    EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
-    EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
+    the_lost_windows_commit_is_refused();
     // Work pending after the loss is work that exists: the disconnect commits it or stays.
     t.execute("update w set b = 8");
     t.disconnect();
@@ -558,10 +559,7 @@ TEST_F(EndedUnderneath, WorkOfItsOwnBegunAfterTheLossCommitsAndTheLossIsStillTol
         told_the_work_is_lost();
         EXPECT_TRUE(u.save()) << t.sqlerrtext.toStdString();
         EXPECT_EQ(committed("select b from w"), "8");
-        t.commit();
-        EXPECT_EQ(t.sqlcode, -1) << "the other window's commit";
-        EXPECT_EQ(t.sqlerrtext.toStdString(), kWorkLost);
-        EXPECT_EQ(committed("select a from t"), "1");
+        the_lost_windows_commit_is_refused();
         t.rollback();
         the_next_save_commits();
         reset_all();
