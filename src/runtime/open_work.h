@@ -18,10 +18,10 @@ struct OpenWork {
     };
     Opener opener = Opener::None;
 
-    // A save's own statements begin at the savepoint rt_own (markOwnWork).
+    // A save's own statements begin at the savepoint rt_own (markOwnWork); that save began the
+    // transaction when the opener is Mark.
     struct Mark {
         bool set = false;
-        bool began = false;        // ... and that save began the transaction
         unsigned lossesAt = 0;     // `losses` when it was set
     } mark;
 
@@ -92,7 +92,7 @@ struct OpenWork {
     {
         if (mark.set && losses != mark.lossesAt) return true;
         // A save that began the transaction after the loss holds none of the lost work.
-        return othersLost && !(mark.set && mark.began);
+        return othersLost && !(mark.set && opener == Opener::Mark);
     }
 
     void forgetWrites()

@@ -14,30 +14,25 @@ sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
     if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
-    for (int turn = 0;; ++turn) {
-        if (!followReplacedFile()) return nullptr;
-        sqlite3_stmt *stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
-        if (!stmt) return nullptr;
-        const Begin begun = beginForStatement(stmt);
-        if (begun != Begin::Begun) {
-            sqlite3_finalize(stmt);
-            if (begun == Begin::Failed) return nullptr;
-            // Another program put a file at the path while the write waited for the lock:
-            // prepared again there.
-            if (turn == kFollowTurns) {
-                setError(kFileReplaced, replacedText());
-                return nullptr;
-            }
-            continue;
-        }
-        QString bindError;
-        if (!bind(stmt, params, &bindError)) {
-            sqlite3_finalize(stmt);
-            setError(kBadValue, bindError);
-            return nullptr;
-        }
-        return stmt;
+    sqlite3_stmt *stmt = nullptr;
+    const bool begun = onFileInPlace([&] {
+        stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
+        if (!stmt) return Begin::Failed;
+        const Begin b = beginForStatement(stmt);
+        if (b == Begin::Begun) return b;
+        // Let go of it on the old file: prepared again on the file now in place.
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return b;
+    });
+    if (!begun) return nullptr;
+    QString bindError;
+    if (!bind(stmt, params, &bindError)) {
+        sqlite3_finalize(stmt);
+        setError(kBadValue, bindError);
+        return nullptr;
     }
+    return stmt;
 }
 
 sqlite3_stmt *Transaction::prepareOne(const QByteArray &sql)
@@ -86,17 +81,9 @@ void Transaction::execute(const QString &sql, const Params &params)
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
     if (m.noop) { setSuccess(); return; }
 
-    // Work that begins with nothing pending goes to a file another program has put at the path;
-    // when that happens while a statement of the text waits for the write lock, nothing of the
-    // text has written yet, and the whole text runs again on the file now in place.
-    for (int turn = 0;; ++turn) {
-        if (!followReplacedFile()) return;
-        if (executeMapped(m, params) != Begin::FileMoved) return;
-        if (turn == kFollowTurns) {
-            setError(kFileReplaced, replacedText());
-            return;
-        }
-    }
+    // When another program put a file at the path while a statement of the text waited for the
+    // write lock, nothing of the text has written yet: the whole text runs again on that file.
+    onFileInPlace([&] { return executeMapped(m, params); });
 }
 
 Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const Params &params)

@@ -140,16 +140,21 @@ Transaction::Begin Transaction::tryBegin()
 
 bool Transaction::beginFollowing()
 {
+    return onFileInPlace([this] { return tryBegin(); });
+}
+
+bool Transaction::onFileInPlace(const std::function<Begin()> &attempt)
+{
     // Each turn follows a file another program put in place while this one waited for the lock:
     // a restore after a restore, never without end.
     for (int turn = 0;; ++turn) {
-        const Begin begun = tryBegin();
+        if (!followReplacedFile()) return false;
+        const Begin begun = attempt();
         if (begun != Begin::FileMoved) return begun == Begin::Begun;
         if (turn == kFollowTurns) {
             setError(kFileReplaced, replacedText());
             return false;
         }
-        if (!followReplacedFile()) return false;
     }
 }
 

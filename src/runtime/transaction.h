@@ -336,7 +336,13 @@ private:
     Begin tryBegin();
     // The transaction for a prepared statement that writes, when none is open (see tryBegin).
     Begin beginForStatement(sqlite3_stmt *stmt);
-    // tryBegin for a caller that holds no statement, following a replaced file itself.
+    // Runs `attempt` (work that may begin the transaction) on the file at the path: first
+    // following a file another program has put there (followReplacedFile), then again on the
+    // next one each time `attempt` finds the file replaced while it waited for the lock
+    // (FileMoved), a few times at most, then refused (kFileReplaced). True when it began
+    // (Begun); the outcome says why not.
+    bool onFileInPlace(const std::function<Begin()> &attempt);
+    // tryBegin for a caller that holds no statement (onFileInPlace).
     bool beginFollowing();
     // Begins a transaction of runApart's or markOwnWork's own (none is open), as beginFollowing.
     bool beginOwnWork();

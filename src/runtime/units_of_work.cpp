@@ -102,7 +102,7 @@ bool Transaction::markOwnWork()
         return false;
     }
     if (own) d->work.opener = OpenWork::Opener::Mark;
-    d->work.mark = {true, own, d->work.losses};
+    d->work.mark = {true, d->work.losses};
     setSuccess();
     return true;
 }
@@ -113,7 +113,7 @@ void Transaction::takeBackOwnWork()
     const Outcome why = outcome();
     d->exec("ROLLBACK TO rt_own");
     d->exec("RELEASE rt_own");
-    const bool began = d->work.mark.began;
+    const bool began = d->work.opener == OpenWork::Opener::Mark;
     // After the transaction ended underneath the save, whatever is pending began afterwards
     // inside it: its own statements too.
     if (began || d->work.losses != d->work.mark.lossesAt) d->rollBack();

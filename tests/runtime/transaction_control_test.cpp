@@ -366,6 +366,24 @@ protected:
         grid.SetTransObject(t);
         grid.onDbError = [](long, const QString &) { return 1; };
     }
+    // A grid's update over k after `edit`, which a trigger refuses; true when it failed.
+    bool grid_update_fails(const std::function<void(rt::DataWindow &)> &edit)
+    {
+        rt::DataWindow grid;
+        define_grid_over_k(grid);
+        if (grid.Retrieve() != 2) return false;
+        edit(grid);
+        return grid.Update() == -1;
+    }
+    // The connection closed for a copy of the file, and opened again.
+    void disconnected_and_connected_again()
+    {
+        t.disconnect();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        EXPECT_FALSE(t.isConnected());
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    }
     // The outcome of the statement that ended the transaction: the program's own words first.
     void told_the_work_is_lost()
     {
@@ -424,14 +442,7 @@ TEST_F(EndedUnderneath, AnotherWindowsCommitOfTheWorkTakenFailsUntilItIsRolledBa
              g.SetItem(row, "v", 99);
          }},
     };
-    for (const auto &g : gridEdits)
-        cases.push_back({g.name, [this, edit = g.edit] {
-                             rt::DataWindow grid;
-                             define_grid_over_k(grid);
-                             if (grid.Retrieve() != 2) return false;
-                             edit(grid);
-                             return grid.Update() == -1;
-                         }});
+    for (const auto &g : gridEdits) cases.push_back({g.name, [this, edit = g.edit] { return grid_update_fails(edit); }});
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,13 +488,8 @@ TEST_F(EndedUnderneath, AStatementThatBeganTheTransactionTellsTheLossAlone)
             statements.emplace_back(std::string(way.name) + ": " + e.what,
                                     [this, run = way.run, sql = QString::fromUtf8(e.sql)] { return run(*this, sql); });
     }
-    statements.emplace_back("a grid's update of a row a trigger refuses", [this] {
-        rt::DataWindow grid;
-        define_grid_over_k(grid);
-        if (grid.Retrieve() != 2) return false;
-        grid.SetItem(2, "v", 99);
-        return grid.Update() == -1;
-    });
+    statements.emplace_back("a grid's update of a row a trigger refuses",
+                            [this] { return grid_update_fails([](rt::DataWindow &g) { g.SetItem(2, "v", 99); }); });
     for (const auto &[name, fail] : statements) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(pending());
@@ -492,11 +498,7 @@ TEST_F(EndedUnderneath, AStatementThatBeganTheTransactionTellsTheLossAlone)
         EXPECT_FALSE(pending());
         t.commit();
         EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
-        t.disconnect();
-        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
-        EXPECT_FALSE(t.isConnected());
-        t.connect();
-        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        disconnected_and_connected_again();
         the_next_save_commits();
         reset_all();
     }
@@ -510,11 +512,7 @@ TEST_F(EndedUnderneath, ADisconnectWithNothingPendingGoesAheadAndTheLossIsStillT
     t.execute(QString::fromUtf8(kEndings[0].sql));
     told_the_work_is_lost();
     ASSERT_FALSE(pending());
-    t.disconnect();
-    EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
-    EXPECT_FALSE(t.isConnected());
-    t.connect();
-    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    disconnected_and_connected_again();
     the_lost_windows_commit_is_refused();
     // Work pending after the loss is work that exists: the disconnect commits it or stays.
     t.execute("update w set b = 8");
