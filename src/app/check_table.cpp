@@ -126,7 +126,8 @@ rt::DatabaseShape points_database_shape()
 {
     // Every table of the delivered database with every column it has, declared as there or as
     // the step of the upgrade that adds it declares it; what one step adds may be missing, all
-    // of it together: the restore runs the upgrade right after the swap, as a login would.
+    // of it together: the restore runs the upgrade right after it writes the file, as a login
+    // would.
     QFile schema(QStringLiteral(":/schema/schema.sql"));
     const QString sql = schema.open(QIODevice::ReadOnly) ? QString::fromUtf8(schema.readAll()) : QString();
     rt::DatabaseShape shape = rt::shape_of_schema(sql);

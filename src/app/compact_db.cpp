@@ -28,11 +28,11 @@ int compactandrepairaccessdb(const QString &as_mdb)
         error_box(QStringLiteral("数据库文件不存在！"));
         return -1;
     }
-    // Beside the file the path names, so that putting it in place is one rename on the same
-    // disk; made new under a free temporary name and listed among the copies in the making
-    // (runtime/copy_list.h), so that it never takes the place of a file of anyone else's and
-    // the next start removes it when the work is cut short. It takes the database file's place:
-    // nobody may read it who cannot read the file, from its first byte on.
+    // Beside the file the path names, on the database's own disk; made new under a free
+    // temporary name and listed among the copies in the making (runtime/copy_list.h), so that it
+    // never takes the place of a file of anyone else's and the next start removes it when the
+    // work is cut short. It holds the database's rows: nobody may read it who cannot read the
+    // file, from its first byte on.
     const QString database = file.canonicalFilePath();
     struct stat st {};
     const mode_t mode = ::stat(QFile::encodeName(database).constData(), &st) == 0 ? st.st_mode & 07777 : 0600;
@@ -47,7 +47,8 @@ int compactandrepairaccessdb(const QString &as_mdb)
     rt::messagebox(QString(), QDir::toNativeSeparators(ls_tmpfile), rt::Icon::Information, rt::Buttons::Ok);
 
     rt::Transaction &sqlca = rt::sqlca();
-    // The one connection of the run holds the database file: it is closed around the swap.
+    // The one connection of the run lets go of the file while the compacted copy is written
+    // back into it, its pending work committed first.
     const bool live = sqlca.isConnected();
     if (live) {
         sqlca.disconnect();
@@ -63,7 +64,7 @@ int compactandrepairaccessdb(const QString &as_mdb)
         error_box(QStringLiteral("创建零时数据库失败！"));
         result = -2;
     }
-    made.remove();   // only while it still stands under its temporary name: never once in place
+    made.remove();   // the compacted copy, once written back (or when it failed)
 
     if (live) {
         sqlca.connect();

@@ -34,7 +34,6 @@ void mossgate::open(const QString &commandline)
     sqlca.database.clear();
     sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
                    + g_dbname + QStringLiteral("'");
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     remove_copy_leftovers();
     const DatabaseRefusal check = connect_checked();
     if (sqlca.sqlcode != 0) {
@@ -61,16 +60,6 @@ DatabaseRefusal connect_checked()
     if (check.refused) sqlca.setError(-1, check.reason);
     else sqlca.connect();
     return check;
-}
-
-void reconnect_to_replaced_database(rt::Transaction &t)
-{
-    if (&t != &rt::sqlca()) {
-        t.connect();
-        return;
-    }
-    const DatabaseRefusal check = connect_checked();
-    if (t.sqlcode != 0) end_run_without_database(check.damaged ? rt::Icon::StopSign : rt::Icon::Information);
 }
 
 void connection_failure_box(rt::Icon icon)

@@ -40,12 +40,6 @@ void remove_copy_leftovers();
 // database of this system; otherwise sqlca holds the refusal's reason (-1) and stays closed.
 DatabaseRefusal connect_checked();
 
-// Opens sqlca again once another program has put a backup in data/points' place under it (the
-// runtime's replaced-file handler, installed by the start): the new file is looked at as the
-// start looks at it, and when it is refused or cannot be connected the run ends as the start
-// ends without a database.
-void reconnect_to_replaced_database(rt::Transaction &t);
-
 // The one application object of the run.
 mossgate &the_application();
 

@@ -1,6 +1,4 @@
-// The connection of the transaction object: opening and closing it, and following a file
-// another program has put at the database's path (a restore) once nothing of this program's
-// is pending on the file it replaced.
+// The connection of the transaction object: opening and closing it.
 #include "runtime/transaction_impl.h"
 
 #include "runtime/accesssql.h"
@@ -21,7 +19,6 @@ namespace {
 constexpr long kMissingFile = SQLITE_CANTOPEN;
 
 int busyWait = Transaction::kDefaultBusyWaitMs;
-Transaction::ReplacedFileHandler replacedFileHandler;
 
 QString connectedPath(const QString &database, const QString &dbparm)
 {
@@ -68,7 +65,6 @@ void Transaction::Impl::closeConnection()
     // Closing rolls pending work back: no statement ended it underneath the runtime.
     sqlite3_rollback_hook(h, nullptr, nullptr);
     h = nullptr;
-    replaced = false;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
@@ -107,44 +103,6 @@ void Transaction::setBusyWaitMs(int ms)
 }
 
 int Transaction::busyWaitMs() { return busyWait; }
-
-Transaction::ReplacedFileHandler Transaction::setReplacedFileHandler(ReplacedFileHandler handler)
-{
-    return std::exchange(replacedFileHandler, std::move(handler));
-}
-
-void Transaction::reopenIfReplaced()
-{
-    if (!d->h || !d->replaced || !sqlite3_get_autocommit(d->h)) return;
-    const Outcome kept = outcome();
-    // Nothing is pending: the work of the transaction that found the file replaced is gone
-    // with the connection that held it.
-    reopen();
-    restore(kept);
-}
-
-void Transaction::reopen()
-{
-    d->closeConnection();
-    if (replacedFileHandler) replacedFileHandler(*this);
-    else connect();
-}
-
-bool Transaction::followReplacedFile()
-{
-    // A statement still reading (a cursor, the rows of a loop) goes on with the file it began on.
-    if (!d->canFollow() || !d->fileReplaced()) return true;
-    reopen();
-    if (d->h) return true;
-    if (sqlcode == 0) setError(kNotConnected, notConnectedText());
-    return false;
-}
-
-sqlite3 *Transaction::handleForRead()
-{
-    if (d->h) followReplacedFile();
-    return d->h;
-}
 
 void Transaction::connect()
 {

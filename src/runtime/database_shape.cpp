@@ -659,7 +659,7 @@ QString check_database(const QString &file, const DatabaseShape &shape)
     }
     QString why;
     QString value, error;
-    // Every page is read: a copy cut short or damaged anywhere is found here, not after the swap.
+    // Every page is read: a copy cut short or damaged anywhere is found here, not after the restore.
     if (!integrity_check(db, &value, &error))
         why = QStringLiteral("不是完整的数据库文件: ") + error;
     else if (value != QLatin1String("ok"))

@@ -11,10 +11,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,68 +35,132 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 Deadline deadlineIn(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
 
-// Takes the write lock of the file `db` has open (BEGIN IMMEDIATE) for a copy that must see no
-// other program's commit until it is done, waiting until `until` for another program's write
-// to end and looking again every millisecond; `waiting` is told when the wait begins. SQLite's
-// own wait looks less and less often (at last every 100 ms); a till that posts one save after
-// another leaves the lock free only for moments between them, which such a wait seldom meets,
-// so the copy would give up while the till goes on. Returns SQLite's result code.
+// Waits for another program's read or write of the database `db` has open to end: while it is
+// installed, a lock SQLite cannot have at once is asked for again every millisecond until
+// `until`, and `waiting` is told when the wait begins. SQLite's own wait looks less and less
+// often (at last every 100 ms); a till that posts one save after another leaves the lock free
+// only for moments between them, which such a wait seldom meets, so the copy would give up
+// while the till goes on.
+class LockWait {
+public:
+    LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
+        : db_(db), until_(until), waiting_(waiting)
+    {
+        sqlite3_busy_handler(db_, &LockWait::again, this);
+    }
+    ~LockWait() { sqlite3_busy_handler(db_, nullptr, nullptr); }
+    LockWait(const LockWait &) = delete;
+    LockWait &operator=(const LockWait &) = delete;
+
+private:
+    static int again(void *self, int)
+    {
+        auto *wait = static_cast<LockWait *>(self);
+        if (!wait->told_ && wait->waiting_) wait->waiting_();
+        wait->told_ = true;
+        if (std::chrono::steady_clock::now() >= wait->until_) return 0;
+        sqlite3_sleep(1);
+        return 1;
+    }
+    sqlite3 *db_;
+    Deadline until_;
+    const std::function<void()> &waiting_;
+    bool told_ = false;
+};
+
+// Takes the write lock of the database `db` has open (BEGIN IMMEDIATE), waiting (LockWait)
+// until `until` for another program's write to end. Returns SQLite's result code.
 int beginWriteLock(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
 {
-    struct LockWait {
-        Deadline until;
-        const std::function<void()> &waiting;
-        bool told = false;
-        static int again(void *self, int)
-        {
-            auto *wait = static_cast<LockWait *>(self);
-            if (!wait->told && wait->waiting) wait->waiting();
-            wait->told = true;
-            if (std::chrono::steady_clock::now() >= wait->until) return 0;
-            sqlite3_sleep(1);
-            return 1;
-        }
-    } wait{until, waiting};
-    sqlite3_busy_handler(db, &LockWait::again, &wait);
-    const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_busy_handler(db, nullptr, nullptr);
-    return rc;
+    const LockWait wait(db, until, waiting);
+    return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
 }
 
-// Opens the database file `file` (a path without links) as `*guard` and takes its write lock
-// (beginWriteLock) by `until`. The file it opened may stop being the database while it waits:
-// another program's restore or compaction that held the lock renames a new file over it before
-// it lets go, and the lock of the replaced file keeps no one from committing into the new one.
-// So once it holds a lock it makes sure that `file` still names the file it locked, and
-// otherwise lets go and takes the lock of the file now there, within the same wait. SQLite's
-// result code: SQLITE_OK with the lock of the file `file` names, SQLITE_BUSY when the time was
-// up first; `*guard` is the connection to close in every case (null when none was opened).
-int lockDatabaseFile(const QString &file, sqlite3 **guard, Deadline until, const std::function<void()> &waiting)
+// The file change counter of the database `db` has open (bytes 24 to 27 of its header), read
+// through the connection's own file: every commit to the file changes it. False when it cannot
+// be read.
+bool changeCounterOf(sqlite3 *db, quint32 *counter)
 {
-    for (;;) {
-        const int opened = sqlite3_open_v2(native(file).constData(), guard, SQLITE_OPEN_READWRITE, nullptr);
-        if (opened != SQLITE_OK) return opened;
-        const int rc = beginWriteLock(*guard, until, waiting);
-        if (rc != SQLITE_OK) return rc;
-        // SQLite's own files tell whether the path still names the file they have open.
-        int moved = 0;
-        if (sqlite3_file_control(*guard, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
-            return SQLITE_OK;
-        sqlite3_exec(*guard, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(*guard);
-        *guard = nullptr;
-        if (std::chrono::steady_clock::now() >= until) return SQLITE_BUSY;
+    sqlite3_file *file = nullptr;
+    unsigned char bytes[4] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
+        return false;
+    *counter = qFromBigEndian<quint32>(bytes);
+    return true;
+}
+
+// Writes the pages of the database file `from` into the database `into` has open, through
+// SQLite's online backup with that database as its destination: in one transaction of `into`,
+// with the database's own rollback journal. The file stays the one every other program has
+// open, so they read the new pages at their next read; whenever the process ends, the database
+// is what it was or holds every page of `from`, for the next connection to open it rolls a
+// write cut short back with the journal.
+class PageWriter {
+public:
+    PageWriter(sqlite3 *into, const QString &from) : into_(into)
+    {
+        if (sqlite3_open_v2(native(from).constData(), &source_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            backup_ = sqlite3_backup_init(into_, "main", source_, "main");
     }
-}
+    // A write not ended is rolled back, and the lock let go.
+    ~PageWriter()
+    {
+        if (backup_) sqlite3_backup_finish(backup_);
+        sqlite3_close(source_);
+    }
+    PageWriter(const PageWriter &) = delete;
+    PageWriter &operator=(const PageWriter &) = delete;
 
-// Why a copy that waited for the lock of the database `database` (as its caller names it)
-// cannot go on: the path names another file than `file`, the one it locked, once its links
-// are followed (a link re-pointed meanwhile). Empty when it may.
-QString movedRefusal(const QString &database, const QString &file)
-{
-    if (resolvedPath(database) == file) return {};
-    return QStringLiteral("数据库文件已被另一程序替换: ") + database;
-}
+    // Takes the database's exclusive lock, which it keeps until the write ends: from then on no
+    // other program reads or writes the file. Waits (LockWait) until `until` for another
+    // program's read or write to end. SQLite's result code; SQLITE_NOTADB or SQLITE_CORRUPT
+    // (primary codes) when the file `into` has open is no database SQLite can write into.
+    int lock(Deadline until, const std::function<void()> &waiting)
+    {
+        if (!backup_) return failure();
+        const LockWait wait(into_, until, waiting);
+        const int rc = sqlite3_backup_step(backup_, 0);
+        return rc == SQLITE_OK ? rc : failure(rc);
+    }
+    // Writes every page and commits; `halfway` is told once, when half of them are in the file
+    // (and the journal that takes them back beside it). False with the reason in `*error`: the
+    // database is then as it was.
+    bool write(const std::function<void()> &halfway, QString *error)
+    {
+        const int pages = sqlite3_backup_pagecount(backup_);
+        // The pages go to the file batch by batch, so that however large the database is, the
+        // program holds no more than a batch of them.
+        const int batch = std::clamp(pages / 2, 1, kPagesPerStep);
+        bool told = false;
+        int rc = SQLITE_OK;
+        while (rc == SQLITE_OK) {
+            rc = sqlite3_backup_step(backup_, batch);
+            if (rc == SQLITE_OK) rc = sqlite3_db_cacheflush(into_);
+            if (rc == SQLITE_OK && !told && 2 * (pages - sqlite3_backup_remaining(backup_)) >= pages) {
+                told = true;
+                if (halfway) halfway();
+            }
+        }
+        if (rc == SQLITE_DONE) return true;
+        *error = QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(failure(rc)));
+        return false;
+    }
+
+private:
+    static constexpr int kPagesPerStep = 1024;
+    // SQLite's code of what failed: `rc`, or when none is given the destination's or the source's.
+    int failure(int rc = SQLITE_OK) const
+    {
+        if (rc != SQLITE_OK) return rc;
+        const int into = sqlite3_errcode(into_);
+        if (into != SQLITE_OK) return into;
+        return source_ ? sqlite3_errcode(source_) : SQLITE_NOMEM;
+    }
+    sqlite3 *into_;
+    sqlite3 *source_ = nullptr;
+    sqlite3_backup *backup_ = nullptr;
+};
 
 // Fills the made file `out` (named `to`) with what `read` gives and flushes it to the disk.
 // `read(buffer, size, offset)` puts up to `size` bytes from `offset` on into `buffer` and
@@ -241,6 +307,17 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
     return true;
 }
 
+// Whether the file `path` begins as an SQLite database does (its first 16 bytes).
+bool isDatabaseFile(const QString &path)
+{
+    static const QByteArray mark("SQLite format 3", 16);
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool database = headerOf(fd, mark.size()) == mark;
+    ::close(fd);
+    return database;
+}
+
 // Whether `target` is a name of the database `database`'s journals, whatever its spelling (a
 // folder link, ".."), or a file that is one: its rollback journal, its write-ahead log or that
 // log's shared memory, beside the path as given and beside the file it names when it is a link.
@@ -334,17 +411,64 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     return r;
 }
 
+namespace {
+
+// Makes `copy` (an empty file, or one an earlier turn filled) the compacted copy of the
+// database file `file`, read through a connection of its own, checked whole (the full
+// integrity check) and flushed. False with the reason in `*error`.
+bool makeCompactedCopy(const QString &file, const QString &copy, QString *error)
+{
+    const QByteArray target = native(copy);
+    if (::truncate(target.constData(), 0) != 0 && errno != ENOENT) {
+        *error = QStringLiteral("无法写入: ") + copy;
+        return false;
+    }
+    sqlite3 *source = nullptr;
+    if (sqlite3_open_v2(native(file).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        *error = sqliteError(source, "open");
+        sqlite3_close(source);
+        return false;
+    }
+    sqlite3_stmt *vacuum = nullptr;
+    int rc = sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) rc = sqlite3_step(vacuum);
+    sqlite3_finalize(vacuum);
+    if (rc != SQLITE_DONE) *error = sqliteError(source, "vacuum");
+    sqlite3_close(source);
+    if (rc != SQLITE_DONE) return false;
+    QString verdict;
+    sqlite3 *check = nullptr;
+    const bool opened = sqlite3_open_v2(target.constData(), &check, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    const bool sound = opened && integrity_check(check, &verdict, error) && verdict == QLatin1String("ok");
+    if (!sound && error->isEmpty()) *error = verdict.isEmpty() ? sqliteError(check, "open") : verdict;
+    sqlite3_close(check);
+    if (!sound) {
+        *error = QStringLiteral("压缩后的数据库不完整: ") + *error;
+        return false;
+    }
+    if (!syncFile(copy)) {
+        *error = QStringLiteral("无法写入: ") + copy;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 CopyResult compact_database(const QString &database, const QString &copy, int busyMs,
                             const std::function<void(CompactStep)> &at)
 {
     CopyResult r;
     const QString file = resolvedPath(database);
+    const Deadline until = deadlineIn(busyMs);
+    const std::function<void()> waiting = [&] {
+        if (at) at(CompactStep::WaitingForLock);
+    };
     sqlite3 *guard = nullptr;
-    sqlite3 *source = nullptr;
     const auto finish = [&](const QString &error) {
-        if (source) sqlite3_close(source);
         if (guard) {
-            sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!sqlite3_get_autocommit(guard)) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(guard);
         }
         if (!error.isEmpty()) {
@@ -353,42 +477,39 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         }
         return r;
     };
-    // The write lock first, of the file that is the database once it is held: a commit of
-    // another program after the copy would be lost with the file the rename replaces.
-    const int locked = lockDatabaseFile(file, &guard, deadlineIn(busyMs), [&] {
-        if (at) at(CompactStep::WaitingForLock);
-    });
-    if (locked != SQLITE_OK)
-        return finish(QStringLiteral("lock: ")
-                      + QString::fromUtf8(guard ? sqlite3_errmsg(guard) : sqlite3_errstr(locked)));
-    const QString moved = movedRefusal(database, file);
-    if (!moved.isEmpty()) return finish(moved);
-    // The copy through a second connection of this process, which reads beside the lock (SQLite
-    // shares one view of the file's locks among the connections of a process).
-    if (sqlite3_open_v2(native(file).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return finish(sqliteError(source, "open"));
-    sqlite3_stmt *vacuum = nullptr;
-    const QByteArray target = native(copy);
-    int rc = sqlite3_prepare_v2(source, "VACUUM INTO ?1", -1, &vacuum, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
-    if (rc == SQLITE_OK) rc = sqlite3_step(vacuum);
-    sqlite3_finalize(vacuum);
-    if (rc != SQLITE_DONE) return finish(sqliteError(source, "vacuum"));
-    sqlite3_close(source);
-    source = nullptr;
-    QString verdict, error;
-    sqlite3 *check = nullptr;
-    const bool opened = sqlite3_open_v2(target.constData(), &check, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    const bool sound = opened && integrity_check(check, &verdict, &error) && verdict == QLatin1String("ok");
-    if (!sound && error.isEmpty()) error = verdict.isEmpty() ? sqliteError(check, "open") : verdict;
-    sqlite3_close(check);
-    if (!sound) return finish(QStringLiteral("压缩后的数据库不完整: ") + error);
-    if (!syncFile(copy)) return finish(QStringLiteral("无法写入: ") + copy);
-    if (at) at(CompactStep::Checked);
-    if (!renameFile(copy, file)) return finish(QStringLiteral("无法替换: ") + file);
-    syncFile(QFileInfo(file).absolutePath());
-    r.ok = true;
-    return finish({});
+    if (sqlite3_open_v2(native(file).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return finish(sqliteError(guard, "open"));
+    for (;;) {
+        // The write lock while the copy is made, so that no other program commits into the file
+        // meanwhile, and the file's change counter as the copy found it.
+        if (beginWriteLock(guard, until, waiting) != SQLITE_OK) return finish(sqliteError(guard, "lock"));
+        quint32 copied = 0;
+        if (!changeCounterOf(guard, &copied)) return finish(QStringLiteral("无法读取数据库文件"));
+        // Through a second connection of this process, which reads beside the lock (SQLite
+        // shares one view of the file's locks among the connections of a process).
+        QString error;
+        if (!makeCompactedCopy(file, copy, &error)) return finish(error);
+        if (at) at(CompactStep::Checked);
+        // The pages go back through SQLite, whose write takes the exclusive lock of its own:
+        // the write lock is let go for it.
+        sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (at) at(CompactStep::LetGo);
+        PageWriter pages(guard, copy);
+        const int locked = pages.lock(until, waiting);
+        if (locked != SQLITE_OK) return finish(QStringLiteral("lock: ") + QString::fromUtf8(sqlite3_errstr(locked)));
+        quint32 now = 0;
+        if (!changeCounterOf(guard, &now)) return finish(QStringLiteral("无法读取数据库文件"));
+        // A commit of another program's in the moment between the two locks is not in the
+        // copy: the copy is made again, within the same wait.
+        if (now != copied) {
+            if (std::chrono::steady_clock::now() >= until)
+                return finish(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)));
+            continue;
+        }
+        if (!pages.write({}, &error)) return finish(error);
+        r.ok = true;
+        return finish({});
+    }
 }
 
 CopyResult restore_database(const RestoreRequest &request)
@@ -403,16 +524,16 @@ CopyResult restore_database(const RestoreRequest &request)
     const QString safetyCopy = QFileInfo(request.safetyCopy).absoluteFilePath();
     const mode_t mode = permissionsOf(database);
 
-    sqlite3 *guard = nullptr;
+    sqlite3 *guard = nullptr;           // the connection the copy is written through
+    std::optional<PageWriter> pages;    // its write, once begun
     int source = -1;
     // Each file this restore makes is held locked while it stands under its temporary name: the
     // copy, the journal played back in it, the safety copy.
     TempFile copy, journal, safety;
     const auto fail = [&](const QString &error) {
-        if (guard) {
-            sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(guard);
-        }
+        // A write begun is rolled back with the database's journal before the connection goes.
+        pages.reset();
+        sqlite3_close(guard);
         if (source >= 0) ::close(source);
         journal.remove();
         copy.remove();
@@ -441,7 +562,8 @@ CopyResult restore_database(const RestoreRequest &request)
         if (!cutShort.isEmpty()) return fail(cutShort);
     }
     const qint64 limit = journalBeside ? std::max(counted, journalOriginalBytes(sourceJournal)) : counted;
-    // Beside the database file, so that putting it in place is one rename on the same disk.
+    // Beside the database file: written into it from there, or, for a file SQLite cannot read,
+    // put in its place with one rename on the same disk.
     if (!copy.create(database, mode, &error, database)
         || !copyInto(source, request.source, copy, copy.path(), &error, limit))
         return fail(error);
@@ -467,34 +589,38 @@ CopyResult restore_database(const RestoreRequest &request)
     if (request.release && !request.release(&error)) return fail(error);
     step(RestoreStep::Released);
 
-    // A write lock on the file being replaced: no other program is between the statements of
-    // a commit, and a journal a crashed writer left has been rolled back into the file, so its
-    // bytes are one committed state. A file SQLite cannot read at all is replaced as it lies,
-    // its journal kept beside the safety copy (a journal must never meet the new file).
-    // The lock is the one of the file the path names once it is held (lockDatabaseFile): the
-    // safety copy is always the file the swap replaces.
+    // The copy is written into the database file through SQLite (PageWriter), under the lock
+    // its write takes first and keeps to its commit. Nothing is ever put in the database's
+    // place while other programs have it open: SQLite finds a database's journal by its name,
+    // and a program still holding a file that was taken away would take the journal of a save
+    // on the new one for one a crash left, play it into the old file and delete it.
     const bool present = db.isFile();
-    bool locked = false;
-    if (present) {
-        const int rc = lockDatabaseFile(database, &guard, deadlineIn(request.busyMs),
-                                        [&] { step(RestoreStep::WaitingForLock); });
+    // A file that does not even begin as a database is not opened through SQLite, which would
+    // take a journal beside it for its own and play it into the file or delete it.
+    if (present && (db.size() == 0 || isDatabaseFile(database))) {
+        if (sqlite3_open_v2(native(database).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return fail(sqliteError(guard, "open"));
+        pages.emplace(guard, temp);
+        const int rc = pages->lock(deadlineIn(request.busyMs), [&] { step(RestoreStep::WaitingForLock); });
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-        locked = rc == SQLITE_OK;
-        if (!locked && guard) {
+        // A file SQLite cannot read as a database cannot be written through it; no program
+        // works on such a file, and it alone is replaced as it lies (below), as is one that
+        // does not begin as a database.
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+            pages.reset();
             sqlite3_close(guard);
             guard = nullptr;
-        }
-        const QString moved = movedRefusal(request.database, database);
-        if (!moved.isEmpty()) return fail(moved);
+        } else if (rc != SQLITE_OK) return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
     }
     step(RestoreStep::Locked);
 
     if (present) {
-        // Through the guard's own descriptor while it holds the lock: the lock stays until the
-        // new file is in place.
         if (!safety.create(safetyCopy, mode, &error, database)) return fail(error);
-        if (locked) {
+        if (pages) {
+            // Through the connection's own descriptor while it holds the lock: a journal a
+            // crashed writer left has been rolled back into the file, no other program is
+            // between the statements of a commit, and none commits before the pages are written.
             if (!copyThroughConnection(guard, safety, safety.path(), &error)) return fail(error);
         } else {
             source = openRegularFile(database, &error);
@@ -507,23 +633,27 @@ CopyResult restore_database(const RestoreRequest &request)
         QString kept;
         if (!safety.renameToFreeName(safetyCopy, &kept, &error)) return fail(error);
         r.safetyCopy = kept;
-        // The journal's name beside the kept copy was free when the copy took its name.
+        // A file SQLite cannot read keeps its journal beside the safety copy (a journal must
+        // never meet the new file); the journal's name there was free when the copy took its name.
         const QString oldJournal = database + QStringLiteral("-journal");
-        if (!locked && QFileInfo::exists(oldJournal)
+        if (!pages && QFileInfo::exists(oldJournal)
             && placeWithoutReplacing(oldJournal, kept + QStringLiteral("-journal")) != Placed::Done)
             return fail(QStringLiteral("无法移开: ") + oldJournal);
     }
     step(RestoreStep::SafetyCopy);
 
-    if (!copy.renameTo(database, &error)) return fail(error);
-    syncFile(db.absolutePath());
-    step(RestoreStep::Swapped);
-
-    if (guard) {
-        sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(guard);
-        guard = nullptr;
+    if (pages) {
+        if (!pages->write([&] { step(RestoreStep::HalfWritten); }, &error)) return fail(error);
+        pages.reset();
+        copy.remove();
+    } else {
+        if (!copy.renameTo(database, &error)) return fail(error);
+        syncFile(db.absolutePath());
     }
+    step(RestoreStep::Written);
+
+    sqlite3_close(guard);
+    guard = nullptr;
     r.ok = true;
     return r;
 }

@@ -9,22 +9,29 @@
 // before its first byte, flushed and only then renamed to the target, so a copy cut short
 // never stands under the target's name.
 //
-// restore_database puts a chosen copy in the database file's place. The chosen file (a regular
+// restore_database puts a chosen copy in the database's place. The chosen file (a regular
 // file; a pipe or a device is never read) is refused unless its header is a database's that
 // counts its pages, before a byte of it is copied; it is then copied beside the database file,
 // its counted pages and no byte more, with the journal of a save cut short that lies beside it
 // played back in the copy (the chosen file and its journal stay as they are), and checked
 // there (all the pages its header counts, and a whole database of the expected shape:
-// check_database). The file it replaces is kept as a safety copy, read while the restore holds
-// the write lock, which it keeps until the swap, so no other program commits into the file
-// after the safety copy; the swap itself is one rename. The lock is the one of the file the
-// path names once it is held: when another program's restore put a new file in place while
-// this one waited for the lock, the restore goes on with that file within the same wait, so
-// its safety copy is always exactly the file it replaces. The safety copy replaces no file: it
-// takes the next free numbered name when its own is taken. When the database's path is a
-// symbolic link, the file it names is replaced and the link stays. Whenever the process ends,
-// the database file is the old database or the new one, whole; what a copy cut short left under
-// a temporary name goes at the next start (remove_copy_leftovers, runtime/copy_list.h).
+// check_database). The copy is then written into the database file through SQLite itself (its
+// online backup, with the live database as destination): the write's first step takes the
+// database's exclusive lock, which it holds to its commit; the file it replaces is kept as a
+// safety copy, read through that connection while it holds the lock, and then every page is
+// written in one transaction with the database's own rollback journal. The database file stays
+// the one every other program has open: they read the restored rows at their next read, and a
+// save of theirs waits for the lock and then runs on them. Nothing is renamed over the
+// database file or its link (a link stays, and the file it names is written): SQLite finds a
+// database's journal by its name, and a program still holding a file that was taken away
+// would take another program's journal for one a crash left, play it into the old file and
+// delete it. Only a file SQLite cannot read as a database (no database at all, or damaged in
+// its first page), on which no program can be working, is replaced as it lies, with one
+// rename. The safety copy replaces no file: it takes the next free numbered name when its own
+// is taken. Whenever the process ends, the database is the old one or the restored one, whole
+// (the next connection rolls a write cut short back with the journal); what a copy cut short
+// left under a temporary name goes at the next start (remove_copy_leftovers,
+// runtime/copy_list.h).
 //
 // Every copy is made as runtime/copy_list.h says: under a temporary name beside the file it
 // becomes, entered in the database's list of copies in the making while it stands there.
@@ -63,18 +70,21 @@ CopyResult backup_database(const QString &database, const QString &target, int b
 
 // The steps of a compaction; the `at` of compact_database is told at each.
 enum class CompactStep {
-    WaitingForLock,   // another program holds the write lock: the wait for it begins
-    Checked,          // the compacted copy found whole, just before the rename
+    WaitingForLock,   // another program holds the lock: the wait for it begins
+    Checked,          // the compacted copy made and found whole, the write lock still held
+    LetGo,            // the write lock let go, so that the write-back can take its own
 };
 
-// Writes a compacted copy of the database file `database` to `copy` (a file that does not exist
-// or is empty, made beside the database), checks it (the full integrity check) and renames it
-// over the file that `database` names. The write lock on the database is held from before the
-// copy until the rename, so no other program commits into the file in between; it is the lock
-// of the file the path names once it is held (a file another program's restore put in place
-// while the compaction waited is the one compacted), and `busyMs` bounds the whole wait. `at` is told
-// at each step (tests look at the lock there). On failure the database file is unchanged and
-// `copy` is removed.
+// Compacts the database file `database`: writes a compacted copy of it to `copy` (a file that
+// does not exist or is empty, made beside the database) under the database's write lock, so
+// that no other program commits meanwhile, checks it (the full integrity check) and writes it
+// back into the database file through SQLite, as restore_database writes a restored copy: in
+// one transaction with the database's journal, under its exclusive lock, the file staying the
+// one every program has open. A commit of another program in the moment between the two locks
+// is found (the file's change counter) and the copy made again. `busyMs` bounds the whole wait
+// for the locks; `at` is told at each step (tests look at the lock there). On failure the
+// database file is unchanged and `copy` removed; once done, `copy` is left for the caller to
+// remove.
 CopyResult compact_database(const QString &database, const QString &copy, int busyMs = 5000,
                             const std::function<void(CompactStep)> &at = {});
 
@@ -83,10 +93,11 @@ enum class RestoreStep {
     Copied,           // the chosen file copied beside the database file, flushed, its journal played back
     Checked,          // the copy found whole and of the expected shape
     Released,         // the program's own connection has let go of the database file
-    WaitingForLock,   // another program holds the write lock: the wait for it begins (not told without)
-    Locked,           // no other program can write the database file now
+    WaitingForLock,   // another program reads or writes the file: the wait for it begins (not told without)
+    Locked,           // the database's exclusive lock held: no other program reads or writes it now
     SafetyCopy,       // the database file kept under the safety copy's name
-    Swapped,          // the copy renamed over the database file
+    HalfWritten,      // half of the copy's pages written into the database file, its journal beside it
+    Written,          // every page written and committed: the database is the restored one
 };
 
 struct RestoreRequest {
@@ -97,8 +108,9 @@ struct RestoreRequest {
     // runtime/copy_list.h); a file is never replaced. CopyResult::safetyCopy tells which.
     QString safetyCopy;
     DatabaseShape shape;
-    // Lets go of the program's own connection to `database` just before the swap; false
-    // stops the restore with nothing changed. Not called when the copy is refused.
+    // Lets go of the program's own connection to `database` just before the copy is written
+    // into it; false stops the restore with nothing changed. Not called when the copy is
+    // refused.
     std::function<bool(QString *why)> release;
     // Told after each step (tests end the process there).
     std::function<void(RestoreStep)> at;

@@ -14,18 +14,12 @@ sqlite3_stmt *Transaction::prepare(const QString &sql, const Params &params)
     if (!d->h) { setError(kNotConnected, notConnectedText()); return nullptr; }
     const accesssql::Mapped m = accesssql::map(sql);
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return nullptr; }
-    sqlite3_stmt *stmt = nullptr;
-    const bool begun = onFileInPlace([&] {
-        stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
-        if (!stmt) return Begin::Failed;
-        const Begin b = beginForStatement(stmt);
-        if (b == Begin::Begun) return b;
-        // Let go of it on the old file: prepared again on the file now in place.
+    sqlite3_stmt *stmt = prepareOne(accesssql::canonicalDateLiterals(d->h, m.sql).toUtf8());
+    if (!stmt) return nullptr;
+    if (!beginForStatement(stmt)) {
         sqlite3_finalize(stmt);
-        stmt = nullptr;
-        return b;
-    });
-    if (!begun) return nullptr;
+        return nullptr;
+    }
     QString bindError;
     if (!bind(stmt, params, &bindError)) {
         sqlite3_finalize(stmt);
@@ -81,12 +75,10 @@ void Transaction::execute(const QString &sql, const Params &params)
     if (!m.error.isEmpty()) { setError(kBadValue, m.error); return; }
     if (m.noop) { setSuccess(); return; }
 
-    // When another program put a file at the path while a statement of the text waited for the
-    // write lock, nothing of the text has written yet: the whole text runs again on that file.
-    onFileInPlace([&] { return executeMapped(m, params); });
+    executeMapped(m, params);
 }
 
-Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const Params &params)
+void Transaction::executeMapped(const accesssql::Mapped &m, const Params &params)
 {
     // The statements of one text succeed or fail as one, like the single statement the script
     // sent: a statement that the mapping split (one ADD per column) with its money triggers, and
@@ -98,7 +90,7 @@ Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const 
         guarded = true;
     };
     if (!m.declaredTables.isEmpty()) {
-        if (!beginIfNeeded()) return Begin::Failed;
+        if (!beginIfNeeded()) return;
         setGuard();
     }
     auto fail = [&](long code, const QString &text) {
@@ -107,7 +99,6 @@ Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const 
             d->exec("RELEASE rt_statement");
         }
         setError(code, text);
-        return Begin::Failed;
     };
     auto failDb = [&] { return fail(sqlite3_extended_errcode(d->h), errorTextOf(d->h)); };
 
@@ -133,12 +124,11 @@ Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const 
         if (!stmt && next == tail) break;
         tail = next;
         if (!stmt) continue;   // only blanks or a ";" were left
-        const Begin begun = beginForStatement(stmt);
-        if (begun != Begin::Begun) {
+        if (!beginForStatement(stmt)) {
             const long code = sqldbcode;
             const QString text = sqlerrtext;
             sqlite3_finalize(stmt);
-            return begun == Begin::FileMoved ? begun : fail(code, text);
+            return fail(code, text);
         }
         if (!guarded && !sqlite3_stmt_readonly(stmt) && moreFollows(tail)) setGuard();
         QString bindError;
@@ -177,7 +167,6 @@ Transaction::Begin Transaction::executeMapped(const accesssql::Mapped &m, const 
     }
     if (guarded) d->exec("RELEASE rt_statement");
     setSuccess(rows);
-    return Begin::Begun;
 }
 
 void Transaction::select_into(const QString &sql, const Params &params, const std::vector<HostVar> &into)

@@ -49,7 +49,6 @@ void Transaction::Impl::rolledBack(void *self)
 
 void Transaction::setError(long dbcode, const QString &text)
 {
-    if (dbcode == kFileReplaced && d->h) d->replaced = true;
     sqlcode = -1;
     sqlnrows = 0;
     sqldbcode = dbcode;
@@ -62,7 +61,7 @@ void Transaction::setError(long dbcode, const QString &text)
     } else if (dbcode == kWorkRolledBack && !text.startsWith(workLostText())) {
         sqlerrtext = workLostText();
     } else if (dbcode == kFileReplaced) {
-        // The driver calls it a read-only database, which it is not: the operator reads why.
+        // SQLite calls it a read-only database, which it is not: the operator reads why.
         sqlerrtext = replacedText();
     }
 }
@@ -94,68 +93,28 @@ void Transaction::setSuccess(long rows)
 bool Transaction::beginIfNeeded()
 {
     if (!d->h || autocommit || !sqlite3_get_autocommit(d->h)) return true;
-    if (!beginFollowing()) return false;
+    if (!tryBegin()) return false;
     d->began(OpenWork::Opener::Statement);
     return true;
 }
 
-Transaction::Begin Transaction::beginForStatement(sqlite3_stmt *stmt)
+bool Transaction::beginForStatement(sqlite3_stmt *stmt)
 {
     // A read outside a transaction holds no lock once it is done: an idle window then keeps no
     // other program from writing. Only a write opens the transaction that COMMIT ends.
-    if (sqlite3_stmt_readonly(stmt) || autocommit || !sqlite3_get_autocommit(d->h)) return Begin::Begun;
-    const Begin begun = tryBegin();
-    if (begun == Begin::Begun) d->began(OpenWork::Opener::Statement);
-    return begun;
+    if (sqlite3_stmt_readonly(stmt) || autocommit || !sqlite3_get_autocommit(d->h)) return true;
+    if (!tryBegin()) return false;
+    d->began(OpenWork::Opener::Statement);
+    return true;
 }
 
-Transaction::Begin Transaction::tryBegin()
+bool Transaction::tryBegin()
 {
-    // Work begun on a file that is no longer the database would be lost with it. Work that
-    // begins with nothing of this program's pending has nothing on that file to lose: it goes
-    // to the file now at the path, as a read does, once the caller has let go of what it
-    // prepared on the old one. Only a statement still reading the old file keeps the
-    // connection there, and the work is refused.
-    const auto moved = [this] {
-        if (d->canFollow()) return Begin::FileMoved;
-        setError(kFileReplaced, replacedText());
-        return Begin::Failed;
-    };
-    if (d->fileReplaced()) return moved();
     // The write lock is taken before anything is read: a transaction that had read first could
     // not wait for another program's write and would fail at once.
-    if (d->exec("BEGIN IMMEDIATE") != SQLITE_OK) {
-        setDbError();
-        return Begin::Failed;
-    }
-    // The wait may have outlasted another program's restore, which holds the lock until its
-    // swap: the lock then came on the file that was replaced, where nothing written would stay
-    // and a statement would read rows the database no longer holds.
-    if (d->fileReplaced()) {
-        d->rollBack();
-        return moved();
-    }
-    return Begin::Begun;
-}
-
-bool Transaction::beginFollowing()
-{
-    return onFileInPlace([this] { return tryBegin(); });
-}
-
-bool Transaction::onFileInPlace(const std::function<Begin()> &attempt)
-{
-    // Each turn follows a file another program put in place while this one waited for the lock:
-    // a restore after a restore, never without end.
-    for (int turn = 0;; ++turn) {
-        if (!followReplacedFile()) return false;
-        const Begin begun = attempt();
-        if (begun != Begin::FileMoved) return begun == Begin::Begun;
-        if (turn == kFollowTurns) {
-            setError(kFileReplaced, replacedText());
-            return false;
-        }
-    }
+    if (d->exec("BEGIN IMMEDIATE") == SQLITE_OK) return true;
+    setDbError();
+    return false;
 }
 
 bool Transaction::pendingWritesTouch(sqlite3_stmt *stmt)
@@ -190,14 +149,12 @@ void Transaction::endWork(const char *word)
     }
     if (!sqlite3_get_autocommit(d->h) && (committing ? d->exec(word) : d->rollBack()) != SQLITE_OK) {
         setDbError();
-        reopenIfReplaced();
         return;
     }
     // A COMMIT that failed (another reader) leaves the transaction and what it wrote.
     d->work.ended();
     if (!committing) d->work.othersLost = d->work.lossUntold = false;
     setSuccess();
-    reopenIfReplaced();
 }
 
 void Transaction::commit() { endWork("COMMIT"); }

@@ -20,22 +20,18 @@
 // - Another program writing the file (a second till, a backup copy) holds it only briefly: a
 //   statement that finds the file locked waits up to busyWaitMs() for that write to finish,
 //   then fails with -1 as any other error does (see setBusyWaitMs).
-// - Another program may put a backup in the file's place while this connection is open (a
-//   restore). Whatever of this program's begins with nothing pending (no transaction open, no
-//   statement or cursor of it still reading) has nothing to lose on the replaced file and goes
-//   to the file now at the path: the connection is closed and opened again there (see
-//   setReplacedFileHandler) before a read runs, and before work begins, whatever begins it (a
-//   statement through execute or a cursor, a grid's update, a unit apart, a save's mark). So
-//   does work whose wait for the write lock the restore outlasted (the restore keeps the lock
-//   until its swap): its BEGIN is taken back before any statement reads the file left behind,
-//   and the work begins again, and runs once, on the restored file. Only work pending before
-//   the swap stays on the replaced file, and a write to it fails (-1, sqldbcode kFileReplaced)
-//   and writes nothing; once the transaction that found it ends (COMMIT or ROLLBACK), the
-//   connection is opened again on the file now at the path, so the next transaction works on
-//   the restored database. A write while a statement of this connection still reads the old
-//   file is refused the same way. Every refusal of this kind, whatever path ran the statement,
-//   reads "数据库文件已被另一程序替换", never the driver's words for it (a read-only
-//   database, which the file is not).
+// - Another program may restore a backup while this connection is open: the restore writes
+//   the backup into the database file through SQLite, under the file's exclusive lock, so the
+//   file stays the one this connection has open. Its next read reads the restored rows, and
+//   work that waited for the lock through the restore runs on them; nothing has to follow
+//   another file, and the connection never does.
+// - A file put in the database's place by hand (another file renamed over it) while the
+//   connection is open is not followed: SQLite names that a way to corrupt a database, for it
+//   finds a database's journal by its name. The connection stays on the file it opened, and
+//   SQLite refuses every write to it (-1, sqldbcode kFileReplaced, whatever path ran the
+//   statement, in the words "数据库文件已被另一程序替换" rather than the driver's, a read-only
+//   database, which the file is not), so nothing is written where it would be lost; the
+//   program is to be started again on the file now in place.
 // - Only the runtime begins, ends or marks a transaction: every statement text that would (a
 //   BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE, however it is spelt or commented, alone
 //   or in a list) is refused when it is prepared, whatever runs it (execute, select_into,
@@ -168,8 +164,8 @@ public:
     static constexpr int kDefaultBusyWaitMs = 5000;
     static void setBusyWaitMs(int ms);
     static int busyWaitMs();
-    // The database code of a write to a file that another program has replaced since the
-    // connection opened it: SQLite's SQLITE_READONLY_DBMOVED.
+    // The database code of a write to a file that has been put in the database's place since the
+    // connection opened it (see above): SQLite's SQLITE_READONLY_DBMOVED.
     static constexpr long kFileReplaced = 1032;
     // The database code of a statement text refused for beginning, ending or marking a
     // transaction (see above): SQLite's SQLITE_AUTH.
@@ -177,21 +173,13 @@ public:
     // The database code of a statement that ended the transaction underneath the runtime, and
     // of every commit() that finds that work gone (see above): SQLite's SQLITE_ABORT_ROLLBACK.
     static constexpr long kWorkRolledBack = 516;
-    // What opens the connection again once its file was found replaced and the transaction
-    // that found it has ended: it runs with the connection closed and is to connect it (the
-    // application looks at the new file first, as its start does). Without a handler the
-    // connection connects at once. The outcome (sqlcode, ...) of the COMMIT or ROLLBACK that
-    // ended the transaction is kept whatever the handler leaves. Returns the previous handler.
-    using ReplacedFileHandler = std::function<void(Transaction &)>;
-    static ReplacedFileHandler setReplacedFileHandler(ReplacedFileHandler handler);
     void rollback();
 
     // A unit of work that stands apart from whatever other windows have pending, for the
     // rebuild of a work table (a table the program fills only to show it, like the birthday
     // line or the statistics):
     // - With no work pending, it begins its own transaction (waiting for the write lock as any
-    //   write does, on the file now at the path when another program has restored one) and
-    //   commits it when `work` returns true, so no window keeps the write lock while it waits
+    //   write does) and commits it when `work` returns true, so no window keeps the write lock while it waits
     //   for the operator afterwards.
     // - With work pending, it runs inside a savepoint of that transaction: its statements join
     //   the pending work, and nothing of it is committed or rolled back.
@@ -210,16 +198,13 @@ public:
     // (a window's save that must leave another window's pending work alone when it fails):
     // - markOwnWork() begins the transaction when none is open (taking the write lock, with the
     //   busy wait) and marks where the save's own statements begin; false with sqlcode -1 when
-    //   the lock could not be had. One mark at a time. A file another program has replaced,
-    //   before or during the wait for the lock, is followed when it begins the transaction: the
-    //   save is made on the file now at the path (see above).
+    //   the lock could not be had. One mark at a time.
     // - commit() then commits the whole transaction, the save with whatever was pending before
     //   it (as every COMMIT does), and drops the mark; a COMMIT that fails keeps both. It fails
     //   (kWorkRolledBack) once a statement after the mark ended the transaction underneath.
     // - takeBackOwnWork() takes back exactly the statements after the mark and drops it: the
-    //   work pending before the mark stays pending, and a transaction the mark began ends (and,
-    //   when one of its statements found the file replaced, the connection is opened again on
-    //   the new file). sqlcode/sqlerrtext keep the outcome that led there. After a statement
+    //   work pending before the mark stays pending, and a transaction the mark began ends.
+    //   sqlcode/sqlerrtext keep the outcome that led there. After a statement
     //   ended the transaction underneath the save, what the save wrote since is taken back too.
     //   Without a mark it does nothing.
     bool markOwnWork();
@@ -272,21 +257,16 @@ public:
 
     std::unique_ptr<Cursor> declare(const QString &sql, const Params &params = {});
 
-    // For the DataWindow engine and other runtime code: the raw connection (a writer calls
-    // beginIfNeeded first); the mapped text of a statement; error reporting in the same form.
+    // For the DataWindow engine and other runtime code: the raw connection (null when not
+    // connected; a writer calls beginIfNeeded first); the mapped text of a statement; error
+    // reporting in the same form.
     sqlite3 *handle();
-    // The raw connection for a read that begins now (a grid's retrieve): a file another program
-    // has replaced is noticed first, as every read notices it (see above). Null when not
-    // connected, with the reason in the outcome.
-    sqlite3 *handleForRead();
     // Prepares the one statement of a mapped text (UTF-8). A text holding a second statement is
     // refused, for only the first would run; blanks, semicolons and comments may follow. Null,
     // with the outcome set, when it fails or is refused.
     sqlite3_stmt *prepareOne(const QByteArray &sql);
     // Begins the transaction (taking the write lock, with the busy wait) unless one is open;
-    // false with sqlcode -1 when the lock could not be had. With nothing pending it first
-    // follows a file another program has put at the path (see above), so the raw connection is
-    // to be taken (handle()) only after it.
+    // false with sqlcode -1 when the lock could not be had.
     bool beginIfNeeded();
     // True when the open transaction's writes may have changed a table `stmt` reads (or the
     // schema): then only this connection reads what the statement would read here.
@@ -316,44 +296,20 @@ private:
     void restore(const Outcome &o);
     void closeAtApplicationEnd();
     void endWork(const char *word);        // COMMIT or ROLLBACK of the open transaction
-    void reopenIfReplaced();               // once no transaction is open, after kFileReplaced
-    void reopen();                         // closes and opens again on the file now at the path
-    // At the start of a read, and of work that begins with nothing pending: outside a
-    // transaction, with no statement or cursor still reading, a replaced file is noticed and the
-    // connection opened again (one look at the path). False, with the reason in the outcome, when
-    // no connection stands afterwards.
-    bool followReplacedFile();
-    // How an attempt to begin the transaction for new work ended.
-    enum class Begin {
-        Begun,
-        Failed,      // the outcome says why (the lock not had, a refusal)
-        FileMoved,   // another program has put a file at the path, and nothing is pending: the
-                     // caller lets go of what it prepared and follows (followReplacedFile)
-    };
-    // BEGIN IMMEDIATE (none is open), with the busy wait. A file another program has replaced,
-    // found before or after the wait, leaves no transaction open: FileMoved, or, while a
-    // statement still reads the old file, Failed (kFileReplaced).
-    Begin tryBegin();
+    // BEGIN IMMEDIATE (none is open), with the busy wait; false, with the outcome set, when the
+    // lock could not be had.
+    bool tryBegin();
     // The transaction for a prepared statement that writes, when none is open (see tryBegin).
-    Begin beginForStatement(sqlite3_stmt *stmt);
-    // Runs `attempt` (work that may begin the transaction) on the file at the path: first
-    // following a file another program has put there (followReplacedFile), then again on the
-    // next one each time `attempt` finds the file replaced while it waited for the lock
-    // (FileMoved), a few times at most, then refused (kFileReplaced). True when it began
-    // (Begun); the outcome says why not.
-    bool onFileInPlace(const std::function<Begin()> &attempt);
-    // tryBegin for a caller that holds no statement (onFileInPlace).
-    bool beginFollowing();
-    // Begins a transaction of runApart's or markOwnWork's own (none is open), as beginFollowing.
+    bool beginForStatement(sqlite3_stmt *stmt);
+    // Begins a transaction of runApart's or markOwnWork's own (none is open).
     bool beginOwnWork();
     void setDbError();                     // -1 with the connection's own code and text
     void setNoRow();                       // 100: no row found
     // Maps, begins the transaction when needed, prepares and binds one statement; on failure
     // sets the outcome and returns null.
     sqlite3_stmt *prepare(const QString &sql, const Params &params);
-    // Runs the statements of a mapped text (execute); FileMoved when the text is to run again
-    // on the file another program has put at the path, with nothing of it written.
-    Begin executeMapped(const accesssql::Mapped &m, const Params &params);
+    // Runs the statements of a mapped text (execute).
+    void executeMapped(const accesssql::Mapped &m, const Params &params);
     struct Impl;
     std::unique_ptr<Impl> d;
     friend class Cursor;

@@ -2,8 +2,7 @@
 // What the files of the transaction object share (runtime only): the connection's state behind
 // rt::Transaction, its hooks into SQLite, and the texts and codes of the failures it words
 // itself. transaction.h is the contract; the object is built in
-// - connection.cpp: opening and closing the connection, and following a file another program
-//   has put at the database's path (a restore);
+// - connection.cpp: opening and closing the connection;
 // - transaction.cpp: beginning and ending the transaction, and the outcome of a statement;
 // - units_of_work.cpp: work standing apart from the pending work (runApart, runApartInTemp) and
 //   a save's mark of its own work (markOwnWork, takeBackOwnWork);
@@ -22,9 +21,6 @@ namespace rt {
 // Error codes of failures the connection detects itself, in SQLite's numbering.
 constexpr long kNotConnected = SQLITE_MISUSE;
 constexpr long kTooManyRows = SQLITE_ERROR;
-// How many times one piece of work follows a file another program put at the path while it
-// waited for the write lock, before it is refused.
-constexpr int kFollowTurns = 3;
 static_assert(Transaction::kBadValue == SQLITE_MISMATCH);
 static_assert(Transaction::kFileReplaced == SQLITE_READONLY_DBMOVED);
 static_assert(Transaction::kWorkRolledBack == SQLITE_ABORT_ROLLBACK);
@@ -49,7 +45,6 @@ struct Transaction::Impl {
     std::set<Cursor *> cursors;
     OpenWork work;                             // the open transaction (runtime/open_work.h)
     std::set<QByteArray> *reading = nullptr;   // collects the tables a statement reads
-    bool replaced = false;                     // a write found the file replaced (kFileReplaced)
     bool ownControl = false;                   // the runtime itself runs a statement (exec)
     bool rollingBack = false;                  // ... and that statement is its own ROLLBACK
 
@@ -64,19 +59,6 @@ struct Transaction::Impl {
     // says so, and a mark of a save's own work stays for that save to take back.
     static void rolledBack(void *self);
 
-    // Whether another program has put another file at the path this connection opened (the
-    // connection still reads the file it opened).
-    bool fileReplaced() const
-    {
-        int moved = 0;
-        return h && sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
-    }
-    // Whether the connection can be opened again on another file now: no transaction is open
-    // and no statement or cursor is still reading the file it has open.
-    bool canFollow() const
-    {
-        return sqlite3_get_autocommit(h) && sqlite3_txn_state(h, nullptr) == SQLITE_TXN_NONE && cursors.empty();
-    }
     // The transaction has begun, for `who`.
     void began(OpenWork::Opener who) { work.began(who, sqlite3_total_changes64(h)); }
     // A statement's outcome is told: see OpenWork::told.

@@ -6,13 +6,7 @@ namespace rt {
 
 bool Transaction::beginOwnWork()
 {
-    // With nothing pending, the unit goes to a file another program has put in place. One it
-    // could not follow (a statement still reads the old file) refuses it; the connection then
-    // opens the file now in its place as soon as it can.
-    if (!beginFollowing()) {
-        reopenIfReplaced();
-        return false;
-    }
+    if (!tryBegin()) return false;
     d->began(OpenWork::Opener::Unit);
     return true;
 }
@@ -41,7 +35,6 @@ bool Transaction::runApart(const std::function<bool()> &work)
         if (own || d->work.losses != losses) d->rollBack();
         if (own) d->work.ended();
         restore(why);
-        if (own) reopenIfReplaced();
     };
     ++d->work.apartDepth;
     bool kept = false;
@@ -74,13 +67,11 @@ bool Transaction::runApart(const std::function<bool()> &work)
             d->rollBack();
             d->work.ended();
             restore(why);
-            reopenIfReplaced();
             return false;
         }
         d->work.ended();
     }
     setSuccess();
-    if (own) reopenIfReplaced();
     return true;
 }
 
@@ -120,9 +111,6 @@ void Transaction::takeBackOwnWork()
     if (began) d->work.ended();
     d->work.mark = {};
     restore(why);
-    // The transaction the mark began has ended: a statement of it that found the file replaced
-    // has the connection opened again on the file now in its place.
-    if (began) reopenIfReplaced();
 }
 
 bool Transaction::runApartInTemp(const std::function<bool()> &work)
@@ -135,8 +123,6 @@ bool Transaction::runApartInTemp(const std::function<bool()> &work)
         return false;
     };
     if (!sqlite3_get_autocommit(d->h)) return runApart(work);
-    // Work on a file another program has replaced would be lost with the connection.
-    if (!followReplacedFile()) return false;
     if (d->exec("BEGIN DEFERRED") != SQLITE_OK) {
         setDbError();
         return false;

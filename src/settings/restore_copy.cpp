@@ -45,7 +45,7 @@ restore_outcome restore_copy(const QString &source)
     out.connected = sqlca.sqlcode == 0;
     if (out.connected && out.restored) {
         // The upgrade is work of its own on the file just put in place: it begins the
-        // transaction itself, so no window's work that was lost before the swap refuses it.
+        // transaction itself, so no window's work that was lost before the restore refuses it.
         Change upgrade(Change::Scope::OwnOnly);
         check_table_in(upgrade);
         out.upgraded = upgrade.commit(Change::DatabaseBox::ShownByCaller);

@@ -19,9 +19,9 @@ struct restore_outcome {
 QString safety_copy_name(const QString &database, const QDateTime &moment);
 
 // Restores g_dbname from `source` (rt::restore_database): a file that is not a whole database
-// of this system is refused before anything changes. sqlca lets go of the file for the swap
+// of this system is refused before anything changes. sqlca lets go of the file for the restore
 // (disconnecting commits work a window had pending, so the safety copy holds it) and is
-// connected again and checked afterwards; the new file is brought to the current layout by
+// connected again and checked afterwards; the restored database is brought to the current layout by
 // the start's upgrade, its statements the steps of one change (check_table_in): committed
 // whole, or taken back whole when any of them fails (the next start runs it again).
 restore_outcome restore_copy(const QString &source);

@@ -12,7 +12,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <sqlite3.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,26 +142,77 @@ TEST_F(Compaction, TheCompactedFileKeepsTheFilesPermissions)
     }
 }
 
-// Between the compacted copy and the rename no other program can write: a commit there would
-// be lost with the file the rename replaces.
-TEST_F(Compaction, NoOtherProgramCanWriteBetweenTheCopyAndTheRename)
+// While the compacted copy is made no other program can write; a sale another program commits
+// in the moment between the copy and its write-back (when the write lock is let go for the
+// write-back's own) is not in that copy, so the copy is made again and the sale stays.
+TEST_F(Compaction, ACommitBetweenTheCopyAndItsWriteBackIsNeverLost)
 {
     ASSERT_TRUE(support::another_process_may_write(harness.database()));
     std::vector<bool> mayWrite;
-    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 0, [&](rt::CompactStep s) {
+    int sales = 0;
+    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 5000, [&](rt::CompactStep s) {
         if (s == rt::CompactStep::Checked) mayWrite.push_back(support::another_process_may_write(harness.database()));
+        if (s == rt::CompactStep::LetGo && sales++ == 0) {
+            EXPECT_EQ(support::executeRaw(harness.database(),
+                                          "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
+                                          "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, 'between')"),
+                      "");
+        }
     });
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(mayWrite, std::vector<bool>{false});
+    EXPECT_EQ(mayWrite, (std::vector<bool>{false, false}));
+    EXPECT_EQ(sales, 2);
+    EXPECT_EQ(committed("select count(*) from lsz where jfsp = 'between'"), "1");
     EXPECT_TRUE(support::another_process_may_write(harness.database()));
     EXPECT_EQ(support::committedValue(harness.database(), "PRAGMA integrity_check"), "ok");
 }
 
-// Another program's restore swaps the file while the compaction waits for the write lock it
-// holds: the compaction goes on with the file now in place. A sale committed into that file
-// before the wait ends is in the compacted file, and none commits between the copy and the
-// rename (a lock on the replaced file would keep no one out of the new one).
-TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheFileNowInPlace)
+// Another program that opened the database and read it before the compaction writes into the
+// compacted database afterwards: the compaction writes its pages into the file every program
+// has open and puts no other file in its place, where that program's write would be refused or
+// lost.
+TEST_F(Compaction, AnotherProgramOpenAcrossTheCompactionSavesIntoTheCompactedFile)
+{
+    int read[2], go[2], told[2];
+    ASSERT_EQ(::pipe(read), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        sqlite3 *db = nullptr;
+        char word = 0;
+        int rc = sqlite3_open(QFile::encodeName(harness.database()).constData(), &db);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "select count(*) from lsz", nullptr, nullptr, nullptr);
+        if (::write(read[1], "r", 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(db,
+                              "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
+                              "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, 'after')",
+                              nullptr, nullptr, nullptr);
+        const QByteArray outcome = QByteArray::number(sqlite3_extended_errcode(db)) + ' ' + sqlite3_errmsg(db);
+        _exit(::write(told[1], outcome.constData(), size_t(outcome.size())) == outcome.size() ? 0 : 3);
+    }
+    for (int fd : {read[1], go[0], told[1]}) ::close(fd);
+    char word = 0;
+    ASSERT_EQ(::read(read[0], &word, 1), 1);
+    harness.strict_boxes(false);
+    EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    char outcome[256] = {};
+    const ssize_t n = ::read(told[0], outcome, sizeof outcome - 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    for (int fd : {read[0], go[1], told[0]}) ::close(fd);
+    EXPECT_GT(n, 0);
+    EXPECT_STREQ(outcome, "0 not an error");
+    EXPECT_EQ(committed("select count(*) from lsz where jfsp = 'after'"), "1");
+    EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
+}
+
+// Another program's restore holds the database's lock while the compaction waits for it: the
+// compaction goes on with the restored database. A sale committed into it before the wait ends
+// is in the compacted file, and none commits while the copy is made.
+TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheRestoredFile)
 {
     const QString backup = harness.path("a.bak");
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
@@ -174,13 +228,13 @@ TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheFileNowInPlace)
     };
     int waits = 0;
     const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 5000, [&](rt::CompactStep s) {
-        if (s == rt::CompactStep::WaitingForLock && waits++ == 0 && other.finish()) sell("swapped");
+        if (s == rt::CompactStep::WaitingForLock && waits++ == 0 && other.finish()) sell("restored");
         if (s == rt::CompactStep::Checked) sell("checked");
     });
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_EQ(waits, 1);
     ASSERT_FALSE(sold.empty());
-    EXPECT_EQ(sold.front(), "swapped");
+    EXPECT_EQ(sold.front(), "restored");
     for (const std::string &moment : sold) {
         const std::string count = "select count(*) from lsz where jfsp = '" + moment + "'";
         EXPECT_EQ(committed(count.c_str()).toStdString(), "1") << "the sale " << moment << " is lost";

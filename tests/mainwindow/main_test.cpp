@@ -4,6 +4,7 @@
 
 #include "app/mossgate.h"
 #include "runtime/dbcopy.h"
+#include "settings/restore_copy.h"
 #include "support/held_restore.h"
 
 #include "db_fixture.h"
@@ -542,10 +543,11 @@ TEST_F(MainTest, TheJournalShowsInJournalOrderWhereThePlannerHasStatistics)
     EXPECT_TRUE(harness.boxes().empty());
 }
 
-// After a reconnection (here: another program restored a backup) the watch that tells main's
-// refresh what changed is missing. The refresh makes it again while another program is in the
-// middle of a save: it waits for no lock (every wait is counted and given up at once), shows
-// what a whole read shows, and the watch stands for the refreshes after it.
+// After a reconnection (here: this program restored a backup, letting go of the file around it)
+// the watch that tells main's refresh what changed is missing. The refresh makes it again while
+// another program is in the middle of a save: it waits for no lock (every wait is counted and
+// given up at once), shows what a whole read shows, and the watch stands for the refreshes
+// after it.
 TEST_F(MainTest, ARefreshAfterAReconnectionWaitsForNoOtherProgramsSave)
 {
     rt::SetProfileString(ini_file, "SHOW", "LsCycle", "5");
@@ -556,14 +558,10 @@ TEST_F(MainTest, ARefreshAfterAReconnectionWaitsForNoOtherProgramsSave)
     ASSERT_EQ(support::executeRaw(backup, "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz, beiyong1) "
                                           "values ('2012-06-23 10:00:00', 2, '000002', '李四', 8, 18, 0, 'O''Brien')"),
               "");
-    ASSERT_EQ(std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(harness.database()).constData()), 0);
+    ASSERT_TRUE(restore_copy(backup).restored);
     static int waits;
     waits = 0;
-    const auto counted = [](rt::Transaction &t) {
-        t.connect();
-        sqlite3_busy_handler(t.handle(), [](void *, int) { ++waits; return 0; }, nullptr);
-    };
-    const rt::Transaction::ReplacedFileHandler before = rt::Transaction::setReplacedFileHandler(counted);
+    sqlite3_busy_handler(rt::sqlca().handle(), [](void *, int) { ++waits; return 0; }, nullptr);
     {
         support::HeldWriteLock save(harness.database());
         ASSERT_TRUE(save.held());
@@ -574,7 +572,6 @@ TEST_F(MainTest, ARefreshAfterAReconnectionWaitsForNoOtherProgramsSave)
         rt::DataWindow whole;
         EXPECT_EQ(shown_rows(w.dw_1).join(u'\n').toStdString(), shown_when_read_whole(w.dw_1, whole).join(u'\n').toStdString());
     }
-    rt::Transaction::setReplacedFileHandler(before);
 
     journal(QStringLiteral("2012-06-23 11:00:00"), 2, "5", "系统管理员");
     rt::sqlca().commit();
@@ -736,7 +733,6 @@ TEST_F(MainTest, AStatisticsRebuildThatFailsOpensNoViewer)
 // of that file, never the row an earlier run left in it.
 TEST_F(MainTest, TheFirstStatisticsAfterAnotherCountersRestoreAreTheRestoredFiles)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     main &w = open_main_after_a_statistics_run();
     // The backup holds that earlier run's row, and a posting of this month the live file lacks.
     const QString backup = harness.path("backup.bak");

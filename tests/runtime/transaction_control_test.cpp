@@ -3,8 +3,8 @@
 // "COMMIT" and "ROLLBACK" texts of execute act as commit() and rollback(). The work another
 // window has pending is never committed or lost by one. A statement that ends the transaction
 // all the same (OR ROLLBACK, a trigger's RAISE(ROLLBACK)) fails, and so does every commit() of
-// the work it took, until rollback() ends that work. A write to a file replaced under the
-// transaction is refused in the program's own words.
+// the work it took, until rollback() ends that work. A write to a file renamed over the
+// database is refused in the program's own words.
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/transaction.h"
 #include "support/files.h"
@@ -564,46 +564,12 @@ TEST_F(EndedUnderneath, WorkOfItsOwnBegunAfterTheLossCommitsAndTheLossIsStillTol
     }
 }
 
-// A write to the file after another program put a copy in its place (the transaction had
-// begun, nothing was written yet) is refused in the program's words, whatever runs it; once
-// the transaction has ended, the connection works on the file now at the path.
-TEST_F(TransactionTexts, AWriteToAFileReplacedUnderTheTransactionIsRefusedInTheProgramsWords)
+// A file renamed over the database by hand while the connection is open is not followed: a
+// write is refused in the program's words, whatever runs it and whether the transaction began
+// before the rename or not, and nothing is written into the file now at the path. Every later
+// write is refused the same way until the connection is opened again, which then works there.
+TEST_F(TransactionTexts, AWriteToAFileRenamedOverTheDatabaseIsRefusedInTheProgramsWords)
 {
-    const struct {
-        const char *name;
-        std::function<void()> write;
-    } paths[] = {
-        {"execute", [this] { t.execute("update w set b = 8"); }},
-        {"execute of a list", [this] { t.execute("update w set b = 8; update t set a = 8"); }},
-        {"query", [this] { t.query("update w set b = 8", {}, {}); }},
-    };
-    const auto replace_the_file = [this] {
-        const QString copy = dir.filePath(QStringLiteral("copy"));
-        ASSERT_TRUE(support::writeFile(copy, support::readFile(path)));
-        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
-    };
-    const auto refused_then_the_next_save_commits_there = [this] {
-        EXPECT_EQ(t.sqlcode, -1);
-        EXPECT_EQ(t.sqldbcode, Transaction::kFileReplaced);
-        EXPECT_EQ(t.sqlerrtext.toStdString(), kReplaced);
-        t.rollback();
-        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
-        t.execute("update w set b = 9");
-        t.commit();
-        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
-        EXPECT_EQ(committed("select b from w"), "9");
-        reset();
-    };
-    for (const auto &p : paths) {
-        SCOPED_TRACE(p.name);
-        t.execute("update t set a = 1 where 0"); // begins the transaction, writes nothing
-        ASSERT_TRUE(pending());
-        replace_the_file();
-        p.write();
-        refused_then_the_next_save_commits_there();
-    }
-    // A grid's update, and what it tells its own error event.
-    SCOPED_TRACE("grid update");
     rt::DataWindow grid;
     define_grid_over_w(grid, QStringLiteral("w"));
     QString told;
@@ -611,13 +577,59 @@ TEST_F(TransactionTexts, AWriteToAFileReplacedUnderTheTransactionIsRefusedInTheP
         told = text;
         return 1;
     };
-    ASSERT_EQ(grid.Retrieve(), 1);
-    t.execute("update t set a = 1 where 0");
-    replace_the_file();
-    grid.SetItem(1, "b", 8);
-    EXPECT_EQ(grid.Update(), -1);
-    EXPECT_EQ(told.toStdString(), kReplaced);
-    refused_then_the_next_save_commits_there();
+    const struct {
+        const char *name;
+        std::function<void()> write;
+    } paths[] = {
+        {"execute", [this] { t.execute("update w set b = 8"); }},
+        {"execute of a list", [this] { t.execute("update w set b = 8; update t set a = 8"); }},
+        {"query", [this] { t.query("update w set b = 8", {}, {}); }},
+        {"a save's own work",
+         [this] {
+             if (t.markOwnWork()) t.execute("update w set b = 8");
+         }},
+        {"a grid's update",
+         [&] {
+             grid.SetItem(1, "b", 8);
+             if (grid.Update() == -1) { EXPECT_EQ(told.toStdString(), kReplaced); }
+         }},
+    };
+    const auto refused = [this] {
+        EXPECT_EQ(t.sqlcode, -1);
+        EXPECT_EQ(t.sqldbcode, Transaction::kFileReplaced);
+        EXPECT_EQ(t.sqlerrtext.toStdString(), kReplaced);
+    };
+    for (const bool begunBefore : {true, false}) {
+        for (const auto &p : paths) {
+            SCOPED_TRACE(std::string(p.name) + (begunBefore ? ", transaction begun before" : ", nothing pending"));
+            ASSERT_EQ(grid.Retrieve(), 1);
+            if (begunBefore) {
+                t.execute("update t set a = 1 where 0"); // begins the transaction, writes nothing
+                ASSERT_TRUE(pending());
+            }
+            const QString copy = dir.filePath(QStringLiteral("copy"));
+            ASSERT_TRUE(support::writeFile(copy, support::readFile(path)));
+            ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+            told.clear();
+            p.write();
+            refused();
+            t.takeBackOwnWork();
+            t.rollback();
+            EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+            t.execute("update w set b = 9");
+            refused();
+            t.rollback();
+            EXPECT_EQ(committed("select b from w"), "7");
+            t.disconnect();
+            t.connect();
+            ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+            t.execute("update w set b = 9");
+            t.commit();
+            EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+            EXPECT_EQ(committed("select b from w"), "9");
+            reset();
+        }
+    }
 }
 
 } // namespace
@@ -625,65 +637,73 @@ TEST_F(TransactionTexts, AWriteToAFileReplacedUnderTheTransactionIsRefusedInTheP
 namespace {
 
 // Another program's restore as this connection meets it: a copy of the database whose w holds 5
-// is put at the path with one rename, before the work begins or while the work waits for the
-// write lock that the other program holds until its swap. The replaced file stays as
-// "points.old", which this connection still has open.
+// is written into the file through SQLite's online backup, as the program's restore writes one,
+// before the work begins or while the work waits for the lock the restore holds from its first
+// step to its commit.
 class AnotherProgramsRestore : public TransactionTexts {
 protected:
-    void put_another_file_in_place()
+    void restore_before_the_work()
+    {
+        begin_restore();
+        EXPECT_TRUE(finish_restore());
+    }
+    // The restore takes the lock and holds it; the first turn of this connection's wait for the
+    // lock lets it write the pages and let go.
+    void restore_while_the_work_waits()
+    {
+        begin_restore();
+        ASSERT_EQ(sqlite3_backup_step(backup_, 0), SQLITE_OK);
+        sqlite3_busy_handler(t.handle(), &AnotherProgramsRestore::turn, this);
+    }
+    void TearDown() override { finish_restore(); }
+    bool waited = false;
+
+private:
+    void begin_restore()
     {
         const QString copy = dir.filePath(QStringLiteral("copy"));
         ASSERT_TRUE(support::writeFile(copy, support::readFile(path)));
         ASSERT_EQ(support::executeRaw(copy, "update w set b = 5;"), "");
-        ASSERT_EQ(std::rename(QFile::encodeName(path).constData(), QFile::encodeName(old()).constData()), 0);
-        ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &into_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &from_), SQLITE_OK);
+        backup_ = sqlite3_backup_init(into_, "main", from_, "main");
+        ASSERT_NE(backup_, nullptr) << sqlite3_errmsg(into_);
     }
-    // Holds the file's write lock, as the other program's restore does until its swap; the
-    // first turn of this connection's wait for the lock swaps the file and lets go.
-    void swap_while_the_work_waits()
+    bool finish_restore()
     {
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &holder_), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(holder_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_busy_handler(t.handle(), &AnotherProgramsRestore::turn, this);
+        const int rc = backup_ ? sqlite3_backup_step(backup_, -1) : SQLITE_MISUSE;
+        if (backup_) sqlite3_backup_finish(backup_);
+        sqlite3_close(into_);
+        sqlite3_close(from_);
+        backup_ = nullptr;
+        into_ = from_ = nullptr;
+        return rc == SQLITE_DONE;
     }
-    void TearDown() override { let_go(); }
-    QString old() const { return dir.filePath(QStringLiteral("points.old")); }
-    std::string in_old_file(const char *sql) const { return support::committedValue(old(), sql).toStdString(); }
-    bool waited = false;
-
-private:
     static int turn(void *self, int)
     {
         auto *f = static_cast<AnotherProgramsRestore *>(self);
         if (f->waited) return 0;
         f->waited = true;
-        f->put_another_file_in_place();
-        f->let_go();
+        EXPECT_TRUE(f->finish_restore());
         return 1;
     }
-    void let_go()
-    {
-        if (!holder_) return;
-        sqlite3_exec(holder_, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(holder_);
-        holder_ = nullptr;
-    }
-    sqlite3 *holder_ = nullptr;
+    sqlite3 *into_ = nullptr;
+    sqlite3 *from_ = nullptr;
+    sqlite3_backup *backup_ = nullptr;
 };
 
-// Work that begins with nothing of this program's pending has nothing to lose with the replaced
-// file: whatever begins it, it runs at its first try on the file now at the path, and commits
-// there only.
-TEST_F(AnotherProgramsRestore, WorkBegunWithNothingPendingRunsOnTheFileNowInPlace)
+// Work that begins with nothing of this program's pending runs on the restored rows, whatever
+// begins it, at its first try and once: the connection stays on the one database file.
+TEST_F(AnotherProgramsRestore, WorkBegunWithNothingPendingRunsOnTheRestoredRows)
 {
     const char *rowsOfW = "select group_concat(b) from (select b from w order by b)";
     const QString increment = QStringLiteral("update w set b = b + 1");
-    // Each way of beginning work runs once the file is replaced (`work`, told done and
+    // Each way of beginning work runs once the backup is written (`work`, told done and
     // committed: true), on a grid read before.
     const struct {
         const char *name;
         std::function<bool(rt::DataWindow &)> work;
-        const char *rowsAfter;   // w in the file now at the path
+        const char *rowsAfter;   // w in the database afterwards
     } ways[] = {
         {"execute", [&](rt::DataWindow &) { t.execute(increment); return t.sqlcode == 0; }, "6"},
         {"execute of a list",
@@ -729,7 +749,7 @@ TEST_F(AnotherProgramsRestore, WorkBegunWithNothingPendingRunsOnTheFileNowInPlac
     const struct {
         const char *name;
         bool whileWaiting;
-    } whens[] = {{"replaced before the work", false}, {"replaced while the work waits for the lock", true}};
+    } whens[] = {{"restored before the work", false}, {"restored while the work waits for the lock", true}};
     for (const auto &when : whens) {
         for (const auto &way : ways) {
             SCOPED_TRACE(std::string(way.name) + ", " + when.name);
@@ -738,15 +758,14 @@ TEST_F(AnotherProgramsRestore, WorkBegunWithNothingPendingRunsOnTheFileNowInPlac
             ASSERT_EQ(grid.Retrieve(), 1);
             ASSERT_FALSE(pending());
             waited = false;
-            if (when.whileWaiting) swap_while_the_work_waits();
-            else put_another_file_in_place();
+            if (when.whileWaiting) restore_while_the_work_waits();
+            else restore_before_the_work();
             EXPECT_TRUE(way.work(grid)) << t.sqlerrtext.toStdString();
             EXPECT_EQ(waited, when.whileWaiting);
             t.commit();
             EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
             EXPECT_EQ(committed(rowsOfW), way.rowsAfter);
-            EXPECT_EQ(in_old_file(rowsOfW), "7");
-            // Back to one file, w = 7.
+            // Back to w = 7.
             t.execute("delete from w; insert into w values (7)");
             t.commit();
             ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();

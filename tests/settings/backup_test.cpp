@@ -738,6 +738,51 @@ TEST_F(Backup, ARestoreThroughALinkReplacesTheFileItNames)
     EXPECT_EQ(value_in(real, "select name from xtcs"), "恢复后");
 }
 
+// A database file SQLite cannot read as a database (bytes of another kind, a header it refuses)
+// cannot be written through SQLite, and no program can be working on it: the restore puts the
+// backup in its place and keeps the file as it was, with a journal that lay beside it beside the
+// safety copy. An empty file is an empty database to SQLite: the backup is written into it.
+TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
+{
+    run("update xtcs set name = '备份时'");
+    const QString file = back_up_into(folder("bak"));
+    QByteArray badHeader = support::readFile(harness.database());
+    badHeader[16] = 0;
+    badHeader[17] = 3;   // a page size no database has
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QByteArray journal;   // what lies beside it as its journal ("" for nothing)
+    } cases[] = {
+        {"a text file", "这不是数据库\r\n", "the journal of a save cut short"},
+        {"a database whose header is damaged", badHeader, ""},
+        {"an empty file", "", ""},
+    };
+    rt::sqlca().disconnect();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : data_folder()) QFile::remove(harness.path("data/" + f));
+        ASSERT_TRUE(support::writeFile(harness.database(), c.bytes));
+        if (!c.journal.isEmpty()) {
+            ASSERT_TRUE(support::writeFile(harness.database() + "-journal", c.journal));
+        }
+        harness.clear_boxes();
+        restore(file);
+        EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+        EXPECT_EQ(committed("select name from xtcs"), "备份时");
+        const QString safety = safety_copy_name(harness.database(), rt::now());
+        EXPECT_EQ(support::readFile(safety), c.bytes);
+        QStringList expected{"points", QFileInfo(safety).fileName()};
+        if (!c.journal.isEmpty()) {
+            EXPECT_EQ(support::readFile(safety + "-journal"), c.journal);
+            expected << QFileInfo(safety).fileName() + "-journal";
+        }
+        EXPECT_EQ(data_folder(), expected);
+        rt::sqlca().disconnect();
+    }
+    rt::sqlca().connect();
+}
+
 TEST_F(Backup, ACancelledChoiceRestoresNothing)
 {
     w_backup &w = window();

@@ -1,6 +1,6 @@
 // The copy service under a second program and under kill -9: every backup made while another
 // program posts is a consistent database, and a restore cut short at any point leaves the old
-// or the new database whole in the file's place.
+// or the new database whole in the file, which stays the file every program has open.
 #include "settings_fixture.h"
 
 #include "app/check_table.h"
@@ -8,6 +8,7 @@
 #include "app/mossgate.h"
 #include "app/w_exit.h"
 #include "app/yearly_job.h"
+#include "core/change.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
 #include "mainwindow/main_figures.h"
@@ -104,7 +105,8 @@ protected:
         waitpid(child, &status, 0);
         return status;
     }
-    // The file in the database's place is a whole database of this system, old or new.
+    // The file in the database's place is a whole database of this system, old or new (a
+    // journal a restore cut short left beside it is played back first, as every program does).
     QString what_stands() const
     {
         const QString why = rt::check_database(harness.database(), points_database_shape());
@@ -120,38 +122,70 @@ protected:
         left.removeAll("safety.bak");
         return left;
     }
+    // The database's bytes put back as they were before, in the same file.
     void put_old_back()
     {
         ASSERT_TRUE(support::writeFile(harness.database(), old_));
         for (const QString &f : QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden))
             if (f != "points") QFile::remove(harness.path("data/" + f));
     }
+    // The database file's identity: a restore writes into it and never puts another in its place.
+    static ino_t inode_of(const QString &file)
+    {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+    }
     QString fresh_;
     QByteArray old_;
 };
 
+// A restore killed at each of its steps: the next start opens the database whole, as it was or
+// as restored (the journal of a write cut short halfway through the pages is played back), the
+// safety copy is whole or not there, and the operator's files beside the database, one of them
+// under the name the safety copy would first take while it is made, stay as they were.
 TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
 {
-    const struct { rt::RestoreStep at; const char *stands; } cases[] = {
-        {rt::RestoreStep::Copied, "old"},   {rt::RestoreStep::Checked, "old"},
-        {rt::RestoreStep::Released, "old"}, {rt::RestoreStep::Locked, "old"},
-        {rt::RestoreStep::SafetyCopy, "old"}, {rt::RestoreStep::Swapped, "new"},
+    // More pages in the backup than in the database, so that half of them are many.
+    ASSERT_EQ(support::executeRaw(fresh_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                          "WHERE i < 3000) INSERT INTO lsz (rq, tsncode, user_id, user_name, "
+                                          "jfsp) SELECT '2013-03-05 09:00:00', 2, '000001', 'x', "
+                                          "printf('%.60d', i) FROM n"),
+              "");
+    const struct {
+        rt::RestoreStep at;
+        bool journalLeft;   // the write cut short left its journal beside the database
+        const char *stands;
+        const char *safetyCopy;   // what the safety copy holds, or "" when there is none
+    } cases[] = {
+        {rt::RestoreStep::Copied, false, "old", ""},     {rt::RestoreStep::Checked, false, "old", ""},
+        {rt::RestoreStep::Released, false, "old", ""},   {rt::RestoreStep::Locked, false, "old", ""},
+        {rt::RestoreStep::SafetyCopy, false, "old", "old"}, {rt::RestoreStep::HalfWritten, true, "old", "old"},
+        {rt::RestoreStep::Written, false, "new", "old"},
     };
+    const QStringList own = {".safety.bak.part", "notes.txt"};
+    const ino_t file = inode_of(harness.database());
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
+        for (const QString &f : own) ASSERT_TRUE(support::writeFile(harness.path("data/" + f), "the operator's"));
         const int status = restore_in_child([&](rt::RestoreStep s) {
             if (s == c.at) raise(SIGKILL);
         });
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-        EXPECT_EQ(what_stands(), c.stands);
+        EXPECT_EQ(QFile::exists(harness.database() + "-journal"), c.journalLeft);
         EXPECT_TRUE(support::program_starts(harness));
-        // The start removes what the restore cut short left behind.
-        EXPECT_EQ(leftovers(), QStringList{});
+        EXPECT_EQ(what_stands(), c.stands);
+        EXPECT_EQ(inode_of(harness.database()), file);
+        const QString kept = harness.path("data/safety.bak");
+        EXPECT_EQ(QFile::exists(kept) ? value_in(kept, "select name from xtcs") : QString(), c.safetyCopy);
+        // The start removes what the restore cut short left behind, and nothing of the operator's.
+        EXPECT_EQ(leftovers(), own);
+        for (const QString &f : own) EXPECT_EQ(support::readFile(harness.path("data/" + f)), "the operator's");
         put_old_back();
     }
     // Not cut short: the new database stands.
     EXPECT_EQ(restore_in_child({}), 0);
     EXPECT_EQ(what_stands(), "new");
+    EXPECT_EQ(inode_of(harness.database()), file);
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "old");
 }
 
@@ -213,12 +247,12 @@ TEST_F(RestoreCut, AStartLeavesTheCopyOfARestoreRunningInAnotherProgram)
     EXPECT_EQ(leftovers(), QStringList{});
 }
 
-// Another program's restore swaps the file while this program's restore waits for the write
-// lock it holds, and a sale is committed into the file the other put in place before the wait
-// ends: this restore keeps that file, with the sale, as its safety copy. The lock it waited for
-// is the replaced file's, which guards nothing: the file it keeps and the file it replaces are
-// both the one now at the path. So too when the path is a link (the file it names is replaced).
-TEST_F(RestoreCut, ARestoreThatWaitedWhileAnotherSwappedKeepsTheFileItReplaces)
+// Another program's restore holds the database's lock while this program's restore waits for
+// it; the other restores, and a sale is committed into the restored database before the wait
+// ends: this restore keeps that database, with the sale, as its safety copy, and writes its own
+// backup into the same file. So too when the path is a link (the file it names is written, and
+// the link stays).
+TEST_F(RestoreCut, ARestoreThatWaitedThroughAnotherKeepsTheDatabaseItReplaces)
 {
     const QString mine = harness.path("bak/mine.bak");
     ASSERT_TRUE(QFile::copy(fresh_, mine));
@@ -231,6 +265,7 @@ TEST_F(RestoreCut, ARestoreThatWaitedWhileAnotherSwappedKeepsTheFileItReplaces)
             ASSERT_TRUE(QFile::rename(harness.database(), harness.path("store/points")));
             ASSERT_TRUE(QFile::link(harness.path("store/points"), harness.database()));
         }
+        const ino_t file = inode_of(harness.database());
         const rt::RestoreRequest other =
             support::restore_request(harness.database(), fresh_, harness.path("data/other.bak"));
         support::HeldRestore held(other);
@@ -254,6 +289,7 @@ TEST_F(RestoreCut, ARestoreThatWaitedWhileAnotherSwappedKeepsTheFileItReplaces)
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(what_stands().toStdString(), "mine");
         EXPECT_EQ(QFileInfo(harness.database()).isSymLink(), linked);
+        EXPECT_EQ(inode_of(harness.database()), file);
         const QString kept = harness.path("data/safety.bak");
         EXPECT_EQ(value_in(kept, "select name || ' with ' || (select count(*) from lsz where jfsp = 'sale') || ' sale' from xtcs")
                       .toStdString(),
@@ -598,11 +634,9 @@ TEST_F(Settings, ACopyInTheMakingIsReadableByNoOneWhoCannotReadTheDatabase)
 }
 
 // Another program restores a backup while this one holds the database open: this program's
-// first save after the swap may be refused (it found its file replaced and wrote nothing); it
-// then works on the restored file, where its next save lands.
+// first save afterwards lands in the restored database, at its first try.
 TEST_F(Settings, AProgramOpenDuringAnotherProgramsRestoreGoesOnWithTheRestoredFile)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     support::member("000009").insert();
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
@@ -612,39 +646,28 @@ TEST_F(Settings, AProgramOpenDuringAnotherProgramsRestoreGoesOnWithTheRestoredFi
                                                           [&] { run("update xtcs set name = '这边'"); }));
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "这边");
 
-    // One save: the member's points, committed, or rolled back when anything failed.
-    const auto save = [] {
-        rt::Transaction &sqlca = rt::sqlca();
-        sqlca.execute("update sell_user set ye = 50 where id = '000009'");
-        const bool wrote = sqlca.sqlcode == 0 && sqlca.sqlnrows == 1;
-        if (wrote) sqlca.commit();
-        if (wrote && sqlca.sqlcode == 0) return true;
-        sqlca.rollback();
-        return false;
-    };
-    int refused = 0;
-    while (!save()) ASSERT_LE(++refused, 1);
-    RecordProperty("refused", refused);
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.execute("update sell_user set ye = 50 where id = '000009'");
+    EXPECT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
+    EXPECT_EQ(sqlca.sqlnrows, 1);
+    sqlca.commit();
+    EXPECT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
     EXPECT_EQ(committed("select ye from sell_user where id = '000009'"), "50");
     EXPECT_TRUE(harness.boxes().empty());
 }
 
 // The yearly job stands apart from other windows' work as the system parameters do: after
-// another program's restore it is refused at most once, then it runs on the restored file.
+// another program's restore it runs on the restored database, at its first try.
 TEST_F(Settings, AfterAnotherProgramsRestoreTheYearlyJobCommitsInTheRestoredFile)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     support::member("000009").set("nl", "30").insert();
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
     run("update sell_user set nl = '40' where id = '000009'");
     ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
 
-    // Which box a refusal shows is not scripted: only the first run may be refused.
-    harness.strict_boxes(false);
-    int refused = 0;
-    while (yearly_job_data(QDate(2014, 1, 2)) != yearly_outcome::done) ASSERT_LE(++refused, 1);
-    RecordProperty("refused", refused);
+    EXPECT_EQ(yearly_job_data(QDate(2014, 1, 2)), yearly_outcome::done);
+    EXPECT_TRUE(harness.boxes().empty()) << box_texts().join(" | ").toStdString();
     EXPECT_EQ(committed("select nl || '|' || substr(current_data, 1, 10) from sell_user, xtcs where id = '000009'"),
               "31|2014-01-02");
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select nl from sell_user where id = '000009'"), "40");
@@ -654,7 +677,6 @@ TEST_F(Settings, AfterAnotherProgramsRestoreTheYearlyJobCommitsInTheRestoredFile
 // write of this program before it: the system-parameter form and main's figures.
 TEST_F(Settings, TheFirstReadAfterAnotherProgramsRestoreShowsTheRestoredFile)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     run("update xtcs set name = '备份的'");
     support::member("000009").set("ye", rt::Decimal(100)).insert();
     const QString backup = folder("bak") + "/a.bak";
@@ -677,9 +699,7 @@ TEST_F(Settings, TheFirstReadAfterAnotherProgramsRestoreShowsTheRestoredFile)
     };
     for (const auto &r : reads) {
         SCOPED_TRACE(r.name);
-        // The connection opens the file now at the path; that file then differs from the backup.
-        rt::sqlca().disconnect();
-        rt::sqlca().connect();
+        // The database then differs from the backup.
         run("update xtcs set name = '被替换的'");
         support::member("000010").set("ye", rt::Decimal(50)).insert();
         ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
@@ -688,22 +708,32 @@ TEST_F(Settings, TheFirstReadAfterAnotherProgramsRestoreShowsTheRestoredFile)
     }
 }
 
-// A file in data/points' place that the start would refuse ends the run as the start ends it.
-TEST_F(Settings, AReplacedFileThatIsNoDatabaseOfThisSystemEndsTheRun)
+// A file renamed over data/points by hand while the program runs (SQLite names that a way to
+// corrupt a database) is not followed: the connection stays on the file it opened, and a save
+// is refused in the program's words, writing nothing into the file now in place. Started again,
+// the program works on that file.
+TEST_F(Settings, AFileRenamedOverTheDatabaseByHandTakesNoSave)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
-    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
     const QString other = harness.path("data/other");
-    ASSERT_TRUE(support::writeFile(other, "这不是数据库\r\n"));
+    ASSERT_TRUE(rt::backup_database(harness.database(), other).ok);
+    ASSERT_EQ(support::executeRaw(other, "update xtcs set name = '换上的'"), "");
     ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(harness.database()).constData()), 0);
-    harness.answer_next("数据库连接失败", rt::Ok);
-    rt::sqlca().execute("update xtcs set name = 'x'");
-    EXPECT_EQ(rt::sqlca().sqlcode, -1);
-    rt::sqlca().rollback();
-    ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_TRUE(harness.boxes()[0].text.startsWith("请与管理员联系。错误号:-1\r\n错误原因:")) << harness.boxes()[0].text.toStdString();
-    EXPECT_TRUE(harness.run_ended());
-    EXPECT_FALSE(rt::sqlca().isConnected());
+    harness.answer_next("数据库错误", rt::Ok);
+    {
+        Change save;
+        save.exec("update xtcs set name = '保存的'");
+        EXPECT_FALSE(save.commit());
+    }
+    EXPECT_EQ(box_texts(), QStringList{"数据库错误 / 数据库文件已被另一程序替换"});
+    EXPECT_EQ(value_in(harness.database(), "select name from xtcs"), "换上的");
+    EXPECT_FALSE(harness.run_ended());
+
+    rt::sqlca().disconnect();
+    rt::sqlca().connect();
+    Change again;
+    again.exec("update xtcs set name = '保存的'");
+    EXPECT_TRUE(again.commit());
+    EXPECT_EQ(committed("select name from xtcs"), "保存的");
 }
 
 // A copy uses the rollback journal even when the database it copies is in WAL mode, so it is a
@@ -740,8 +770,8 @@ namespace {
 using settingstest::Settings;
 
 // A second program that posts one point after another, with only a breath between, through
-// the program's own connection steps (the 5 s busy wait; a file found replaced is reconnected). It tells the
-// number of every posting whose COMMIT succeeded, and an "F" for every save that failed.
+// the program's own connection steps (the 5 s busy wait). It tells the number of every posting
+// whose COMMIT succeeded, and an "F" for every save that failed.
 class Counter {
 public:
     explicit Counter(const QString &database)
@@ -780,7 +810,6 @@ private:
     [[noreturn]] static void post(const QString &database, int tell)
     {
         rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
-        rt::Transaction::setReplacedFileHandler({});
         rt::Transaction &sqlca = rt::sqlca();
         sqlca.database = database;
         sqlca.connect();
@@ -806,9 +835,10 @@ private:
 };
 
 // One counter posts without a pause while the other restores a backup again and again: every
-// posting told as committed is in a safety copy (the file a restore replaced) or in the file
-// that stands at the end, and at most one save per restore is refused. From the moment the
-// restore holds the write lock until the new file is in place, no other program gets it.
+// posting told as committed is in a safety copy (the database as a restore found it) or in the
+// database at the end, and no save is refused: each waits for the restore and then posts on the
+// restored database. From the moment the restore holds the lock until every page is written,
+// no other program gets it.
 TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
 {
     settingstest::two_members_with_journals();
@@ -830,7 +860,8 @@ TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
     ASSERT_TRUE(rt::restore_database(probed).ok);
     const std::vector<std::pair<rt::RestoreStep, bool>> expected = {
         {rt::RestoreStep::Copied, true},   {rt::RestoreStep::Checked, true},     {rt::RestoreStep::Released, true},
-        {rt::RestoreStep::Locked, false},  {rt::RestoreStep::SafetyCopy, false}, {rt::RestoreStep::Swapped, true},
+        {rt::RestoreStep::Locked, false},  {rt::RestoreStep::SafetyCopy, false}, {rt::RestoreStep::HalfWritten, false},
+        {rt::RestoreStep::Written, true},
     };
     EXPECT_EQ(lockFree, expected);
 
@@ -839,7 +870,7 @@ TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
     QStringList safetyCopies;
     for (int i = 0; i < restores; ++i) {
         rt::RestoreRequest request = request_for(harness.path(QStringLiteral("data/safety%1.bak").arg(i)));
-        // Between the safety copy and the swap, as on a slow disk: the other counter waits for
+        // Between the safety copy and the write, as on a slow disk: the other counter waits for
         // the lock all the while, and a commit it made there would be in neither file.
         request.at = [](rt::RestoreStep s) {
             if (s == rt::RestoreStep::SafetyCopy) QThread::msleep(30);
@@ -867,7 +898,7 @@ TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
         if (!kept.count(mark)) lost << mark;
     ASSERT_GT(counter.committed.size(), restores);
     EXPECT_EQ(lost, QStringList{}) << "of " << counter.committed.size() << " postings told committed";
-    EXPECT_LE(counter.refused, restores);
+    EXPECT_EQ(counter.refused, 0);
     RecordProperty("postings", int(counter.committed.size()));
     RecordProperty("refused", counter.refused);
     rt::sqlca().connect();

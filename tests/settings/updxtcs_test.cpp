@@ -133,12 +133,12 @@ TEST_F(SystemParameters, AFailedSaveSaysSoAndKeepsNothing)
     }
 }
 
-// Another program restores a backup while this one holds the database open. The first save may
-// be refused (it found its file replaced and wrote nothing); then this program works on the
-// restored file: the window opened again shows the restored values, and the save commits there.
+// Another program restores a backup while this one holds the database open, with the window
+// opened before it. The window shows values the database no longer holds, so its save is
+// refused as another program's change would refuse it, writing nothing; opened again, it shows
+// the restored values and its save commits in the restored database.
 TEST_F(SystemParameters, AfterAnotherProgramsRestoreTheSaveCommitsInTheRestoredFile)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
     run("update xtcs set name = '备份的'");
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
@@ -147,25 +147,23 @@ TEST_F(SystemParameters, AfterAnotherProgramsRestoreTheSaveCommitsInTheRestoredF
     EXPECT_EQ(before.dw_1.GetItemString(1, "name").trimmed(), "被替换的");
     ASSERT_TRUE(support::restored_by_another_program(harness.database(), backup, harness.path("data/safety.bak")));
 
-    // Which box a save shows is not scripted: only the first may be a refusal.
-    harness.strict_boxes(false);
-    w_updxtcs *w = &before;
-    int refused = 0;
-    for (;;) {
-        harness.clear_boxes();
-        ASSERT_EQ(w->dw_1.editItem(1, "jdbz", "5日"), 1);
-        w->p_1.click();
-        EXPECT_FALSE(w->isOpen());
-        if (last_box() == "提示 / 更改系统参数成功!") break;
-        EXPECT_EQ(last_box(), "错误! / 更改系统参数失败!");
-        ASSERT_LE(++refused, 1) << box_texts().join(" | ").toStdString();
-        w = &open_parameters();
-        EXPECT_EQ(w->dw_1.GetItemString(1, "name").trimmed(), "备份的");
-    }
-    RecordProperty("refused", refused);
+    harness.answer_next("数据库错误", rt::Ok);
+    harness.answer_next("错误!", rt::Ok);
+    ASSERT_EQ(before.dw_1.editItem(1, "jdbz", "5日"), 1);
+    before.p_1.click();
+    EXPECT_EQ(box_texts(), (QStringList{"数据库错误 / Row changed between retrieve and update.",
+                                        "错误! / 更改系统参数失败!"}));
+    EXPECT_EQ(stored(), "备份的|3|1|6");
+
+    harness.clear_boxes();
+    w_updxtcs &after = open_parameters();
+    EXPECT_EQ(after.dw_1.GetItemString(1, "name").trimmed(), "备份的");
+    harness.answer_next("提示", rt::Ok);
+    ASSERT_EQ(after.dw_1.editItem(1, "jdbz", "5日"), 1);
+    after.p_1.click();
+    EXPECT_EQ(box_texts(), QStringList{"提示 / 更改系统参数成功!"});
     EXPECT_EQ(stored(), "备份的|5|1|6");
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name || '|' || jdbz from xtcs"), "被替换的|3");
-    EXPECT_EQ(open_parameters().dw_1.GetItemString(1, "name").trimmed(), "备份的");
 }
 
 TEST_F(SystemParameters, TheInitialisationButtonIsShownOnlyForTheFlagAndNeverEnabled)

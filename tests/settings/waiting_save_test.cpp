@@ -1,8 +1,7 @@
 // A save that waits for the file's write lock while another program restores a backup: the
-// restore holds the lock from before its safety copy until the swap, so the save's wait ends
-// only once the file it waited on is no longer the database. Nothing of this program's was
-// pending on that file, so the save goes to the restored file and commits there once, at its
-// first try, and writes nothing into the file the restore kept as its safety copy.
+// restore holds the database's lock from before its safety copy until every page is written, so
+// the save's wait ends only once the database is the restored one. The save commits there once,
+// at its first try, and writes nothing into the file the restore kept as its safety copy.
 #include "settings_fixture.h"
 
 #include "app/check_table.h"
@@ -21,9 +20,9 @@ namespace {
 using settingstest::Settings;
 
 // Another program's restore of `backup` over `database` (support::HeldRestore), held once it
-// has the file's write lock (its Locked step, before the safety copy and the swap) until this
+// has the database's lock (its Locked step, before the safety copy and the write) until this
 // program's connection waits for that lock: the first turn of the wait lets the restore go on,
-// and the wait goes on once the restore has swapped the file and ended.
+// and the wait goes on once the restore has written the backup into the file and ended.
 class RestoreUnderAWaitingSave {
 public:
     RestoreUnderAWaitingSave(const QString &database, const QString &backup, const QString &safetyCopy)
@@ -31,8 +30,11 @@ public:
         // No connection may cross the fork.
         rt::Transaction &sqlca = rt::sqlca();
         sqlca.disconnect();
-        restore_.emplace(support::restore_request(database, backup, safetyCopy));
+        // Connected before the restore takes the lock, which keeps every connection out.
+        restore_.emplace(support::restore_request(database, backup, safetyCopy),
+                         std::vector<rt::RestoreStep>{rt::RestoreStep::Released, rt::RestoreStep::Locked});
         sqlca.connect();
+        if (!sqlca.isConnected() || !restore_->next()) return;
         sqlite3_busy_handler(sqlca.handle(), &RestoreUnderAWaitingSave::turn, this);
     }
 
@@ -71,8 +73,8 @@ std::shared_ptr<rt::DataWindow> unit_grid()
 
 TEST_F(Settings, ASaveThatWaitedThroughAnotherProgramsRestoreCommitsOnceInTheRestoredFile)
 {
-    rt::Transaction::setReplacedFileHandler(&reconnect_to_replaced_database);
-    // The member is in the backup only: a save of its points finds no row in the replaced file.
+    // The member is in the backup only: a save of its points finds no row in the database as it
+    // was before the restore.
     support::member("000009").set("ye", rt::Decimal(100)).insert();
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);

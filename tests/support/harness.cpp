@@ -236,7 +236,6 @@ void reset_global_state()
     rt::setDbErrorHandler(nullptr);
     // A file another connection holds fails a statement at once: no test waits the wait out.
     rt::Transaction::setBusyWaitMs(0);
-    rt::Transaction::setReplacedFileHandler(nullptr);
     provide_iccard(nullptr);
     provide_ghc715(nullptr);
     provide_msdp(nullptr);

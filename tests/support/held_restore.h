@@ -7,14 +7,16 @@
 #include "runtime/transaction.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace support {
 
-// A restore of `source` over `database` as the program asks for one (the program's database
-// shape), keeping the replaced file as `safetyCopy`.
+// A restore of `source` into `database` as the program asks for one (the program's database
+// shape), keeping the database as it found it as `safetyCopy`.
 inline rt::RestoreRequest restore_request(const QString &database, const QString &source, const QString &safetyCopy)
 {
     rt::RestoreRequest request;
@@ -25,7 +27,7 @@ inline rt::RestoreRequest restore_request(const QString &database, const QString
     return request;
 }
 
-// Another program puts `backup` in the place of `database` (keeping the replaced file as
+// Another program restores `backup` into `database` (keeping the database as it found it as
 // `safetyCopy`) while this program holds its connection to the file open, as a second counter
 // restores while this one waits for its operator; `before` runs in this program just before
 // the other one begins. True when it restored.
@@ -55,65 +57,84 @@ inline bool restored_by_another_program(const QString &database, const QString &
     return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Another program's restore held at a step: it stops once it has the database file's write
-// lock (its Locked step, before its safety copy and its swap) and goes on only when the test
-// lets it; it then swaps the file and ends.
-
+// Another program's restore held at its steps: by default it stops once it has the database's
+// lock (its Locked step, before its safety copy and its write) and goes on only when the test
+// lets it; it then writes the backup into the database file and ends. A test that must connect
+// to the file first (the lock keeps every other connection out) holds it at Released as well,
+// and lets it go on to the lock with next().
 class HeldRestore {
 public:
-    // Starts the restore of `request` (its `at` is replaced) and waits until it holds the lock
-    // or has ended. The caller's connections must be closed: none may cross the fork.
-    explicit HeldRestore(rt::RestoreRequest request)
+    // Starts the restore of `request` (its `at` is replaced) and waits until it is held at the
+    // first of `holds` or has ended. The caller's connections must be closed: none may cross
+    // the fork.
+    explicit HeldRestore(rt::RestoreRequest request, std::vector<rt::RestoreStep> holds = {rt::RestoreStep::Locked})
     {
-        int locked[2], go[2];
-        if (::pipe(locked) != 0) return;
+        int held[2], go[2];
+        if (::pipe(held) != 0) return;
         if (::pipe(go) != 0) {
-            ::close(locked[0]);
-            ::close(locked[1]);
+            ::close(held[0]);
+            ::close(held[1]);
             return;
         }
         child_ = fork();
         if (child_ == 0) {
-            ::close(locked[0]);
+            ::close(held[0]);
             ::close(go[1]);
+            bool holdMore = true;
             request.at = [&](rt::RestoreStep s) {
+                if (!holdMore || std::find(holds.begin(), holds.end(), s) == holds.end()) return;
                 char word = 0;
-                if (s == rt::RestoreStep::Locked && (::write(locked[1], "l", 1) != 1 || ::read(go[0], &word, 1) != 1))
-                    _exit(2);
+                if (::write(held[1], "h", 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
+                holdMore = word == 'g';
             };
             _exit(rt::restore_database(request).ok ? 0 : 1);
         }
-        ::close(locked[1]);
+        ::close(held[1]);
         ::close(go[0]);
         go_ = go[1];
-        char word = 0;
-        holding_ = child_ > 0 && ::read(locked[0], &word, 1) == 1;
-        ::close(locked[0]);
+        held_ = held[0];
+        holding_ = child_ > 0 && waitForHold();
     }
     ~HeldRestore() { finish(); }
     HeldRestore(const HeldRestore &) = delete;
     HeldRestore &operator=(const HeldRestore &) = delete;
 
-    // The other program held the write lock when the constructor returned.
+    // The other program is held at one of its steps now.
     bool holding() const { return holding_; }
-    // Lets the restore go on and waits for its end (at once when it has ended); true when it
-    // restored.
+    // Lets the restore go on to the next step it is held at; true when it is held there.
+    bool next()
+    {
+        holding_ = holding_ && ::write(go_, "g", 1) == 1 && waitForHold();
+        return holding_;
+    }
+    // Lets the restore go on to its end, holding it nowhere, and waits for it (at once when it
+    // has ended); true when it restored.
     bool finish()
     {
         if (child_ > 0) {
-            if (::write(go_, "g", 1) != 1) holding_ = false;
+            const bool told = !holding_ || ::write(go_, "e", 1) == 1;
             ::close(go_);
+            ::close(held_);
             waitpid(child_, &status_, 0);
             child_ = -1;
+            restored_ = told && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+            holding_ = false;
         }
-        return holding_ && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+        return restored_;
     }
 
 private:
+    bool waitForHold()
+    {
+        char word = 0;
+        return ::read(held_, &word, 1) == 1;
+    }
     pid_t child_ = -1;
     int go_ = -1;
+    int held_ = -1;
     int status_ = -1;
     bool holding_ = false;
+    bool restored_ = false;
 };
 
 } // namespace support

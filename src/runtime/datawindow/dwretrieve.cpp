@@ -248,7 +248,7 @@ long DataWindow::retrieveRows(const std::vector<Value> &args, bool append)
     // Without a transaction or a definition to read there is nothing to ask the database.
     if (!trans_ || columnCount() == 0 || GetSQLSelect().trimmed().isEmpty()) return -1;
     const QString access = GetSQLSelect();
-    sqlite3 *db = trans_->handleForRead();
+    sqlite3 *db = trans_->handle();
     const QString sql = accesssql::canonicalDateLiterals(db, Transaction::mapSql(access));
     auto fail = [&](long code, const QString &text) {
         trans_->setError(code, text);

@@ -120,8 +120,7 @@ int DataWindow::Update(bool accept, bool resetFlags)
             }
         }
     }
-    // The transaction first: with nothing pending it follows a file another program has put at
-    // the path, and the connection is then another one.
+    // The transaction first, taking the write lock before anything is written.
     if (!trans_->beginIfNeeded()) {
         reportDbError(trans_->sqldbcode, trans_->sqlerrtext, QStringLiteral("BEGIN IMMEDIATE"));
         return -1;
