@@ -1,18 +1,20 @@
-// A restore of a backup over the live database, as the backup window runs it, on a database of
-// 5,000 members and a journal of N rows (1,000,000 by default): how long it takes, and how much
-// disk room beside the database it needs while it runs. The restore copies the chosen file
-// beside data/points and keeps the replaced file as a safety copy there too, so the disk of
-// the working folder must hold them both besides the database, and in future the database's
-// own journal as well; a till whose disk is nearly full fails its restore on that room.
+// A restore of a backup into the live database, as the backup window runs it, on a database of
+// 5,000 members and a journal of N rows (1,000,000 by default): how long it takes, how long it
+// keeps every other counter out of the file, and how much disk room beside the database it
+// needs while it runs. The restore copies the chosen file beside data/points, keeps the
+// database as a safety copy there too, and writes the copy's pages into the database with the
+// database's own journal, which holds what each page held before: the disk of the working
+// folder must hold all three besides the database; a till whose disk is nearly full fails its
+// restore on that room, with the database as it was.
 //   restore_bench [journal_rows]
 // The peak is the largest total of the disk space (st_blocks * 512) of every file in data/
 // (the restore's hidden temporary copies and SQLite's points-journal included) over the run
 // of the restore, minus that total just before it: sampled from a second thread about every
-// millisecond and at every step the restore reports. A file already renamed over but still
-// held open (the replaced database, until the restore lets go of its lock) is in no folder and
-// is not counted. Prints rows=, members=, setup_ms=, db_bytes=, backup_bytes=, restore_ms=,
-// peak_extra_bytes=, peak_extra_ratio= (the peak over the database's size) and disk_samples=.
-// Exits non-zero when the restore fails or the restored file does not hold the backup's rows.
+// millisecond and at every step the restore reports. The lock is held from the step that
+// reports it taken to the step that reports every page written. Prints rows=, members=,
+// setup_ms=, db_bytes=, backup_bytes=, restore_ms=, lock_held_ms=, peak_extra_bytes=,
+// peak_extra_ratio= (the peak over the database's size) and disk_samples=. Exits non-zero when
+// the restore fails or the restored file does not hold the backup's rows.
 #include "app/check_table.h"
 #include "bench_db.h"
 #include "runtime/dbcopy.h"
@@ -212,7 +214,12 @@ int main(int argc, char **argv)
     request.safetyCopy = safety_copy_name(database, QDateTime::currentDateTime());
     request.shape = points_database_shape();
     PeakOfFolder peak(data);
-    request.at = [&](rt::RestoreStep) { peak.sample(); };
+    std::chrono::steady_clock::time_point locked{}, written{};
+    request.at = [&](rt::RestoreStep s) {
+        peak.sample();
+        if (s == rt::RestoreStep::Locked) locked = std::chrono::steady_clock::now();
+        if (s == rt::RestoreStep::Written) written = std::chrono::steady_clock::now();
+    };
 
     const qint64 dbBytes = size_of(database);
     const qint64 before = bytes_on_disk(QFile::encodeName(data));
@@ -244,10 +251,11 @@ int main(int argc, char **argv)
         return 1;
     }
     const qint64 extra = std::max<qint64>(0, peak.peak() - before);
+    const double lockHeldMs = std::chrono::duration<double, std::milli>(written - locked).count();
     std::printf("rows=%ld\nmembers=%ld\nsetup_ms=%.0f\ndb_bytes=%lld\nbackup_bytes=%lld\nrestore_ms=%.1f\n"
-                "peak_extra_bytes=%lld\npeak_extra_ratio=%.3f\ndisk_samples=%ld\n",
+                "lock_held_ms=%.1f\npeak_extra_bytes=%lld\npeak_extra_ratio=%.3f\ndisk_samples=%ld\n",
                 rows, kMembers, setupMs, static_cast<long long>(dbBytes), static_cast<long long>(size_of(backup)),
-                restoreMs, static_cast<long long>(extra), dbBytes > 0 ? double(extra) / double(dbBytes) : 0.0,
-                peak.samples());
+                restoreMs, lockHeldMs, static_cast<long long>(extra),
+                dbBytes > 0 ? double(extra) / double(dbBytes) : 0.0, peak.samples());
     return 0;
 }
