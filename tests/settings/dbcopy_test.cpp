@@ -105,8 +105,9 @@ protected:
         waitpid(child, &status, 0);
         return status;
     }
-    // The file in the database's place is a whole database of this system, old or new (a
-    // journal a restore cut short left beside it is played back first, as every program does).
+    // The file in the database's place is a whole database of this system, old or new, with no
+    // journal beside it (once a program has started on it, a journal a restore cut short left
+    // has been played back).
     QString what_stands() const
     {
         const QString why = rt::check_database(harness.database(), points_database_shape());
@@ -201,9 +202,9 @@ TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
     for (int delay = 0; delay <= 30000; delay += 2000) {
         SCOPED_TRACE(delay);
         restore_in_child({}, delay);
+        EXPECT_TRUE(support::program_starts(harness));
         const QString stands = what_stands();
         EXPECT_TRUE(stands == "old" || stands == "new") << stands.toStdString();
-        EXPECT_TRUE(support::program_starts(harness));
         EXPECT_EQ(leftovers(), QStringList{});
         seen << stands;
         put_old_back();
