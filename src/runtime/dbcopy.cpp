@@ -503,7 +503,8 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         // copy: the copy is made again, within the same wait.
         if (now != copied) {
             if (std::chrono::steady_clock::now() >= until)
-                return finish(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)));
+                return finish(QStringLiteral("另一程序正在读写数据库: ")
+                              + QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)));
             continue;
         }
         if (!pages.write({}, &error)) return finish(error);
@@ -603,7 +604,7 @@ CopyResult restore_database(const RestoreRequest &request)
         pages.emplace(guard, temp);
         const int rc = pages->lock(deadlineIn(request.busyMs), [&] { step(RestoreStep::WaitingForLock); });
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            return fail(QStringLiteral("另一程序正在写入数据库: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+            return fail(QStringLiteral("另一程序正在读写数据库: ") + QString::fromUtf8(sqlite3_errstr(rc)));
         // A file SQLite cannot read as a database cannot be written through it; no program
         // works on such a file, and it alone is replaced as it lies (below), as is one that
         // does not begin as a database.
@@ -611,7 +612,9 @@ CopyResult restore_database(const RestoreRequest &request)
             pages.reset();
             sqlite3_close(guard);
             guard = nullptr;
-        } else if (rc != SQLITE_OK) return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+        } else if (rc != SQLITE_OK) {
+            return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+        }
     }
     step(RestoreStep::Locked);
 
