@@ -24,6 +24,8 @@ restore_outcome restore_copy(const QString &source)
     request.source = source;
     request.safetyCopy = safety_copy_name(g_dbname, rt::now());
     request.shape = points_database_shape();
+    // The database's lock is waited for as long as any save of the program waits for it.
+    request.busyMs = rt::Transaction::busyWaitMs();
     request.release = [&](QString *why) {
         if (sqlca.isConnected()) sqlca.disconnect();
         if (sqlca.isConnected()) {

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QtEndian>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -781,6 +782,36 @@ TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
         rt::sqlca().disconnect();
     }
     rt::sqlca().connect();
+}
+
+// A restore that cannot have the database's lock within the program's wait, while another
+// program reads the file or is in the middle of a save, fails with the database and its folder
+// as they were; once that program is done, the restore goes through.
+TEST_F(Backup, ARestoreThatCannotHaveTheLockChangesNothing)
+{
+    run("update xtcs set name = '备份时'");
+    const QString file = back_up_into(folder("bak"));
+    run("update xtcs set name = '备份后'");
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "another program in the middle of a save" : "another program reading");
+        const QByteArray before = support::readFile(harness.database());
+        {
+            std::optional<support::HeldReadLock> reader;
+            std::optional<support::HeldWriteLock> writer;
+            if (saving) writer.emplace(harness.database());
+            else reader.emplace(harness.database());
+            harness.clear_boxes();
+            restore(file);
+            EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
+        }
+        EXPECT_EQ(support::readFile(harness.database()), before);
+        EXPECT_EQ(data_folder(), QStringList{"points"});
+        EXPECT_EQ(committed("select name from xtcs"), "备份后");
+    }
+    harness.clear_boxes();
+    restore(file);
+    EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(committed("select name from xtcs"), "备份时");
 }
 
 TEST_F(Backup, ACancelledChoiceRestoresNothing)
