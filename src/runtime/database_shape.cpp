@@ -18,10 +18,15 @@ namespace rt {
 
 using namespace fileops;
 
-QString database_header_refusal(const QByteArray &header)
+bool starts_as_database(const QByteArray &header)
 {
     static const QByteArray mark("SQLite format 3", 16);
-    if (header.size() < 100 || !header.startsWith(mark)) return QStringLiteral("不是数据库文件");
+    return header.startsWith(mark);
+}
+
+QString database_header_refusal(const QByteArray &header)
+{
+    if (header.size() < 100 || !starts_as_database(header)) return QStringLiteral("不是数据库文件");
     const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
     const unsigned pageSize = byte(16) << 8 | byte(17);
     const bool sanePage = pageSize == 1 || (pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0);

@@ -76,16 +76,26 @@ int beginWriteLock(sqlite3 *db, Deadline until, const std::function<void()> &wai
     return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
 }
 
+// The database file `db` has open, as the connection itself reads it: opening the file a second
+// time and closing that descriptor would drop every lock this process holds on it (a POSIX lock
+// belongs to the process and the file, and any close of the file lets go of it), the
+// connection's own included. Null when it cannot be had.
+sqlite3_file *fileOf(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return nullptr;
+    return file;
+}
+
 // The file change counter of the database `db` has open (bytes 24 to 27 of its header), read
 // through the connection's own file: every commit to the file changes it. False when it cannot
 // be read.
 bool changeCounterOf(sqlite3 *db, quint32 *counter)
 {
-    sqlite3_file *file = nullptr;
+    sqlite3_file *file = fileOf(db);
     unsigned char bytes[4] = {};
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
-        || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK)
-        return false;
+    if (!file || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK) return false;
     *counter = qFromBigEndian<quint32>(bytes);
     return true;
 }
@@ -220,15 +230,12 @@ bool copyBytes(const QString &from, TempFile &out, const QString &to, mode_t mod
 }
 
 // Copies the database file that `db` has open into the made file `out`, reading it through the
-// connection's own descriptor. Opening the file a second time and closing that descriptor
-// would drop every lock this process holds on it (a POSIX lock belongs to the process and the
-// file, and any close of the file lets go of it), the write lock of the connection included.
+// connection's own file (fileOf), so that the connection keeps its lock.
 bool copyThroughConnection(sqlite3 *db, const TempFile &out, const QString &to, QString *error)
 {
-    sqlite3_file *file = nullptr;
+    sqlite3_file *file = fileOf(db);
     sqlite3_int64 size = 0;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
-        || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
         *error = QStringLiteral("无法读取数据库文件");
         return false;
     }
@@ -307,13 +314,12 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
     return true;
 }
 
-// Whether the file `path` begins as an SQLite database does (its first 16 bytes).
+// Whether the file `path` begins as an SQLite database does (starts_as_database).
 bool isDatabaseFile(const QString &path)
 {
-    static const QByteArray mark("SQLite format 3", 16);
     const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool database = headerOf(fd, mark.size()) == mark;
+    const bool database = starts_as_database(headerOf(fd));
     ::close(fd);
     return database;
 }

@@ -102,10 +102,7 @@ bool Transaction::beginForStatement(sqlite3_stmt *stmt)
 {
     // A read outside a transaction holds no lock once it is done: an idle window then keeps no
     // other program from writing. Only a write opens the transaction that COMMIT ends.
-    if (sqlite3_stmt_readonly(stmt) || autocommit || !sqlite3_get_autocommit(d->h)) return true;
-    if (!tryBegin()) return false;
-    d->began(OpenWork::Opener::Statement);
-    return true;
+    return sqlite3_stmt_readonly(stmt) || beginIfNeeded();
 }
 
 bool Transaction::tryBegin()

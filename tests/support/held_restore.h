@@ -5,13 +5,14 @@
 #include "app/check_table.h"
 #include "runtime/dbcopy.h"
 #include "runtime/transaction.h"
+#include "support/talking_child.h"
 
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <functional>
-#include <vector>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace support {
 
@@ -39,61 +40,40 @@ inline bool restored_by_another_program(const QString &database, const QString &
     rt::Transaction &sqlca = rt::sqlca();
     const bool connected = sqlca.isConnected();
     if (connected) sqlca.disconnect();
-    int go[2];
-    if (::pipe(go) != 0) return false;
-    const pid_t other = fork();
-    if (other == 0) {
-        char word = 0;
-        ::close(go[1]);
-        _exit(::read(go[0], &word, 1) == 1 && rt::restore_database(request).ok ? 0 : 1);
-    }
-    ::close(go[0]);
+    Child other([&request](Talk &test) {
+        if (test.hear() != "restore") return 1;
+        test.say(rt::restore_database(request).ok ? "restored" : "failed");
+        return 0;
+    });
     if (connected) sqlca.connect();
     if (before) before();
-    const bool told = ::write(go[1], "r", 1) == 1;
-    ::close(go[1]);
-    int status = 0;
-    waitpid(other, &status, 0);
-    return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return other.talk().say("restore") && other.talk().hear() == "restored";
 }
 
 // Another program's restore held at its steps: by default it stops once it has the database's
 // lock (its Locked step, before its safety copy and its write) and goes on only when the test
 // lets it; it then writes the backup into the database file and ends. A test that must connect
 // to the file first (the lock keeps every other connection out) holds it at Released as well,
-// and lets it go on to the lock with next().
+// and lets it go on to the lock with next(). Every wait for it is bounded (support::Child).
 class HeldRestore {
 public:
     // Starts the restore of `request` (its `at` is replaced) and waits until it is held at the
     // first of `holds` or has ended. The caller's connections must be closed: none may cross
     // the fork.
     explicit HeldRestore(rt::RestoreRequest request, std::vector<rt::RestoreStep> holds = {rt::RestoreStep::Locked})
+        : other_([request, holds](Talk &test) mutable {
+              bool holdMore = true;
+              request.at = [&](rt::RestoreStep s) {
+                  if (!holdMore || std::find(holds.begin(), holds.end(), s) == holds.end()) return;
+                  const QByteArray word = test.say("held") ? test.hear() : QByteArray();
+                  if (word != "go" && word != "end") _exit(2);
+                  holdMore = word == "go";
+              };
+              test.say(rt::restore_database(request).ok ? "restored" : "failed");
+              return 0;
+          })
     {
-        int held[2], go[2];
-        if (::pipe(held) != 0) return;
-        if (::pipe(go) != 0) {
-            ::close(held[0]);
-            ::close(held[1]);
-            return;
-        }
-        child_ = fork();
-        if (child_ == 0) {
-            ::close(held[0]);
-            ::close(go[1]);
-            bool holdMore = true;
-            request.at = [&](rt::RestoreStep s) {
-                if (!holdMore || std::find(holds.begin(), holds.end(), s) == holds.end()) return;
-                char word = 0;
-                if (::write(held[1], "h", 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
-                holdMore = word == 'g';
-            };
-            _exit(rt::restore_database(request).ok ? 0 : 1);
-        }
-        ::close(held[1]);
-        ::close(go[0]);
-        go_ = go[1];
-        held_ = held[0];
-        holding_ = child_ > 0 && waitForHold();
+        heldAgain();
     }
     ~HeldRestore() { finish(); }
     HeldRestore(const HeldRestore &) = delete;
@@ -104,36 +84,37 @@ public:
     // Lets the restore go on to the next step it is held at; true when it is held there.
     bool next()
     {
-        holding_ = holding_ && ::write(go_, "g", 1) == 1 && waitForHold();
+        if (holding_ && other_.talk().say("go")) heldAgain();
+        else holding_ = false;
         return holding_;
     }
     // Lets the restore go on to its end, holding it nowhere, and waits for it (at once when it
     // has ended); true when it restored.
     bool finish()
     {
-        if (child_ > 0) {
-            const bool told = !holding_ || ::write(go_, "e", 1) == 1;
-            ::close(go_);
-            ::close(held_);
-            waitpid(child_, &status_, 0);
-            child_ = -1;
-            restored_ = told && WIFEXITED(status_) && WEXITSTATUS(status_) == 0;
+        if (!finished_) {
+            finished_ = true;
+            restored_ = other_.talk().say("end") && other_.talk().hear() == "restored";
             holding_ = false;
+            other_.stop();
         }
         return restored_;
     }
 
 private:
-    bool waitForHold()
+    // What the restore told next: held at a step, or at its end whether it restored.
+    void heldAgain()
     {
-        char word = 0;
-        return ::read(held_, &word, 1) == 1;
+        const QByteArray told = other_.talk().hear();
+        holding_ = told == "held";
+        if (holding_) return;
+        finished_ = true;
+        restored_ = told == "restored";
+        other_.stop();
     }
-    pid_t child_ = -1;
-    int go_ = -1;
-    int held_ = -1;
-    int status_ = -1;
+    Child other_;
     bool holding_ = false;
+    bool finished_ = false;
     bool restored_ = false;
 };
 
