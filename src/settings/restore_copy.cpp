@@ -9,6 +9,16 @@
 
 #include <QFileInfo>
 
+namespace {
+std::function<void(rt::RestoreStep)> &restoreSteps()
+{
+    static std::function<void(rt::RestoreStep)> at;
+    return at;
+}
+} // namespace
+
+void set_restore_copy_steps(std::function<void(rt::RestoreStep)> at) { restoreSteps() = std::move(at); }
+
 QString safety_copy_name(const QString &database, const QDateTime &moment)
 {
     return QFileInfo(database).absolutePath() + QStringLiteral("/恢复前备份")
@@ -26,6 +36,7 @@ restore_outcome restore_copy(const QString &source)
     request.shape = points_database_shape();
     // The database's lock is waited for as long as any save of the program waits for it.
     request.busyMs = rt::Transaction::busyWaitMs();
+    request.at = restoreSteps();
     request.release = [&](QString *why) {
         if (sqlca.isConnected()) sqlca.disconnect();
         if (sqlca.isConnected()) {

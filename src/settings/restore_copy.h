@@ -1,7 +1,11 @@
 #pragma once
 // Putting a backup back in the database file's place while the program runs.
+#include "runtime/dbcopy.h"
+
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 struct restore_outcome {
     bool restored = false;   // the backup is the database file now
@@ -25,3 +29,7 @@ QString safety_copy_name(const QString &database, const QDateTime &moment);
 // the start's upgrade, its statements the steps of one change (check_table_in): committed
 // whole, or taken back whole when any of them fails (the next start runs it again).
 restore_outcome restore_copy(const QString &source);
+
+// Told at each step of every later restore_copy (rt::RestoreStep) until set to none, so that a
+// test can act there as another program would at that moment. The program sets none.
+void set_restore_copy_steps(std::function<void(rt::RestoreStep)> at);

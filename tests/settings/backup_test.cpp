@@ -16,6 +16,7 @@
 #include "settlement/day_end.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <optional>
 #include <sys/stat.h>
@@ -786,25 +787,50 @@ TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
 
 // A restore that cannot have the database's lock within the program's wait, while another
 // program reads the file or is in the middle of a save, fails with the database and its folder
-// as they were; once that program is done, the restore goes through.
+// as they were; once that program is done, the restore goes through. The program here waits for
+// no lock at all, and the other program lets go of its lock the moment the restore begins to
+// wait for it: a restore that waited any longer than the program's saves do would have it.
 TEST_F(Backup, ARestoreThatCannotHaveTheLockChangesNothing)
 {
     run("update xtcs set name = '备份时'");
     const QString file = back_up_into(folder("bak"));
     run("update xtcs set name = '备份后'");
+    const int programsWait = rt::Transaction::busyWaitMs();
+    rt::Transaction::setBusyWaitMs(0);
+    const auto asBefore = qScopeGuard([programsWait] {
+        rt::Transaction::setBusyWaitMs(programsWait);
+        set_restore_copy_steps({});
+    });
+    const QString database = harness.database();
     for (const bool saving : {false, true}) {
         SCOPED_TRACE(saving ? "another program in the middle of a save" : "another program reading");
-        const QByteArray before = support::readFile(harness.database());
-        {
+        const QByteArray before = support::readFile(database);
+        // No connection may cross the fork.
+        rt::sqlca().disconnect();
+        support::Child other([&](support::Talk &test) {
             std::optional<support::HeldReadLock> reader;
             std::optional<support::HeldWriteLock> writer;
-            if (saving) writer.emplace(harness.database());
-            else reader.emplace(harness.database());
-            harness.clear_boxes();
-            restore(file);
-            EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
-        }
-        EXPECT_EQ(support::readFile(harness.database()), before);
+            if (!(saving ? writer.emplace(database).held() : reader.emplace(database).held())) return 2;
+            test.say("holds the lock");
+            if (test.hear() != "let go") return 1;
+            reader.reset();
+            writer.reset();
+            test.say("let it go");
+            return 0;
+        });
+        rt::sqlca().connect();
+        ASSERT_EQ(other.talk().hear(), "holds the lock");
+        QByteArray toldAtTheWait;
+        set_restore_copy_steps([&](rt::RestoreStep step) {
+            if (step == rt::RestoreStep::WaitingForLock && other.talk().say("let go"))
+                toldAtTheWait = other.talk().hear();
+        });
+        harness.clear_boxes();
+        restore(file);
+        set_restore_copy_steps({});
+        EXPECT_EQ(toldAtTheWait, "let it go");
+        EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件失败!"});
+        EXPECT_EQ(support::readFile(database), before);
         EXPECT_EQ(data_folder(), QStringList{"points"});
         EXPECT_EQ(committed("select name from xtcs"), "备份后");
     }
