@@ -4,6 +4,7 @@
 #include "runtime/dbcopy.h"
 
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -43,9 +44,22 @@ QString inconsistency(const QString &file)
 
 namespace {
 
+// The committed journal rows of `database`; -1 when it cannot be read. The read waits its turn
+// between the other program's saves (which follow one another with hardly a pause), so that
+// it reads even when the program runs slowly (under valgrind, say).
 long journal_rows(const QString &database)
 {
-    return support::committedValue(database, "select count(*) from lsz").toLong();
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    long rows = -1;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_busy_timeout(db, 1000) == SQLITE_OK
+        && sqlite3_prepare_v2(db, "select count(*) from lsz", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        rows = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
 }
 
 // The posting program: runs in the child process only, through SQLite alone.
@@ -92,7 +106,8 @@ Poster::~Poster() { stop(); }
 
 bool Poster::wait_for_postings(int n) const
 {
-    for (int i = 0; i < 3000; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
         if (journal_rows(database_) >= start_rows_ + n) return true;
         QThread::msleep(10);
     }
