@@ -287,7 +287,7 @@ public:
 
 private:
     // The outcome of a statement, kept across the runtime's own steps that follow it (taking
-    // work back, opening the connection again), so that it still tells why.
+    // work back, ending the transaction), so that it still tells why.
     struct Outcome {
         long code, rows, dbcode;
         QString text;

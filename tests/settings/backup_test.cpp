@@ -740,10 +740,10 @@ TEST_F(Backup, ARestoreThroughALinkReplacesTheFileItNames)
 }
 
 // A database file SQLite cannot read as a database (bytes of another kind, a header it refuses)
-// cannot be written through SQLite, and no program can be working on it: the restore puts the
-// backup in its place and keeps the file as it was, with a journal that lay beside it beside the
-// safety copy. An empty file is an empty database to SQLite: the backup is written into it.
-TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
+// is kept as it was, with a journal that lay beside it beside the safety copy, and the backup is
+// written into the same file, which programs may still hold open. An empty file is an empty
+// database to SQLite: the backup is written into it.
+TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsKeptAsItWasAndWrittenInPlace)
 {
     run("update xtcs set name = '备份时'");
     const QString file = back_up_into(folder("bak"));
@@ -767,10 +767,12 @@ TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
         if (!c.journal.isEmpty()) {
             ASSERT_TRUE(support::writeFile(harness.database() + "-journal", c.journal));
         }
+        const ino_t inode = support::inode_of(harness.database());
         harness.clear_boxes();
         restore(file);
         EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
         EXPECT_EQ(committed("select name from xtcs"), "备份时");
+        EXPECT_EQ(support::inode_of(harness.database()), inode) << "another file in the database's place";
         const QString safety = safety_copy_name(harness.database(), rt::now());
         EXPECT_EQ(support::readFile(safety), c.bytes);
         QStringList expected{"points", QFileInfo(safety).fileName()};
