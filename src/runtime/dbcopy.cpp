@@ -534,12 +534,17 @@ struct Keeping {
     Moves moved;           // the journals moved beside it
     bool emptied = false;  // the file was emptied where it stands, its bytes in the safety copy
     ino_t made = 0;        // the file made where none stood
+    bool written = false;  // the write into the file began
 
-    // Puts the database's place back as it was: the bytes written back into the emptied file,
-    // the file made taken away, the journals back beside the database, and then the safety copy
-    // removed. False, with the reason in `*error`, when it cannot: the safety copy then stays.
+    // Puts the database's place back as it was: what the write left of its journal played back,
+    // the bytes written back into the emptied file, the file made taken away, the journals back
+    // beside the database, and then the safety copy removed. False, with the reason in `*error`,
+    // when it cannot: the safety copy then stays.
     bool undo(const QString &database, int busyMs, QString *error) const
     {
+        // A write that failed on the disk may have left its journal for the next program to play
+        // back: it is played now, before the file's own bytes and journals come back beside it.
+        if (written && !playBackJournal(database, busyMs, error)) return false;
         if (emptied && !putBytesBack(database, kept, busyMs, error)) return false;
         struct stat st {};
         if (made && ::stat(native(database).constData(), &st) == 0 && st.st_ino == made) removeFile(database);
@@ -946,6 +951,7 @@ CopyResult restore_database(const RestoreRequest &request)
     }
     r.safetyCopy = keeping.kept;
 
+    keeping.written = true;
     if (!live->write([&] { step(RestoreStep::HalfWritten); }, &error)) return fail(error);
     live.reset();
     copy.remove();

@@ -191,28 +191,56 @@ TEST_F(RestoreFiles, TheWindowsRestoreWhileAnotherProgramKeepsItsWalOpenIsRefuse
 // A disk with room for the restore's copy and its safety copy but not for the journal of its
 // write (the journal holds every page the write replaces, and a little more): the write fails
 // and is taken back, and the restore, told failed, leaves the database as it was and no file of
-// its own beside it, so that a retry on a full disk takes no more room.
-TEST_F(RestoreFiles, ARestoreWithoutRoomForItsJournalLeavesNothingBehind)
+// its own beside it, so that a retry on a full disk takes no more room. So too over a file SQLite
+// cannot read, whose write fails once it has been emptied: its bytes go back into it and its
+// journal back beside it.
+TEST_F(RestoreFiles, ARestoreWithoutRoomForItsWriteLeavesNothingBehind)
 {
     rt::sqlca().disconnect();
-    const QByteArray before = support::readFile(harness.database());
-    const std::string folderBefore = data_folder();
-    // The largest file the restore may write: the copy and the safety copy fit.
-    const rlim_t room = rlim_t(std::max(QFileInfo(backup_).size(), QFileInfo(harness.database()).size()));
-    const rt::RestoreRequest asked = request(backup_);
-    support::Child restore([&](support::Talk &test) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{room, room};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-        const rt::CopyResult r = rt::restore_database(asked);
-        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
-        return 0;
-    });
-    const QByteArray told = restore.talk().hear();
-    restore.stop();
-    EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
-    EXPECT_TRUE(support::readFile(harness.database()) == before);
-    EXPECT_EQ(data_folder(), folderBefore) << told.toStdString();
+    const QByteArray database = support::readFile(harness.database());
+    const struct {
+        const char *name;
+        QByteArray bytes;      // what stands at the database's path
+        QByteArray journal;    // what lies beside it as its journal ("" for nothing)
+        rt::RestoreStep full;  // the step from which on the disk has no room left
+        rlim_t room;           // the largest file the restore may write from then on
+    } cases[] = {
+        // The copy and the safety copy fit.
+        {"a database", database, "", rt::RestoreStep::Copied,
+         rlim_t(std::max(QFileInfo(backup_).size(), qint64(database.size())))},
+        {"a file SQLite cannot read", "这不是数据库\r\n", "the journal of a save cut short", rt::RestoreStep::Emptied,
+         4096},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : data_files()) QFile::remove(harness.path("data/" + f));
+        ASSERT_TRUE(support::writeFile(harness.database(), c.bytes));
+        if (!c.journal.isEmpty()) {
+            ASSERT_TRUE(support::writeFile(harness.database() + "-journal", c.journal));
+        }
+        const std::string folderBefore = data_folder();
+        rt::RestoreRequest asked = request(backup_);
+        asked.at = [&c](rt::RestoreStep s) {
+            if (s != c.full) return;
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{c.room, c.room};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        };
+        support::Child restore([&](support::Talk &test) {
+            const rt::CopyResult r = rt::restore_database(asked);
+            test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+            return 0;
+        });
+        const QByteArray told = restore.talk().hear();
+        restore.stop();
+        EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
+        EXPECT_TRUE(support::readFile(harness.database()) == c.bytes);
+        if (!c.journal.isEmpty()) {
+            EXPECT_EQ(support::readFile(harness.database() + "-journal"), c.journal);
+        }
+        EXPECT_EQ(data_folder(), folderBefore) << told.toStdString();
+    }
+    ASSERT_TRUE(support::writeFile(harness.database(), database));
     rt::sqlca().connect();
 }
 
