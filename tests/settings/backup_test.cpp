@@ -5,6 +5,7 @@
 
 #include "app/check_table.h"
 #include "app/w_exit.h"
+#include "calendar/birthday.h"
 #include "cardmgmt/card_transfer.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -655,6 +656,9 @@ TEST_F(Backup, ARestoredFileIsThePagesItsHeaderCountsAndNoByteMore)
 {
     const QString dir = folder("bak");
     run("update xtcs set name = '备份'");
+    // The file as a program with main open holds it, work table included: the restore's upgrade
+    // then adds no page.
+    rebuild_shengritmp();
     const QString good = back_up_into(dir);
     const QByteArray goodBytes = support::readFile(good);
     const auto be32 = [&](int at) {

@@ -8,6 +8,7 @@
 #include "app/mossgate.h"
 #include "app/w_exit.h"
 #include "app/yearly_job.h"
+#include "calendar/birthday.h"
 #include "core/change.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
@@ -995,6 +996,8 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
 {
     const QString dir = folder("bak");
     const QString file = dir + "/cut.bak";
+    // Taken from a till with main open, work table included: the restore's upgrade adds no page.
+    rebuild_shengritmp();
     ASSERT_TRUE(rt::backup_database(harness.database(), file).ok);
     ASSERT_EQ(support::executeRaw(
                   file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
