@@ -18,7 +18,6 @@
 #include "support/program.h"
 #include "support/talking_child.h"
 
-#include <QThreadPool>
 #include <sqlite3.h>
 
 namespace {
@@ -353,10 +352,8 @@ TEST_F(RestoreOfADeliveredCopy, AnotherCounterGoingOnSavesAndRefreshesMainWithou
 {
     const QString delivered = folder("bak") + "/delivered.bak";
     ASSERT_TRUE(QFile::copy(harness.database(), delivered));
-    // No connection may cross the fork, nor a thread of the pool that draws pictures: the other
-    // counter would count it as its own and wait for it forever when main paints.
+    // No connection may cross the fork.
     rt::sqlca().disconnect();
-    QThreadPool::globalInstance()->waitForDone();
     support::Child counter([this](support::Talk &test) { return other_counter(test); });
     ASSERT_EQ(counter.talk().hear().toStdString(), "main open, no box");
     rt::sqlca().connect();
