@@ -1,5 +1,6 @@
 #include "app/check_table.h"
 
+#include "calendar/birthday.h"
 #include "core/change.h"
 #include "core/journal.h"
 #include "core/sql_error.h"
@@ -82,22 +83,44 @@ const std::vector<UpgradeStep> &upgrade_steps()
     return steps;
 }
 
+// The work tables main's open makes, each found by its probe. A file without one (a copy of
+// the delivered database, restored while other counters run on) gets it, so that a counter
+// that goes on without a restart finds the table its refresh fills; a table the file has stays
+// as it is, for another counter may be reading it.
+struct WorkTable {
+    const char *probe;
+    QStringList (*statements)();
+};
+
+const WorkTable main_work_tables[] = {
+    {"select count ( *) from shengri_tmp ", &shengritmp_create_statements},
+};
+
+// One statement of the upgrade as a run is handed it (for a box, the failure of the statement
+// before it to tell); the run says whether the walk goes on.
+using Act = std::function<bool(Action::Kind kind, const QString &sql)>;
+
 // The upgrade as both its runs make it: every probe in order, the actions of each step whose
-// probe fails handed to `act` in order, then the journal's index when the file lacks it. The
-// walk ends where `act` says false.
-void walk_upgrade(const std::function<bool(const Action &)> &act)
+// probe fails handed to `act` in order, the journal's index when the file lacks it, then the
+// work tables the file lacks. The walk ends where `act` says false.
+void walk_upgrade(const Act &act)
 {
     for (const UpgradeStep &step : upgrade_steps()) {
         if (!probe_fails(step.probe)) continue;
         for (const Action &action : step.actions)
-            if (!act(action)) return;
+            if (!act(action.kind, QString::fromUtf8(action.sql))) return;
     }
     // The journal's index by card and time (lsz_index_sql), in a file that lacks it.
     rt::Transaction &sqlca = rt::sqlca();
     long indexed = 0;
     sqlca.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
                       {}, {&indexed});
-    if (sqlca.sqlcode == 0 && indexed == 0) act({Action::ddl, lsz_index_sql});
+    if (sqlca.sqlcode == 0 && indexed == 0 && !act(Action::ddl, QString::fromUtf8(lsz_index_sql))) return;
+    for (const WorkTable &table : main_work_tables) {
+        if (!probe_fails(table.probe)) continue;
+        for (const QString &sql : table.statements())
+            if (!act(Action::ddl, sql)) return;
+    }
 }
 
 } // namespace
@@ -105,9 +128,9 @@ void walk_upgrade(const std::function<bool(const Action &)> &act)
 int check_table()
 {
     // Each statement runs whatever the one before it did; only the two boxes tell a failure.
-    walk_upgrade([](const Action &action) {
-        if (action.kind == Action::box) sql_error();
-        else rt::sqlca().execute(QString::fromUtf8(action.sql));
+    walk_upgrade([](Action::Kind kind, const QString &sql) {
+        if (kind == Action::box) sql_error();
+        else rt::sqlca().execute(sql);
         return true;
     });
     return 0;
@@ -116,9 +139,7 @@ int check_table()
 bool check_table_in(Change &change)
 {
     // A failure is told once the change has been taken back, not between its statements.
-    walk_upgrade([&change](const Action &action) {
-        return action.kind == Action::box || change.exec(QString::fromUtf8(action.sql));
-    });
+    walk_upgrade([&change](Action::Kind kind, const QString &sql) { return kind == Action::box || change.exec(sql); });
     return change.ok();
 }
 

@@ -3,8 +3,11 @@
 // in two ways.
 //
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
-// does not exist) adds what is missing and fills the values old rows need. A current database
-// sees fifteen probes and the look for the journal's index, and nothing else.
+// does not exist) adds what is missing and fills the values old rows need. Last come the work
+// tables main's open makes, each made only where its probe fails: a copy of the delivered
+// database lacks them, and a counter that goes on after such a copy was restored fills them
+// without opening main again. A current database sees fifteen probes, the look for the
+// journal's index and the probe of the work table, and nothing else.
 #include "runtime/database_shape.h"
 
 class Change;

@@ -109,6 +109,13 @@ Statement refill_statement(const std::vector<Due> &due, int year)
 
 } // namespace
 
+QStringList shengritmp_create_statements()
+{
+    return {QStringLiteral(" create table shengri_tmp ( id char(25),name char(10), xb char(2), gddh char(20),"
+                           "shouji char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );"),
+            QStringLiteral(" create UNIQUE index idx_shengri on shengri_tmp ( id );")};
+}
+
 void rebuild_shengritmp()
 {
     rt::Transaction &sqlca = rt::sqlca();
@@ -116,11 +123,11 @@ void rebuild_shengritmp()
     // rebuild, and the table as it was stays.
     const bool kept = sqlca.runApart([&] {
         sqlca.execute(QStringLiteral("drop table shengri_tmp;"));
-        sqlca.execute(QStringLiteral(" create table shengri_tmp ( id char(25),name char(10), xb char(2), gddh char(20),"
-                                     "shouji char(20), shengri datetime, scye currency,ye currency, srlx char(4), syts int );"));
-        if (sqlca.sqlcode != 0) return false;
-        sqlca.execute(QStringLiteral(" create UNIQUE index idx_shengri on shengri_tmp ( id );"));
-        return sqlca.sqlcode == 0;
+        for (const QString &statement : shengritmp_create_statements()) {
+            sqlca.execute(statement);
+            if (sqlca.sqlcode != 0) return false;
+        }
+        return true;
     });
     if (!kept) sql_error();
 }

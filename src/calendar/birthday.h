@@ -3,7 +3,14 @@
 // birthday rule they share with the member windows' cake.
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+// The statements that make the work table, in order: the table, then its unique index. Main's
+// open runs them after dropping the old table (rebuild_shengritmp); the schema upgrade runs
+// them on a file that lacks the table (check_table), so that a counter that goes on without a
+// restart after a restore finds the table its refresh fills.
+QStringList shengritmp_create_statements();
 
 // The statements that make the work table anew when the main window opens: the old table is
 // dropped (unreported: it may not exist yet), then the table and its unique index are created.

@@ -5,8 +5,10 @@
 
 int sql_error()
 {
-    if (rt::sqlca().sqlcode < 0)
-        rt::messagebox(QStringLiteral("数据库错误"), rt::sqlca().sqlerrtext,
-                       rt::Icon::Information, rt::Buttons::Ok);
+    rt::Transaction &sqlca = rt::sqlca();
+    if (sqlca.sqlcode < 0)
+        sqlca.afterUnitApart([text = sqlca.sqlerrtext] {
+            rt::messagebox(QStringLiteral("数据库错误"), text, rt::Icon::Information, rt::Buttons::Ok);
+        });
     return 0;
 }

@@ -95,6 +95,9 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
     if (!first.interrupted) return first.check;
     QString why;
     if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
+    // A write into an empty file cut short (a restore into a file SQLite could not read, killed
+    // before its commit) is rolled back to the empty file it was.
+    if (QFileInfo(file).size() == 0) return {FileCheck::Outcome::Empty, file};
     return look(name, tables, busyMs).check;
 }
 

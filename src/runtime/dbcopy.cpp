@@ -19,6 +19,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rt {
 
@@ -35,16 +36,34 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 Deadline deadlineIn(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
 
-// Waits for another program's read or write of the database `db` has open to end: while it is
-// installed, a lock SQLite cannot have at once is asked for again every millisecond until
-// `until`, and `waiting` is told when the wait begins. SQLite's own wait looks less and less
-// often (at last every 100 ms); a till that posts one save after another leaves the lock free
-// only for moments between them, which such a wait seldom meets, so the copy would give up
-// while the till goes on.
+// A wait for another program's read or write of the database to end: a lock that cannot be had
+// at once is asked for again every millisecond until `until`, and `waiting` is told once, when
+// the wait begins. SQLite's own wait looks less and less often (at last every 100 ms); a till
+// that posts one save after another leaves the lock free only for moments between them, which
+// such a wait seldom meets, so the copy would give up while the till goes on.
+class Wait {
+public:
+    Wait(Deadline until, const std::function<void()> &waiting) : until_(until), waiting_(waiting) {}
+    // One more turn of the wait: false once the time is up, else true after a millisecond.
+    bool again()
+    {
+        if (!told_ && waiting_) waiting_();
+        told_ = true;
+        if (std::chrono::steady_clock::now() >= until_) return false;
+        sqlite3_sleep(1);
+        return true;
+    }
+
+private:
+    Deadline until_;
+    const std::function<void()> &waiting_;
+    bool told_ = false;
+};
+
+// A Wait as the busy handler of the connection `db` while it is installed.
 class LockWait {
 public:
-    LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
-        : db_(db), until_(until), waiting_(waiting)
+    LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting) : db_(db), wait_(until, waiting)
     {
         sqlite3_busy_handler(db_, &LockWait::again, this);
     }
@@ -53,19 +72,9 @@ public:
     LockWait &operator=(const LockWait &) = delete;
 
 private:
-    static int again(void *self, int)
-    {
-        auto *wait = static_cast<LockWait *>(self);
-        if (!wait->told_ && wait->waiting_) wait->waiting_();
-        wait->told_ = true;
-        if (std::chrono::steady_clock::now() >= wait->until_) return 0;
-        sqlite3_sleep(1);
-        return 1;
-    }
+    static int again(void *self, int) { return static_cast<LockWait *>(self)->wait_.again() ? 1 : 0; }
     sqlite3 *db_;
-    Deadline until_;
-    const std::function<void()> &waiting_;
-    bool told_ = false;
+    Wait wait_;
 };
 
 // Takes the write lock of the database `db` has open (BEGIN IMMEDIATE), waiting (LockWait)
@@ -88,44 +97,137 @@ sqlite3_file *fileOf(sqlite3 *db)
     return file;
 }
 
+// The first `size` bytes of the database file `db` has open, read through the connection's own
+// file (fewer when the file is shorter); empty when it cannot be read.
+QByteArray headerThrough(sqlite3 *db, int size = 100)
+{
+    sqlite3_file *file = fileOf(db);
+    sqlite3_int64 length = 0;
+    if (!file || file->pMethods->xFileSize(file, &length) != SQLITE_OK) return {};
+    QByteArray bytes(int(std::min<sqlite3_int64>(size, length)), '\0');
+    if (!bytes.isEmpty() && file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 0) != SQLITE_OK) return {};
+    return bytes;
+}
+
 // The file change counter of the database `db` has open (bytes 24 to 27 of its header), read
 // through the connection's own file: every commit to the file changes it. False when it cannot
 // be read.
 bool changeCounterOf(sqlite3 *db, quint32 *counter)
 {
-    sqlite3_file *file = fileOf(db);
-    unsigned char bytes[4] = {};
-    if (!file || file->pMethods->xRead(file, bytes, 4, 24) != SQLITE_OK) return false;
-    *counter = qFromBigEndian<quint32>(bytes);
+    const QByteArray header = headerThrough(db, 28);
+    if (header.size() < 28) return false;
+    *counter = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(header.constData()) + 24);
     return true;
 }
 
-// Writes the pages of the database file `from` into the database `into` has open, through
-// SQLite's online backup with that database as its destination: in one transaction of `into`,
-// with the database's own rollback journal. The file stays the one every other program has
-// open, so they read the new pages at their next read; whenever the process ends, the database
-// is what it was or holds every page of `from`, for the next connection to open it rolls a
-// write cut short back with the journal.
+// Whether the header of a database file (its first 100 bytes) says it keeps its journal in a
+// write-ahead log.
+bool walHeader(const QByteArray &header)
+{
+    return header.size() >= 20 && (header[18] == 2 || header[19] == 2);
+}
+
+// Takes a database in WAL mode back to the rollback journal through the connection `db`: SQLite
+// puts every page the write-ahead log holds into the file and deletes the log. It can only do so
+// while no other program has the database open in WAL mode: it waits (Wait) until `until` for
+// them to let go. SQLite's result code; SQLITE_BUSY when another program kept it.
+int leaveWal(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
+{
+    // A read first: only then does the connection know which journal the file keeps.
+    int rc = SQLITE_OK;
+    {
+        const LockWait wait(db, until, waiting);
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) return rc;
+    Wait wait(until, waiting);
+    for (;;) {
+        sqlite3_stmt *mode = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &mode, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode);
+        const bool left = rc == SQLITE_ROW
+                          && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "delete") == 0;
+        sqlite3_finalize(mode);
+        if (left) return SQLITE_OK;
+        // The log stays while another program has the file open in WAL mode: SQLite then says
+        // the file is busy, or leaves the mode as it was.
+        if (rc != SQLITE_ROW && (rc & 0xff) != SQLITE_BUSY) return rc;
+        if (!wait.again()) return SQLITE_BUSY;
+    }
+}
+
+// Takes the exclusive lock of the database file `db` has open through the connection's own file,
+// before SQLite reads a byte of it: SQLite, at its first read, would take a journal beside a
+// file it cannot read for a crash's leftover and play it back or delete it. Waits (Wait) until
+// `until` for another program's read or write to end. SQLite's result code. The lock is the
+// connection's own: its next statements find it held, and it is let go when the connection's
+// transaction ends or the connection closes.
+int lockBeforeReading(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
+{
+    sqlite3_file *file = fileOf(db);
+    if (!file) return SQLITE_IOERR;
+    Wait wait(until, waiting);
+    for (const int level : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE}) {
+        int rc = SQLITE_BUSY;
+        while ((rc = file->pMethods->xLock(file, level)) == SQLITE_BUSY && wait.again()) {}
+        if (rc != SQLITE_OK) {
+            file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
+            return rc;
+        }
+    }
+    return SQLITE_OK;
+}
+
+// The connection on the live database through which a restore or a compaction writes, and the
+// write of another database file's pages into it through SQLite's online backup, with the live
+// database as its destination: in one transaction of that connection, with the database's own
+// rollback journal. The file stays the one every other program has open, so they read the new
+// pages at their next read; whenever the process ends, the database is what it was or holds
+// every page written, for the next connection to open it rolls a write cut short back with the
+// journal. It owns both connections and the backup between them: the backup is always finished
+// (a write not ended rolled back, the lock let go) before either connection closes.
 class PageWriter {
 public:
-    PageWriter(sqlite3 *into, const QString &from) : into_(into)
+    explicit PageWriter(const QString &database)
     {
-        if (sqlite3_open_v2(native(from).constData(), &source_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            backup_ = sqlite3_backup_init(into_, "main", source_, "main");
+        if (sqlite3_open_v2(native(database).constData(), &into_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            openError_ = sqliteError(into_, "open");
     }
-    // A write not ended is rolled back, and the lock let go.
     ~PageWriter()
     {
-        if (backup_) sqlite3_backup_finish(backup_);
-        sqlite3_close(source_);
+        stop();
+        sqlite3_close(into_);
     }
     PageWriter(const PageWriter &) = delete;
     PageWriter &operator=(const PageWriter &) = delete;
 
+    // False, with SQLite's words in `*error`, when the database could not be opened.
+    bool opened(QString *error) const
+    {
+        if (openError_.isEmpty()) return true;
+        *error = openError_;
+        return false;
+    }
+    sqlite3 *connection() const { return into_; }
+
+    // Begins the write of the pages of the database file `from`; nothing is written yet.
+    void start(const QString &from)
+    {
+        stop();
+        if (sqlite3_open_v2(native(from).constData(), &source_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            backup_ = sqlite3_backup_init(into_, "main", source_, "main");
+    }
+    // Ends the write begun: rolled back when it was not written whole, its lock let go.
+    void stop()
+    {
+        if (backup_) sqlite3_backup_finish(std::exchange(backup_, nullptr));
+        if (source_) sqlite3_close(std::exchange(source_, nullptr));
+    }
+
     // Takes the database's exclusive lock, which it keeps until the write ends: from then on no
     // other program reads or writes the file. Waits (LockWait) until `until` for another
     // program's read or write to end. SQLite's result code; SQLITE_NOTADB or SQLITE_CORRUPT
-    // (primary codes) when the file `into` has open is no database SQLite can write into.
+    // (primary codes) when the file is no database SQLite can write into.
     int lock(Deadline until, const std::function<void()> &waiting)
     {
         if (!backup_) return failure();
@@ -167,9 +269,10 @@ private:
         if (into != SQLITE_OK) return into;
         return source_ ? sqlite3_errcode(source_) : SQLITE_NOMEM;
     }
-    sqlite3 *into_;
+    sqlite3 *into_ = nullptr;
     sqlite3 *source_ = nullptr;
     sqlite3_backup *backup_ = nullptr;
+    QString openError_;
 };
 
 // Fills the made file `out` (named `to`) with what `read` gives and flushes it to the disk.
@@ -314,15 +417,147 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
     return true;
 }
 
-// Whether the file `path` begins as an SQLite database does (starts_as_database).
-bool isDatabaseFile(const QString &path)
+// Why a copy gave up: another program kept the database from it through the whole wait.
+QString busyRefusal(int rc)
 {
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool database = starts_as_database(headerOf(fd));
-    ::close(fd);
-    return database;
+    return QStringLiteral("另一程序正在读写数据库: ") + QString::fromUtf8(sqlite3_errstr(rc));
 }
+
+// Whether SQLite reads and writes the database file whose first bytes are `header` and which
+// holds `size` bytes: SQLite's mark, a format it may write, a page size it knows with room for
+// its records and, unless a save cut short left its journal to put the file right, every page
+// the header counts. An empty file is an empty database.
+bool sqliteWritesInto(const QByteArray &header, qint64 size, bool journalBeside)
+{
+    if (size == 0) return true;
+    if (header.size() < 100 || !starts_as_database(header)) return false;
+    const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
+    const unsigned pageSize = byte(16) << 8 | byte(17) << 16;
+    const qint64 counted = countedBytes(header);
+    return byte(18) <= 2 && byte(19) <= 2 && byte(21) == 64 && byte(22) == 32 && byte(23) == 32 && pageSize > 256
+           && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 && pageSize - byte(20) >= 480
+           && (journalBeside || counted == 0 || size >= counted);
+}
+
+bool standsAt(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+// The journals SQLite takes for a database file's own, by their names beside it: its rollback
+// journal and its write-ahead log. It plays back or deletes what it finds there.
+constexpr const char *kJournals[] = {"-journal", "-wal"};
+
+bool journalBeside(const QString &database)
+{
+    return std::any_of(std::begin(kJournals), std::end(kJournals),
+                       [&](const char *suffix) { return standsAt(database + QLatin1String(suffix)); });
+}
+
+// What stands in the database's place, which decides how the restore keeps it.
+enum class Standing {
+    Database,     // a database SQLite reads and writes (an empty file is an empty one)
+    Unreadable,   // a file SQLite cannot read or write as a database: bytes of another kind, a damaged header
+    Missing,      // nothing
+    Made,         // an empty file the restore made where nothing stood
+};
+
+// What stands at `database`, looked at through a descriptor of its own: no connection of this
+// process may have the file open (closing the descriptor would let go of the connection's locks).
+Standing standingAt(const QString &database)
+{
+    if (!standsAt(database)) return Standing::Missing;
+    const int fd = ::open(native(database).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Standing::Unreadable;
+    const bool writes = sqliteWritesInto(headerOf(fd), sizeOf(fd), journalBeside(database));
+    ::close(fd);
+    return writes ? Standing::Database : Standing::Unreadable;
+}
+
+// The journals moved away from beside a database file, each from where to where.
+using Moves = QList<QPair<QString, QString>>;
+
+// Moves the journals lying beside `database` beside `kept` (never over a file), adding each move
+// to `*moved`. False, with the reason in `*error`, when one cannot be moved.
+bool moveJournals(const QString &database, const QString &kept, Moves *moved, QString *error)
+{
+    for (const char *suffix : kJournals) {
+        const QString from = database + QLatin1String(suffix);
+        if (!standsAt(from)) continue;
+        const QString to = kept + QLatin1String(suffix);
+        if (placeWithoutReplacing(from, to) != Placed::Done) {
+            *error = QStringLiteral("无法移开: ") + from;
+            return false;
+        }
+        moved->append({from, to});
+    }
+    return true;
+}
+
+// The first of the numbered names of `final` (numbered_name_of) under which nothing stands, nor
+// under its journals' names: where the journals of a database that is no longer there are kept.
+QString freeKeptName(const QString &final)
+{
+    for (int n = 1;; ++n) {
+        const QString name = numbered_name_of(final, n);
+        if (!standsAt(name) && !journalBeside(name)) return name;
+    }
+}
+
+// Writes the bytes of the file `kept` into the database file `database` in place of what it holds,
+// under the database's exclusive lock, waited for up to `busyMs`. False with the reason in `*error`.
+bool putBytesBack(const QString &database, const QString &kept, int busyMs, QString *error)
+{
+    const int in = openRegularFile(kept, error);
+    if (in < 0) return false;
+    PageWriter live(database);
+    sqlite3_file *file = nullptr;
+    bool done = live.opened(error) && lockBeforeReading(live.connection(), deadlineIn(busyMs), {}) == SQLITE_OK
+                && (file = fileOf(live.connection())) != nullptr;
+    static constexpr qint64 kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    qint64 at = 0;
+    for (ssize_t n = 0; done && (n = ::pread(in, buffer.get(), kChunk, at)) != 0; at += n)
+        done = n > 0 && file->pMethods->xWrite(file, buffer.get(), int(n), at) == SQLITE_OK;
+    done = done && file->pMethods->xTruncate(file, at) == SQLITE_OK
+           && file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    ::close(in);
+    if (!done && error->isEmpty()) *error = QStringLiteral("无法写回数据库文件: ") + database;
+    return done;
+}
+
+// What a restore did in the database's place before its write, so that a restore that fails
+// leaves the place as it found it.
+struct Keeping {
+    QString kept;          // the safety copy
+    Moves moved;           // the journals moved beside it
+    bool emptied = false;  // the file was emptied where it stands, its bytes in the safety copy
+    ino_t made = 0;        // the file made where none stood
+    bool written = false;  // the write into the file began
+
+    // Puts the database's place back as it was: what the write left of its journal played back,
+    // the bytes written back into the emptied file, the file made taken away, the journals back
+    // beside the database, and then the safety copy removed. False, with the reason in `*error`,
+    // when it cannot: the safety copy then stays.
+    bool undo(const QString &database, int busyMs, QString *error) const
+    {
+        // A write that failed on the disk may have left its journal for the next program to play
+        // back: it is played now, before the file's own bytes and journals come back beside it.
+        if (written && !playBackJournal(database, busyMs, error)) return false;
+        if (emptied && !putBytesBack(database, kept, busyMs, error)) return false;
+        struct stat st {};
+        if (made && ::stat(native(database).constData(), &st) == 0 && st.st_ino == made) removeFile(database);
+        for (auto m = moved.crbegin(); m != moved.crend(); ++m) {
+            if (placeWithoutReplacing(m->second, m->first) != Placed::Done) {
+                *error = QStringLiteral("无法放回: ") + m->first;
+                return false;
+            }
+        }
+        if (!kept.isEmpty()) removeFile(kept);
+        return true;
+    }
+};
 
 // Whether `target` is a name of the database `database`'s journals, whatever its spelling (a
 // folder link, ".."), or a file that is one: its rollback journal, its write-ahead log or that
@@ -471,21 +706,26 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
     const std::function<void()> waiting = [&] {
         if (at) at(CompactStep::WaitingForLock);
     };
-    sqlite3 *guard = nullptr;
+    PageWriter live(file);
+    sqlite3 *guard = live.connection();
     const auto finish = [&](const QString &error) {
-        if (guard) {
-            if (!sqlite3_get_autocommit(guard)) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_close(guard);
-        }
+        live.stop();
+        if (!sqlite3_get_autocommit(guard)) sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
         if (!error.isEmpty()) {
             removeFile(copy);
             r.error = error;
         }
         return r;
     };
-    if (sqlite3_open_v2(native(file).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return finish(sqliteError(guard, "open"));
+    QString error;
+    if (!live.opened(&error)) return finish(error);
     for (;;) {
+        // The compacted copy is made and written back with the rollback journal: a database
+        // another program put in WAL mode is taken back to it first, every page of its log in
+        // the file, so the copy holds every save committed before it.
+        const int left = leaveWal(guard, until, waiting);
+        if (left != SQLITE_OK)
+            return finish((left & 0xff) == SQLITE_BUSY ? busyRefusal(left) : sqliteError(guard, "journal_mode"));
         // The write lock while the copy is made, so that no other program commits into the file
         // meanwhile, and the file's change counter as the copy found it.
         if (beginWriteLock(guard, until, waiting) != SQLITE_OK) return finish(sqliteError(guard, "lock"));
@@ -493,27 +733,26 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         if (!changeCounterOf(guard, &copied)) return finish(QStringLiteral("无法读取数据库文件"));
         // Through a second connection of this process, which reads beside the lock (SQLite
         // shares one view of the file's locks among the connections of a process).
-        QString error;
         if (!makeCompactedCopy(file, copy, &error)) return finish(error);
         if (at) at(CompactStep::Checked);
         // The pages go back through SQLite, whose write takes the exclusive lock of its own:
         // the write lock is let go for it.
         sqlite3_exec(guard, "ROLLBACK", nullptr, nullptr, nullptr);
         if (at) at(CompactStep::LetGo);
-        PageWriter pages(guard, copy);
-        const int locked = pages.lock(until, waiting);
+        live.start(copy);
+        const int locked = live.lock(until, waiting);
         if (locked != SQLITE_OK) return finish(QStringLiteral("lock: ") + QString::fromUtf8(sqlite3_errstr(locked)));
         quint32 now = 0;
         if (!changeCounterOf(guard, &now)) return finish(QStringLiteral("无法读取数据库文件"));
         // A commit of another program's in the moment between the two locks is not in the
-        // copy: the copy is made again, within the same wait.
-        if (now != copied) {
-            if (std::chrono::steady_clock::now() >= until)
-                return finish(QStringLiteral("另一程序正在读写数据库: ")
-                              + QString::fromUtf8(sqlite3_errstr(SQLITE_BUSY)));
+        // copy, and a program that put the file in WAL mode meanwhile keeps its readers beside
+        // the lock: the copy is made again, within the same wait.
+        if (now != copied || walHeader(headerThrough(guard))) {
+            live.stop();
+            if (std::chrono::steady_clock::now() >= until) return finish(busyRefusal(SQLITE_BUSY));
             continue;
         }
-        if (!pages.write({}, &error)) return finish(error);
+        if (!live.write({}, &error)) return finish(error);
         r.ok = true;
         return finish({});
     }
@@ -531,21 +770,26 @@ CopyResult restore_database(const RestoreRequest &request)
     const QString safetyCopy = QFileInfo(request.safetyCopy).absoluteFilePath();
     const mode_t mode = permissionsOf(database);
 
-    sqlite3 *guard = nullptr;           // the connection the copy is written through
-    std::optional<PageWriter> pages;    // its write, once begun
+    std::optional<PageWriter> live;   // the connection the copy is written through, and its write
     int source = -1;
     // Each file this restore makes is held locked while it stands under its temporary name: the
     // copy, the journal played back in it, the safety copy.
     TempFile copy, journal, safety;
+    Keeping keeping;
     const auto fail = [&](const QString &error) {
-        // A write begun is rolled back with the database's journal before the connection goes.
-        pages.reset();
-        sqlite3_close(guard);
+        // A write begun is rolled back with the database's journal, and its lock let go.
+        live.reset();
         if (source >= 0) ::close(source);
         journal.remove();
         copy.remove();
         safety.remove();
         r.error = error;
+        // A restore that fails leaves the database's place as it found it, and nothing of its own.
+        QString why;
+        if (!keeping.undo(database, request.busyMs, &why)) {
+            r.error += QStringLiteral("; ") + why + QStringLiteral("; 原数据库文件保存在 ") + keeping.kept;
+            r.safetyCopy = keeping.kept;
+        }
         return r;
     };
 
@@ -562,15 +806,14 @@ CopyResult restore_database(const RestoreRequest &request)
     // A save cut short (below) may have left the file longer or shorter than its header says
     // until its journal is played; the journal then says how much of the file it puts back.
     const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
-    const bool journalBeside = QFileInfo::exists(sourceJournal);
+    const bool sourceJournalBeside = QFileInfo::exists(sourceJournal);
     const qint64 counted = countedBytes(header);
-    if (!journalBeside) {
+    if (!sourceJournalBeside) {
         const QString cutShort = countedPagesRefusal(counted, sizeOf(source), request.source);
         if (!cutShort.isEmpty()) return fail(cutShort);
     }
-    const qint64 limit = journalBeside ? std::max(counted, journalOriginalBytes(sourceJournal)) : counted;
-    // Beside the database file: written into it from there, or, for a file SQLite cannot read,
-    // put in its place with one rename on the same disk.
+    const qint64 limit = sourceJournalBeside ? std::max(counted, journalOriginalBytes(sourceJournal)) : counted;
+    // Beside the database file, on its disk, to be written into it from there.
     if (!copy.create(database, mode, &error, database)
         || !copyInto(source, request.source, copy, copy.path(), &error, limit))
         return fail(error);
@@ -581,7 +824,7 @@ CopyResult restore_database(const RestoreRequest &request)
     // from left its journal beside it, and the file's pages then hold half of that save. The
     // journal is played back in the copy, never in the chosen file.
     // The journal's name was free when the copy took its own name.
-    if (journalBeside) {
+    if (sourceJournalBeside) {
         if (!copyBytes(sourceJournal, journal, temp + QStringLiteral("-journal"), mode, &error)) return fail(error);
         if (!playBackJournal(temp, request.busyMs, &error)) return fail(QStringLiteral("无法读取: ") + error);
         // A journal that was no save cut short (an empty one, another file's) is not played.
@@ -596,73 +839,123 @@ CopyResult restore_database(const RestoreRequest &request)
     if (request.release && !request.release(&error)) return fail(error);
     step(RestoreStep::Released);
 
-    // The copy is written into the database file through SQLite (PageWriter), under the lock
-    // its write takes first and keeps to its commit. Nothing is ever put in the database's
-    // place while other programs have it open: SQLite finds a database's journal by its name,
-    // and a program still holding a file that was taken away would take the journal of a save
-    // on the new one for one a crash left, play it into the old file and delete it.
-    const bool present = db.isFile();
-    // A file that does not even begin as a database is not opened through SQLite, which would
-    // take a journal beside it for its own and play it into the file or delete it.
-    if (present && (db.size() == 0 || isDatabaseFile(database))) {
-        if (sqlite3_open_v2(native(database).constData(), &guard, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return fail(sqliteError(guard, "open"));
-        pages.emplace(guard, temp);
-        const int rc = pages->lock(deadlineIn(request.busyMs), [&] { step(RestoreStep::WaitingForLock); });
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            return fail(QStringLiteral("另一程序正在读写数据库: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-        // A file SQLite cannot read as a database cannot be written through it; no program
-        // works on such a file, and it alone is replaced as it lies (below), as is one that
-        // does not begin as a database.
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-            pages.reset();
-            sqlite3_close(guard);
-            guard = nullptr;
-        } else if (rc != SQLITE_OK) {
-            return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-        }
-    }
-    step(RestoreStep::Locked);
-
-    if (present) {
-        if (!safety.create(safetyCopy, mode, &error, database)) return fail(error);
-        if (pages) {
-            // Through the connection's own descriptor while it holds the lock: a journal a
-            // crashed writer left has been rolled back into the file, no other program is
-            // between the statements of a commit, and none commits before the pages are written.
-            if (!copyThroughConnection(guard, safety, safety.path(), &error)) return fail(error);
-        } else {
-            source = openRegularFile(database, &error);
-            if (source < 0 || !copyInto(source, database, safety, safety.path(), &error)) return fail(error);
-            ::close(source);
-            source = -1;
-        }
+    // The copy is written into the file in the database's place through SQLite (PageWriter),
+    // under the database's exclusive lock, in one transaction with its journal, whatever stands
+    // there. Nothing is ever put in the database's place: SQLite finds a database's journal by
+    // its name, and a program still holding a file that was taken away would take the journal
+    // of a save on the new one for one a crash left, play it into the old file and delete it.
+    const Deadline until = deadlineIn(request.busyMs);
+    const std::function<void()> waiting = [&] { step(RestoreStep::WaitingForLock); };
+    // Keeps the file `live` has open as the safety copy, read through that connection's own file
+    // while it holds the lock.
+    const auto keep = [&] {
+        if (!safety.create(safetyCopy, mode, &error, database)
+            || !copyThroughConnection(live->connection(), safety, safety.path(), &error))
+            return false;
         // Beside every copy kept before it, never over one: two restores in one second (two
         // counters, or an operator who at once restores another backup) keep two files.
-        QString kept;
-        if (!safety.renameToFreeName(safetyCopy, &kept, &error)) return fail(error);
-        r.safetyCopy = kept;
-        // A file SQLite cannot read keeps its journal beside the safety copy (a journal must
-        // never meet the new file); the journal's name there was free when the copy took its name.
-        const QString oldJournal = database + QStringLiteral("-journal");
-        if (!pages && QFileInfo::exists(oldJournal)
-            && placeWithoutReplacing(oldJournal, kept + QStringLiteral("-journal")) != Placed::Done)
-            return fail(QStringLiteral("无法移开: ") + oldJournal);
+        return safety.renameToFreeName(safetyCopy, &keeping.kept, &error);
+    };
+    Standing standing = standingAt(database);
+    for (int turn = 0;; ++turn) {
+        // Each turn after the first is another look at a file that changed under the restore.
+        if (turn > 0 && std::chrono::steady_clock::now() >= until) return fail(busyRefusal(SQLITE_BUSY));
+        if (standing == Standing::Missing) {
+            // A journal where no database stands is kept, never played into the restored file.
+            if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.moved, &error)) return fail(error);
+            step(RestoreStep::SafetyCopy);
+            const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            struct stat st {};
+            if (made < 0 || ::fstat(made, &st) != 0 || ::fsync(made) != 0) {
+                if (made >= 0) ::close(made);
+                return fail(QStringLiteral("无法创建数据库文件: ") + database);
+            }
+            ::close(made);
+            keeping.made = st.st_ino;
+            syncFile(db.absolutePath());
+            standing = Standing::Made;
+            step(RestoreStep::Emptied);
+        }
+        live.emplace(database);
+        if (!live->opened(&error)) return fail(error);
+        sqlite3 *guard = live->connection();
+        if (standing == Standing::Unreadable) {
+            // No program works on a file SQLite cannot read, but one may still have it open: the
+            // lock keeps their reads out until the copy is written into it.
+            const int rc = lockBeforeReading(guard, until, waiting);
+            if (rc == SQLITE_BUSY) return fail(busyRefusal(rc));
+            if (rc != SQLITE_OK) return fail(QStringLiteral("无法锁定数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+            // A save that was under way when the file was looked at has put its header right.
+            sqlite3_file *file = fileOf(guard);
+            sqlite3_int64 size = 0;
+            if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+                return fail(QStringLiteral("无法读取数据库文件"));
+            if (sqliteWritesInto(headerThrough(guard), size, journalBeside(database))) {
+                live.reset();
+                standing = Standing::Database;
+                continue;
+            }
+            step(RestoreStep::Locked);
+            // Kept byte for byte, with its journals beside it, never played nor deleted.
+            if (!keep() || !moveJournals(database, keeping.kept, &keeping.moved, &error)) return fail(error);
+            step(RestoreStep::SafetyCopy);
+            // Emptied where it stands: the same file every program has open, an empty database.
+            keeping.emptied = true;
+            if (file->pMethods->xTruncate(file, 0) != SQLITE_OK
+                || file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+                return fail(QStringLiteral("无法写入数据库文件: ") + database);
+            step(RestoreStep::Emptied);
+        } else if (standing == Standing::Database
+                   && (walHeader(headerThrough(guard)) || standsAt(database + QStringLiteral("-wal")))) {
+            // A database another program put in WAL mode is taken back to the rollback journal,
+            // every page of its log put into the file, so that the safety copy holds every save
+            // committed before the restore.
+            const int rc = leaveWal(guard, until, waiting);
+            if ((rc & 0xff) == SQLITE_BUSY) return fail(busyRefusal(rc));
+            if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+                live.reset();
+                standing = Standing::Unreadable;
+                continue;
+            }
+            if (rc != SQLITE_OK) return fail(sqliteError(guard, "journal_mode"));
+        }
+        live->start(temp);
+        const int rc = live->lock(until, waiting);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return fail(busyRefusal(rc));
+        // A file SQLite finds it cannot read after all (damaged as the lock was taken) is kept as
+        // one it cannot read.
+        if (standing == Standing::Database && ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)) {
+            live.reset();
+            standing = Standing::Unreadable;
+            continue;
+        }
+        if (rc != SQLITE_OK)
+            return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+        if (standing == Standing::Database) {
+            // Another program put the file in WAL mode between the two: its readers read beside
+            // the lock, so it is taken back to the rollback journal again.
+            if (walHeader(headerThrough(guard))) {
+                live.reset();
+                continue;
+            }
+            step(RestoreStep::Locked);
+            // A journal a crashed writer left has been rolled back into the file, no other
+            // program is between the statements of a commit, and none commits before the pages
+            // are written.
+            if (!keep()) return fail(error);
+            step(RestoreStep::SafetyCopy);
+        } else {
+            step(RestoreStep::Locked);
+        }
+        break;
     }
-    step(RestoreStep::SafetyCopy);
+    r.safetyCopy = keeping.kept;
 
-    if (pages) {
-        if (!pages->write([&] { step(RestoreStep::HalfWritten); }, &error)) return fail(error);
-        pages.reset();
-        copy.remove();
-    } else {
-        if (!copy.renameTo(database, &error)) return fail(error);
-        syncFile(db.absolutePath());
-    }
+    keeping.written = true;
+    if (!live->write([&] { step(RestoreStep::HalfWritten); }, &error)) return fail(error);
+    live.reset();
+    copy.remove();
     step(RestoreStep::Written);
-
-    sqlite3_close(guard);
-    guard = nullptr;
     r.ok = true;
     return r;
 }

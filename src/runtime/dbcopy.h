@@ -15,23 +15,35 @@
 // its counted pages and no byte more, with the journal of a save cut short that lies beside it
 // played back in the copy (the chosen file and its journal stay as they are), and checked
 // there (all the pages its header counts, and a whole database of the expected shape:
-// check_database). The copy is then written into the database file through SQLite itself (its
-// online backup, with the live database as destination): the write's first step takes the
-// database's exclusive lock, which it holds to its commit; the file it replaces is kept as a
-// safety copy, read through that connection while it holds the lock, and then every page is
-// written in one transaction with the database's own rollback journal. The database file stays
-// the one every other program has open: they read the restored rows at their next read, and a
-// save of theirs waits for the lock and then runs on them. Nothing is renamed over the
-// database file or its link (a link stays, and the file it names is written): SQLite finds a
-// database's journal by its name, and a program still holding a file that was taken away
-// would take another program's journal for one a crash left, play it into the old file and
-// delete it. Only a file SQLite cannot read as a database (no database at all, or damaged in
-// its first page), on which no program can be working, is replaced as it lies, with one
-// rename. The safety copy replaces no file: it takes the next free numbered name when its own
-// is taken. Whenever the process ends, the database is the old one or the restored one, whole
-// (the next connection rolls a write cut short back with the journal); what a copy cut short
-// left under a temporary name goes at the next start (remove_copy_leftovers,
-// runtime/copy_list.h).
+// check_database). The copy is then written into the file in the database's place through
+// SQLite itself (its online backup, with the live database as destination), under the
+// database's exclusive lock, in one transaction with the database's own rollback journal,
+// whatever stands there:
+// - A database SQLite reads (an empty file is an empty one): the write's first step takes the
+//   lock, which it holds to its commit, and the file it replaces is kept as the safety copy,
+//   read through that connection while it holds the lock. A database another program put in
+//   WAL mode is first taken back to the rollback journal through SQLite, every page of its log
+//   put into the file, so the safety copy holds every save committed before the restore; while
+//   another program keeps it in WAL mode the restore waits, and is then refused.
+// - A file SQLite cannot read as a database (bytes of another kind, a header SQLite refuses):
+//   the lock is taken through the connection's own file before SQLite reads a byte of it, the
+//   file is kept byte for byte as the safety copy with its journals moved beside that (never
+//   played, never deleted), and it is then emptied where it stands and written into.
+// - Nothing: a journal lying there is moved beside the safety copy's name, an empty file made
+//   and written into.
+// The database file stays the one every other program has open: they read the restored rows
+// at their next read, and a save of theirs waits for the lock and then runs on them. Nothing is
+// ever renamed over the database file or its link (a link stays, and the file it names is
+// written): SQLite finds a database's journal by its name, and a program still holding a file
+// that was taken away would take another program's journal for one a crash left, play it into
+// the old file and delete it. The safety copy replaces no file: it takes the next free numbered
+// name when its own is taken. Whenever the process ends, the database is the old one or the
+// restored one, whole (the next connection rolls a write cut short back with the journal), or,
+// once a file SQLite could not read has been emptied, an empty database, the file kept whole in
+// the safety copy; what a copy cut short left under a temporary name goes at the next start
+// (remove_copy_leftovers, runtime/copy_list.h). A restore that fails leaves the database's place
+// as it found it (an emptied file's bytes written back, its journals put back) and no safety
+// copy or other file of its own.
 //
 // Every copy is made as runtime/copy_list.h says: under a temporary name beside the file it
 // becomes, entered in the database's list of copies in the making while it stands there.
@@ -81,21 +93,27 @@ enum class CompactStep {
 // back into the database file through SQLite, as restore_database writes a restored copy: in
 // one transaction with the database's journal, under its exclusive lock, the file staying the
 // one every program has open. A commit of another program in the moment between the two locks
-// is found (the file's change counter) and the copy made again. `busyMs` bounds the whole wait
+// is found (the file's change counter) and the copy made again. A database another program put
+// in WAL mode is first taken back to the rollback journal (every page of its log put into the
+// file), and the compaction is refused while another program keeps it so. `busyMs` bounds the whole wait
 // for the locks; `at` is told at each step (tests look at the lock there). On failure the
 // database file is unchanged and `copy` removed; once done, `copy` is left for the caller to
 // remove.
 CopyResult compact_database(const QString &database, const QString &copy, int busyMs = 5000,
                             const std::function<void(CompactStep)> &at = {});
 
-// The steps of a restore, in order; `RestoreRequest::at` is told after each.
+// The steps of a restore, in order; `RestoreRequest::at` is told after each that the restore
+// takes.
 enum class RestoreStep {
     Copied,           // the chosen file copied beside the database file, flushed, its journal played back
     Checked,          // the copy found whole and of the expected shape
     Released,         // the program's own connection has let go of the database file
     WaitingForLock,   // another program reads or writes the file: the wait for it begins (not told without)
     Locked,           // the database's exclusive lock held: no other program reads or writes it now
-    SafetyCopy,       // the database file kept under the safety copy's name
+    SafetyCopy,       // the database file kept under the safety copy's name (a file SQLite cannot read
+                      // with its journals beside it; where none stood, only a journal lying there)
+    Emptied,          // a file SQLite cannot read emptied where it stands, or an empty file made where
+                      // none stood (told before Locked there); a database SQLite reads is never emptied
     HalfWritten,      // half of the copy's pages written into the database file, its journal beside it
     Written,          // every page written and committed: the database is the restored one
 };
@@ -117,7 +135,9 @@ struct RestoreRequest {
     int busyMs = 5000;   // how long to wait for another program's write to finish, all told
 };
 
-// Puts `source` in the place of `database`. On failure the database file is unchanged.
+// Puts `source` in the place of `database`. On failure the database's place is as it was, and
+// no file of the restore's stands; should the bytes of an emptied file not go back, they stay
+// in the safety copy, which CopyResult::safetyCopy then names.
 CopyResult restore_database(const RestoreRequest &request);
 
 } // namespace rt

@@ -2,7 +2,7 @@
 // The open transaction of the one connection as the runtime keeps it (runtime only): who began
 // it, where a save's own statements begin in it, what its statements wrote, and what of it the
 // database rolled back underneath the runtime. One record, so that every rule that asks whether
-// work may be committed, taken back or followed to another file reads the same facts.
+// work may be committed or taken back reads the same facts.
 #include <QByteArray>
 #include <set>
 

@@ -191,8 +191,19 @@ public:
     // - COMMIT and ROLLBACK inside `work` (commit(), rollback() or a statement text in any
     //   spelling) fail (-1) and change nothing: the unit does not own the surrounding
     //   transaction.
+    // - What `work` hands to afterUnitApart (a box for the operator) runs once the unit has
+    //   ended, before runApart returns.
     // Returns true when the work was kept (and, when the unit began the transaction, committed).
     bool runApart(const std::function<bool()> &work);
+
+    // Runs `then` at once outside a unit of work apart (runApart, runApartInTemp). Inside one it
+    // runs once the outermost unit has ended, its work committed or taken back and the write
+    // lock it took let go, before that unit returns; several in the order handed over, also
+    // when the unit throws. sqlcode/sqlerrtext after them are the unit's. For what waits for the
+    // operator, as the database-error box does: while it stands inside the unit, every other
+    // program's save on the file waits for the write lock the unit holds, and fails when its
+    // busy wait runs out ("database is locked").
+    void afterUnitApart(std::function<void()> then);
 
     // The same standing apart for a save whose statements run one by one between the two calls
     // (a window's save that must leave another window's pending work alone when it fails):
@@ -287,7 +298,7 @@ public:
 
 private:
     // The outcome of a statement, kept across the runtime's own steps that follow it (taking
-    // work back, opening the connection again), so that it still tells why.
+    // work back, ending the transaction), so that it still tells why.
     struct Outcome {
         long code, rows, dbcode;
         QString text;
@@ -303,6 +314,12 @@ private:
     bool beginForStatement(sqlite3_stmt *stmt);
     // Begins a transaction of runApart's or markOwnWork's own (none is open).
     bool beginOwnWork();
+    // runApart and runApartInTemp themselves, run through asUnit: one unit, then what
+    // afterUnitApart held for the end of the outermost (runHeldForUnitsEnd).
+    bool runApartNow(const std::function<bool()> &work);
+    bool runApartInTempNow(const std::function<bool()> &work);
+    bool asUnit(const std::function<bool()> &unit);
+    void runHeldForUnitsEnd();
     void setDbError();                     // -1 with the connection's own code and text
     void setNoRow();                       // 100: no row found
     // Maps, begins the transaction when needed, prepares and binds one statement; on failure

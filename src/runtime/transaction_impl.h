@@ -47,6 +47,8 @@ struct Transaction::Impl {
     std::set<QByteArray> *reading = nullptr;   // collects the tables a statement reads
     bool ownControl = false;                   // the runtime itself runs a statement (exec)
     bool rollingBack = false;                  // ... and that statement is its own ROLLBACK
+    int unitsRunning = 0;                      // runApart and runApartInTemp, innermost last
+    std::vector<std::function<void()>> heldForUnitsEnd;   // afterUnitApart's, in order
 
     // SQLite's authorizer: refuses transaction statements the runtime did not issue, and notes
     // what a statement reads and writes.

@@ -1,8 +1,46 @@
-// Work that stands apart from what other windows have pending (runApart, runApartInTemp), and a
-// save's mark of its own work (markOwnWork, takeBackOwnWork).
+// Work that stands apart from what other windows have pending (runApart, runApartInTemp), what
+// waits for it to end (afterUnitApart), and a save's mark of its own work (markOwnWork,
+// takeBackOwnWork).
 #include "runtime/transaction_impl.h"
 
+#include <utility>
+
 namespace rt {
+
+void Transaction::afterUnitApart(std::function<void()> then)
+{
+    if (d->unitsRunning == 0) {
+        then();
+        return;
+    }
+    d->heldForUnitsEnd.push_back(std::move(then));
+}
+
+bool Transaction::asUnit(const std::function<bool()> &unit)
+{
+    ++d->unitsRunning;
+    bool kept = false;
+    try {
+        kept = unit();
+    } catch (...) {
+        --d->unitsRunning;
+        runHeldForUnitsEnd();
+        throw;
+    }
+    --d->unitsRunning;
+    runHeldForUnitsEnd();
+    return kept;
+}
+
+void Transaction::runHeldForUnitsEnd()
+{
+    if (d->unitsRunning > 0 || d->heldForUnitsEnd.empty()) return;
+    const Outcome unit = outcome();
+    // Taken out first: one that throws leaves none of the others to a later unit.
+    const std::vector<std::function<void()>> held = std::exchange(d->heldForUnitsEnd, {});
+    for (const auto &then : held) then();
+    restore(unit);
+}
 
 bool Transaction::beginOwnWork()
 {
@@ -12,6 +50,11 @@ bool Transaction::beginOwnWork()
 }
 
 bool Transaction::runApart(const std::function<bool()> &work)
+{
+    return asUnit([&] { return runApartNow(work); });
+}
+
+bool Transaction::runApartNow(const std::function<bool()> &work)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
     const bool own = sqlite3_get_autocommit(d->h) != 0;
@@ -114,6 +157,11 @@ void Transaction::takeBackOwnWork()
 }
 
 bool Transaction::runApartInTemp(const std::function<bool()> &work)
+{
+    return asUnit([&] { return runApartInTempNow(work); });
+}
+
+bool Transaction::runApartInTempNow(const std::function<bool()> &work)
 {
     if (!d->h) { setError(kNotConnected, notConnectedText()); return false; }
     const auto tempOnly = [&] {

@@ -1,9 +1,11 @@
 // The schema upgrade: an old database gets every later column and table with the values old
-// rows need; a current one sees sixteen probes and nothing else.
+// rows need, and the work table main's open makes; a current one sees seventeen probes and
+// nothing else.
 #include "app_fixture.h"
 
 #include "app/check_table.h"
 #include "app/w_login.h"
+#include "calendar/birthday.h"
 #include "core/change.h"
 #include "runtime/dbcopy.h"
 
@@ -148,6 +150,10 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(columns_of("sell_temp"), (QStringList{"id", "unitprice", "sell_num"}));
     EXPECT_EQ(text_of("select group_concat(kmh || ' ' || ye, ', ') from sell_kmye"), "101 0, 102 0, 200 0");
     EXPECT_EQ(text_of("select count(*) from sell_js"), "0");
+    // The birthday work table with its unique index, which main's refresh fills.
+    EXPECT_EQ(
+        text_of("select count(*) from pragma_index_list('shengri_tmp') where name = 'idx_shengri' and \"unique\""),
+        "1");
 
     // The journal takes card numbers of up to 21 characters now.
     rt::sqlca().execute(QStringLiteral("insert into lsz (rq, tsncode, user_id, user_name, bz) "
@@ -188,16 +194,19 @@ TEST_F(CheckTable, TheLoginSavesTheUpgradeBeforeItWaits)
     EXPECT_NE(sqlite3_get_autocommit(rt::sqlca().handle()), 0) << "nothing is left pending";
 }
 
-TEST_F(CheckTable, CurrentDatabaseSeesSixteenProbesAndNothingElse)
+// A current database: the delivered one after main's open made its work table. The table
+// stays as it is (another counter may be reading it).
+TEST_F(CheckTable, CurrentDatabaseSeesSeventeenProbesAndNothingElse)
 {
     connect_to(harness.database());
+    rebuild_shengritmp();
     sqlite3 *db = rt::sqlca().handle();
     const int changes_before = sqlite3_total_changes(db);
     StatementLog log(db);
 
     check_table();
 
-    EXPECT_EQ(log.count_starting("select"), 16) << log.statements.join('\n').toStdString();
+    EXPECT_EQ(log.count_starting("select"), 17) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
                   + log.count_starting("insert") + log.count_starting("delete") + log.count_starting("drop"),
               0)

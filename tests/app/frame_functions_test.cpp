@@ -9,6 +9,7 @@
 #include "runtime/dbcopy.h"
 #include "support/files.h"
 #include "support/held_restore.h"
+#include "support/wal_save.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -240,6 +241,41 @@ TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheRestoredFile)
         EXPECT_EQ(committed(count.c_str()).toStdString(), "1") << "the sale " << moment << " is lost";
     }
     EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
+}
+
+// Another program put the database in WAL mode and keeps it open, with a save that stands in the
+// -wal file alone. The compaction first takes the database back to the rollback journal, every
+// save of the -wal in the file: it waits for the other program to let go, and the compacted file
+// holds the save, with no -wal beside it; once its wait is over it is refused with nothing
+// changed and its copy gone.
+TEST_F(Compaction, ADatabaseAnotherProgramKeepsInWalModeIsCompactedWithItsSavesOrRefused)
+{
+    const QByteArray delivered = support::readFile(harness.database());
+    const struct {
+        const char *what;
+        bool letsGo;   // the other program ends while the compaction waits (killed: its save stays in the -wal)
+        const char *beside;
+    } cases[] = {
+        {"the other program lets go while the compaction waits", true, "temp.mdb"},
+        {"the other program keeps it open past the wait", false, "points-shm, points-wal"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(support::writeFile(harness.database(), delivered));
+        for (const QString &f : beside()) QFile::remove(harness.path(QStringLiteral("data/") + f));
+        support::WalSave other(harness.database(), "in the wal");
+        ASSERT_EQ(other.told(), "saved");
+        ASSERT_GT(QFileInfo(harness.database() + QStringLiteral("-wal")).size(), 0);
+        const rt::CopyResult r =
+            rt::compact_database(harness.database(), temp(), c.letsGo ? 20000 : 100, [&](rt::CompactStep s) {
+                if (s == rt::CompactStep::WaitingForLock && c.letsGo) other.stop();
+            });
+        other.stop();
+        EXPECT_EQ(r.ok, c.letsGo) << r.error.toStdString();
+        EXPECT_EQ(committed("select count(*) from lsz where jfsp = 'in the wal'").toStdString(), "1");
+        EXPECT_EQ(committed("PRAGMA integrity_check").toStdString(), "ok");
+        EXPECT_EQ(beside().join(QStringLiteral(", ")).toStdString(), c.beside);
+    }
 }
 
 // A file of the operator's beside the database, under the name the compaction's copy would take

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 using rt::Transaction;
 
@@ -245,6 +248,89 @@ TEST_F(WriteLock, AFailedCommitOfWorkApartIsReportedAndLeavesNothing)
     EXPECT_FALSE(t.sqlerrtext.isEmpty());
     EXPECT_FALSE(pending());
     EXPECT_EQ(here("select count(*) from w"), 1);
+}
+
+// What a unit apart hands on for its end (the database-error box, which stands as long as the
+// operator leaves it open) runs once the outermost unit has ended and let the file's write lock
+// go, before the unit returns, in the order handed on, whether the unit was kept, taken back or
+// thrown out of; the outcome read afterwards is still the unit's.
+TEST_F(WriteLock, WhatAUnitApartHandsOnRunsOnceItHasLetTheFileGo)
+{
+    std::vector<std::string> log;
+    // Notes whether another program may write the file when it runs, then reads a row, so that
+    // the outcome it leaves is a success.
+    const auto hand_on = [&](const char *what) {
+        t.afterUnitApart([&, what] {
+            log.push_back(std::string(what) + (support::another_process_may_write(path) ? " free" : " held"));
+            here("select count(*) from w");
+        });
+    };
+    const auto insert_and_hand_on = [&](const char *what) {
+        t.execute("insert into t (a) values (1)");
+        hand_on(what);
+    };
+    const struct {
+        const char *name;
+        std::function<void()> unit;
+        std::vector<std::string> log;   // ... then how the unit came back
+        long sqlcode;
+    } cases[] = {
+        {"kept",
+         [&] {
+             t.runApart([&] {
+                 insert_and_hand_on("first");
+                 hand_on("second");
+                 return true;
+             });
+         },
+         {"first free", "second free", "returned"}, 0},
+        {"taken back after a failed statement",
+         [&] {
+             t.runApart([&] {
+                 t.execute("insert into t (a) values (1)");
+                 t.execute("insert into no_such_table values (1)");
+                 hand_on("box");
+                 return false;
+             });
+         },
+         {"box free", "returned"}, -1},
+        {"inside another unit",
+         [&] {
+             t.runApart([&] {
+                 t.runApart([&] { insert_and_hand_on("inner"); return true; });
+                 log.push_back("inner returned");
+                 hand_on("outer");
+                 return true;
+             });
+         },
+         {"inner returned", "inner free", "outer free", "returned"}, 0},
+        {"thrown out of",
+         [&] {
+             try {
+                 t.runApart([&]() -> bool {
+                     insert_and_hand_on("box");
+                     throw std::runtime_error("a fault of the unit's script");
+                 });
+             } catch (const std::runtime_error &) {
+                 log.push_back("thrown");
+                 return;
+             }
+         },
+         {"box free", "thrown"}, 0},
+        {"outside any unit", [&] { hand_on("at once"); }, {"at once free", "returned"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        c.unit();
+        if (log.empty() || log.back() != "thrown") log.push_back("returned");
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(t.sqlcode, c.sqlcode) << t.sqlerrtext.toStdString();
+        if (c.sqlcode < 0) {
+            EXPECT_TRUE(t.sqlerrtext.contains("no_such_table")) << t.sqlerrtext.toStdString();
+        }
+        EXPECT_FALSE(pending());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/check_table.h"
 #include "app/w_exit.h"
+#include "calendar/birthday.h"
 #include "cardmgmt/card_transfer.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -656,6 +657,9 @@ TEST_F(Backup, ARestoredFileIsThePagesItsHeaderCountsAndNoByteMore)
 {
     const QString dir = folder("bak");
     run("update xtcs set name = '备份'");
+    // The file as a program with main open holds it, work table included: the restore's upgrade
+    // then adds no page.
+    rebuild_shengritmp();
     const QString good = back_up_into(dir);
     const QByteArray goodBytes = support::readFile(good);
     const auto be32 = [&](int at) {
@@ -741,10 +745,10 @@ TEST_F(Backup, ARestoreThroughALinkReplacesTheFileItNames)
 }
 
 // A database file SQLite cannot read as a database (bytes of another kind, a header it refuses)
-// cannot be written through SQLite, and no program can be working on it: the restore puts the
-// backup in its place and keeps the file as it was, with a journal that lay beside it beside the
-// safety copy. An empty file is an empty database to SQLite: the backup is written into it.
-TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
+// is kept as it was, with a journal that lay beside it beside the safety copy, and the backup is
+// written into the same file, which programs may still hold open. An empty file is an empty
+// database to SQLite: the backup is written into it.
+TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsKeptAsItWasAndWrittenInPlace)
 {
     run("update xtcs set name = '备份时'");
     const QString file = back_up_into(folder("bak"));
@@ -768,10 +772,12 @@ TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsReplacedAndKeptAsItWas)
         if (!c.journal.isEmpty()) {
             ASSERT_TRUE(support::writeFile(harness.database() + "-journal", c.journal));
         }
+        const ino_t inode = support::inode_of(harness.database());
         harness.clear_boxes();
         restore(file);
         EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
         EXPECT_EQ(committed("select name from xtcs"), "备份时");
+        EXPECT_EQ(support::inode_of(harness.database()), inode) << "another file in the database's place";
         const QString safety = safety_copy_name(harness.database(), rt::now());
         EXPECT_EQ(support::readFile(safety), c.bytes);
         QStringList expected{"points", QFileInfo(safety).fileName()};

@@ -8,6 +8,7 @@
 #include "app/mossgate.h"
 #include "app/w_exit.h"
 #include "app/yearly_job.h"
+#include "calendar/birthday.h"
 #include "core/change.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -130,12 +132,6 @@ protected:
         for (const QString &f : QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden))
             if (f != "points") QFile::remove(harness.path("data/" + f));
     }
-    // The database file's identity: a restore writes into it and never puts another in its place.
-    static ino_t inode_of(const QString &file)
-    {
-        struct stat st {};
-        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
-    }
     QString fresh_;
     QByteArray old_;
 };
@@ -164,7 +160,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
         {rt::RestoreStep::Written, false, "new", "old"},
     };
     const QStringList own = {".safety.bak.part", "notes.txt"};
-    const ino_t file = inode_of(harness.database());
+    const ino_t file = support::inode_of(harness.database());
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.at));
         for (const QString &f : own) ASSERT_TRUE(support::writeFile(harness.path("data/" + f), "the operator's"));
@@ -175,7 +171,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
         EXPECT_EQ(QFile::exists(harness.database() + "-journal"), c.journalLeft);
         EXPECT_TRUE(support::program_starts(harness));
         EXPECT_EQ(what_stands(), c.stands);
-        EXPECT_EQ(inode_of(harness.database()), file);
+        EXPECT_EQ(support::inode_of(harness.database()), file);
         const QString kept = harness.path("data/safety.bak");
         EXPECT_EQ(QFile::exists(kept) ? value_in(kept, "select name from xtcs") : QString(), c.safetyCopy);
         // The start removes what the restore cut short left behind, and nothing of the operator's.
@@ -186,8 +182,95 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
     // Not cut short: the new database stands.
     EXPECT_EQ(restore_in_child({}), 0);
     EXPECT_EQ(what_stands(), "new");
-    EXPECT_EQ(inode_of(harness.database()), file);
+    EXPECT_EQ(support::inode_of(harness.database()), file);
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "old");
+}
+
+// The journal a counter's save leaves beside the database file while the save is held before
+// its COMMIT: page images behind a header SQLite completes only when it commits, so no program
+// takes it for the journal of a save a crash cut short: the next start leaves it where it is.
+QByteArray journal_of_a_save_held(const QString &database)
+{
+    sqlite3 *db = nullptr;
+    QByteArray journal;
+    if (sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, "BEGIN; UPDATE xtcs SET name = 'held'", nullptr, nullptr, nullptr) == SQLITE_OK)
+        journal = support::readFile(database + "-journal");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return journal;
+}
+
+// A file SQLite cannot read in the database's place (a stray program wrote over its first bytes
+// while counters ran, or its header holds a page size SQLite refuses), with the journal of a
+// counter's save beside it: the restore keeps both as they are, empties the file where it
+// stands and writes the backup into it. Killed at each step, the next start finds the damaged
+// file or the empty one and refuses it in its own words, or opens the restored database; the
+// damaged bytes stand whole, their journal beside them, in the database's place or as the
+// safety copy; the chosen backup is as it was and the database file is the same file.
+TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal)
+{
+    const QByteArray journal = journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const QByteArray backup = support::readFile(fresh_);
+    const struct {
+        const char *what;
+        qint64 at;
+        QByteArray bytes;
+    } damages[] = {
+        {"text over the header", 0, QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n")},
+        {"a page size SQLite refuses", 16, QByteArrayLiteral("\x03\xe8")},   // 1000, no power of two
+    };
+    enum class Stands { Damaged, Empty, Restored };
+    const struct {
+        rt::RestoreStep at;
+        Stands stands;   // what the next start finds in the database's place
+        bool kept;       // the damaged bytes are the safety copy, no longer in the database's place
+    } cases[] = {
+        {rt::RestoreStep::Copied, Stands::Damaged, false},    {rt::RestoreStep::Checked, Stands::Damaged, false},
+        {rt::RestoreStep::Released, Stands::Damaged, false},  {rt::RestoreStep::Locked, Stands::Damaged, false},
+        {rt::RestoreStep::SafetyCopy, Stands::Damaged, true}, {rt::RestoreStep::Emptied, Stands::Empty, true},
+        {rt::RestoreStep::HalfWritten, Stands::Empty, true},  {rt::RestoreStep::Written, Stands::Restored, true},
+    };
+    const QString refused = QStringLiteral("数据库连接失败 / 请与管理员联系。错误号:-1\r\n错误原因:");
+    const QString path = QDir::toNativeSeparators(harness.database());
+    const std::map<Stands, QString> shown = {
+        {Stands::Damaged, refused + QStringLiteral("文件不是数据库(file is not a database): ") + path},
+        {Stands::Empty, refused + QStringLiteral("数据库文件是空文件，不是积分系统的数据库: ") + path},
+        {Stands::Restored, ""},
+    };
+    const QString safety = harness.path("data/safety.bak");
+    for (const auto &d : damages) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(d.what) + ", killed at " + std::to_string(int(c.at)));
+            const ino_t file = support::inode_of(harness.database());
+            ASSERT_TRUE(support::writeFile(harness.database() + "-journal", journal));
+            {
+                // Written over the file where it lies.
+                QFile over(harness.database());
+                ASSERT_TRUE(over.open(QIODevice::ReadWrite) && over.seek(d.at) && over.write(d.bytes) == d.bytes.size());
+            }
+            const QByteArray damaged = support::readFile(harness.database());
+            const int status = restore_in_child([&](rt::RestoreStep s) {
+                if (s == c.at) raise(SIGKILL);
+            });
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+            EXPECT_EQ(support::what_the_start_shows(harness).toStdString(), shown.at(c.stands).toStdString());
+            if (c.stands == Stands::Restored) {
+                EXPECT_EQ(what_stands(), "new");
+            }
+            EXPECT_EQ(support::inode_of(harness.database()), file);
+            const QString keptAt = c.kept ? safety : harness.database();
+            EXPECT_TRUE(support::readFile(keptAt) == damaged) << "the damaged bytes are not whole in " << keptAt.toStdString();
+            EXPECT_EQ(QFile::exists(safety), c.kept);
+            // Nothing else of the restore's is left, and no journal stands beside the database
+            // but the damaged file's own.
+            EXPECT_EQ(leftovers(), QStringList{QFileInfo(keptAt).fileName() + "-journal"});
+            EXPECT_TRUE(support::readFile(keptAt + "-journal") == journal);
+            EXPECT_TRUE(support::readFile(fresh_) == backup);
+            put_old_back();
+        }
+    }
 }
 
 TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
@@ -266,7 +349,7 @@ TEST_F(RestoreCut, ARestoreThatWaitedThroughAnotherKeepsTheDatabaseItReplaces)
             ASSERT_TRUE(QFile::rename(harness.database(), harness.path("store/points")));
             ASSERT_TRUE(QFile::link(harness.path("store/points"), harness.database()));
         }
-        const ino_t file = inode_of(harness.database());
+        const ino_t file = support::inode_of(harness.database());
         const rt::RestoreRequest other =
             support::restore_request(harness.database(), fresh_, harness.path("data/other.bak"));
         support::HeldRestore held(other);
@@ -290,7 +373,7 @@ TEST_F(RestoreCut, ARestoreThatWaitedThroughAnotherKeepsTheDatabaseItReplaces)
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(what_stands().toStdString(), "mine");
         EXPECT_EQ(QFileInfo(harness.database()).isSymLink(), linked);
-        EXPECT_EQ(inode_of(harness.database()), file);
+        EXPECT_EQ(support::inode_of(harness.database()), file);
         const QString kept = harness.path("data/safety.bak");
         EXPECT_EQ(value_in(kept, "select name || ' with ' || (select count(*) from lsz where jfsp = 'sale') || ' sale' from xtcs")
                       .toStdString(),
@@ -913,6 +996,8 @@ TEST_F(Settings, ARestoreOfAFileWithTheJournalOfASaveCutShortGivesItsLastCommitt
 {
     const QString dir = folder("bak");
     const QString file = dir + "/cut.bak";
+    // Taken from a till with main open, work table included: the restore's upgrade adds no page.
+    rebuild_shengritmp();
     ASSERT_TRUE(rt::backup_database(harness.database(), file).ok);
     ASSERT_EQ(support::executeRaw(
                   file, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "

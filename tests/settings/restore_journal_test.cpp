@@ -4,7 +4,8 @@
 // for one a crash left, play it back into its own file and delete it, and that save's COMMIT
 // would fail with its rows in the file, so the operator would post them again. A program open
 // on the file before the restore reads the restored rows, and the save beside it is committed
-// once and told so.
+// once and told so, also when the file it had open was damaged since (a file SQLite cannot
+// read is written in place all the same, never replaced).
 #include "settings_fixture.h"
 
 #include "core/change.h"
@@ -117,6 +118,25 @@ int third_counter(support::Talk &test)
     return 0;
 }
 
+// Bytes written over the database file where it lies, as a stray program writes them while
+// counters run: the file stays the one every program has open, and SQLite can no longer read it.
+struct Damage {
+    const char *what;
+    qint64 at;
+    QByteArray bytes;
+};
+const Damage kDamages[] = {
+    {"an undamaged file", 0, {}},
+    {"text over the header", 0, QByteArrayLiteral("卡号,姓名,积分\r\n000009,x,100\r\n")},
+    {"a page size SQLite refuses", 16, QByteArrayLiteral("\x03\xe8")},   // 1000, no power of two
+};
+
+bool damage(const QString &file, const Damage &d)
+{
+    QFile f(file);
+    return d.bytes.isEmpty() || (f.open(QIODevice::ReadWrite) && f.seek(d.at) && f.write(d.bytes) == d.bytes.size());
+}
+
 class RestoreAndAnotherCountersSave : public Settings {
 protected:
     void SetUp() override
@@ -169,38 +189,47 @@ TEST_F(RestoreAndAnotherCountersSave, AProgramOpenBeforeTheRestoreReadsTheRestor
          "third, first / 120"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.first);
-        put_old_back();
-        support::Child first(c.program);
-        const auto heard = [](support::Child &program) { return program.talk().hear().toStdString(); };
-        std::vector<std::string> told{heard(first)};
-        {
-            // The second program: a real restore of the backup, held once it has the lock.
-            support::HeldRestore restore(
-                support::restore_request(harness.database(), backup_, harness.path("data/safety.bak")));
-            ASSERT_TRUE(restore.holding());
-            first.talk().say(kRestoreHolds);
+        for (const Damage &d : kDamages) {
+            SCOPED_TRACE(std::string(c.first) + ", " + d.what);
+            put_old_back();
+            const ino_t file = support::inode_of(harness.database());
+            support::Child first(c.program);
+            const auto heard = [](support::Child &program) { return program.talk().hear().toStdString(); };
+            std::vector<std::string> told{heard(first)};
+            // Damaged once the first program has read it.
+            ASSERT_TRUE(damage(harness.database(), d));
+            const QByteArray found = support::readFile(harness.database());
+            {
+                // The second program: a real restore of the backup, held once it has the lock.
+                support::HeldRestore restore(
+                    support::restore_request(harness.database(), backup_, harness.path("data/safety.bak")));
+                ASSERT_TRUE(restore.holding());
+                first.talk().say(kRestoreHolds);
+                told.push_back(heard(first));
+                ASSERT_TRUE(restore.finish());
+            }
+            support::Child third(&third_counter);
+            ASSERT_EQ(heard(third), "holds its save");
+            ASSERT_EQ(journal_header().toHex(), "d9d505f920a163d7") << "the third's journal does not look like a writer's";
+            first.talk().say(kThirdHolds);
             told.push_back(heard(first));
-            ASSERT_TRUE(restore.finish());
-        }
-        support::Child third(&third_counter);
-        ASSERT_EQ(heard(third), "holds its save");
-        ASSERT_EQ(journal_header().toHex(), "d9d505f920a163d7") << "the third's journal does not look like a writer's";
-        first.talk().say(kThirdHolds);
-        told.push_back(heard(first));
-        third.talk().say("commit");
-        EXPECT_EQ(heard(third), "committed");
-        first.talk().say(kThirdCommitted);
-        told.push_back(heard(first));
-        EXPECT_EQ(told, c.told);
+            third.talk().say("commit");
+            EXPECT_EQ(heard(third), "committed");
+            first.talk().say(kThirdCommitted);
+            told.push_back(heard(first));
+            EXPECT_EQ(told, c.told);
 
-        EXPECT_FALSE(QFile::exists(harness.database() + "-journal"));
-        EXPECT_EQ(committed("PRAGMA integrity_check").toStdString(), "ok");
-        EXPECT_EQ(committed("select count(*) from lsz where jfsp = 'third'").toStdString(), "1");
-        EXPECT_EQ(committed("select (select group_concat(jfsp, ', ') from (select jfsp from lsz where jfsp in "
-                            "('first', 'third') order by lsh)) || ' / ' || ye from sell_user where id = '000009'")
-                      .toStdString(),
-                  c.held);
+            EXPECT_FALSE(QFile::exists(harness.database() + "-journal"));
+            EXPECT_EQ(committed("PRAGMA integrity_check").toStdString(), "ok");
+            EXPECT_EQ(committed("select count(*) from lsz where jfsp = 'third'").toStdString(), "1");
+            EXPECT_EQ(committed("select (select group_concat(jfsp, ', ') from (select jfsp from lsz where jfsp in "
+                                "('first', 'third') order by lsh)) || ' / ' || ye from sell_user where id = '000009'")
+                          .toStdString(),
+                      c.held);
+            EXPECT_EQ(support::inode_of(harness.database()), file);
+            EXPECT_TRUE(support::readFile(harness.path("data/safety.bak")) == found)
+                << "the safety copy is not the file as the restore found it";
+        }
     }
 }
 

@@ -1,16 +1,22 @@
 // The upgrade after a restore: a backup of an older release is brought to the current layout
 // as one change. A statement of it that fails takes the whole upgrade back and the window says
 // so; a process killed between its statements leaves the file not upgraded or whole. Either
-// way the next start upgrades it whole.
+// way the next start upgrades it whole. A copy of the delivered database gets the work tables
+// main's open makes, which the other counters going on without a restart fill.
 #include "settings_fixture.h"
 
 #include "app/mossgate.h"
+#include "core/change.h"
+#include "mainwindow/main.h"
 #include "runtime/application.h"
+#include "runtime/clock.h"
 #include "runtime/dbcopy.h"
+#include "runtime/message.h"
 #include "settings/restore_copy.h"
 #include "settings/w_backup.h"
 #include "support/killed.h"
 #include "support/program.h"
+#include "support/talking_child.h"
 
 #include <sqlite3.h>
 
@@ -140,6 +146,18 @@ std::string contents_found(const QString &file, const QString &elsewhere)
     return contents(copy);
 }
 
+// The operator restores `backup` in the backup window, opened as the settings hub opens it,
+// and answers the restore's box; a box of the database must be scripted by the caller.
+void restore_in_the_window(support::Harness &harness, const QString &backup)
+{
+    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
+    auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
+    ASSERT_NE(w, nullptr);
+    harness.answer_dialog(backup);
+    harness.answer_next("恢复数据库", rt::Ok);
+    w->cb_2.click();
+}
+
 class RestoreUpgrade : public Settings {
 protected:
     void SetUp() override
@@ -174,14 +192,19 @@ protected:
 
 // Each statement of the upgrade in turn cut short as a full disk cuts it (the database takes
 // the whole transaction back, but for a statement that writes nothing, a trigger the file has),
-// and an update of the members that a trigger refuses (only that statement is taken back): the
-// restored file keeps nothing of the upgrade, the database box gives the reason (first that the
-// pending work is gone, when the database took it back) and the window says that the upgrade
-// was not finished and ends the run; the next start upgrades the file whole.
+// the work table main's open makes included, and an update of the members that a trigger
+// refuses (only that statement is taken back): the restored file keeps nothing of the upgrade,
+// the database box gives the reason (first that the pending work is gone, when the database
+// took it back) and the window says that the upgrade was not finished and ends the run; the
+// next start upgrades the file whole.
 TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWholeAtTheNextStart)
 {
     const QStringList statements = restore_whole();
     ASSERT_GE(statements.size(), 20) << statements.join('\n').toStdString();
+    // The backup has no work table: the table and its index are statements of the upgrade.
+    const QRegularExpression workTable("^create (table|unique index \\w+ on) shengri_tmp ",
+                                       QRegularExpression::CaseInsensitiveOption);
+    ASSERT_EQ(statements.filter(workTable).size(), 2) << statements.join('\n').toStdString();
     struct Fault {
         QString what;
         ConnectionWatch::Setup setup;
@@ -211,13 +234,8 @@ TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWhol
         harness.advance(1); // a safety copy of its own
         {
             ConnectionWatch watch(fault.setup);
-            harness.start([] { rt::Open(QStringLiteral("w_backup")); });
-            auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
-            ASSERT_NE(w, nullptr);
-            harness.answer_dialog(older_);
             harness.answer_next("数据库错误", rt::Ok);
-            harness.answer_next("恢复数据库", rt::Ok);
-            w->cb_2.click();
+            ASSERT_NO_FATAL_FAILURE(restore_in_the_window(harness, older_));
         }
         EXPECT_EQ(box_texts().join('\n').toStdString(),
                   ("数据库错误 / " + fault.reason
@@ -279,12 +297,7 @@ TEST_F(RestoreUpgrade, WorkLostBeforeTheRestoreHoldsItNotUp)
     ASSERT_EQ(sqlca.sqldbcode, rt::Transaction::kWorkRolledBack);
 
     harness.clear_boxes();
-    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
-    auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
-    ASSERT_NE(w, nullptr);
-    harness.answer_dialog(older_);
-    harness.answer_next("恢复数据库", rt::Ok);
-    w->cb_2.click();
+    ASSERT_NO_FATAL_FAILURE(restore_in_the_window(harness, older_));
     EXPECT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
     EXPECT_FALSE(harness.run_ended());
     EXPECT_EQ(committed("select group_concat(srlx) from sell_user"), "公历,公历");
@@ -294,6 +307,62 @@ TEST_F(RestoreUpgrade, WorkLostBeforeTheRestoreHoldsItNotUp)
     sqlca.rollback();
     EXPECT_EQ(sqlca.sqlcode, 0) << sqlca.sqlerrtext.toStdString();
     EXPECT_EQ(committed("select count(*) from sell_dw where dw = '丢失的单位'"), "0");
+}
+
+} // namespace
+
+namespace {
+
+// A copy of the database as the shop received it, taken outside any running program, holds none
+// of the work tables main's open makes. Another counter that had main open before the copy was
+// restored goes on without a restart: its next save and the refresh of main's figures after it
+// (the birthday table refilled and counted) find the work table and show no box.
+class RestoreOfADeliveredCopy : public Settings {
+protected:
+    // The other counter, a process of its own, with strict boxes: it opens main and tells the
+    // boxes it saw; at the test's word it saves a member whose birthday is today, refreshes
+    // main as after a posting and tells what the save told, main's birthday line and the boxes.
+    int other_counter(support::Talk &test)
+    {
+        rt::sqlca().connect();
+        harness.open(QStringLiteral("main"));
+        test.say("main open, " + boxes_seen());
+        if (test.hear() != "save and refresh") return 1;
+        harness.clear_boxes();
+        Change save;
+        save.exec(
+            QStringLiteral("insert into sell_user (id, name, shengri, srlx, bz) values ('000007', '王五', :shengri, "
+                           "'公历', 0)"),
+            {{QStringLiteral("shengri"), QDateTime(rt::today().addYears(-30), QTime(0, 0))}});
+        const QByteArray told = save.commit() ? "committed" : "not committed";
+        rt::message().StringParm = QStringLiteral("insert_ok");
+        harness.tick();
+        const auto *shown = dynamic_cast<main *>(harness.window(QStringLiteral("main")));
+        test.say(told + ", " + (shown ? shown->st_12.Text().toUtf8() : QByteArray("main closed")) + ", "
+                 + boxes_seen());
+        return 0;
+    }
+    QByteArray boxes_seen() const
+    {
+        return box_texts().isEmpty() ? QByteArray("no box") : box_texts().join(" | ").simplified().toUtf8();
+    }
+};
+
+TEST_F(RestoreOfADeliveredCopy, AnotherCounterGoingOnSavesAndRefreshesMainWithoutABox)
+{
+    const QString delivered = folder("bak") + "/delivered.bak";
+    ASSERT_TRUE(QFile::copy(harness.database(), delivered));
+    // No connection may cross the fork.
+    rt::sqlca().disconnect();
+    support::Child counter([this](support::Talk &test) { return other_counter(test); });
+    ASSERT_EQ(counter.talk().hear().toStdString(), "main open, no box");
+    rt::sqlca().connect();
+
+    ASSERT_NO_FATAL_FAILURE(restore_in_the_window(harness, delivered));
+    ASSERT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+
+    counter.talk().say("save and refresh");
+    EXPECT_EQ(counter.talk().hear().toStdString(), "committed, 1人 今日 1人, no box");
 }
 
 } // namespace

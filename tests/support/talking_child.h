@@ -15,9 +15,12 @@
 //   other.talk().say("commit");
 //
 // No connection may cross the fork (SQLite keeps its view of the file's locks per process):
-// the test closes its own before it starts a child.
+// the test closes its own before it starts a child. Nor may a running thread of Qt's pool (the
+// one that draws pictures): the child would count it as its own and wait for it forever when it
+// paints, so the pool's work is finished before the fork.
 #include <QByteArray>
 #include <QList>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <chrono>
@@ -119,6 +122,7 @@ public:
     {
         // A word to a child that has ended fails (say gives false) instead of ending the test.
         std::signal(SIGPIPE, SIG_IGN);
+        QThreadPool::globalInstance()->waitForDone();
         int down[2], up[2];
         if (::pipe(down) != 0) return;
         if (::pipe(up) != 0) {
