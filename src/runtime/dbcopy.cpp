@@ -949,13 +949,12 @@ CopyResult restore_database(const RestoreRequest &request)
         }
         break;
     }
-    r.safetyCopy = keeping.kept;
-
     keeping.written = true;
     if (!live->write([&] { step(RestoreStep::HalfWritten); }, &error)) return fail(error);
     live.reset();
     copy.remove();
     step(RestoreStep::Written);
+    r.safetyCopy = keeping.kept;
     r.ok = true;
     return r;
 }

@@ -228,7 +228,9 @@ TEST_F(RestoreFiles, ARestoreWithoutRoomForItsWriteLeavesNothingBehind)
         };
         support::Child restore([&](support::Talk &test) {
             const rt::CopyResult r = rt::restore_database(asked);
-            test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+            // A failed restore whose place is as it was names no safety copy: none stands.
+            if (!r.ok && !r.safetyCopy.isEmpty()) test.say("failed, naming the safety copy " + r.safetyCopy.toUtf8());
+            else test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
             return 0;
         });
         const QByteArray told = restore.talk().hear();
