@@ -767,11 +767,7 @@ TEST_F(Backup, ADatabaseFileSQLiteCannotReadIsKeptAsItWasAndWrittenInPlace)
     rt::sqlca().disconnect();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString &f : data_folder()) QFile::remove(harness.path("data/" + f));
-        ASSERT_TRUE(support::writeFile(harness.database(), c.bytes));
-        if (!c.journal.isEmpty()) {
-            ASSERT_TRUE(support::writeFile(harness.database() + "-journal", c.journal));
-        }
+        ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
         const ino_t inode = support::inode_of(harness.database());
         harness.clear_boxes();
         restore(file);

@@ -213,11 +213,7 @@ TEST_F(RestoreFiles, ARestoreWithoutRoomForItsWriteLeavesNothingBehind)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString &f : data_files()) QFile::remove(harness.path("data/" + f));
-        ASSERT_TRUE(support::writeFile(harness.database(), c.bytes));
-        if (!c.journal.isEmpty()) {
-            ASSERT_TRUE(support::writeFile(harness.database() + "-journal", c.journal));
-        }
+        ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
         const std::string folderBefore = data_folder();
         rt::RestoreRequest asked = request(backup_);
         asked.at = [&c](rt::RestoreStep s) {

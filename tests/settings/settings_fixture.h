@@ -37,6 +37,15 @@ protected:
         return f;
     }
     QString value_in(const QString &file, const char *sql) const { return support::committedValue(file, sql); }
+    // data/ holding only the database file with `bytes`, and `journal` beside it as its journal
+    // when it is not empty; false when a file could not be written.
+    bool lay_out_data(const QByteArray &bytes, const QByteArray &journal = {}) const
+    {
+        const QDir data(harness.path("data"));
+        for (const QString &f : data.entryList(QDir::Files | QDir::Hidden | QDir::System)) QFile::remove(data.filePath(f));
+        return support::writeFile(harness.database(), bytes)
+               && (journal.isEmpty() || support::writeFile(harness.database() + "-journal", journal));
+    }
 };
 
 // Makes the database file `file` one of the oldest release: without every column and table the
