@@ -127,7 +127,13 @@ public:
     {
         if (entries_.contains(file)) return true;
         entries_ << file;
-        return save();
+        if (save()) return true;
+        // No room for the entry: the list names only the copies it held, cut back to their text
+        // (which the failed write left as it was, for it rewrote the same bytes before it grew),
+        // and a list that held none is no file once it is let go.
+        entries_.removeLast();
+        save();
+        return false;
     }
     bool strike(const QString &file)
     {
