@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -371,16 +372,41 @@ qint64 countedBytes(const QByteArray &header)
     return qint64(pageSize == 1 ? 65536 : pageSize) * bigEndian32(header, 28);
 }
 
+qint64 sizeOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+// The first `size` bytes of the file `path` (fewer when it is shorter) and its length in
+// `*length`; empty, and a length of -1, when it cannot be opened.
+QByteArray headerOfFile(const QString &path, qint64 *length, qsizetype size)
+{
+    *length = -1;
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    const QByteArray header = headerOf(fd, size);
+    *length = sizeOf(fd);
+    ::close(fd);
+    return header;
+}
+
+// The mark that begins the header of a rollback journal SQLite will play: it writes it only
+// once the pages the save replaces are safe in the journal, before the first of them changes in
+// the database file.
+const QByteArray &rollbackJournalMark()
+{
+    static const QByteArray mark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return mark;
+}
+
 // How many bytes of its database the rollback journal `path` puts back when it is played: its
 // first header's "initial size" in pages times its page size. 0 when `path` holds no journal.
 qint64 journalOriginalBytes(const QString &path)
 {
-    static const QByteArray mark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    const QByteArray header = headerOf(fd, 28);
-    ::close(fd);
-    if (header.size() < 28 || !header.startsWith(mark)) return 0;
+    qint64 length = 0;
+    const QByteArray header = headerOfFile(path, &length, 28);
+    if (header.size() < 28 || !header.startsWith(rollbackJournalMark())) return 0;
     return qint64(bigEndian32(header, 16)) * bigEndian32(header, 24);
 }
 
@@ -393,12 +419,6 @@ QString countedPagesRefusal(qint64 counted, qint64 size, const QString &file)
     if (size < counted)
         return QStringLiteral("数据库文件不完整 (%1 字节, 文件头记下 %2 字节): ").arg(size).arg(counted) + file;
     return {};
-}
-
-qint64 sizeOf(int fd)
-{
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
 // Keeps of the made copy `out` (named `to`) of `from` only the pages its header counts, so that
@@ -423,22 +443,6 @@ QString busyRefusal(int rc)
     return QStringLiteral("另一程序正在读写数据库: ") + QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-// Whether SQLite reads and writes the database file whose first bytes are `header` and which
-// holds `size` bytes: SQLite's mark, a format it may write, a page size it knows with room for
-// its records and, unless a save cut short left its journal to put the file right, every page
-// the header counts. An empty file is an empty database.
-bool sqliteWritesInto(const QByteArray &header, qint64 size, bool journalBeside)
-{
-    if (size == 0) return true;
-    if (header.size() < 100 || !starts_as_database(header)) return false;
-    const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
-    const unsigned pageSize = byte(16) << 8 | byte(17) << 16;
-    const qint64 counted = countedBytes(header);
-    return byte(18) <= 2 && byte(19) <= 2 && byte(21) == 64 && byte(22) == 32 && byte(23) == 32 && pageSize > 256
-           && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0 && pageSize - byte(20) >= 480
-           && (journalBeside || counted == 0 || size >= counted);
-}
-
 bool standsAt(const QString &path)
 {
     struct stat st {};
@@ -455,24 +459,71 @@ bool journalBeside(const QString &database)
                        [&](const char *suffix) { return standsAt(database + QLatin1String(suffix)); });
 }
 
-// What stands in the database's place, which decides how the restore keeps it.
-enum class Standing {
-    Database,     // a database SQLite reads and writes (an empty file is an empty one)
-    Unreadable,   // a file SQLite cannot read or write as a database: bytes of another kind, a damaged header
+// Whether SQLite, opening the database file `database`, would put pages of a journal beside it
+// into the file: a rollback journal it takes for one a crash left, which is one whose header
+// carries the mark SQLite completes only once the save's pages are safe in the journal (a
+// journal whose header is still zeros belongs to a save that never began writing into the file,
+// an empty one to none, and a journal without the mark is deleted unplayed), or a write-ahead
+// log that holds a page. Only such a journal can give a file cut short the pages it lacks.
+bool journalPuttingPagesBack(const QString &database)
+{
+    qint64 length = 0;
+    if (headerOfFile(database + QStringLiteral("-journal"), &length, 8) == rollbackJournalMark()) return true;
+    // A log's header (32 bytes: its mark, version, page size, ...), then frames of a 24-byte
+    // header and a page each.
+    const QByteArray wal = headerOfFile(database + QStringLiteral("-wal"), &length, 32);
+    if (wal.size() < 32) return false;
+    const quint32 mark = bigEndian32(wal, 0);
+    const qint64 pageSize = bigEndian32(wal, 8);
+    return (mark == 0x377f0682 || mark == 0x377f0683) && length >= 32 + 24 + pageSize;
+}
+
+// What stands in the database's place, which decides how a restore keeps it and writes into it.
+enum class Place {
     Missing,      // nothing
-    Made,         // an empty file the restore made where nothing stood
+    Empty,        // a file of no bytes: an empty database, which keeps nothing
+    Database,     // a database SQLite reads and writes
+    Unreadable,   // a file SQLite cannot read or write as a database: bytes of another kind, a header it
+                  // refuses, or fewer bytes than the pages its header counts with no journal to put them back
 };
+
+// The place of a file whose first bytes are `header` and which holds `size` bytes, with or
+// without a journal beside it that puts pages back (journalPuttingPagesBack). A database holds
+// SQLite's mark, a format it may write, a page size it knows with room for its records and every
+// page its header counts, or a journal that gives it those pages.
+Place placeOf(const QByteArray &header, qint64 size, bool pagesBesideIt)
+{
+    if (size == 0) return Place::Empty;
+    // A file that cannot be read (size -1) is one no program reads: it is kept as it stands.
+    if (header.size() < 100 || !starts_as_database(header)) return Place::Unreadable;
+    const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
+    const unsigned pageSize = byte(16) << 8 | byte(17) << 16;
+    const bool format = byte(18) <= 2 && byte(19) <= 2 && byte(21) == 64 && byte(22) == 32 && byte(23) == 32
+                        && pageSize > 256 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0
+                        && pageSize - byte(20) >= 480;
+    if (!format) return Place::Unreadable;
+    const qint64 counted = countedBytes(header);
+    return counted == 0 || size >= counted || pagesBesideIt ? Place::Database : Place::Unreadable;
+}
 
 // What stands at `database`, looked at through a descriptor of its own: no connection of this
 // process may have the file open (closing the descriptor would let go of the connection's locks).
-Standing standingAt(const QString &database)
+Place lookAt(const QString &database)
 {
-    if (!standsAt(database)) return Standing::Missing;
-    const int fd = ::open(native(database).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Standing::Unreadable;
-    const bool writes = sqliteWritesInto(headerOf(fd), sizeOf(fd), journalBeside(database));
-    ::close(fd);
-    return writes ? Standing::Database : Standing::Unreadable;
+    if (!standsAt(database)) return Place::Missing;
+    qint64 size = 0;
+    const QByteArray header = headerOfFile(database, &size, 100);
+    return placeOf(header, size, journalPuttingPagesBack(database));
+}
+
+// What the file that `db` has open at `database` is now, read through the connection's own file
+// (under the lock the connection holds). Unreadable when it cannot be read.
+Place lookThrough(sqlite3 *db, const QString &database)
+{
+    sqlite3_file *file = fileOf(db);
+    sqlite3_int64 size = 0;
+    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return Place::Unreadable;
+    return placeOf(headerThrough(db), size, journalPuttingPagesBack(database));
 }
 
 // The journals moved away from beside a database file, each from where to where.
@@ -515,10 +566,12 @@ bool putBytesBack(const QString &database, const QString &kept, int busyMs, QStr
     sqlite3_file *file = nullptr;
     bool done = live.opened(error) && lockBeforeReading(live.connection(), deadlineIn(busyMs), {}) == SQLITE_OK
                 && (file = fileOf(live.connection())) != nullptr;
-    static constexpr qint64 kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    // SQLite's file layer writes at most 0x1ffff bytes in one call (the unix one cuts a larger
+    // count down to its low bits, to nothing for 1 MiB): the bytes go in pieces it takes whole.
+    static constexpr qint64 kPiece = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[kPiece]);
     qint64 at = 0;
-    for (ssize_t n = 0; done && (n = ::pread(in, buffer.get(), kChunk, at)) != 0; at += n)
+    for (ssize_t n = 0; done && (n = ::pread(in, buffer.get(), kPiece, at)) != 0; at += n)
         done = n > 0 && file->pMethods->xWrite(file, buffer.get(), int(n), at) == SQLITE_OK;
     done = done && file->pMethods->xTruncate(file, at) == SQLITE_OK
            && file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
@@ -761,7 +814,12 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
 CopyResult restore_database(const RestoreRequest &request)
 {
     CopyResult r;
+    // Each step is told once: the lock may be waited for more than once (a log to leave, then the
+    // lock), which is still the one wait.
+    std::bitset<16> told;
     const auto step = [&](RestoreStep s) {
+        if (told.test(size_t(s))) return;
+        told.set(size_t(s));
         if (request.at) request.at(s);
     };
     // A link in the database's place stays; the file it names is the one replaced.
@@ -856,65 +914,87 @@ CopyResult restore_database(const RestoreRequest &request)
         // counters, or an operator who at once restores another backup) keep two files.
         return safety.renameToFreeName(safetyCopy, &keeping.kept, &error);
     };
-    Standing standing = standingAt(database);
-    for (int turn = 0;; ++turn) {
-        // Each turn after the first is another look at a file that changed under the restore.
-        if (turn > 0 && std::chrono::steady_clock::now() >= until) return fail(busyRefusal(SQLITE_BUSY));
-        if (standing == Standing::Missing) {
-            // A journal where no database stands is kept, never played into the restored file.
-            if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.moved, &error)) return fail(error);
-            step(RestoreStep::SafetyCopy);
-            const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            struct stat st {};
-            if (made < 0 || ::fstat(made, &st) != 0 || ::fsync(made) != 0) {
-                if (made >= 0) ::close(made);
-                return fail(QStringLiteral("无法创建数据库文件: ") + database);
-            }
-            ::close(made);
-            keeping.made = st.st_ino;
-            syncFile(db.absolutePath());
-            standing = Standing::Made;
-            step(RestoreStep::Emptied);
+    Place place = lookAt(database);
+    if (place == Place::Missing) {
+        // A journal where no database stands is kept, never played into the restored file.
+        if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.moved, &error)) return fail(error);
+        step(RestoreStep::SafetyCopy);
+        const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        struct stat st {};
+        if (made < 0 || ::fstat(made, &st) != 0 || ::fsync(made) != 0) {
+            if (made >= 0) ::close(made);
+            return fail(QStringLiteral("无法创建数据库文件: ") + database);
         }
+        ::close(made);
+        keeping.made = st.st_ino;
+        syncFile(db.absolutePath());
+        place = Place::Empty;
+        step(RestoreStep::Emptied);
+    }
+    // How the restore's view of the place may change after its first look. Each move has a cause
+    // that happens once and is taken at most once, so what the restore finds ends it, never a
+    // clock; a refusal that names another program comes only from a lock another program holds.
+    struct {
+        bool lookedAgain = false;   // the file changed between the look and the lock (a save under way)
+        bool refused = false;       // SQLite refused a file the look called a database: it is then one
+                                    // SQLite cannot read, and is not looked at again
+        bool walAgain = false;      // another program put the database back in WAL mode before the lock
+    } moved;
+    for (;;) {
         live.emplace(database);
         if (!live->opened(&error)) return fail(error);
         sqlite3 *guard = live->connection();
-        if (standing == Standing::Unreadable) {
-            // No program works on a file SQLite cannot read, but one may still have it open: the
-            // lock keeps their reads out until the copy is written into it.
+        if (place != Place::Database) {
+            // A file SQLite cannot read and an empty one are locked before SQLite reads a byte of
+            // them: at its first read SQLite takes a journal beside such a file for a crash's
+            // leftover, and plays it back or deletes it. No program works on them, but one may
+            // still have them open: the lock keeps its reads out until the copy is written.
             const int rc = lockBeforeReading(guard, until, waiting);
             if (rc == SQLITE_BUSY) return fail(busyRefusal(rc));
             if (rc != SQLITE_OK) return fail(QStringLiteral("无法锁定数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-            // A save that was under way when the file was looked at has put its header right.
-            sqlite3_file *file = fileOf(guard);
-            sqlite3_int64 size = 0;
-            if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-                return fail(QStringLiteral("无法读取数据库文件"));
-            if (sqliteWritesInto(headerThrough(guard), size, journalBeside(database))) {
-                live.reset();
-                standing = Standing::Database;
-                continue;
+            // A save that was under way at the look may have finished its header, or a file been
+            // written into an empty one: what stands there is looked at once more, under the lock.
+            if (!keeping.made && !moved.lookedAgain && !moved.refused) {
+                moved.lookedAgain = true;
+                place = lookThrough(guard, database);
+                if (place == Place::Database) {
+                    live.reset();
+                    continue;
+                }
             }
             step(RestoreStep::Locked);
-            // Kept byte for byte, with its journals beside it, never played nor deleted.
-            if (!keep() || !moveJournals(database, keeping.kept, &keeping.moved, &error)) return fail(error);
-            step(RestoreStep::SafetyCopy);
-            // Emptied where it stands: the same file every program has open, an empty database.
-            keeping.emptied = true;
-            if (file->pMethods->xTruncate(file, 0) != SQLITE_OK
-                || file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
-                return fail(QStringLiteral("无法写入数据库文件: ") + database);
-            step(RestoreStep::Emptied);
-        } else if (standing == Standing::Database
-                   && (walHeader(headerThrough(guard)) || standsAt(database + QStringLiteral("-wal")))) {
-            // A database another program put in WAL mode is taken back to the rollback journal,
-            // every page of its log put into the file, so that the safety copy holds every save
-            // committed before the restore.
+            // Kept byte for byte (an empty file as one), with its journals beside it, never played
+            // nor deleted: SQLite would play them into the file or, beside an empty one, delete them.
+            if (!keeping.made) {
+                if (!keep() || !moveJournals(database, keeping.kept, &keeping.moved, &error)) return fail(error);
+                step(RestoreStep::SafetyCopy);
+            }
+            if (place == Place::Unreadable) {
+                // Emptied where it stands: the same file every program has open, an empty database.
+                keeping.emptied = true;
+                sqlite3_file *file = fileOf(guard);
+                if (!file || file->pMethods->xTruncate(file, 0) != SQLITE_OK
+                    || file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+                    return fail(QStringLiteral("无法写入数据库文件: ") + database);
+                step(RestoreStep::Emptied);
+            }
+            // The write begins under the lock the connection already holds.
+            live->start(temp);
+            const int begun = live->lock(until, waiting);
+            if (begun != SQLITE_OK)
+                return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(begun)));
+            break;
+        }
+        // A database another program put in WAL mode is taken back to the rollback journal, every
+        // page of its log put into the file, so that the safety copy holds every save committed
+        // before the restore.
+        if (walHeader(headerThrough(guard)) || standsAt(database + QStringLiteral("-wal"))) {
             const int rc = leaveWal(guard, until, waiting);
             if ((rc & 0xff) == SQLITE_BUSY) return fail(busyRefusal(rc));
             if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+                moved.refused = true;
+                place = Place::Unreadable;
                 live.reset();
-                standing = Standing::Unreadable;
                 continue;
             }
             if (rc != SQLITE_OK) return fail(sqliteError(guard, "journal_mode"));
@@ -922,31 +1002,28 @@ CopyResult restore_database(const RestoreRequest &request)
         live->start(temp);
         const int rc = live->lock(until, waiting);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return fail(busyRefusal(rc));
-        // A file SQLite finds it cannot read after all (damaged as the lock was taken) is kept as
-        // one it cannot read.
-        if (standing == Standing::Database && ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)) {
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+            moved.refused = true;
+            place = Place::Unreadable;
             live.reset();
-            standing = Standing::Unreadable;
             continue;
         }
         if (rc != SQLITE_OK)
             return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-        if (standing == Standing::Database) {
-            // Another program put the file in WAL mode between the two: its readers read beside
-            // the lock, so it is taken back to the rollback journal again.
-            if (walHeader(headerThrough(guard))) {
-                live.reset();
-                continue;
-            }
-            step(RestoreStep::Locked);
-            // A journal a crashed writer left has been rolled back into the file, no other
-            // program is between the statements of a commit, and none commits before the pages
-            // are written.
-            if (!keep()) return fail(error);
-            step(RestoreStep::SafetyCopy);
-        } else {
-            step(RestoreStep::Locked);
+        // Another program put the file in WAL mode between the two: its readers read beside the
+        // lock. It is taken back to the rollback journal once more; a program that does so again
+        // holds the file in WAL mode, and the restore is refused as by its lock.
+        if (walHeader(headerThrough(guard))) {
+            if (moved.walAgain) return fail(busyRefusal(SQLITE_BUSY));
+            moved.walAgain = true;
+            live.reset();
+            continue;
         }
+        step(RestoreStep::Locked);
+        // A journal a crashed writer left has been rolled back into the file, no other program is
+        // between the statements of a commit, and none commits before the pages are written.
+        if (!keep()) return fail(error);
+        step(RestoreStep::SafetyCopy);
         break;
     }
     keeping.written = true;

@@ -18,17 +18,23 @@
 // check_database). The copy is then written into the file in the database's place through
 // SQLite itself (its online backup, with the live database as destination), under the
 // database's exclusive lock, in one transaction with the database's own rollback journal,
-// whatever stands there:
-// - A database SQLite reads (an empty file is an empty one): the write's first step takes the
-//   lock, which it holds to its commit, and the file it replaces is kept as the safety copy,
-//   read through that connection while it holds the lock. A database another program put in
-//   WAL mode is first taken back to the rollback journal through SQLite, every page of its log
-//   put into the file, so the safety copy holds every save committed before the restore; while
-//   another program keeps it in WAL mode the restore waits, and is then refused.
-// - A file SQLite cannot read as a database (bytes of another kind, a header SQLite refuses):
-//   the lock is taken through the connection's own file before SQLite reads a byte of it, the
-//   file is kept byte for byte as the safety copy with its journals moved beside that (never
-//   played, never deleted), and it is then emptied where it stands and written into.
+// whatever stands there. What stands there is looked at once, and once more under the lock when
+// the file changed meanwhile; SQLite's refusal of a file the look called a database makes it one
+// SQLite cannot read. Nothing else moves the restore from one way to another, so what it finds
+// ends it, never a clock, and it says another program keeps it out only when one holds the file:
+// - A database SQLite reads: the write's first step takes the lock, which it holds to its
+//   commit, and the file it replaces is kept as the safety copy, read through that connection
+//   while it holds the lock. A database another program put in WAL mode is first taken back to
+//   the rollback journal through SQLite, every page of its log put into the file, so the safety
+//   copy holds every save committed before the restore; while another program keeps it in WAL
+//   mode the restore waits, and is then refused.
+// - A file SQLite cannot read as a database (bytes of another kind, a header SQLite refuses,
+//   fewer pages than its header counts with no journal beside it that SQLite plays to give them
+//   back) and an empty file: the lock is taken through the connection's own file before SQLite
+//   reads a byte of it, the file is kept byte for byte as the safety copy with its journals moved
+//   beside that (never played, never deleted: SQLite would play them, or delete them beside an
+//   empty file), and a file that is not empty is then emptied where it stands. It is written
+//   into the same way.
 // - Nothing: a journal lying there is moved beside the safety copy's name, an empty file made
 //   and written into.
 // The database file stays the one every other program has open: they read the restored rows
@@ -103,7 +109,7 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
                             const std::function<void(CompactStep)> &at = {});
 
 // The steps of a restore, in order; `RestoreRequest::at` is told after each that the restore
-// takes.
+// takes, each once.
 enum class RestoreStep {
     Copied,           // the chosen file copied beside the database file, flushed, its journal played back
     Checked,          // the copy found whole and of the expected shape
@@ -113,7 +119,8 @@ enum class RestoreStep {
     SafetyCopy,       // the database file kept under the safety copy's name (a file SQLite cannot read
                       // with its journals beside it; where none stood, only a journal lying there)
     Emptied,          // a file SQLite cannot read emptied where it stands, or an empty file made where
-                      // none stood (told before Locked there); a database SQLite reads is never emptied
+                      // none stood (told before Locked there); a database SQLite reads, or an empty
+                      // file, is never emptied
     HalfWritten,      // half of the copy's pages written into the database file, its journal beside it
     Written,          // every page written and committed: the database is the restored one
 };
