@@ -88,7 +88,17 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
 {
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile()) return {FileCheck::Outcome::Missing, file};
-    if (info.size() == 0) return {FileCheck::Outcome::Empty, file};
+    if (info.size() == 0) {
+        // A write into an empty file cut short by a power cut may leave its journal beside the
+        // file with none of its pages in it. Played into a file put there later (a backup copied
+        // in by hand), that journal would empty it again. A journal beside an empty database
+        // holds nothing to roll back, and a connection that may write deletes it when it reads
+        // (a -wal too), unless another program holds the file's write lock: a write still under
+        // way keeps its journal. The file stays empty.
+        QString why;
+        if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
+        return {FileCheck::Outcome::Empty, file};
+    }
 
     const QByteArray name = QFile::encodeName(file);
     const Look first = look(name, tables, busyMs);

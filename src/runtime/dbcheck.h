@@ -2,7 +2,9 @@
 // A look at a database file before a connection is made to it, through a read-only connection
 // of its own: nothing is written into the file, whatever it holds, except that the journal of a
 // save cut short (a crash, a power cut) is played back first, as any connection that may write
-// does, so the file stands at its last committed state.
+// does, so the file stands at its last committed state. Beside an empty file such a journal
+// (or a -wal) holds nothing to roll back, and it is deleted as any connection that may write
+// deletes it, so that no file put in the empty one's place later has it played into it.
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +34,8 @@ bool playBackJournal(const QString &file, int busyMs, QString *why);
 // Checks `file`: that it is a database holding `tables` (names compared without case), then
 // SQLite's quick check (every page and record, not the indexes' contents), which stays well
 // under a second on a journal of a million rows. Waits up to `busyMs` for another program's
-// write.
+// write. An empty file is Empty, with no journal left beside it but that of another program's
+// write under way; Unreadable when another program's write holds it past the wait.
 FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int busyMs = 5000);
 
 } // namespace rt

@@ -51,11 +51,13 @@ restore_outcome restore_copy(const QString &source)
     restore_outcome out;
     out.restored = copied.ok;
     out.error = copied.error;
+    if (!copied.ok) out.kept = copied.safetyCopy;
     if (!released) return out;
     sqlca.connect();
     long rows = 0;
     if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
     out.connected = sqlca.sqlcode == 0;
+    if (!out.connected) out.connect_error = sqlca.sqlerrtext;
     if (out.connected && out.restored) {
         // The upgrade is work of its own on the file just put in place: it begins the
         // transaction itself, so no window's work that was lost before the restore refuses it.

@@ -13,7 +13,12 @@ struct restore_outcome {
     bool upgraded = true;    // the restored file is in the current layout (false: the run must
                              // not go on with it; the next start upgrades it)
     QString error;           // why it was not restored
+    QString connect_error;   // the driver's text of the failed connection afterwards
     QString upgrade_error;   // the driver's text of the failed upgrade
+    // A restore that failed and could not put the old database's bytes back into the database
+    // file: the file (the safety copy) that alone holds them now. Empty otherwise: a restored
+    // file's safety copy, and a failed restore's place put back as it was, need no word.
+    QString kept;
 };
 
 // The copy of the replaced database kept beside it: "恢复前备份" + the moment as yymmddhhmmss

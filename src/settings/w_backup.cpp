@@ -12,6 +12,7 @@
 #include "settings/restore_copy.h"
 
 #include <QDebug>
+#include <QDir>
 
 RT_REGISTER_WINDOW(w_backup);
 
@@ -62,6 +63,17 @@ void w_backup::cb_2_clicked()
     const restore_outcome r = restore_copy(path);
     QString dir = current_dir;
     setcurrentdirectorya(dir);
+    // The boxes say only what happened; why goes to the program's standard error, on every
+    // path on which the restore fails.
+    const auto why = [&title](const QString &reason) { qWarning().noquote() << title + QStringLiteral(": ") + reason; };
+    if (!r.restored) why(r.error);
+    if (!r.connected) why(QStringLiteral("恢复后无法连接数据库: ") + r.connect_error);
+    // A failed restore that could not put the old database's bytes back leaves them only in the
+    // file it kept: the operator is told where, before anything else, so that no one takes the
+    // database file for all there is of the old data.
+    if (!r.kept.isEmpty())
+        rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n原数据库文件保存在: ")
+                                  + QDir::toNativeSeparators(r.kept));
     // Without its database the program cannot go on: the run ends as start-up ends without one.
     if (!r.connected) {
         end_run_without_database();
@@ -70,19 +82,15 @@ void w_backup::cb_2_clicked()
     // A restored file the upgrade could not bring to the current layout is not worked on: the
     // run ends here, and the next start upgrades it before anyone logs in.
     if (r.restored && !r.upgraded) {
+        why(QStringLiteral("数据库升级未能完成: ") + r.upgrade_error);
         show_database_error(r.upgrade_error);
         rt::messagebox(title, QStringLiteral("恢复数据库文件成功，但数据库升级未能完成！\r\n系统将退出，请重新进入系统。"),
                        rt::Icon::StopSign);
         end_run();
         return;
     }
-    if (r.restored) {
-        rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
-    } else {
-        // The box says only that it failed; why goes to the program's standard error.
-        qWarning().noquote() << title + QStringLiteral(": ") + r.error;
-        rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
-    }
+    if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
+    else if (r.kept.isEmpty()) rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
 }
 
 void w_backup::p_1_clicked() { rt::Close(this); }

@@ -14,18 +14,46 @@
 #include "runtime/dbcopy.h"
 #include "settings/restore_copy.h"
 #include "settings/w_backup.h"
+#include "settings/w_setup.h"
 #include "settlement/day_end.h"
+#include "support/talking_child.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtEndian>
+#include <csignal>
+#include <cstdio>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using settingstest::Settings;
+
+// What the program writes to its standard error (qWarning) while one lives, a message a line.
+class StandardError {
+public:
+    StandardError()
+    {
+        lines().clear();
+        previous_ =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { lines() << m; });
+    }
+    ~StandardError() { qInstallMessageHandler(previous_); }
+    StandardError(const StandardError &) = delete;
+    StandardError &operator=(const StandardError &) = delete;
+    static QStringList &lines()
+    {
+        static QStringList written;
+        return written;
+    }
+
+private:
+    QtMessageHandler previous_;
+};
 
 mode_t mode_of(const QString &file)
 {
@@ -865,11 +893,100 @@ TEST_F(Backup, AReconnectThatFailsEndsTheRunWithTheConnectionFailureBox)
     rt::sqlca().database = harness.path("data/moved away");
     harness.answer_dialog(file);
     harness.answer_next("数据库连接失败", rt::Ok);
+    const StandardError written;
     w->cb_2.click();
     ASSERT_EQ(harness.boxes().size(), 1u);
     EXPECT_TRUE(harness.boxes()[0].text.startsWith("请与管理员联系。错误号:-1\r\n错误原因:")) << harness.boxes()[0].text.toStdString();
     EXPECT_TRUE(harness.run_ended());
     EXPECT_FALSE(rt::sqlca().isConnected());
+    // The box tells no more than start-up's; why goes to the standard error.
+    ASSERT_EQ(written.lines().size(), 1);
+    EXPECT_EQ(written.lines()[0].toStdString(),
+              ("恢复数据库: 恢复后无法连接数据库: " + rt::sqlca().sqlerrtext).toStdString());
+    EXPECT_FALSE(rt::sqlca().sqlerrtext.isEmpty());
+}
+
+// A box or a line of the standard error as one line of the talk with the test.
+QByteArray one_line(const QString &text) { return text.toUtf8().replace("\r", "\\r").replace("\n", "\\n"); }
+
+// A stray program wrote over the first bytes of the database file while the program ran. The
+// restore keeps the damaged file as its safety copy and empties it where it stands; then the
+// disk takes no more (a few KB a file): the backup's write fails, and so does the writing back
+// of the damaged bytes. They stand only in the safety copy now, and the database file holds a
+// few KB of them. The operator opens the backup window from the settings hub and restores; the
+// first box names the file that holds the old bytes, then the connection-failure box ends the
+// run, and the standard error says why.
+TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
+{
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    rt::sqlca().disconnect();   // no connection may cross the fork
+    ASSERT_EQ(support::executeRaw(harness.database(),
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                  "INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) SELECT "
+                                  "'2013-03-05 09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n"),
+              "");
+    {
+        QFile over(harness.database());
+        const QByteArray text = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
+        ASSERT_TRUE(over.open(QIODevice::ReadWrite) && over.write(text) == text.size());
+    }
+    const QByteArray damaged = support::readFile(harness.database());
+    ASSERT_GT(damaged.size(), 200 * 1024);
+    const QString kept = safety_copy_name(harness.database(), rt::now());
+
+    support::Child program([&](support::Talk &test) {
+        // Its standard error into a pipe, read once the restore is over.
+        int err[2];
+        if (::pipe(err) != 0 || ::dup2(err[1], STDERR_FILENO) < 0) return 2;
+        ::close(err[1]);
+        rt::sqlca().connect();
+        // From the moment the file is emptied, the disk takes no file larger than a few KB.
+        set_restore_copy_steps([](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::Emptied) return;
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit room{4096, 4096};
+            if (setrlimit(RLIMIT_FSIZE, &room) != 0) _exit(2);
+        });
+        harness.strict_boxes(false);   // every box is told to the test, in order
+        harness.answer_dialog(backup);
+        harness.on_open<w_setup>([this](w_setup &hub) {
+            hub.cb_8.click();
+            if (auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"))) w->cb_2.click();
+        });
+        harness.start([] { rt::Open(QStringLiteral("w_setup")); });
+        for (const support::Box &box : harness.boxes()) test.say("box: " + one_line(box.title + " / " + box.text));
+        test.say(harness.run_ended() ? "the run ended" : "the run goes on");
+        std::fflush(stderr);
+        ::close(STDERR_FILENO);   // the pipe's last writer: the read below ends
+        QByteArray written;
+        char bytes[4096];
+        for (ssize_t n; (n = ::read(err[0], bytes, sizeof bytes)) > 0;) written.append(bytes, n);
+        for (const QByteArray &line : written.split('\n'))
+            if (!line.isEmpty()) test.say("stderr: " + line);
+        test.say("done");
+        return 0;
+    });
+    QStringList boxes, written;
+    QByteArray line, run;
+    while ((line = program.talk().hear()) != "done") {
+        ASSERT_TRUE(line != "<silent>" && line != "<ended>") << line.toStdString();
+        if (line.startsWith("box: ")) boxes << QString::fromUtf8(line.mid(5));
+        else if (line.startsWith("stderr: ")) written << QString::fromUtf8(line.mid(8));
+        else run = line;
+    }
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_EQ(
+        boxes[0].toStdString(),
+        ("恢复数据库 / 恢复数据库文件失败!\\r\\n原数据库文件保存在: " + QDir::toNativeSeparators(kept)).toStdString());
+    ASSERT_EQ(boxes.size(), 2) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(boxes[1].startsWith("数据库连接失败 / ")) << boxes[1].toStdString();
+    EXPECT_EQ(run, "the run ended");
+    EXPECT_TRUE(support::readFile(kept) == damaged) << "the damaged bytes are not whole in " << kept.toStdString();
+    // Why: the restore's reason, and the connection's.
+    const QStringList why = written.filter(QRegularExpression("^恢复数据库: ."));
+    ASSERT_EQ(why.size(), 2) << written.join(" | ").toStdString();
+    EXPECT_TRUE(why[1].startsWith("恢复数据库: 恢复后无法连接数据库: ")) << why[1].toStdString();
 }
 
 // A restored file whose upgrade cannot be committed is not worked on: the database box names
@@ -894,10 +1011,12 @@ TEST_F(Backup, ARestoreWhoseUpgradeCannotBeCommittedEndsTheRun)
     harness.answer_dialog(file);
     harness.answer_next("数据库错误", rt::Ok);
     harness.answer_next("恢复数据库", rt::Ok);
+    const StandardError written;
     w->cb_2.click();
     ASSERT_EQ(harness.boxes().size(), 2u);
     EXPECT_EQ(harness.boxes()[0].text, "database is locked");
     EXPECT_EQ(harness.boxes()[1].text, "恢复数据库文件成功，但数据库升级未能完成！\r\n系统将退出，请重新进入系统。");
+    EXPECT_EQ(written.lines(), QStringList{"恢复数据库: 数据库升级未能完成: database is locked"});
     EXPECT_TRUE(harness.run_ended());
     EXPECT_EQ(value_in(older, "select count(*) from sqlite_master where name = 'idx_lsz_user_id'"), "0");
 }

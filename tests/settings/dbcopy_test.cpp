@@ -273,6 +273,108 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal
     }
 }
 
+// What the start shows when it refuses the file in the database's place for `reason`.
+QString start_refuses(const QString &reason)
+{
+    return QStringLiteral("数据库连接失败 / 请与管理员联系。错误号:-1\r\n错误原因:") + reason;
+}
+
+// A power cut during a restore's write into a file SQLite could not read: the write's journal
+// reached the disk and none of its pages did, so data/points is empty with that journal beside
+// it. The start refuses the empty file and leaves no journal beside it, so that a backup the
+// operator then copies into data/points by hand, with the program closed, is not emptied by it:
+// the next start opens the backup with its rows.
+TEST_F(RestoreCut, AStartOnAnEmptyFileLeavesNoJournalToBePlayedIntoABackupCopiedThere)
+{
+    ASSERT_EQ(support::executeRaw(fresh_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                          "WHERE i < 3000) INSERT INTO lsz (rq, tsncode, user_id, user_name, "
+                                          "jfsp) SELECT '2013-03-05 09:00:00', 2, '000001', 'x', "
+                                          "printf('%.60d', i) FROM n"),
+              "");
+    const QString rows = value_in(fresh_, "select count(*) from lsz");
+    {
+        QFile over(harness.database());
+        const QByteArray text = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
+        ASSERT_TRUE(over.open(QIODevice::ReadWrite) && over.write(text) == text.size());
+    }
+    const int status = restore_in_child([](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::HalfWritten) raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const QString journal = harness.database() + "-journal";
+    ASSERT_GT(QFileInfo(journal).size(), 0);
+    // None of the write's pages reached the disk.
+    ASSERT_EQ(::truncate(QFile::encodeName(harness.database()).constData(), 0), 0);
+
+    const QString path = QDir::toNativeSeparators(harness.database());
+    EXPECT_EQ(support::what_the_start_shows(harness).toStdString(),
+              start_refuses(QStringLiteral("数据库文件是空文件，不是积分系统的数据库: ") + path).toStdString());
+    EXPECT_EQ(QFileInfo(harness.database()).size(), 0);
+    EXPECT_FALSE(QFile::exists(journal));
+
+    ASSERT_TRUE(support::writeFile(harness.database(), support::readFile(fresh_)));
+    EXPECT_TRUE(support::program_starts(harness));
+    EXPECT_EQ(what_stands(), "new");
+    EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz"), rows);
+}
+
+// An empty database file another program is writing into stays that program's while it holds
+// the file: a start meanwhile refuses it, but the journal of the other program's first save
+// stays beside it and that save commits; a restore that emptied the file to write into it is
+// not told as an empty file (it holds the restored database in a moment) but as one that cannot
+// be read now, and goes on to its end.
+TEST_F(RestoreCut, AStartLeavesAnEmptyFileToTheProgramWritingIntoIt)
+{
+    const QString path = QDir::toNativeSeparators(harness.database());
+    const QString journal = harness.database() + "-journal";
+    {
+        SCOPED_TRACE("another program's first save into the empty file");
+        ASSERT_TRUE(lay_out_data(""));
+        support::Child other([file = QFile::encodeName(harness.database())](support::Talk &test) {
+            sqlite3 *db = nullptr;
+            if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+                || sqlite3_exec(db, "BEGIN IMMEDIATE; CREATE TABLE saved (x)", nullptr, nullptr, nullptr)
+                       != SQLITE_OK) {
+                test.say(QByteArray("cannot save: ") + sqlite3_errmsg(db));
+                return 2;
+            }
+            test.say("holds its save");
+            if (test.hear() != "commit") return 1;
+            test.say(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK
+                         ? QByteArray("committed")
+                         : QByteArray(sqlite3_errmsg(db)));
+            return 0;
+        });
+        ASSERT_EQ(other.talk().hear(), "holds its save");
+        ASSERT_TRUE(QFile::exists(journal));
+        ASSERT_EQ(QFileInfo(harness.database()).size(), 0);
+        EXPECT_EQ(support::what_the_start_shows(harness).toStdString(),
+                  start_refuses(QStringLiteral("数据库文件是空文件，不是积分系统的数据库: ") + path).toStdString());
+        EXPECT_TRUE(QFile::exists(journal));
+        ASSERT_TRUE(other.talk().say("commit"));
+        EXPECT_EQ(other.talk().hear(), "committed");
+        EXPECT_EQ(value_in(harness.database(), "select count(*) from sqlite_master where name = 'saved'"), "1");
+    }
+    {
+        SCOPED_TRACE("a restore that emptied the file to write into it");
+        put_old_back();
+        {
+            QFile over(harness.database());
+            ASSERT_TRUE(over.open(QIODevice::ReadWrite) && over.write("not a database") > 0);
+        }
+        support::HeldRestore restore(
+            support::restore_request(harness.database(), fresh_, harness.path("data/safety.bak")),
+            {rt::RestoreStep::Emptied});
+        ASSERT_TRUE(restore.holding());
+        ASSERT_EQ(QFileInfo(harness.database()).size(), 0);
+        EXPECT_EQ(support::what_the_start_shows(harness).toStdString(),
+                  start_refuses(QStringLiteral("数据库文件现在无法读取(database is locked): ") + path).toStdString());
+        EXPECT_TRUE(restore.finish());
+        EXPECT_TRUE(support::program_starts(harness));
+        EXPECT_EQ(what_stands(), "new");
+    }
+}
+
 TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
 {
     // A larger backup, so that the copy takes a while.
