@@ -186,21 +186,6 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
     EXPECT_EQ(value_in(harness.path("data/safety.bak"), "select name from xtcs"), "old");
 }
 
-// The journal a counter's save leaves beside the database file while the save is held before
-// its COMMIT: page images behind a header SQLite completes only when it commits, so no program
-// takes it for the journal of a save a crash cut short: the next start leaves it where it is.
-QByteArray journal_of_a_save_held(const QString &database)
-{
-    sqlite3 *db = nullptr;
-    QByteArray journal;
-    if (sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
-        && sqlite3_exec(db, "BEGIN; UPDATE xtcs SET name = 'held'", nullptr, nullptr, nullptr) == SQLITE_OK)
-        journal = support::readFile(database + "-journal");
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    return journal;
-}
-
 // A file SQLite cannot read in the database's place (a stray program wrote over its first bytes
 // while counters ran, or its header holds a page size SQLite refuses), with the journal of a
 // counter's save beside it: the restore keeps both as they are, empties the file where it
@@ -210,7 +195,7 @@ QByteArray journal_of_a_save_held(const QString &database)
 // safety copy; the chosen backup is as it was and the database file is the same file.
 TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal)
 {
-    const QByteArray journal = journal_of_a_save_held(harness.database());
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
     ASSERT_FALSE(journal.isEmpty());
     const QByteArray backup = support::readFile(fresh_);
     const struct {

@@ -32,6 +32,18 @@ QString as_an_older_release(const QString &file)
                              "DROP INDEX idx_lsz_user_id");
 }
 
+QByteArray journal_of_a_save_held(const QString &database)
+{
+    sqlite3 *db = nullptr;
+    QByteArray journal;
+    if (sqlite3_open(QFile::encodeName(database).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, "BEGIN; UPDATE xtcs SET name = 'held'", nullptr, nullptr, nullptr) == SQLITE_OK)
+        journal = support::readFile(database + "-journal");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return journal;
+}
+
 QString inconsistency(const QString &file)
 {
     if (support::committedValue(file, "PRAGMA integrity_check") != "ok") return QStringLiteral("not whole: ") + file;

@@ -52,6 +52,12 @@ protected:
 // schema upgrade adds. The driver's error text, or "" when it is done.
 QString as_an_older_release(const QString &file);
 
+// The journal a counter's save leaves beside the database file `database` while the save is held
+// before its COMMIT: page images behind a header SQLite completes only when it commits, so no
+// program takes it for the journal of a save a crash cut short: the next start leaves it where
+// it is. Empty when no save could be held.
+QByteArray journal_of_a_save_held(const QString &database);
+
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
 

@@ -1,0 +1,373 @@
+// What a restore finds in the database's place, and what it leaves there: a file cut short
+// beside a journal that SQLite passes over, an empty file with journals beside it, a damaged
+// file on a disk with room for its own bytes only, a disk with no room at all. Whatever stands
+// there, the restore writes the backup at once and keeps what stood there byte for byte, its
+// journals beside it, never played nor deleted; told failed, it leaves data/ as it found it.
+#include "settings_fixture.h"
+
+#include "runtime/dbcopy.h"
+#include "support/held_restore.h"
+#include "support/talking_child.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <optional>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using settingstest::Settings;
+
+// How long a restore here may wait for the database's lock: no other program is on the file,
+// so a restore that waits at all waits for itself, and is told so well within a test's time.
+constexpr int kBusyMs = 3000;
+
+// How long the test waits for a restore in another process to tell how it ended: the whole
+// restore of the backup, with time to spare under valgrind.
+constexpr int kRestoreWaitMs = 120000;
+
+// Text a stray program wrote over the database's first bytes.
+const QByteArray kText = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
+
+// A step as the tests below name it when they tell what a restore told.
+const char *name_of(rt::RestoreStep s)
+{
+    switch (s) {
+    case rt::RestoreStep::Copied:
+        return "Copied";
+    case rt::RestoreStep::Checked:
+        return "Checked";
+    case rt::RestoreStep::Released:
+        return "Released";
+    case rt::RestoreStep::WaitingForLock:
+        return "WaitingForLock";
+    case rt::RestoreStep::Locked:
+        return "Locked";
+    case rt::RestoreStep::SafetyCopy:
+        return "SafetyCopy";
+    case rt::RestoreStep::Emptied:
+        return "Emptied";
+    case rt::RestoreStep::HalfWritten:
+        return "HalfWritten";
+    case rt::RestoreStep::Written:
+        return "Written";
+    }
+    return "?";
+}
+
+// The page size a database file's header gives.
+qint64 page_size_of(const QByteArray &database)
+{
+    const quint16 size = qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(database.constData()) + 16);
+    return size == 1 ? 65536 : size;
+}
+
+// The database's bytes without their last page: the header counts a page more than the file
+// holds, and SQLite refuses the file unless a journal puts the page back.
+QByteArray cut_by_a_page(const QByteArray &database) { return database.left(database.size() - page_size_of(database)); }
+
+// `bytes` with text written over their first bytes, where a database's header stands.
+QByteArray text_over_the_header(QByteArray bytes) { return bytes.replace(0, kText.size(), kText); }
+
+// The rollback journal of a save that had written its header and no page yet when a crash cut
+// it short: SQLite takes it for a save to roll back beside the database of `pages` pages of
+// `pageSize` bytes, plays it (it puts those pages back: nothing changes in a file that holds
+// them) and deletes it. One sector of 512 bytes.
+QByteArray journal_sqlite_plays(qint64 pages, qint64 pageSize)
+{
+    QByteArray journal(512, '\0');
+    static const char mark[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+    journal.replace(qsizetype(0), 8, mark, 8);
+    uchar *at = reinterpret_cast<uchar *>(journal.data());
+    qToBigEndian<quint32>(0, at + 8);               // no page in it
+    qToBigEndian<quint32>(quint32(pages), at + 16); // the database's pages before the save
+    qToBigEndian<quint32>(512, at + 20);            // sector size
+    qToBigEndian<quint32>(quint32(pageSize), at + 24);
+    return journal;
+}
+
+class RestorePlace : public Settings {
+protected:
+    void SetUp() override
+    {
+        Settings::SetUp();
+        run("update xtcs set name = '备份的'");
+        backup_ = folder("bak") + "/a.bak";
+        ASSERT_TRUE(rt::backup_database(harness.database(), backup_).ok);
+        // Larger than any file it is written over below (a write of it needs more room than
+        // the file held), and of pages enough that half of them are many.
+        ASSERT_EQ(grown(backup_, 20000), "");
+        run("update xtcs set name = '现在'");
+        // The program's own connection stays away: the restores below write into the file.
+        rt::sqlca().disconnect();
+        database_ = support::readFile(harness.database());
+    }
+    void TearDown() override
+    {
+        lay_out_data(database_);
+        rt::sqlca().connect();
+        Settings::TearDown();
+    }
+
+    // `file` with `rows` more journal rows; the driver's error text, or "" when done.
+    static QString grown(const QString &file, int rows)
+    {
+        const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                               + QByteArray::number(rows)
+                               + ") INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) "
+                                 "SELECT '2013-03-05 09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n";
+        return support::executeRaw(file, sql.constData());
+    }
+    QString safety() const { return harness.path("data/safety.bak"); }
+    rt::RestoreRequest request() const
+    {
+        rt::RestoreRequest r = support::restore_request(harness.database(), backup_, safety());
+        r.busyMs = kBusyMs;
+        return r;
+    }
+    // What a database holds, as a program that opens it next reads it.
+    std::string holding(const QString &file) const
+    {
+        return value_in(file, "select name || ' with ' || (select count(*) from lsz) || ' journal rows' from xtcs")
+            .toStdString();
+    }
+    QStringList data_files() const
+    {
+        return QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // Every file in data/, hidden ones too, in one line.
+    std::string data_folder() const { return data_files().join(", ").toStdString(); }
+    // Every file in data/ with its size and a digest of its bytes, in one line.
+    std::string data_bytes() const
+    {
+        QStringList files;
+        for (const QString &f : data_files()) {
+            const QByteArray bytes = support::readFile(harness.path("data/" + f));
+            files << QStringLiteral("%1 (%2 bytes, %3)")
+                         .arg(f)
+                         .arg(bytes.size())
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
+        }
+        return files.join(", ").toStdString();
+    }
+    // Runs the restore in another process with room for files of no more than `room` bytes
+    // (RLIMIT_FSIZE, soft and hard, SIGXFSZ ignored: a write past it fails as on a full disk)
+    // from the step `from` on, or from before the restore begins. What it told: "restored",
+    // "failed: <why>", or that it failed naming a safety copy.
+    QByteArray restored_with_room(rlim_t room, std::optional<rt::RestoreStep> from)
+    {
+        const auto limitWrites = [room] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{room, room};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        };
+        rt::RestoreRequest asked = request();
+        asked.at = [&](rt::RestoreStep s) {
+            if (s == from) limitWrites();
+        };
+        support::Child restore([&](support::Talk &test) {
+            if (!from) limitWrites();
+            const rt::CopyResult r = rt::restore_database(asked);
+            // A failed restore whose place is as it was names no safety copy: none stands.
+            if (!r.ok && !r.safetyCopy.isEmpty())
+                test.say("failed, naming the safety copy " + r.safetyCopy.toUtf8() + ": " + r.error.toUtf8());
+            else test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+            return 0;
+        });
+        const QByteArray told = restore.talk().hear(kRestoreWaitMs);
+        restore.stop();
+        return told;
+    }
+
+    QString backup_;
+    QByteArray database_; // the database as it stood after SetUp
+};
+
+// The database file cut short by its last page, beside a journal SQLite passes over: an empty
+// one, one whose header is still zeros (a counter killed before its COMMIT leaves it so), or an
+// empty log. No other program is on the file, and SQLite cannot read it (the journal puts no
+// page back): the restore writes the backup at once, without waiting for a lock, and keeps the
+// cut file byte for byte as the safety copy with the journal beside it, never played nor deleted.
+// A journal SQLite does take for a save cut short is played and deleted by SQLite itself, which
+// then refuses the file all the same: the file as SQLite left it is the safety copy.
+TEST_F(RestorePlace, ACutFileBesideAJournalSQLiteSkipsIsRestoredAtOnce)
+{
+    const QByteArray held = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(held.isEmpty());
+    ASSERT_EQ(held.left(8), QByteArray(8, '\0'));
+    const QByteArray cut = cut_by_a_page(database_);
+    const qint64 pageSize = page_size_of(database_);
+    const struct {
+        const char *what;
+        const char *suffix; // the journal's, beside the database's name
+        QByteArray journal;
+        bool played; // SQLite plays it back and deletes it
+    } cases[] = {
+        {"an empty journal", "-journal", "", false},
+        {"the journal of a save held before its commit", "-journal", held, false},
+        {"an empty log", "-wal", "", false},
+        {"a journal SQLite plays back", "-journal", journal_sqlite_plays(cut.size() / pageSize, pageSize), true},
+    };
+    const std::string restored = holding(backup_);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(cut));
+        ASSERT_TRUE(support::writeFile(harness.database() + c.suffix, c.journal));
+        const ino_t file = support::inode_of(harness.database());
+        std::vector<rt::RestoreStep> told;
+        rt::RestoreRequest asked = request();
+        asked.at = [&](rt::RestoreStep s) { told.push_back(s); };
+
+        const rt::CopyResult r = rt::restore_database(asked);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        if (!r.ok) continue;
+        EXPECT_EQ(std::count(told.begin(), told.end(), rt::RestoreStep::WaitingForLock), 0);
+        EXPECT_EQ(holding(harness.database()), restored);
+        EXPECT_EQ(support::inode_of(harness.database()), file) << "another file in the database's place";
+        EXPECT_EQ(r.safetyCopy.toStdString(), safety().toStdString());
+        EXPECT_TRUE(support::readFile(safety()) == cut) << "the cut file is not the safety copy";
+        QStringList kept = {"points", "safety.bak"};
+        if (!c.played) {
+            EXPECT_TRUE(support::readFile(safety() + c.suffix) == c.journal) << "the journal is not kept as it was";
+            kept << QStringLiteral("safety.bak") + c.suffix;
+        }
+        EXPECT_EQ(data_folder(), kept.join(", ").toStdString());
+    }
+}
+
+// A damaged file of some megabytes in the database's place, and a disk with room for no more
+// bytes than it held once it has been emptied: the write of the larger backup fails, and the
+// damaged bytes go back whole into the file, its journal back beside it, no safety copy nor any
+// other file of the restore's left in data/. A retry on a full disk then finds what the first
+// one found.
+TEST_F(RestorePlace, ADamagedFileGoesBackWholeWhenTheWriteFindsNoRoom)
+{
+    ASSERT_EQ(grown(harness.database(), 10000), "");
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QByteArray journal; // "" for none
+    } cases[] = {
+        {"text over the header of a database, its journal beside",
+         text_over_the_header(support::readFile(harness.database())), journal},
+        {"bytes of another kind", kText.repeated(2 * 1024 * 1024 / kText.size()), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.bytes.size(), 1024 * 1024);
+        ASSERT_LT(c.bytes.size(), QFileInfo(backup_).size());
+        ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
+        const std::string before = data_bytes();
+        const QByteArray told = restored_with_room(rlim_t(c.bytes.size()), rt::RestoreStep::Emptied);
+        EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
+        EXPECT_EQ(data_bytes(), before);
+    }
+}
+
+// An empty database file with journals beside it: the journal of a save and another program's
+// log. SQLite's rule for an empty database would delete them both (it takes them for a file's
+// that is gone); they are kept byte for byte beside the safety copy's name, as beside a missing
+// file, and the backup is written into the same empty file.
+TEST_F(RestorePlace, AnEmptyFilesJournalsAreKeptAsBesideAMissingFile)
+{
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const QByteArray log = "the log of another program's saves";
+    ASSERT_TRUE(lay_out_data("", journal));
+    ASSERT_TRUE(support::writeFile(harness.database() + "-wal", log));
+    const ino_t file = support::inode_of(harness.database());
+
+    const rt::CopyResult r = rt::restore_database(request());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(holding(harness.database()), holding(backup_));
+    EXPECT_EQ(support::inode_of(harness.database()), file) << "another file in the database's place";
+    EXPECT_TRUE(support::readFile(safety() + "-journal") == journal) << "the journal is not kept as it was";
+    EXPECT_TRUE(support::readFile(safety() + "-wal") == log) << "the log is not kept as it was";
+    // The empty file itself may be kept too, as the empty file it was.
+    QStringList left = data_files();
+    if (left.removeAll("safety.bak") > 0) {
+        EXPECT_EQ(QFileInfo(safety()).size(), 0);
+    }
+    EXPECT_EQ(left.join(", ").toStdString(), "points, safety.bak-journal, safety.bak-wal");
+}
+
+// Each step a restore takes is told once, in the order it takes them, whatever stands in the
+// database's place: a database SQLite reads, a damaged file, no file, an empty file, a file cut
+// short beside an empty journal. A file SQLite cannot read is locked before it is kept and
+// emptied; where none stands, an empty file is made before it is locked.
+TEST_F(RestorePlace, EachStepIsToldOnceWhateverStandsThere)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        const char *journal; // an empty journal lies beside it; nullptr for none
+        bool missing;
+        const char *steps;
+    } cases[] = {
+        {"a database", database_, nullptr, false, "Copied Checked Released Locked SafetyCopy HalfWritten Written"},
+        {"a damaged file", text_over_the_header(database_), nullptr, false,
+         "Copied Checked Released Locked SafetyCopy Emptied HalfWritten Written"},
+        {"no file", "", nullptr, true, "Copied Checked Released SafetyCopy Emptied Locked HalfWritten Written"},
+        {"an empty file", "", nullptr, false, "Copied Checked Released Locked SafetyCopy HalfWritten Written"},
+        {"a cut file beside an empty journal", cut_by_a_page(database_), "-journal", false,
+         "Copied Checked Released Locked SafetyCopy Emptied HalfWritten Written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(c.bytes));
+        if (c.journal) {
+            ASSERT_TRUE(support::writeFile(harness.database() + c.journal, ""));
+        }
+        if (c.missing) {
+            ASSERT_TRUE(QFile::remove(harness.database()));
+        }
+        QStringList told;
+        std::map<rt::RestoreStep, int> times;
+        rt::RestoreRequest asked = request();
+        asked.at = [&](rt::RestoreStep s) {
+            told << name_of(s);
+            ++times[s];
+        };
+        const rt::CopyResult r = rt::restore_database(asked);
+        QStringList again;
+        for (const auto &[s, n] : times)
+            if (n > 1) again << QStringLiteral("%1 %2 times").arg(name_of(s)).arg(n);
+        EXPECT_EQ(again.join(", ").toStdString(), "") << "told more than once";
+        EXPECT_EQ(told.join(' ').toStdString(), c.steps) << r.error.toStdString();
+    }
+}
+
+// A disk with no room at all from before the restore begins, under a database or a damaged file
+// beside its journal: the restore fails, and data/ is as it was, not a file more (not even the
+// list of copies in the making), none less and none changed.
+TEST_F(RestorePlace, ARestoreWithNoRoomAtAllLeavesNothingInData)
+{
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QByteArray journal;
+    } cases[] = {
+        {"a database", database_, ""},
+        {"a damaged file beside its journal", text_over_the_header(database_), journal},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
+        const std::string before = data_bytes();
+        const QByteArray told = restored_with_room(0, std::nullopt);
+        EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
+        EXPECT_EQ(data_bytes(), before);
+    }
+}
+
+} // namespace
