@@ -274,8 +274,8 @@ TEST_F(RestorePlace, ADamagedFileGoesBackWholeWhenTheWriteFindsNoRoom)
 
 // An empty database file with journals beside it: the journal of a save and another program's
 // log. SQLite's rule for an empty database would delete them both (it takes them for a file's
-// that is gone); they are kept byte for byte beside the safety copy's name, as beside a missing
-// file, and the backup is written into the same empty file.
+// that is gone); they are kept byte for byte beside the safety copy (the empty file as it was),
+// as beside a missing file, and the backup is written into the same empty file.
 TEST_F(RestorePlace, AnEmptyFilesJournalsAreKeptAsBesideAMissingFile)
 {
     const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
@@ -291,12 +291,10 @@ TEST_F(RestorePlace, AnEmptyFilesJournalsAreKeptAsBesideAMissingFile)
     EXPECT_EQ(support::inode_of(harness.database()), file) << "another file in the database's place";
     EXPECT_TRUE(support::readFile(safety() + "-journal") == journal) << "the journal is not kept as it was";
     EXPECT_TRUE(support::readFile(safety() + "-wal") == log) << "the log is not kept as it was";
-    // The empty file itself may be kept too, as the empty file it was.
-    QStringList left = data_files();
-    if (left.removeAll("safety.bak") > 0) {
-        EXPECT_EQ(QFileInfo(safety()).size(), 0);
-    }
-    EXPECT_EQ(left.join(", ").toStdString(), "points, safety.bak-journal, safety.bak-wal");
+    // The empty file is kept as what it was, the safety copy the journals stand beside.
+    EXPECT_EQ(r.safetyCopy.toStdString(), safety().toStdString());
+    EXPECT_EQ(QFileInfo(safety()).size(), 0);
+    EXPECT_EQ(data_folder(), "points, safety.bak, safety.bak-journal, safety.bak-wal");
 }
 
 // Each step a restore takes is told once, in the order it takes them, whatever stands in the
