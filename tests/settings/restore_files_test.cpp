@@ -29,10 +29,8 @@ protected:
     void SetUp() override
     {
         Settings::SetUp();
-        run("update xtcs set name = '备份的'");
-        backup_ = folder("bak") + "/a.bak";
-        ASSERT_TRUE(rt::backup_database(harness.database(), backup_).ok);
-        run("update xtcs set name = '现在'");
+        backup_ = backup_named("备份的", "现在");
+        ASSERT_FALSE(backup_.isEmpty());
     }
     QString safety() const { return harness.path("data/safety.bak"); }
     rt::RestoreRequest request(const QString &backup) const
@@ -47,12 +45,6 @@ protected:
             "select name || ' and ' || (select count(*) from lsz where jfsp = '" + kWalMark + "') || ' save' from xtcs";
         return value_in(file, sql.constData()).toStdString();
     }
-    QStringList data_files() const
-    {
-        return QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    }
-    // Every file in data/, hidden ones too, in one line.
-    std::string data_folder() const { return data_files().join(", ").toStdString(); }
 
     QString backup_;
 };

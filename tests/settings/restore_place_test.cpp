@@ -96,13 +96,11 @@ protected:
     void SetUp() override
     {
         Settings::SetUp();
-        run("update xtcs set name = '备份的'");
-        backup_ = folder("bak") + "/a.bak";
-        ASSERT_TRUE(rt::backup_database(harness.database(), backup_).ok);
+        backup_ = backup_named("备份的", "现在");
+        ASSERT_FALSE(backup_.isEmpty());
         // Larger than any file it is written over below (a write of it needs more room than
         // the file held), and of pages enough that half of them are many.
         ASSERT_EQ(grown(backup_, 20000), "");
-        run("update xtcs set name = '现在'");
         // The program's own connection stays away: the restores below write into the file.
         rt::sqlca().disconnect();
         database_ = support::readFile(harness.database());
@@ -136,12 +134,6 @@ protected:
         return value_in(file, "select name || ' with ' || (select count(*) from lsz) || ' journal rows' from xtcs")
             .toStdString();
     }
-    QStringList data_files() const
-    {
-        return QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    }
-    // Every file in data/, hidden ones too, in one line.
-    std::string data_folder() const { return data_files().join(", ").toStdString(); }
     // Every file in data/ with its size and a digest of its bytes, in one line.
     std::string data_bytes() const
     {

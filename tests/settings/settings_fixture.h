@@ -37,6 +37,23 @@ protected:
         return f;
     }
     QString value_in(const QString &file, const char *sql) const { return support::committedValue(file, sql); }
+    // A backup of the database, bak/a.bak, whose shop is named `inBackup`; the database's shop
+    // is then named `after`, so a file's name tells which of the two it holds.
+    QString backup_named(const char *inBackup, const char *after)
+    {
+        run(QStringLiteral("update xtcs set name = '%1'").arg(QString::fromUtf8(inBackup)));
+        const QString backup = folder("bak") + "/a.bak";
+        if (!rt::backup_database(harness.database(), backup).ok) return {};
+        run(QStringLiteral("update xtcs set name = '%1'").arg(QString::fromUtf8(after)));
+        return backup;
+    }
+    // Every file in data/, hidden ones too, by name.
+    QStringList data_files() const
+    {
+        return QDir(harness.path("data")).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // The same in one line.
+    std::string data_folder() const { return data_files().join(", ").toStdString(); }
     // data/ holding only the database file with `bytes`, and `journal` beside it as its journal
     // when it is not empty; false when a file could not be written.
     bool lay_out_data(const QByteArray &bytes, const QByteArray &journal = {}) const
