@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/held_restore.h"
 #include "support/wal_save.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,7 +152,9 @@ TEST_F(Compaction, ACommitBetweenTheCopyAndItsWriteBackIsNeverLost)
     ASSERT_TRUE(support::another_process_may_write(harness.database()));
     std::vector<bool> mayWrite;
     int sales = 0;
-    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 5000, [&](rt::CompactStep s) {
+    // The whole compaction counts against its wait, which this test is not about.
+    const int waitMs = support::wait_ms(5000);
+    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), waitMs, [&](rt::CompactStep s) {
         if (s == rt::CompactStep::Checked) mayWrite.push_back(support::another_process_may_write(harness.database()));
         if (s == rt::CompactStep::LetGo && sales++ == 0) {
             EXPECT_EQ(support::executeRaw(harness.database(),
@@ -228,7 +231,8 @@ TEST_F(Compaction, AWaitThroughAnotherProgramsRestoreCompactsTheRestoredFile)
         if (support::executeRaw(harness.database(), sale.c_str()).isEmpty()) sold.push_back(moment);
     };
     int waits = 0;
-    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), 5000, [&](rt::CompactStep s) {
+    const int waitMs = support::wait_ms(5000);
+    const rt::CopyResult r = rt::compact_database(harness.database(), temp(), waitMs, [&](rt::CompactStep s) {
         if (s == rt::CompactStep::WaitingForLock && waits++ == 0 && other.finish()) sell("restored");
         if (s == rt::CompactStep::Checked) sell("checked");
     });
@@ -266,8 +270,10 @@ TEST_F(Compaction, ADatabaseAnotherProgramKeepsInWalModeIsCompactedWithItsSavesO
         support::WalSave other(harness.database(), "in the wal");
         ASSERT_EQ(other.told(), "saved");
         ASSERT_GT(QFileInfo(harness.database() + QStringLiteral("-wal")).size(), 0);
+        // Long enough for the other program to end; short where the wait is to run out.
+        const int waitMs = c.letsGo ? support::wait_ms(20000) : 100;
         const rt::CopyResult r =
-            rt::compact_database(harness.database(), temp(), c.letsGo ? 20000 : 100, [&](rt::CompactStep s) {
+            rt::compact_database(harness.database(), temp(), waitMs, [&](rt::CompactStep s) {
                 if (s == rt::CompactStep::WaitingForLock && c.letsGo) other.stop();
             });
         other.stop();

@@ -3,6 +3,7 @@
 #include "app_fixture.h"
 
 #include "app/yearly_job.h"
+#include "support/waits.h"
 
 #include <optional>
 #include <sys/wait.h>
@@ -168,7 +169,7 @@ TEST_F(YearlyJobData, TwoCountersStartingTheYearTogetherRunItOnce)
 {
     apptest::drop_connection();
     // Two counters wait for each other's write as the program does.
-    rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+    rt::Transaction::setBusyWaitMs(support::wait_ms(rt::Transaction::kDefaultBusyWaitMs));
     const QString file = harness.database();
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);

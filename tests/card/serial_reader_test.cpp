@@ -3,6 +3,7 @@
 #include "core/reader_library.h"
 #include "card/serial_line.h"
 #include "cardsim.h"
+#include "support/waits.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -23,10 +24,11 @@ protected:
     }
     void TearDown() override { qunsetenv("POINTS_COM1"); }
 
-    // Waits (at most five seconds) until the simulator has sent `answer`.
+    // Waits (at most five seconds, stretched as every bounded wait is) until the simulator has
+    // sent `answer`.
     static bool sent(const CardSim &sim, const QString &answer)
     {
-        const QDeadlineTimer deadline(5000);
+        const QDeadlineTimer deadline(support::wait_ms(5000));
         while (!deadline.hasExpired()) {
             if (sim.sent().contains(answer)) return true;
             QThread::msleep(10);
@@ -40,7 +42,7 @@ TEST_F(SerialReader, FirstFamilyReadsAndWritesTheCardAtTheReader)
     CardSim sim(1);
     sim.present(kTrack);
     attach(sim);
-    auto lib = reader::serial_iccard(2000);
+    auto lib = reader::serial_iccard(support::wait_ms(2000));
 
     // 3600 bits per second, which the reader settings offer, has no speed constant of its own.
     ASSERT_EQ(lib->Init_com("1,3600,N,8,1"), 1);
@@ -93,7 +95,8 @@ TEST_F(SerialReader, FailuresGiveTheirCodeAndLeaveTheBuffer)
         sim.set_silent(c.silent);
         if (c.fail) sim.fail_next_swipe();
         attach(sim);
-        auto lib = reader::serial_iccard(300);
+        // A reader that answers does so within it; one that does not runs it out.
+        auto lib = reader::serial_iccard(support::wait_ms(300));
         QString data = kForty;
         short rc = lib->Init_com(c.sett);
         if (rc == 1) rc = lib->Rcard(data, c.track);
@@ -145,7 +148,7 @@ TEST_F(SerialReader, ALateAnswerIsNotTakenByTheNextRead)
 {
     CardSim sim(1);
     attach(sim);
-    auto lib = reader::serial_iccard(200);
+    auto lib = reader::serial_iccard(support::wait_ms(200));
     ASSERT_EQ(lib->Init_com("1,9600,N,8,1"), 1);
     QString data = kForty;
     EXPECT_EQ(lib->Rcard(data, 2), reader::timeout);

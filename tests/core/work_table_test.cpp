@@ -10,6 +10,7 @@
 #include "runtime/transaction.h"
 #include "support/session.h"
 #include "support/talking_child.h"
+#include "support/waits.h"
 
 #include <QDateTime>
 #include <functional>
@@ -19,7 +20,7 @@
 namespace {
 
 // The other counter's busy wait: a save that finds the file free commits at once, and one kept
-// out by a held write lock is told so soon.
+// out by a held write lock is told so soon (stretched as every bounded wait is).
 constexpr int kOtherCountersWaitMs = 1000;
 
 // The other counter: connected before the rebuild begins, it posts ten points to member
@@ -27,7 +28,7 @@ constexpr int kOtherCountersWaitMs = 1000;
 // database's words.
 int other_counter(support::Talk &test)
 {
-    rt::Transaction::setBusyWaitMs(kOtherCountersWaitMs);
+    rt::Transaction::setBusyWaitMs(support::wait_ms(kOtherCountersWaitMs));
     rt::Transaction &sqlca = rt::sqlca();
     sqlca.connect();
     if (sqlca.sqlcode != 0) return 2;

@@ -6,6 +6,7 @@
 #include "runtime/clock.h"
 #include "runtime/datawindow/dwprint.h"
 #include "runtime/keyboard.h"
+#include "support/waits.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -233,7 +234,7 @@ TEST_F(Posting, TheReprintPrintsTheNewestJournalRowOfAnyMember)
     w.cb_1.click();
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(p.waitForFinished(support::wait_ms(30000)));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char *expected : {"积分交易清单", "添加积分冲正", "000777", "赵六", "-1,234.50", "98,765.43", "流水号:"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();

@@ -4,6 +4,7 @@
 #include "earning_fixture.h"
 
 #include "earning/add_points.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST_F(TwoCounters, PostingAtOnceToTheSameMembersLosesNothingAndRefusesNothing)
 
     // Both counters start together: each waits until the pipe is closed, and each waits for
     // the other's write as the program does.
-    rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+    rt::Transaction::setBusyWaitMs(support::wait_ms(rt::Transaction::kDefaultBusyWaitMs));
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);
     const struct {

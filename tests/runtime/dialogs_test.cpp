@@ -2,6 +2,7 @@
 #include "runtime/application.h"
 #include "runtime/dialogs.h"
 #include "support/harness.h"
+#include "support/waits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,10 +18,12 @@
 namespace {
 
 // The entries the open dialog lists in its detail view, each as its size, kind and date; the
-// dialog is then cancelled. Waits at most five seconds for the dialog and its entries.
+// dialog is then cancelled. Waits at most five seconds for the dialog and its entries (stretched
+// as every bounded wait is).
 QMap<QString, QStringList> listedEntries(const std::function<void()> &openDialog, int entries)
 {
     QMap<QString, QStringList> listed;
+    const int waitMs = support::wait_ms(5000);
     QElapsedTimer waited;
     waited.start();
     std::function<void()> look = [&] {
@@ -28,16 +31,17 @@ QMap<QString, QStringList> listedEntries(const std::function<void()> &openDialog
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *f = qobject_cast<QFileDialog *>(w); f && f->isVisible()) d = f;
         if (!d) {
-            if (waited.elapsed() < 5000) QTimer::singleShot(50, look);
+            if (waited.elapsed() < waitMs) QTimer::singleShot(50, look);
             return;
         }
         auto *view = d->findChild<QTreeView *>(QStringLiteral("treeView"));
-        while (view && view->model()->rowCount(view->rootIndex()) < entries && waited.elapsed() < 5000)
+        while (view && view->model()->rowCount(view->rootIndex()) < entries && waited.elapsed() < waitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         // The view lays the entries out after they have come.
         QElapsedTimer laidOut;
         laidOut.start();
-        while (laidOut.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (laidOut.elapsed() < support::wait_ms(200))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const QAbstractItemModel *m = view ? view->model() : nullptr;
         for (int row = 0; m && row < m->rowCount(view->rootIndex()); ++row) {
             QStringList columns;

@@ -1,5 +1,6 @@
 #include "runtime/delivereddb.h"
 #include "runtime/transaction.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -204,7 +205,8 @@ TEST(MakeWorkdir, LaysOutTheSettingsAndTheDatabaseForTheOwnerAlone)
     const mode_t umaskBefore = ::umask(022);
     QProcess p;
     p.start(QStringLiteral("bash"), {QStringLiteral(POINTS_SOURCE_DIR "/scripts/make-workdir"), dir.path()});
-    const bool done = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const bool done =
+        p.waitForFinished(support::wait_ms(60000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     ::umask(umaskBefore);
     ASSERT_TRUE(done) << p.readAllStandardError().toStdString();
     for (const char *file : {"daru.ini", "data/points"}) {
@@ -221,7 +223,8 @@ TEST(MakeWorkdir, CreatesTheDatabaseOnceAndNeverOverwritesIt)
     auto makeWorkdir = [&] {
         QProcess p;
         p.start(QStringLiteral("bash"), {QStringLiteral(POINTS_SOURCE_DIR "/scripts/make-workdir"), dir.path()});
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(support::wait_ms(60000)) && p.exitStatus() == QProcess::NormalExit
+               && p.exitCode() == 0;
     };
     ASSERT_TRUE(makeWorkdir());
     Transaction t;

@@ -3,6 +3,7 @@
 #include "runtime/messagebox.h"
 #include "runtime/window.h"
 #include "support/harness.h"
+#include "support/waits.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -82,7 +83,7 @@ protected:
         QObject::connect(&check, &QTimer::timeout, [&] { if (done()) loop.quit(); });
         QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.exit(1); });
         check.start(1);
-        guard.start(20000);
+        guard.start(support::wait_ms(20000));
         return loop.exec() == 0;
     }
     support::Harness harness;
@@ -102,7 +103,7 @@ TEST_F(RealTimers, KeepFiringWhileAMessageBoxIsOpenAndNeverReenter)
         QObject::connect(&check, &QTimer::timeout, [&] { if (clock->ticks >= start + 3) loop.quit(); });
         QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.exit(1); });
         check.start(1);
-        guard.start(20000);
+        guard.start(support::wait_ms(20000));
         EXPECT_EQ(loop.exec(), 0) << "the clock window's timer stopped while the box was open";
         ticksWhileBoxOpen = clock->ticks - start;
         return def;
@@ -213,7 +214,7 @@ TEST(RunEndWithEventLoop, TheEventLoopReturnsWhenTheLastWindowHasClosed)
     QTimer guard;   // only against hanging
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    guard.start(20000);
+    guard.start(support::wait_ms(20000));
     EXPECT_EQ(a.exec(), 0);
     EXPECT_TRUE(a.ended());
     EXPECT_EQ(a.exec(), 0);   // ended: returns at once

@@ -3,6 +3,7 @@
 // apart (a work table's rebuild) never commits or rolls back the work other windows have pending.
 #include "runtime/transaction.h"
 #include "support/harness.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,8 +23,9 @@ class WriteLock : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The program's own wait, whatever a test before this one set.
-        Transaction::setBusyWaitMs(Transaction::kDefaultBusyWaitMs);
+        // The program's own wait, whatever a test before this one set (stretched as every
+        // bounded wait is: no test here is about its length).
+        Transaction::setBusyWaitMs(support::wait_ms(Transaction::kDefaultBusyWaitMs));
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath(QStringLiteral("points"));
         ASSERT_EQ(support::executeRaw(path, "create table t (a int, rq datetime); create table w (b int); "

@@ -22,7 +22,9 @@
 #include "core/globals.h"
 #include "support/held_restore.h"
 #include "support/program.h"
+#include "support/waits.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -632,7 +634,8 @@ TEST_F(Settings, NoBackupIsToldAsMadeAndThenGoneWithTheProgramsOwnFiles)
     const QString first = chosen + "/first.bak";
     QString second;
     rt::CopyResult secondCopied;
-    const rt::CopyResult firstCopied = rt::backup_database(harness.database(), first, 5000, [&](rt::BackupStep s) {
+    const int waitMs = support::wait_ms(5000);
+    const rt::CopyResult firstCopied = rt::backup_database(harness.database(), first, waitMs, [&](rt::BackupStep s) {
         if (s != rt::BackupStep::Made) return;
         const QStringList making = QDir(chosen).entryList({".*.part"}, QDir::Files | QDir::Hidden);
         ASSERT_EQ(making.size(), 1);
@@ -724,7 +727,7 @@ TEST_F(CopyCut, TheStartRemovesWhatABackupKilledAtAnyStepLeft)
     for (const auto &c : copies) {
         SCOPED_TRACE(c.what);
         const auto copy = [&](const std::function<void(rt::BackupStep)> &at) {
-            return rt::backup_database(harness.database(), c.target, 5000, at).ok;
+            return rt::backup_database(harness.database(), c.target, support::wait_ms(5000), at).ok;
         };
         for (rt::BackupStep at : {rt::BackupStep::Made, rt::BackupStep::Copied, rt::BackupStep::Renamed}) {
             SCOPED_TRACE(int(at));
@@ -785,9 +788,11 @@ TEST_F(Settings, ACopyInTheMakingIsReadableByNoOneWhoCannotReadTheDatabase)
     ASSERT_EQ(sqlite3_open(QFile::encodeName(harness.database()).constData(), &writer), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     rt::CopyResult copied;
-    std::thread copy([&] { copied = rt::backup_database(harness.database(), dir + "/a.bak", 30000); });
+    // The copy waits for the write to end, which comes once its file has been seen.
+    const int waitMs = support::wait_ms(30000);
+    std::thread copy([&] { copied = rt::backup_database(harness.database(), dir + "/a.bak", waitMs); });
     QStringList seen;
-    for (int i = 0; i < 1000 && seen.isEmpty(); ++i) {
+    for (const QDeadlineTimer made(support::wait_ms(10000)); !made.hasExpired() && seen.isEmpty();) {
         QThread::msleep(10);
         seen = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     }
@@ -980,7 +985,7 @@ public:
 private:
     [[noreturn]] static void post(const QString &database, int tell)
     {
-        rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+        rt::Transaction::setBusyWaitMs(support::wait_ms(rt::Transaction::kDefaultBusyWaitMs));
         rt::Transaction &sqlca = rt::sqlca();
         sqlca.database = database;
         sqlca.connect();
@@ -1021,6 +1026,7 @@ TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
         request.source = backup;
         request.safetyCopy = safetyCopy;
         request.shape = points_database_shape();
+        request.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
         return request;
     };
     // Another process asks for the write lock after each step.

@@ -10,6 +10,7 @@
 #include "support/program.h"
 #include "support/talking_child.h"
 #include "support/wal_save.h"
+#include "support/waits.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -134,7 +135,8 @@ TEST_F(RestoreFiles, ASaveInAnotherProgramsWalIsInTheSafetyCopyOrTheRestoreIsRef
         ASSERT_GT(QFileInfo(harness.database() + "-wal").size(), 0);
 
         rt::RestoreRequest restore = request(c.backup);
-        restore.busyMs = c.letsGo ? 20000 : 100;
+        // Long enough for the other program to end; short where the wait is to run out.
+        restore.busyMs = c.letsGo ? support::wait_ms(20000) : 100;
         restore.at = [&](rt::RestoreStep s) {
             if (s == rt::RestoreStep::WaitingForLock && c.letsGo) other.stop();
         };

@@ -11,6 +11,7 @@
 #include "settings/w_backup.h"
 #include "settings/w_setup.h"
 #include "support/talking_child.h"
+#include "support/waits.h"
 
 #include <chrono>
 #include <map>
@@ -33,7 +34,7 @@ constexpr long kWaitRanOut = SQLITE_BUSY;
 // "committed <mark>" or "failed <mark> <code> <text>".
 int post_save_after_save(int counter, support::Talk &test)
 {
-    rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+    rt::Transaction::setBusyWaitMs(support::wait_ms(rt::Transaction::kDefaultBusyWaitMs));
     rt::Transaction &sqlca = rt::sqlca();
     sqlca.connect();
     const QString member = QStringLiteral("00000%1").arg(counter);
@@ -73,7 +74,7 @@ public:
     bool told_more(int more)
     {
         const long until = told_ + more;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::kLineWaitMs);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::line_wait_ms());
         for (;;) {
             std::vector<pollfd> talks;
             for (const auto &counter : counters_) {
@@ -153,7 +154,7 @@ protected:
         ASSERT_TRUE(rt::backup_database(harness.database(), older_).ok);
         ASSERT_EQ(settingstest::as_an_older_release(older_), "");
         // The operator's program waits for the others' saves as the program does.
-        rt::Transaction::setBusyWaitMs(rt::Transaction::kDefaultBusyWaitMs);
+        rt::Transaction::setBusyWaitMs(support::wait_ms(rt::Transaction::kDefaultBusyWaitMs));
         // Every box is looked at below, in the order it came.
         harness.strict_boxes(false);
     }

@@ -2,6 +2,7 @@
 
 #include "app/check_table.h"
 #include "runtime/dbcopy.h"
+#include "support/waits.h"
 
 #include <QThread>
 #include <chrono>
@@ -65,7 +66,7 @@ long journal_rows(const QString &database)
     sqlite3_stmt *st = nullptr;
     long rows = -1;
     if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-        && sqlite3_busy_timeout(db, 1000) == SQLITE_OK
+        && sqlite3_busy_timeout(db, support::wait_ms(1000)) == SQLITE_OK
         && sqlite3_prepare_v2(db, "select count(*) from lsz", -1, &st, nullptr) == SQLITE_OK
         && sqlite3_step(st) == SQLITE_ROW)
         rows = sqlite3_column_int64(st, 0);
@@ -79,7 +80,7 @@ long journal_rows(const QString &database)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(database.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(2);
-    sqlite3_busy_timeout(db, 20000);
+    sqlite3_busy_timeout(db, support::wait_ms(20000));
     for (long i = 0;; ++i) {
         const char *post = (i % 2) ? "BEGIN IMMEDIATE;"
                                      "UPDATE sell_user SET ye = ye + 1 WHERE id = '000001';"
@@ -118,7 +119,7 @@ Poster::~Poster() { stop(); }
 
 bool Poster::wait_for_postings(int n) const
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::wait_ms(30000));
     while (std::chrono::steady_clock::now() < until) {
         if (journal_rows(database_) >= start_rows_ + n) return true;
         QThread::msleep(10);

@@ -88,7 +88,8 @@ class Poster {
 public:
     explicit Poster(const QString &database);
     ~Poster();   // stops it
-    // Waits (at most 30 s) until it has committed `n` more journal rows than at start.
+    // Waits (at most 30 s, stretched as every bounded wait is: support/waits.h) until it has
+    // committed `n` more journal rows than at start.
     bool wait_for_postings(int n) const;
     void stop();
 

@@ -8,7 +8,9 @@
 #include "settlement/w_ezftp.h"
 #include "settlement/w_ftp.h"
 #include "support/files.h"
+#include "support/waits.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 
@@ -30,9 +32,11 @@ public:
         server_.setArguments({QStringLiteral(POINTS_SOURCE_DIR "/tests/settlement/ftp_server.py"), root});
         server_.setProcessChannelMode(QProcess::SeparateChannels);
         server_.start();
-        if (!server_.waitForStarted(10000)) return;
+        // Far longer than it takes to start, stretched as every bounded wait is.
+        const QDeadlineTimer started(support::wait_ms(30000));
+        if (!server_.waitForStarted(int(started.remainingTime()))) return;
         // The server says its port once it accepts connections.
-        for (int i = 0; i < 100 && port_ == 0; ++i) {
+        while (port_ == 0 && !started.hasExpired()) {
             if (!server_.canReadLine()) {
                 server_.waitForReadyRead(300);
                 continue;
@@ -44,7 +48,7 @@ public:
     ~FtpServer()
     {
         server_.kill();
-        server_.waitForFinished(5000);
+        server_.waitForFinished(support::wait_ms(5000));
     }
     int port() const { return port_; }
     // What the server said on its error channel (why it did not start).

@@ -1,7 +1,9 @@
 #pragma once
 // The gateway simulator (tools/smsgw) as a test's fixture: started on a free port of
 // 127.0.0.1, told how to behave through its commands, and read back through its record of
-// accepted messages. Every wait on it is bounded.
+// accepted messages. Every wait on it is bounded (sim_wait_ms).
+#include "support/waits.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,6 +13,10 @@
 #include <gtest/gtest.h>
 
 namespace smstest {
+
+// How long the simulator is waited for (to start, to take a command, to answer it): far longer
+// than it takes, stretched as every bounded wait is.
+inline int sim_wait_ms() { return support::wait_ms(5000); }
 
 struct Message {
     QString number, time, text;
@@ -31,8 +37,8 @@ public:
         proc_.setArguments(QStringList{QStringLiteral("--record"), record_} + extra);
         proc_.setProcessChannelMode(QProcess::SeparateChannels);
         proc_.start();
-        if (!proc_.waitForStarted(5000)) return false;
-        const QString first = line(5000);
+        if (!proc_.waitForStarted(sim_wait_ms())) return false;
+        const QString first = line(sim_wait_ms());
         const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^listening 127\\.0\\.0\\.1:(\\d+)$")).match(first);
         if (!m.hasMatch()) {
             ADD_FAILURE() << "smsgw did not start: " << first.toStdString();
@@ -50,7 +56,7 @@ public:
     {
         if (proc_.state() == QProcess::NotRunning) return;
         proc_.kill();
-        proc_.waitForFinished(5000);
+        proc_.waitForFinished(sim_wait_ms());
     }
     int port() const { return port_; }
     QString portText() const { return QString::number(port_); }
@@ -60,10 +66,10 @@ public:
     QStringList command(const QString &c)
     {
         proc_.write((c + QLatin1Char('\n')).toUtf8());
-        proc_.waitForBytesWritten(5000);
+        proc_.waitForBytesWritten(sim_wait_ms());
         QStringList out;
         for (int i = 0; i < 20; ++i) {
-            const QString l = line(5000);
+            const QString l = line(sim_wait_ms());
             if (l == QLatin1String("ok")) return out;
             if (l.isNull()) break;
             out << l;

@@ -3,6 +3,7 @@
 // gateway behind TLS.
 #include "peak_memory.h"
 #include "sms_fixture.h"
+#include "support/waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -203,7 +204,7 @@ protected:
         p.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
                           "-keyout", key_, "-out", cert_, "-days", "1", "-subj", "/CN=127.0.0.1",
                           "-addext", "subjectAltName=IP:127.0.0.1"});
-        ASSERT_TRUE(p.waitForFinished(20000)) << "openssl did not finish";
+        ASSERT_TRUE(p.waitForFinished(support::wait_ms(20000))) << "openssl did not finish";
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         ASSERT_TRUE(tls.start_tls(cert_, key_));
         saved_ = QSslConfiguration::defaultConfiguration();

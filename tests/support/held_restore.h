@@ -6,6 +6,7 @@
 #include "runtime/dbcopy.h"
 #include "runtime/transaction.h"
 #include "support/talking_child.h"
+#include "support/waits.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,8 @@
 namespace support {
 
 // A restore of `source` into `database` as the program asks for one (the program's database
-// shape), keeping the database as it found it as `safetyCopy`.
+// shape), keeping the database as it found it as `safetyCopy`. It waits for another program's
+// write as long as a save does, stretched as every bounded wait of the tests is.
 inline rt::RestoreRequest restore_request(const QString &database, const QString &source, const QString &safetyCopy)
 {
     rt::RestoreRequest request;
@@ -25,6 +27,7 @@ inline rt::RestoreRequest restore_request(const QString &database, const QString
     request.source = source;
     request.safetyCopy = safetyCopy;
     request.shape = points_database_shape();
+    request.busyMs = wait_ms(rt::Transaction::kDefaultBusyWaitMs);
     return request;
 }
 

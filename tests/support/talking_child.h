@@ -1,8 +1,8 @@
 #pragma once
 // Another program on the database file as a child process the test talks with, a line at a
 // time, through two pipes: it tells what it saw and stops at a step until the test's word comes.
-// Every wait for a line is bounded: a program that never reaches its step fails the test
-// instead of hanging it.
+// Every wait for a line is bounded (line_wait_ms): a program that never reaches its step fails
+// the test instead of hanging it.
 //
 //   support::Child other([](support::Talk &test) {
 //       ...                                  // its first step
@@ -18,6 +18,8 @@
 // the test closes its own before it starts a child. Nor may a running thread of Qt's pool (the
 // one that draws pictures): the child would count it as its own and wait for it forever when it
 // paints, so the pool's work is finished before the fork.
+#include "support/waits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QThreadPool>
@@ -34,8 +36,10 @@
 
 namespace support {
 
-// How long a line is waited for: far longer than any step of the programs takes.
+// How long a line is waited for: far longer than any step of the programs takes, on a machine
+// several times slower too; stretched as every bounded wait is (support/waits.h).
 constexpr int kLineWaitMs = 20000;
+inline int line_wait_ms() { return wait_ms(kLineWaitMs); }
 
 // One side of the talk: lines out, lines in.
 class Talk {
@@ -56,7 +60,7 @@ public:
     }
     // The next line; "<silent>" when none came within `ms`, "<ended>" when the other side
     // ended without another line.
-    QByteArray hear(int ms = kLineWaitMs)
+    QByteArray hear(int ms = line_wait_ms())
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {

@@ -1,4 +1,5 @@
 #include "xlstest.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ bool runPython(const QString &script, const QStringList &args, QByteArray *out, 
 {
     QProcess p;
     p.start(QString::fromLatin1(Python), QStringList{QStringLiteral("-c"), script} + args);
-    if (!p.waitForStarted(30000)) {
+    if (!p.waitForStarted(support::wait_ms(30000))) {
         if (error) *error = QStringLiteral("cannot start %1").arg(QString::fromLatin1(Python));
         return false;
     }
@@ -183,7 +184,7 @@ std::optional<QStringList> libreOfficeCsv(const QStringList &files, QString *err
                                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out}
                           + files);
-    const bool finished = lo.waitForFinished(300000);
+    const bool finished = lo.waitForFinished(support::wait_ms(300000));
     const QString said = QString::fromLocal8Bit(lo.readAll());
     QStringList csv;
     for (const QString &file : files) {

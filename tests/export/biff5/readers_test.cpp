@@ -3,6 +3,7 @@
 #include "export/biff5/n_xls_workbook_v5.h"
 #include "export/xlsbase/n_xls_worksheet.h"
 #include "support/files.h"
+#include "support/waits.h"
 #include "support/xlstest.h"
 
 #include <QDate>
@@ -37,9 +38,9 @@ protected:
                  {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
                   dir.filePath("lo"), file});
-        if (!lo.waitForStarted(30000))
+        if (!lo.waitForStarted(support::wait_ms(30000)))
             return {};
-        EXPECT_TRUE(lo.waitForFinished(300000));
+        EXPECT_TRUE(lo.waitForFinished(support::wait_ms(300000)));
         const QString csv = QDir(dir.filePath("lo")).filePath(QFileInfo(file).completeBaseName() + ".csv");
         EXPECT_TRUE(QFileInfo::exists(csv)) << "LibreOffice did not convert the file";
         return QString::fromUtf8(support::readFile(csv));

@@ -5,6 +5,7 @@
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/xlsbase/n_xls_worksheet.h"
 #include "support/files.h"
+#include "support/waits.h"
 #include "support/xlstest.h"
 
 #include <QDir>
@@ -77,9 +78,9 @@ protected:
         lo.setEnvironment(env);
         lo.start(QStringLiteral("libreoffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
                                                 QStringLiteral("--outdir"), dir.filePath("lo"), file});
-        if (!lo.waitForStarted(30000))
+        if (!lo.waitForStarted(support::wait_ms(30000)))
             return {};   // not installed: the other readers still check the file
-        EXPECT_TRUE(lo.waitForFinished(300000));
+        EXPECT_TRUE(lo.waitForFinished(support::wait_ms(300000)));
         const QString ext = filter.section(u':', 0, 0);
         return QDir(dir.filePath("lo")).filePath(QFileInfo(file).completeBaseName() + "." + ext);
     }

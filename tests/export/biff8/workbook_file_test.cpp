@@ -5,6 +5,7 @@
 #include "export/biff8/biff8_bytes.h"
 #include "export/biff8/biff8_workbook_support.h"
 #include "support/files.h"
+#include "support/waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,7 +240,7 @@ QJsonObject read_back(const QString &file, QString *error)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(xlrd_dump), file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    if (!p.waitForFinished(support::wait_ms(60000)) || p.exitCode() != 0) {
         *error = QString::fromUtf8(p.readAllStandardError());
         return {};
     }
@@ -250,7 +251,7 @@ bool xlrd_available()
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(support::wait_ms(30000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 TEST_F(Biff8WorkbookFile, ChineseTextNumbersFontsAndACustomColourReadBack)

@@ -4,6 +4,7 @@
 #include "export/biff8/biff8_workbook_support.h"
 #include "export/biff8/n_xls_workbook_v97.h"
 #include "export/biff8/n_xls_worksheet_v97.h"
+#include "support/waits.h"
 #include "support/xlstest.h"
 
 #include <QDate>
@@ -159,7 +160,7 @@ bool havePythonModule(const QString &module)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import ") + module});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(support::wait_ms(30000)) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 class WorksheetFile : public ::testing::Test {
@@ -195,7 +196,7 @@ TEST_F(WorksheetFile, XlrdReadsBackEveryValueMergeWidthAndHeight)
         GTEST_SKIP() << "python3-xlrd is not installed";
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(xlrdDump), file});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(support::wait_ms(60000)));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QJsonArray sheets = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
     const QList<SheetPlan> plans = plan();
@@ -260,9 +261,9 @@ TEST_F(WorksheetFile, LibreOfficeShowsTheSameValues)
              {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
               QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
               QStringLiteral("--outdir"), dir.path(), file});
-    if (!lo.waitForStarted(30000))
+    if (!lo.waitForStarted(support::wait_ms(30000)))
         GTEST_SKIP() << "libreoffice is not installed";
-    ASSERT_TRUE(lo.waitForFinished(300000));
+    ASSERT_TRUE(lo.waitForFinished(support::wait_ms(300000)));
     for (const SheetPlan &p : plan()) {
         SCOPED_TRACE(p.name.toStdString());
         QFile csv(dir.filePath(QStringLiteral("积分流水-") + p.name + QStringLiteral(".csv")));

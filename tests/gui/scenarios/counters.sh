@@ -7,7 +7,7 @@
 # comes at all.
 answer_error_boxes() { # shot-name
   local box title answered=0 quiet=0
-  for _ in $(seq 200); do
+  for _ in $(tries 200); do
     box=""
     for title in "错误" "数据库错误"; do
       box=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) || true
@@ -47,7 +47,7 @@ second_program_holds_the_file() {
   xdotool key --delay 80 Tab Tab Tab
 
   # The second program takes the file's write lock and keeps it until it is told to let go
-  # (at most two minutes).
+  # (at most two minutes, stretched as every bounded wait is).
   local release="$scratch/counters.release"
   /usr/bin/python3 - "$work/data/points" "$release" <<'PY' &
 import os, sqlite3, sys, time
@@ -55,7 +55,7 @@ con = sqlite3.connect(sys.argv[1], isolation_level=None)
 con.execute("BEGIN IMMEDIATE")
 con.execute("UPDATE xtcs SET name = name")
 open(sys.argv[2] + ".held", "w").close()
-for _ in range(2400):
+for _ in range(2400 * int(os.environ.get("POINTS_TEST_WAIT_FACTOR", "1"))):
     if os.path.exists(sys.argv[2]):
         break
     time.sleep(0.05)
@@ -64,7 +64,7 @@ con.close()
 PY
   local holder=$!
   pids+=($holder)
-  for _ in $(seq 200); do [ -e "$release.held" ] && break; sleep 0.1; done
+  for _ in $(tries 200); do [ -e "$release.held" ] && break; sleep 0.1; done
   [ -e "$release.held" ] || fail "the second program did not take the file"
 
   xdotool windowactivate --sync "$add" key Return

@@ -6,7 +6,7 @@ sms_picture=(900 469)
 start_smsgw() { # work
   (exec "$smsgw" --record "$1/sms.record" <"/dev/null" >"$1/smsgw.out" 2>"$1/smsgw.log") &
   pids+=($!)
-  for _ in $(seq 100); do grep -q "^listening" "$1/smsgw.out" 2>/dev/null && break; sleep 0.1; done
+  for _ in $(tries 100); do grep -q "^listening" "$1/smsgw.out" 2>/dev/null && break; sleep 0.1; done
   sms_port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$1/smsgw.out")
   [ -n "$sms_port" ] || fail "the gateway simulator did not start"
 }

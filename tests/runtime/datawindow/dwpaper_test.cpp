@@ -3,6 +3,7 @@
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/datawindow/dwprint.h"
 #include "support/harness.h"
+#include "support/waits.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,7 +36,7 @@ QString pdfPageSize(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {path});
-    p.waitForFinished(30000);
+    p.waitForFinished(support::wait_ms(30000));
     const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
     if (!m.hasMatch()) return {};
     return m.captured(1).toDouble() > m.captured(2).toDouble() ? QStringLiteral("landscape") : QStringLiteral("portrait");

@@ -1,5 +1,7 @@
 #include "dwtestutil.h"
 
+#include "support/waits.h"
+
 #include <QProcess>
 #include <iterator>
 
@@ -44,7 +46,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    p.waitForFinished(support::wait_ms(30000));
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
