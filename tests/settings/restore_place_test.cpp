@@ -8,6 +8,7 @@
 #include "runtime/dbcopy.h"
 #include "support/held_restore.h"
 #include "support/talking_child.h"
+#include "support/waits.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -23,13 +24,14 @@ namespace {
 
 using settingstest::Settings;
 
-// How long a restore here may wait for the database's lock: no other program is on the file,
-// so a restore that waits at all waits for itself, and is told so well within a test's time.
+// How long a restore here may wait for the database's lock (stretched as every bounded wait
+// is): no other program is on the file, so a restore that waits at all waits for itself, and
+// is told so well within a test's time.
 constexpr int kBusyMs = 3000;
 
 // How long the test waits for a restore in another process to tell how it ended: the whole
-// restore of the backup, with time to spare under valgrind.
-constexpr int kRestoreWaitMs = 120000;
+// restore of the backup, with time to spare (stretched as every bounded wait is).
+constexpr int kRestoreWaitMs = 60000;
 
 // Text a stray program wrote over the database's first bytes.
 const QByteArray kText = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
@@ -125,7 +127,7 @@ protected:
     rt::RestoreRequest request() const
     {
         rt::RestoreRequest r = support::restore_request(harness.database(), backup_, safety());
-        r.busyMs = kBusyMs;
+        r.busyMs = support::wait_ms(kBusyMs);
         return r;
     }
     // What a database holds, as a program that opens it next reads it.
@@ -172,7 +174,7 @@ protected:
             else test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
             return 0;
         });
-        const QByteArray told = restore.talk().hear(kRestoreWaitMs);
+        const QByteArray told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
         restore.stop();
         return told;
     }
