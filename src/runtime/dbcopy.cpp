@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -814,12 +813,7 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
 CopyResult restore_database(const RestoreRequest &request)
 {
     CopyResult r;
-    // Each step is told once: the lock may be waited for more than once (a log to leave, then the
-    // lock), which is still the one wait.
-    std::bitset<16> told;
     const auto step = [&](RestoreStep s) {
-        if (told.test(size_t(s))) return;
-        told.set(size_t(s));
         if (request.at) request.at(s);
     };
     // A link in the database's place stays; the file it names is the one replaced.
@@ -903,7 +897,12 @@ CopyResult restore_database(const RestoreRequest &request)
     // its name, and a program still holding a file that was taken away would take the journal
     // of a save on the new one for one a crash left, play it into the old file and delete it.
     const Deadline until = deadlineIn(request.busyMs);
-    const std::function<void()> waiting = [&] { step(RestoreStep::WaitingForLock); };
+    // The lock may be waited for more than once (a log to leave, then the lock): still the one
+    // wait, told once.
+    bool waited = false;
+    const std::function<void()> waiting = [&] {
+        if (!std::exchange(waited, true)) step(RestoreStep::WaitingForLock);
+    };
     // Keeps the file `live` has open as the safety copy, read through that connection's own file
     // while it holds the lock.
     const auto keep = [&] {

@@ -33,11 +33,6 @@ protected:
         backup_ = backup_named("备份的", "现在");
         ASSERT_FALSE(backup_.isEmpty());
     }
-    QString safety() const { return harness.path("data/safety.bak"); }
-    rt::RestoreRequest request(const QString &backup) const
-    {
-        return support::restore_request(harness.database(), backup, safety());
-    }
     // The shop's name in the database and how many of the other program's -wal saves it holds,
     // as a program that opens it next reads them.
     std::string name_and_wal_save(const QString &file) const

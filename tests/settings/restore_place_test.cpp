@@ -123,10 +123,10 @@ protected:
                                  "SELECT '2013-03-05 09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n";
         return support::executeRaw(file, sql.constData());
     }
-    QString safety() const { return harness.path("data/safety.bak"); }
+    // The restore of the backup, waiting for the lock no longer than kBusyMs.
     rt::RestoreRequest request() const
     {
-        rt::RestoreRequest r = support::restore_request(harness.database(), backup_, safety());
+        rt::RestoreRequest r = Settings::request(backup_);
         r.busyMs = support::wait_ms(kBusyMs);
         return r;
     }

@@ -47,6 +47,13 @@ protected:
         run(QStringLiteral("update xtcs set name = '%1'").arg(QString::fromUtf8(after)));
         return backup;
     }
+    // Where the restores of the tests keep the database they replace.
+    QString safety() const { return harness.path("data/safety.bak"); }
+    // A restore of `backup` into the database as the program asks for one, keeping it as safety().
+    rt::RestoreRequest request(const QString &backup) const
+    {
+        return support::restore_request(harness.database(), backup, safety());
+    }
     // Every file in data/, hidden ones too, by name.
     QStringList data_files() const
     {
