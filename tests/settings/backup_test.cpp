@@ -921,17 +921,9 @@ TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
     rt::sqlca().disconnect();   // no connection may cross the fork
-    ASSERT_EQ(support::executeRaw(harness.database(),
-                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                                  "INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) SELECT "
-                                  "'2013-03-05 09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n"),
-              "");
-    {
-        QFile over(harness.database());
-        const QByteArray text = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
-        ASSERT_TRUE(over.open(QIODevice::ReadWrite) && over.write(text) == text.size());
-    }
-    const QByteArray damaged = support::readFile(harness.database());
+    ASSERT_EQ(settingstest::with_journal_rows(harness.database(), 3000), "");
+    const QByteArray damaged = settingstest::text_over_the_header(support::readFile(harness.database()));
+    ASSERT_TRUE(support::writeFile(harness.database(), damaged));
     ASSERT_GT(damaged.size(), 200 * 1024);
     const QString kept = safety_copy_name(harness.database(), rt::now());
 

@@ -273,17 +273,9 @@ QString start_refuses(const QString &reason)
 // the next start opens the backup with its rows.
 TEST_F(RestoreCut, AStartOnAnEmptyFileLeavesNoJournalToBePlayedIntoABackupCopiedThere)
 {
-    ASSERT_EQ(support::executeRaw(fresh_, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                          "WHERE i < 3000) INSERT INTO lsz (rq, tsncode, user_id, user_name, "
-                                          "jfsp) SELECT '2013-03-05 09:00:00', 2, '000001', 'x', "
-                                          "printf('%.60d', i) FROM n"),
-              "");
+    ASSERT_EQ(settingstest::with_journal_rows(fresh_, 3000), "");
     const QString rows = value_in(fresh_, "select count(*) from lsz");
-    {
-        QFile over(harness.database());
-        const QByteArray text = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
-        ASSERT_TRUE(over.open(QIODevice::ReadWrite) && over.write(text) == text.size());
-    }
+    ASSERT_TRUE(support::writeFile(harness.database(), settingstest::text_over_the_header(old_)));
     const int status = restore_in_child([](rt::RestoreStep s) {
         if (s == rt::RestoreStep::HalfWritten) raise(SIGKILL);
     });

@@ -23,6 +23,9 @@
 namespace {
 
 using settingstest::Settings;
+using settingstest::kStrayText;
+using settingstest::text_over_the_header;
+using settingstest::with_journal_rows;
 
 // How long a restore here may wait for the database's lock (stretched as every bounded wait
 // is): no other program is on the file, so a restore that waits at all waits for itself, and
@@ -32,9 +35,6 @@ constexpr int kBusyMs = 3000;
 // How long the test waits for a restore in another process to tell how it ended: the whole
 // restore of the backup, with time to spare (stretched as every bounded wait is).
 constexpr int kRestoreWaitMs = 60000;
-
-// Text a stray program wrote over the database's first bytes.
-const QByteArray kText = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
 
 // A step as the tests below name it when they tell what a restore told.
 const char *name_of(rt::RestoreStep s)
@@ -73,9 +73,6 @@ qint64 page_size_of(const QByteArray &database)
 // holds, and SQLite refuses the file unless a journal puts the page back.
 QByteArray cut_by_a_page(const QByteArray &database) { return database.left(database.size() - page_size_of(database)); }
 
-// `bytes` with text written over their first bytes, where a database's header stands.
-QByteArray text_over_the_header(QByteArray bytes) { return bytes.replace(0, kText.size(), kText); }
-
 // The rollback journal of a save that had written its header and no page yet when a crash cut
 // it short: SQLite takes it for a save to roll back beside the database of `pages` pages of
 // `pageSize` bytes, plays it (it puts those pages back: nothing changes in a file that holds
@@ -102,7 +99,7 @@ protected:
         ASSERT_FALSE(backup_.isEmpty());
         // Larger than any file it is written over below (a write of it needs more room than
         // the file held), and of pages enough that half of them are many.
-        ASSERT_EQ(grown(backup_, 20000), "");
+        ASSERT_EQ(with_journal_rows(backup_, 20000), "");
         // The program's own connection stays away: the restores below write into the file.
         rt::sqlca().disconnect();
         database_ = support::readFile(harness.database());
@@ -114,15 +111,6 @@ protected:
         Settings::TearDown();
     }
 
-    // `file` with `rows` more journal rows; the driver's error text, or "" when done.
-    static QString grown(const QString &file, int rows)
-    {
-        const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                               + QByteArray::number(rows)
-                               + ") INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) "
-                                 "SELECT '2013-03-05 09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n";
-        return support::executeRaw(file, sql.constData());
-    }
     // The restore of the backup, waiting for the lock no longer than kBusyMs.
     rt::RestoreRequest request() const
     {
@@ -242,7 +230,7 @@ TEST_F(RestorePlace, ACutFileBesideAJournalSQLiteSkipsIsRestoredAtOnce)
 // one found.
 TEST_F(RestorePlace, ADamagedFileGoesBackWholeWhenTheWriteFindsNoRoom)
 {
-    ASSERT_EQ(grown(harness.database(), 10000), "");
+    ASSERT_EQ(with_journal_rows(harness.database(), 10000), "");
     const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
     ASSERT_FALSE(journal.isEmpty());
     const struct {
@@ -252,7 +240,7 @@ TEST_F(RestorePlace, ADamagedFileGoesBackWholeWhenTheWriteFindsNoRoom)
     } cases[] = {
         {"text over the header of a database, its journal beside",
          text_over_the_header(support::readFile(harness.database())), journal},
-        {"bytes of another kind", kText.repeated(2 * 1024 * 1024 / kText.size()), ""},
+        {"bytes of another kind", kStrayText.repeated(2 * 1024 * 1024 / kStrayText.size()), ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

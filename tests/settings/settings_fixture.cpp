@@ -33,6 +33,19 @@ QString as_an_older_release(const QString &file)
                              "DROP INDEX idx_lsz_user_id");
 }
 
+QString with_journal_rows(const QString &file, int rows)
+{
+    const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                           + QByteArray::number(rows)
+                           + ") INSERT INTO lsz (rq, tsncode, user_id, user_name, jfsp) "
+                             "SELECT '2013-03-05 09:00:00', 2, '000001', 'x', printf('%.60d', i) FROM n";
+    return support::executeRaw(file, sql.constData());
+}
+
+const QByteArray kStrayText = QByteArrayLiteral("卡号,姓名,积分\r\n000001,x,25\r\n");
+
+QByteArray text_over_the_header(QByteArray bytes) { return bytes.replace(0, kStrayText.size(), kStrayText); }
+
 QByteArray journal_of_a_save_held(const QString &database)
 {
     sqlite3 *db = nullptr;

@@ -82,6 +82,16 @@ QString as_an_older_release(const QString &file);
 // it is. Empty when no save could be held.
 QByteArray journal_of_a_save_held(const QString &database);
 
+// `file` with `rows` more journal rows, of a size that makes a database of megabytes; the
+// driver's error text, or "" when done.
+QString with_journal_rows(const QString &file, int rows);
+
+// Text a stray program wrote over a database's first bytes, where its header stands.
+extern const QByteArray kStrayText;
+
+// `bytes` with kStrayText written over their first bytes.
+QByteArray text_over_the_header(QByteArray bytes);
+
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
 
