@@ -1,6 +1,7 @@
 #include "runtime/database_shape.h"
 
 #include "runtime/accesssql.h"
+#include "runtime/dbheader.h"
 #include "runtime/fileops.h"
 
 #include <QFile>
@@ -18,21 +19,11 @@ namespace rt {
 
 using namespace fileops;
 
-bool starts_as_database(const QByteArray &header)
-{
-    static const QByteArray mark("SQLite format 3", 16);
-    return header.startsWith(mark);
-}
-
 QString database_header_refusal(const QByteArray &header)
 {
-    if (header.size() < 100 || !starts_as_database(header)) return QStringLiteral("不是数据库文件");
-    const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
-    const unsigned pageSize = byte(16) << 8 | byte(17);
-    const bool sanePage = pageSize == 1 || (pageSize >= 512 && pageSize <= 32768 && (pageSize & (pageSize - 1)) == 0);
-    if (byte(18) == 2 || byte(19) == 2) return QStringLiteral("数据库文件使用WAL日志模式");
-    if (!sanePage || byte(18) != 1 || byte(19) != 1 || byte(21) != 64 || byte(22) != 32 || byte(23) != 32)
-        return QStringLiteral("不是数据库文件");
+    const DatabaseHeader read(header);
+    if (read.walMode()) return QStringLiteral("数据库文件使用WAL日志模式");
+    if (!read.writable()) return QStringLiteral("不是数据库文件");
     return {};
 }
 

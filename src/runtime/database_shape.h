@@ -112,13 +112,9 @@ std::vector<SchemaAddition> schema_added_by(const QString &ddl);
 //   taken as they are.
 QString check_database(const QString &file, const DatabaseShape &shape);
 
-// Runtime only: whether the first bytes of a file begin with SQLite's mark, as every database
-// file does (an empty file aside, which SQLite takes for an empty database).
-bool starts_as_database(const QByteArray &header);
-
-// Runtime only: why the first bytes of a file (its 100-byte header) are not those of a database
-// this layer takes: not SQLite's mark, a page size SQLite never writes, WAL journal mode or a
-// format it does not know. Empty when they are.
+// Runtime only: why the first bytes of a file (its 100-byte header, read as DatabaseHeader reads
+// it) are not those of a database this layer takes: one SQLite does not read and write, or one
+// in WAL mode. Empty when they are.
 QString database_header_refusal(const QByteArray &header);
 
 // Runtime only: SQLite's full integrity check of the open database `db`, every page read:

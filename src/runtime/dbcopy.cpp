@@ -3,16 +3,17 @@
 #include "runtime/copy_list.h"
 #include "runtime/database_shape.h"
 #include "runtime/dbcheck.h"
+#include "runtime/dbheader.h"
+#include "runtime/dbplace.h"
 #include "runtime/fileops.h"
+#include "runtime/pagewriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -24,256 +25,9 @@
 namespace rt {
 
 using namespace fileops;
+using namespace dbfile;
 
 namespace {
-
-QString sqliteError(sqlite3 *h, const char *what)
-{
-    return QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(h ? sqlite3_errmsg(h) : "out of memory");
-}
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-Deadline deadlineIn(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
-
-// A wait for another program's read or write of the database to end: a lock that cannot be had
-// at once is asked for again every millisecond until `until`, and `waiting` is told once, when
-// the wait begins. SQLite's own wait looks less and less often (at last every 100 ms); a till
-// that posts one save after another leaves the lock free only for moments between them, which
-// such a wait seldom meets, so the copy would give up while the till goes on.
-class Wait {
-public:
-    Wait(Deadline until, const std::function<void()> &waiting) : until_(until), waiting_(waiting) {}
-    // One more turn of the wait: false once the time is up, else true after a millisecond.
-    bool again()
-    {
-        if (!told_ && waiting_) waiting_();
-        told_ = true;
-        if (std::chrono::steady_clock::now() >= until_) return false;
-        sqlite3_sleep(1);
-        return true;
-    }
-
-private:
-    Deadline until_;
-    const std::function<void()> &waiting_;
-    bool told_ = false;
-};
-
-// A Wait as the busy handler of the connection `db` while it is installed.
-class LockWait {
-public:
-    LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting) : db_(db), wait_(until, waiting)
-    {
-        sqlite3_busy_handler(db_, &LockWait::again, this);
-    }
-    ~LockWait() { sqlite3_busy_handler(db_, nullptr, nullptr); }
-    LockWait(const LockWait &) = delete;
-    LockWait &operator=(const LockWait &) = delete;
-
-private:
-    static int again(void *self, int) { return static_cast<LockWait *>(self)->wait_.again() ? 1 : 0; }
-    sqlite3 *db_;
-    Wait wait_;
-};
-
-// Takes the write lock of the database `db` has open (BEGIN IMMEDIATE), waiting (LockWait)
-// until `until` for another program's write to end. Returns SQLite's result code.
-int beginWriteLock(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
-{
-    const LockWait wait(db, until, waiting);
-    return sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-}
-
-// The database file `db` has open, as the connection itself reads it: opening the file a second
-// time and closing that descriptor would drop every lock this process holds on it (a POSIX lock
-// belongs to the process and the file, and any close of the file lets go of it), the
-// connection's own included. Null when it cannot be had.
-sqlite3_file *fileOf(sqlite3 *db)
-{
-    sqlite3_file *file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
-        return nullptr;
-    return file;
-}
-
-// The first `size` bytes of the database file `db` has open, read through the connection's own
-// file (fewer when the file is shorter); empty when it cannot be read.
-QByteArray headerThrough(sqlite3 *db, int size = 100)
-{
-    sqlite3_file *file = fileOf(db);
-    sqlite3_int64 length = 0;
-    if (!file || file->pMethods->xFileSize(file, &length) != SQLITE_OK) return {};
-    QByteArray bytes(int(std::min<sqlite3_int64>(size, length)), '\0');
-    if (!bytes.isEmpty() && file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 0) != SQLITE_OK) return {};
-    return bytes;
-}
-
-// The file change counter of the database `db` has open (bytes 24 to 27 of its header), read
-// through the connection's own file: every commit to the file changes it. False when it cannot
-// be read.
-bool changeCounterOf(sqlite3 *db, quint32 *counter)
-{
-    const QByteArray header = headerThrough(db, 28);
-    if (header.size() < 28) return false;
-    *counter = qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(header.constData()) + 24);
-    return true;
-}
-
-// Whether the header of a database file (its first 100 bytes) says it keeps its journal in a
-// write-ahead log.
-bool walHeader(const QByteArray &header)
-{
-    return header.size() >= 20 && (header[18] == 2 || header[19] == 2);
-}
-
-// Takes a database in WAL mode back to the rollback journal through the connection `db`: SQLite
-// puts every page the write-ahead log holds into the file and deletes the log. It can only do so
-// while no other program has the database open in WAL mode: it waits (Wait) until `until` for
-// them to let go. SQLite's result code; SQLITE_BUSY when another program kept it.
-int leaveWal(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
-{
-    // A read first: only then does the connection know which journal the file keeps.
-    int rc = SQLITE_OK;
-    {
-        const LockWait wait(db, until, waiting);
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) return rc;
-    Wait wait(until, waiting);
-    for (;;) {
-        sqlite3_stmt *mode = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode = DELETE", -1, &mode, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(mode);
-        const bool left = rc == SQLITE_ROW
-                          && qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "delete") == 0;
-        sqlite3_finalize(mode);
-        if (left) return SQLITE_OK;
-        // The log stays while another program has the file open in WAL mode: SQLite then says
-        // the file is busy, or leaves the mode as it was.
-        if (rc != SQLITE_ROW && (rc & 0xff) != SQLITE_BUSY) return rc;
-        if (!wait.again()) return SQLITE_BUSY;
-    }
-}
-
-// Takes the exclusive lock of the database file `db` has open through the connection's own file,
-// before SQLite reads a byte of it: SQLite, at its first read, would take a journal beside a
-// file it cannot read for a crash's leftover and play it back or delete it. Waits (Wait) until
-// `until` for another program's read or write to end. SQLite's result code. The lock is the
-// connection's own: its next statements find it held, and it is let go when the connection's
-// transaction ends or the connection closes.
-int lockBeforeReading(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
-{
-    sqlite3_file *file = fileOf(db);
-    if (!file) return SQLITE_IOERR;
-    Wait wait(until, waiting);
-    for (const int level : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE}) {
-        int rc = SQLITE_BUSY;
-        while ((rc = file->pMethods->xLock(file, level)) == SQLITE_BUSY && wait.again()) {}
-        if (rc != SQLITE_OK) {
-            file->pMethods->xUnlock(file, SQLITE_LOCK_NONE);
-            return rc;
-        }
-    }
-    return SQLITE_OK;
-}
-
-// The connection on the live database through which a restore or a compaction writes, and the
-// write of another database file's pages into it through SQLite's online backup, with the live
-// database as its destination: in one transaction of that connection, with the database's own
-// rollback journal. The file stays the one every other program has open, so they read the new
-// pages at their next read; whenever the process ends, the database is what it was or holds
-// every page written, for the next connection to open it rolls a write cut short back with the
-// journal. It owns both connections and the backup between them: the backup is always finished
-// (a write not ended rolled back, the lock let go) before either connection closes.
-class PageWriter {
-public:
-    explicit PageWriter(const QString &database)
-    {
-        if (sqlite3_open_v2(native(database).constData(), &into_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            openError_ = sqliteError(into_, "open");
-    }
-    ~PageWriter()
-    {
-        stop();
-        sqlite3_close(into_);
-    }
-    PageWriter(const PageWriter &) = delete;
-    PageWriter &operator=(const PageWriter &) = delete;
-
-    // False, with SQLite's words in `*error`, when the database could not be opened.
-    bool opened(QString *error) const
-    {
-        if (openError_.isEmpty()) return true;
-        *error = openError_;
-        return false;
-    }
-    sqlite3 *connection() const { return into_; }
-
-    // Begins the write of the pages of the database file `from`; nothing is written yet.
-    void start(const QString &from)
-    {
-        stop();
-        if (sqlite3_open_v2(native(from).constData(), &source_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-            backup_ = sqlite3_backup_init(into_, "main", source_, "main");
-    }
-    // Ends the write begun: rolled back when it was not written whole, its lock let go.
-    void stop()
-    {
-        if (backup_) sqlite3_backup_finish(std::exchange(backup_, nullptr));
-        if (source_) sqlite3_close(std::exchange(source_, nullptr));
-    }
-
-    // Takes the database's exclusive lock, which it keeps until the write ends: from then on no
-    // other program reads or writes the file. Waits (LockWait) until `until` for another
-    // program's read or write to end. SQLite's result code; SQLITE_NOTADB or SQLITE_CORRUPT
-    // (primary codes) when the file is no database SQLite can write into.
-    int lock(Deadline until, const std::function<void()> &waiting)
-    {
-        if (!backup_) return failure();
-        const LockWait wait(into_, until, waiting);
-        const int rc = sqlite3_backup_step(backup_, 0);
-        return rc == SQLITE_OK ? rc : failure(rc);
-    }
-    // Writes every page and commits; `halfway` is told once, when half of them are in the file
-    // (and the journal that takes them back beside it). False with the reason in `*error`: the
-    // database is then as it was.
-    bool write(const std::function<void()> &halfway, QString *error)
-    {
-        const int pages = sqlite3_backup_pagecount(backup_);
-        // The pages go to the file batch by batch, so that however large the database is, the
-        // program holds no more than a batch of them.
-        const int batch = std::clamp(pages / 2, 1, kPagesPerStep);
-        bool told = false;
-        int rc = SQLITE_OK;
-        while (rc == SQLITE_OK) {
-            rc = sqlite3_backup_step(backup_, batch);
-            if (rc == SQLITE_OK) rc = sqlite3_db_cacheflush(into_);
-            if (rc == SQLITE_OK && !told && 2 * (pages - sqlite3_backup_remaining(backup_)) >= pages) {
-                told = true;
-                if (halfway) halfway();
-            }
-        }
-        if (rc == SQLITE_DONE) return true;
-        *error = QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(failure(rc)));
-        return false;
-    }
-
-private:
-    static constexpr int kPagesPerStep = 1024;
-    // SQLite's code of what failed: `rc`, or when none is given the destination's or the source's.
-    int failure(int rc = SQLITE_OK) const
-    {
-        if (rc != SQLITE_OK) return rc;
-        const int into = sqlite3_errcode(into_);
-        if (into != SQLITE_OK) return into;
-        return source_ ? sqlite3_errcode(source_) : SQLITE_NOMEM;
-    }
-    sqlite3 *into_ = nullptr;
-    sqlite3 *source_ = nullptr;
-    sqlite3_backup *backup_ = nullptr;
-    QString openError_;
-};
 
 // Fills the made file `out` (named `to`) with what `read` gives and flushes it to the disk.
 // `read(buffer, size, offset)` puts up to `size` bytes from `offset` on into `buffer` and
@@ -352,64 +106,13 @@ bool copyThroughConnection(sqlite3 *db, const TempFile &out, const QString &to, 
     }, error);
 }
 
-quint32 bigEndian32(const QByteArray &bytes, qsizetype at)
-{
-    return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(bytes.constData()) + at);
-}
-
-// How many bytes of a file the database its header describes takes: its page size times the
-// number of pages the header counts. SQLite trusts that number only while the header's
-// "version-valid-for" number equals its change counter, which every commit of a current SQLite
-// sets together; a file whose two numbers differ was last written by a program that kept no
-// count, and its size could only be guessed from the file's length, which is just what a file
-// padded behind its pages makes wrong. 0 when the header counts no pages it can be trusted for.
-qint64 countedBytes(const QByteArray &header)
-{
-    if (header.size() < 100 || bigEndian32(header, 24) != bigEndian32(header, 92)) return 0;
-    const quint32 pageSize =
-        quint32(static_cast<unsigned char>(header[16])) << 8 | static_cast<unsigned char>(header[17]);
-    return qint64(pageSize == 1 ? 65536 : pageSize) * bigEndian32(header, 28);
-}
-
 qint64 sizeOf(int fd)
 {
     struct stat st {};
     return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-// The first `size` bytes of the file `path` (fewer when it is shorter) and its length in
-// `*length`; empty, and a length of -1, when it cannot be opened.
-QByteArray headerOfFile(const QString &path, qint64 *length, qsizetype size)
-{
-    *length = -1;
-    const int fd = ::open(native(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
-    const QByteArray header = headerOf(fd, size);
-    *length = sizeOf(fd);
-    ::close(fd);
-    return header;
-}
-
-// The mark that begins the header of a rollback journal SQLite will play: it writes it only
-// once the pages the save replaces are safe in the journal, before the first of them changes in
-// the database file.
-const QByteArray &rollbackJournalMark()
-{
-    static const QByteArray mark("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-    return mark;
-}
-
-// How many bytes of its database the rollback journal `path` puts back when it is played: its
-// first header's "initial size" in pages times its page size. 0 when `path` holds no journal.
-qint64 journalOriginalBytes(const QString &path)
-{
-    qint64 length = 0;
-    const QByteArray header = headerOfFile(path, &length, 28);
-    if (header.size() < 28 || !header.startsWith(rollbackJournalMark())) return 0;
-    return qint64(bigEndian32(header, 16)) * bigEndian32(header, 24);
-}
-
-// Why a file of `size` bytes, whose header counts `counted` bytes (countedBytes), is not the
+// Why a file of `size` bytes, whose header counts `counted` bytes (DatabaseHeader::countedBytes), is not the
 // whole database its header describes: the header counts nothing it can be trusted for, or the
 // file is cut short of its pages. Empty when it holds them all.
 QString countedPagesRefusal(qint64 counted, qint64 size, const QString &file)
@@ -425,7 +128,7 @@ QString countedPagesRefusal(qint64 counted, qint64 size, const QString &file)
 // when the header counts none or the copy holds fewer.
 bool keepCountedPages(const TempFile &out, const QString &to, const QString &from, QString *error)
 {
-    const qint64 counted = countedBytes(headerOf(out.fd()));
+    const qint64 counted = DatabaseHeader(headerOf(out.fd())).countedBytes();
     const qint64 size = sizeOf(out.fd());
     *error = countedPagesRefusal(counted, size, from);
     if (!error->isEmpty()) return false;
@@ -434,95 +137,6 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
         return false;
     }
     return true;
-}
-
-// Why a copy gave up: another program kept the database from it through the whole wait.
-QString busyRefusal(int rc)
-{
-    return QStringLiteral("另一程序正在读写数据库: ") + QString::fromUtf8(sqlite3_errstr(rc));
-}
-
-bool standsAt(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
-}
-
-// The journals SQLite takes for a database file's own, by their names beside it: its rollback
-// journal and its write-ahead log. It plays back or deletes what it finds there.
-constexpr const char *kJournals[] = {"-journal", "-wal"};
-
-bool journalBeside(const QString &database)
-{
-    return std::any_of(std::begin(kJournals), std::end(kJournals),
-                       [&](const char *suffix) { return standsAt(database + QLatin1String(suffix)); });
-}
-
-// Whether SQLite, opening the database file `database`, would put pages of a journal beside it
-// into the file: a rollback journal it takes for one a crash left, which is one whose header
-// carries the mark SQLite completes only once the save's pages are safe in the journal (a
-// journal whose header is still zeros belongs to a save that never began writing into the file,
-// an empty one to none, and a journal without the mark is deleted unplayed), or a write-ahead
-// log that holds a page. Only such a journal can give a file cut short the pages it lacks.
-bool journalPuttingPagesBack(const QString &database)
-{
-    qint64 length = 0;
-    if (headerOfFile(database + QStringLiteral("-journal"), &length, 8) == rollbackJournalMark()) return true;
-    // A log's header (32 bytes: its mark, version, page size, ...), then frames of a 24-byte
-    // header and a page each.
-    const QByteArray wal = headerOfFile(database + QStringLiteral("-wal"), &length, 32);
-    if (wal.size() < 32) return false;
-    const quint32 mark = bigEndian32(wal, 0);
-    const qint64 pageSize = bigEndian32(wal, 8);
-    return (mark == 0x377f0682 || mark == 0x377f0683) && length >= 32 + 24 + pageSize;
-}
-
-// What stands in the database's place, which decides how a restore keeps it and writes into it.
-enum class Place {
-    Missing,      // nothing
-    Empty,        // a file of no bytes: an empty database, which keeps nothing
-    Database,     // a database SQLite reads and writes
-    Unreadable,   // a file SQLite cannot read or write as a database: bytes of another kind, a header it
-                  // refuses, or fewer bytes than the pages its header counts with no journal to put them back
-};
-
-// The place of a file whose first bytes are `header` and which holds `size` bytes, with or
-// without a journal beside it that puts pages back (journalPuttingPagesBack). A database holds
-// SQLite's mark, a format it may write, a page size it knows with room for its records and every
-// page its header counts, or a journal that gives it those pages.
-Place placeOf(const QByteArray &header, qint64 size, bool pagesBesideIt)
-{
-    if (size == 0) return Place::Empty;
-    // A file that cannot be read (size -1) is one no program reads: it is kept as it stands.
-    if (header.size() < 100 || !starts_as_database(header)) return Place::Unreadable;
-    const auto byte = [&](int i) { return unsigned(static_cast<unsigned char>(header[i])); };
-    const unsigned pageSize = byte(16) << 8 | byte(17) << 16;
-    const bool format = byte(18) <= 2 && byte(19) <= 2 && byte(21) == 64 && byte(22) == 32 && byte(23) == 32
-                        && pageSize > 256 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0
-                        && pageSize - byte(20) >= 480;
-    if (!format) return Place::Unreadable;
-    const qint64 counted = countedBytes(header);
-    return counted == 0 || size >= counted || pagesBesideIt ? Place::Database : Place::Unreadable;
-}
-
-// What stands at `database`, looked at through a descriptor of its own: no connection of this
-// process may have the file open (closing the descriptor would let go of the connection's locks).
-Place lookAt(const QString &database)
-{
-    if (!standsAt(database)) return Place::Missing;
-    qint64 size = 0;
-    const QByteArray header = headerOfFile(database, &size, 100);
-    return placeOf(header, size, journalPuttingPagesBack(database));
-}
-
-// What the file that `db` has open at `database` is now, read through the connection's own file
-// (under the lock the connection holds). Unreadable when it cannot be read.
-Place lookThrough(sqlite3 *db, const QString &database)
-{
-    sqlite3_file *file = fileOf(db);
-    sqlite3_int64 size = 0;
-    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return Place::Unreadable;
-    return placeOf(headerThrough(db), size, journalPuttingPagesBack(database));
 }
 
 // The journals moved away from beside a database file, each from where to where.
@@ -799,7 +413,7 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         // A commit of another program's in the moment between the two locks is not in the
         // copy, and a program that put the file in WAL mode meanwhile keeps its readers beside
         // the lock: the copy is made again, within the same wait.
-        if (now != copied || walHeader(headerThrough(guard))) {
+        if (now != copied || DatabaseHeader(headerThrough(guard)).walMode()) {
             live.stop();
             if (std::chrono::steady_clock::now() >= until) return finish(busyRefusal(SQLITE_BUSY));
             continue;
@@ -859,7 +473,7 @@ CopyResult restore_database(const RestoreRequest &request)
     // until its journal is played; the journal then says how much of the file it puts back.
     const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
     const bool sourceJournalBeside = QFileInfo::exists(sourceJournal);
-    const qint64 counted = countedBytes(header);
+    const qint64 counted = DatabaseHeader(header).countedBytes();
     if (!sourceJournalBeside) {
         const QString cutShort = countedPagesRefusal(counted, sizeOf(source), request.source);
         if (!cutShort.isEmpty()) return fail(cutShort);
@@ -987,7 +601,7 @@ CopyResult restore_database(const RestoreRequest &request)
         // A database another program put in WAL mode is taken back to the rollback journal, every
         // page of its log put into the file, so that the safety copy holds every save committed
         // before the restore.
-        if (walHeader(headerThrough(guard)) || standsAt(database + QStringLiteral("-wal"))) {
+        if (DatabaseHeader(headerThrough(guard)).walMode() || standsAt(database + QStringLiteral("-wal"))) {
             const int rc = leaveWal(guard, until, waiting);
             if ((rc & 0xff) == SQLITE_BUSY) return fail(busyRefusal(rc));
             if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
@@ -1012,7 +626,7 @@ CopyResult restore_database(const RestoreRequest &request)
         // Another program put the file in WAL mode between the two: its readers read beside the
         // lock. It is taken back to the rollback journal once more; a program that does so again
         // holds the file in WAL mode, and the restore is refused as by its lock.
-        if (walHeader(headerThrough(guard))) {
+        if (DatabaseHeader(headerThrough(guard)).walMode()) {
             if (moved.walAgain) return fail(busyRefusal(SQLITE_BUSY));
             moved.walAgain = true;
             live.reset();

@@ -325,6 +325,55 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhateverStandsThere)
     }
 }
 
+// A database whose header gives write version 2 and read version 1: SQLite reads and writes it
+// with the rollback journal (only a read version of 2 is WAL mode). A restore over it, a restore
+// of a backup so made and a compaction of it each go through at once, never waiting for a lock
+// no other program holds nor taking the file for one in WAL mode.
+TEST_F(RestorePlace, AWriteVersionOfTwoIsNoWalDatabase)
+{
+    const auto writeVersionTwo = [](QByteArray bytes) {
+        bytes[18] = 2;
+        return bytes;
+    };
+    const QByteArray inPlace = writeVersionTwo(database_);
+    const QString backupSo = harness.path("bak/write-version-2.bak");
+    ASSERT_TRUE(support::writeFile(backupSo, writeVersionTwo(support::readFile(backup_))));
+    const struct {
+        const char *what;
+        QByteArray database;
+        QString backup;   // empty: the database is compacted
+    } cases[] = {
+        {"a restore over such a database", inPlace, backup_},
+        {"a restore of such a backup", database_, backupSo},
+        {"a compaction of such a database", inPlace, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(c.database));
+        const std::string before = holding(harness.database());
+        QStringList told;
+        rt::CopyResult r;
+        if (c.backup.isEmpty()) {
+            r = rt::compact_database(harness.database(), harness.path("data/compacted"), support::wait_ms(kBusyMs),
+                                     [&](rt::CompactStep s) { told << QString::number(int(s)); });
+            EXPECT_EQ(told.join(' ').toStdString(),
+                      QStringLiteral("%1 %2").arg(int(rt::CompactStep::Checked)).arg(int(rt::CompactStep::LetGo))
+                          .toStdString());
+            QFile::remove(harness.path("data/compacted"));
+            EXPECT_EQ(holding(harness.database()), before);
+        } else {
+            rt::RestoreRequest asked = Settings::request(c.backup);
+            asked.busyMs = support::wait_ms(kBusyMs);
+            asked.at = [&](rt::RestoreStep s) { told << name_of(s); };
+            r = rt::restore_database(asked);
+            EXPECT_EQ(told.join(' ').toStdString(), "Copied Checked Released Locked SafetyCopy HalfWritten Written");
+            EXPECT_EQ(holding(harness.database()), holding(backup_));
+            EXPECT_TRUE(support::readFile(safety()) == c.database) << "the replaced file is not the safety copy";
+        }
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+    }
+}
+
 // A disk with no room at all from before the restore begins, under a database or a damaged file
 // beside its journal: the restore fails, and data/ is as it was, not a file more (not even the
 // list of copies in the making), none less and none changed.
