@@ -139,6 +139,10 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
     return true;
 }
 
+// Why a restore gave up: the file it locked is no longer the one in the database's place
+// (removed, or another put under its name by hand while the restore waited for it).
+QString movedAway(const QString &database) { return QStringLiteral("数据库文件已被移走: ") + database; }
+
 // The journals moved away from beside a database file, each from where to where.
 using Moves = QList<QPair<QString, QString>>;
 
@@ -169,30 +173,6 @@ QString freeKeptName(const QString &final)
     }
 }
 
-// Writes the bytes of the file `kept` into the database file `database` in place of what it holds,
-// under the database's exclusive lock, waited for up to `busyMs`. False with the reason in `*error`.
-bool putBytesBack(const QString &database, const QString &kept, int busyMs, QString *error)
-{
-    const int in = openRegularFile(kept, error);
-    if (in < 0) return false;
-    PageWriter live(database);
-    sqlite3_file *file = nullptr;
-    bool done = live.opened(error) && lockBeforeReading(live.connection(), deadlineIn(busyMs), {}) == SQLITE_OK
-                && (file = fileOf(live.connection())) != nullptr;
-    // SQLite's file layer writes at most 0x1ffff bytes in one call (the unix one cuts a larger
-    // count down to its low bits, to nothing for 1 MiB): the bytes go in pieces it takes whole.
-    static constexpr qint64 kPiece = 64 * 1024;
-    std::unique_ptr<char[]> buffer(new char[kPiece]);
-    qint64 at = 0;
-    for (ssize_t n = 0; done && (n = ::pread(in, buffer.get(), kPiece, at)) != 0; at += n)
-        done = n > 0 && file->pMethods->xWrite(file, buffer.get(), int(n), at) == SQLITE_OK;
-    done = done && file->pMethods->xTruncate(file, at) == SQLITE_OK
-           && file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
-    ::close(in);
-    if (!done && error->isEmpty()) *error = QStringLiteral("无法写回数据库文件: ") + database;
-    return done;
-}
-
 // What a restore did in the database's place before its write, so that a restore that fails
 // leaves the place as it found it.
 struct Keeping {
@@ -202,23 +182,71 @@ struct Keeping {
     ino_t made = 0;        // the file made where none stood
     bool written = false;  // the write into the file began
 
-    // Puts the database's place back as it was: what the write left of its journal played back,
-    // the bytes written back into the emptied file, the file made taken away, the journals back
-    // beside the database, and then the safety copy removed. False, with the reason in `*error`,
-    // when it cannot: the safety copy then stays.
-    bool undo(const QString &database, int busyMs, QString *error) const
+    // The journals put back beside the database, in the reverse order of their moves.
+    bool moveBack(QString *error) const
     {
-        // A write that failed on the disk may have left its journal for the next program to play
-        // back: it is played now, before the file's own bytes and journals come back beside it.
-        if (written && !playBackJournal(database, busyMs, error)) return false;
-        if (emptied && !putBytesBack(database, kept, busyMs, error)) return false;
-        struct stat st {};
-        if (made && ::stat(native(database).constData(), &st) == 0 && st.st_ino == made) removeFile(database);
         for (auto m = moved.crbegin(); m != moved.crend(); ++m) {
             if (placeWithoutReplacing(m->second, m->first) != Placed::Done) {
                 *error = QStringLiteral("无法放回: ") + m->first;
                 return false;
             }
+        }
+        return true;
+    }
+    static bool writtenSince(QString *error)
+    {
+        *error = QStringLiteral("数据库文件已被另一程序写入，原数据库文件未写回");
+        return false;
+    }
+
+    // Where the journals moved away from beside the database stand now.
+    QStringList journals() const
+    {
+        QStringList where;
+        for (const auto &m : moved) where << m.second;
+        return where;
+    }
+
+    // Puts the database's place back as it was: what the write left of its journal played back,
+    // the bytes written back into the emptied file, the file made taken away, the journals back
+    // beside the database, and then the safety copy removed. False, with the reason in `*error`,
+    // when it cannot: the safety copy and the journals moved beside it then stay where they are.
+    //
+    // The place is put back only while it is as the failed write left it: the write let go of
+    // the lock when it was rolled back, and another program's restore waiting for that lock may
+    // have written its backup into the file since, and been told so. So the lock is taken again
+    // before anything is put back, and under it the file must still be the empty one the write
+    // left (the same file under the database's name, with no journal of another program's save
+    // beside it); otherwise the old bytes stay in the safety copy and nothing is written.
+    bool undo(const QString &database, int busyMs, QString *error) const
+    {
+        // A write that failed on the disk may have left its journal for the next program to play
+        // back: it is played now, before the file's own bytes and journals come back beside it.
+        if (written && !playBackJournal(database, busyMs, error)) return false;
+        // Only a file the restore emptied, made, or took the journals of has anything to be put
+        // back into it; a database SQLite reads was never touched but by the write rolled back.
+        if (emptied || made || (!moved.isEmpty() && !kept.isEmpty())) {
+            PageWriter guard(database);
+            sqlite3 *db = guard.connection();
+            if (!guard.opened(error) || lockBeforeReading(db, deadlineIn(busyMs), {}) != SQLITE_OK) {
+                if (error->isEmpty()) *error = busyRefusal(SQLITE_BUSY);
+                return false;
+            }
+            struct stat st {};
+            const bool asLeft = !fileHasMoved(db) && sizeThrough(db) == 0 && !journalPuttingPagesBack(database)
+                                && (!made || (::stat(native(database).constData(), &st) == 0 && st.st_ino == made));
+            if (!asLeft) return writtenSince(error);
+            if (emptied && !writeBytesThrough(db, kept, error)) {
+                if (error->isEmpty()) *error = QStringLiteral("无法写回数据库文件: ") + database;
+                return false;
+            }
+            // Taken away while it is locked, so no other program has written into it meanwhile.
+            if (made) removeFile(database);
+            if (!moveBack(error)) return false;
+        } else if (!moved.isEmpty()) {
+            // No file stood there and none was made: the journals go back while none stands there.
+            if (standsAt(database)) return writtenSince(error);
+            if (!moveBack(error)) return false;
         }
         if (!kept.isEmpty()) removeFile(kept);
         return true;
@@ -453,8 +481,10 @@ CopyResult restore_database(const RestoreRequest &request)
         // A restore that fails leaves the database's place as it found it, and nothing of its own.
         QString why;
         if (!keeping.undo(database, request.busyMs, &why)) {
-            r.error += QStringLiteral("; ") + why + QStringLiteral("; 原数据库文件保存在 ") + keeping.kept;
+            r.error += QStringLiteral("; ") + why;
+            if (!keeping.kept.isEmpty()) r.error += QStringLiteral("; 原数据库文件保存在 ") + keeping.kept;
             r.safetyCopy = keeping.kept;
+            r.journals = keeping.journals();
         }
         return r;
     };
@@ -528,32 +558,35 @@ CopyResult restore_database(const RestoreRequest &request)
         return safety.renameToFreeName(safetyCopy, &keeping.kept, &error);
     };
     Place place = lookAt(database);
-    if (place == Place::Missing) {
-        // A journal where no database stands is kept, never played into the restored file.
-        if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.moved, &error)) return fail(error);
-        step(RestoreStep::SafetyCopy);
-        const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        struct stat st {};
-        if (made < 0 || ::fstat(made, &st) != 0 || ::fsync(made) != 0) {
-            if (made >= 0) ::close(made);
-            return fail(QStringLiteral("无法创建数据库文件: ") + database);
-        }
-        ::close(made);
-        keeping.made = st.st_ino;
-        syncFile(db.absolutePath());
-        place = Place::Empty;
-        step(RestoreStep::Emptied);
-    }
     // How the restore's view of the place may change after its first look. Each move has a cause
     // that happens once and is taken at most once, so what the restore finds ends it, never a
     // clock; a refusal that names another program comes only from a lock another program holds.
     struct {
-        bool lookedAgain = false;   // the file changed between the look and the lock (a save under way)
+        bool lookedAgain = false;   // the file changed between the look and the lock (a save under way,
+                                    // or a restore that made it where none stood failed and took it away)
         bool refused = false;       // SQLite refused a file the look called a database: it is then one
                                     // SQLite cannot read, and is not looked at again
         bool walAgain = false;      // another program put the database back in WAL mode before the lock
     } moved;
     for (;;) {
+        if (place == Place::Missing) {
+            // A journal where no database stands is kept, never played into the restored file.
+            if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.moved, &error)) return fail(error);
+            step(RestoreStep::SafetyCopy);
+            const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (made < 0) return fail(QStringLiteral("无法创建数据库文件: ") + database);
+            // Noted as soon as it stands: a restore that fails from here on takes it away again.
+            struct stat st {};
+            const bool noted = ::fstat(made, &st) == 0;
+            if (noted) keeping.made = st.st_ino;
+            const bool flushed = noted && ::fsync(made) == 0;
+            ::close(made);
+            if (!noted) removeFile(database);
+            if (!flushed) return fail(QStringLiteral("无法创建数据库文件: ") + database);
+            syncFile(db.absolutePath());
+            place = Place::Empty;
+            step(RestoreStep::Emptied);
+        }
         live.emplace(database);
         if (!live->opened(&error)) return fail(error);
         sqlite3 *guard = live->connection();
@@ -565,16 +598,18 @@ CopyResult restore_database(const RestoreRequest &request)
             const int rc = lockBeforeReading(guard, until, waiting);
             if (rc == SQLITE_BUSY) return fail(busyRefusal(rc));
             if (rc != SQLITE_OK) return fail(QStringLiteral("无法锁定数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-            // A save that was under way at the look may have finished its header, or a file been
-            // written into an empty one: what stands there is looked at once more, under the lock.
+            // A save that was under way at the look may have finished its header, a file been
+            // written into an empty one, or the empty file another restore made taken away again
+            // when that restore failed: what stands there is looked at once more, under the lock.
             if (!keeping.made && !moved.lookedAgain && !moved.refused) {
                 moved.lookedAgain = true;
                 place = lookThrough(guard, database);
-                if (place == Place::Database) {
+                if (place == Place::Database || place == Place::Missing) {
                     live.reset();
                     continue;
                 }
             }
+            if (fileHasMoved(guard)) return fail(movedAway(database));
             step(RestoreStep::Locked);
             // Kept byte for byte (an empty file as one), with its journals beside it, never played
             // nor deleted: SQLite would play them into the file or, beside an empty one, delete them.
@@ -632,6 +667,7 @@ CopyResult restore_database(const RestoreRequest &request)
             live.reset();
             continue;
         }
+        if (fileHasMoved(guard)) return fail(movedAway(database));
         step(RestoreStep::Locked);
         // A journal a crashed writer left has been rolled back into the file, no other program is
         // between the statements of a commit, and none commits before the pages are written.
@@ -645,6 +681,7 @@ CopyResult restore_database(const RestoreRequest &request)
     copy.remove();
     step(RestoreStep::Written);
     r.safetyCopy = keeping.kept;
+    r.journals = keeping.journals();
     r.ok = true;
     return r;
 }

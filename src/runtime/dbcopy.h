@@ -32,11 +32,13 @@
 //   fewer pages than its header counts with no journal beside it that SQLite plays to give them
 //   back) and an empty file: the lock is taken through the connection's own file before SQLite
 //   reads a byte of it, the file is kept byte for byte as the safety copy with its journals moved
-//   beside that (never played, never deleted: SQLite would play them, or delete them beside an
-//   empty file), and a file that is not empty is then emptied where it stands. It is written
-//   into the same way.
-// - Nothing: a journal lying there is moved beside the safety copy's name, an empty file made
-//   and written into.
+//   beside that (the restore neither plays nor deletes them: SQLite would play them, or delete
+//   them beside an empty file), and a file that is not empty is then emptied where it stands. It
+//   is written into the same way. A file the look took for a database and SQLite refuses when the
+//   restore reads it is kept so too, as SQLite left it: a journal SQLite took for the file's own
+//   it has played and deleted before refusing the file.
+// - Nothing: a journal lying there is moved beside the safety copy's name (CopyResult::journals
+//   names where), an empty file made and written into.
 // The database file stays the one every other program has open: they read the restored rows
 // at their next read, and a save of theirs waits for the lock and then runs on them. Nothing is
 // ever renamed over the database file or its link (a link stays, and the file it names is
@@ -48,14 +50,19 @@
 // once a file SQLite could not read has been emptied, an empty database, the file kept whole in
 // the safety copy; what a copy cut short left under a temporary name goes at the next start
 // (remove_copy_leftovers, runtime/copy_list.h). A restore that fails leaves the database's place
-// as it found it (an emptied file's bytes written back, its journals put back) and no safety
-// copy or other file of its own.
+// as it found it (an emptied file's bytes written back, a file it made taken away, its journals
+// put back) and no safety copy or other file of its own, but only into the file as its failed
+// write left it: that write let go of the lock, and another program's restore waiting for it may
+// have written its backup into the file and been told so. Nothing is then put back, and the old
+// bytes stay in the safety copy, its journals beside it. A database another program kept in WAL
+// mode stays in the rollback journal after a failed restore, every save of its log in the file.
 //
 // Every copy is made as runtime/copy_list.h says: under a temporary name beside the file it
 // becomes, entered in the database's list of copies in the making while it stands there.
 #include "runtime/database_shape.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -65,6 +72,8 @@ struct CopyResult {
     bool ok = false;
     QString error;        // why it failed, in the driver's or the file system's words
     QString safetyCopy;   // a restore: where the file it replaced is kept
+    QStringList journals; // a restore: where the journals it moved away from beside the database
+                          // file stand (beside the safety copy, or its name where no file stood)
 };
 
 // The steps of a backup, in order; the `at` of backup_database is told after each.
@@ -143,8 +152,10 @@ struct RestoreRequest {
 };
 
 // Puts `source` in the place of `database`. On failure the database's place is as it was, and
-// no file of the restore's stands; should the bytes of an emptied file not go back, they stay
-// in the safety copy, which CopyResult::safetyCopy then names.
+// no file of the restore's stands; should the place not be put back (the bytes of an emptied
+// file find no room, or another program wrote into the file since), the old bytes stay in the
+// safety copy, which CopyResult::safetyCopy then names, and the journals moved away stay beside
+// it (CopyResult::journals).
 CopyResult restore_database(const RestoreRequest &request);
 
 } // namespace rt

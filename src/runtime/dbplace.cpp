@@ -98,9 +98,9 @@ Place lookAt(const QString &database)
 
 Place lookThrough(sqlite3 *db, const QString &database)
 {
-    sqlite3_file *file = fileOf(db);
-    sqlite3_int64 size = 0;
-    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK) return Place::Unreadable;
+    if (fileHasMoved(db)) return Place::Missing;
+    const qint64 size = sizeThrough(db);
+    if (size < 0) return Place::Unreadable;
     return placeOf(headerThrough(db), size, journalPuttingPagesBack(database));
 }
 

@@ -55,7 +55,9 @@ Place placeOf(const QByteArray &header, qint64 size, bool pagesBesideIt);
 Place lookAt(const QString &database);
 
 // What the file that `db` has open at `database` is now, read through the connection's own file
-// (under the lock the connection holds). Unreadable when it cannot be read.
+// (under the lock the connection holds): Missing when it is no longer the file at `database`
+// (removed, or another put under its name since the connection opened it), Unreadable when it
+// cannot be read.
 Place lookThrough(sqlite3 *db, const QString &database);
 
 } // namespace rt::dbfile

@@ -56,14 +56,28 @@ sqlite3_file *fileOf(sqlite3 *db)
     return file;
 }
 
-QByteArray headerThrough(sqlite3 *db, int size)
+qint64 sizeThrough(sqlite3 *db)
 {
     sqlite3_file *file = fileOf(db);
     sqlite3_int64 length = 0;
-    if (!file || file->pMethods->xFileSize(file, &length) != SQLITE_OK) return {};
-    QByteArray bytes(int(std::min<sqlite3_int64>(size, length)), '\0');
+    if (!file || file->pMethods->xFileSize(file, &length) != SQLITE_OK) return -1;
+    return length;
+}
+
+QByteArray headerThrough(sqlite3 *db, int size)
+{
+    sqlite3_file *file = fileOf(db);
+    const qint64 length = sizeThrough(db);
+    if (!file || length < 0) return {};
+    QByteArray bytes(int(std::min<qint64>(size, length)), '\0');
     if (!bytes.isEmpty() && file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 0) != SQLITE_OK) return {};
     return bytes;
+}
+
+bool fileHasMoved(sqlite3 *db)
+{
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
 }
 
 bool changeCounterOf(sqlite3 *db, quint32 *counter)
@@ -113,6 +127,25 @@ int lockBeforeReading(sqlite3 *db, Deadline until, const std::function<void()> &
         }
     }
     return SQLITE_OK;
+}
+
+bool writeBytesThrough(sqlite3 *db, const QString &from, QString *error)
+{
+    const int in = openRegularFile(from, error);
+    if (in < 0) return false;
+    sqlite3_file *file = fileOf(db);
+    bool done = file != nullptr;
+    // SQLite's file layer writes at most 0x1ffff bytes in one call (the unix one cuts a larger
+    // count down to its low bits, to nothing for 1 MiB): the bytes go in pieces it takes whole.
+    static constexpr qint64 kPiece = 64 * 1024;
+    std::unique_ptr<char[]> buffer(new char[kPiece]);
+    qint64 at = 0;
+    for (ssize_t n = 0; done && (n = ::pread(in, buffer.get(), kPiece, at)) != 0; at += n)
+        done = n > 0 && file->pMethods->xWrite(file, buffer.get(), int(n), at) == SQLITE_OK;
+    done = done && file->pMethods->xTruncate(file, at) == SQLITE_OK
+           && file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    ::close(in);
+    return done;
 }
 
 PageWriter::PageWriter(const QString &database)

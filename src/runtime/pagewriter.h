@@ -65,6 +65,14 @@ sqlite3_file *fileOf(sqlite3 *db);
 // file (fewer when the file is shorter); empty when it cannot be read.
 QByteArray headerThrough(sqlite3 *db, int size = 100);
 
+// The size of the database file `db` has open, read through the connection's own file; -1
+// when it cannot be read.
+qint64 sizeThrough(sqlite3 *db);
+
+// Whether the file `db` has open is no longer the one its path names (removed, or another file
+// put under its name) since the connection opened it.
+bool fileHasMoved(sqlite3 *db);
+
 // The file change counter of the database `db` has open, read through the connection's own
 // file: every commit to the file changes it. False when it cannot be read.
 bool changeCounterOf(sqlite3 *db, quint32 *counter);
@@ -82,6 +90,11 @@ int leaveWal(sqlite3 *db, Deadline until, const std::function<void()> &waiting);
 // connection's own: its next statements find it held, and it is let go when the connection's
 // transaction ends or the connection closes.
 int lockBeforeReading(sqlite3 *db, Deadline until, const std::function<void()> &waiting);
+
+// Writes the bytes of the regular file `from` into the file `db` has open in place of what it
+// holds, through the connection's own file, under the exclusive lock the connection holds
+// (lockBeforeReading), and flushes it. False with the reason in `*error`.
+bool writeBytesThrough(sqlite3 *db, const QString &from, QString *error);
 
 // The connection on the live database through which a restore or a compaction writes, and the
 // write of another database file's pages into it through SQLite's online backup, with the live

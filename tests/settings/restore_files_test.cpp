@@ -49,7 +49,7 @@ protected:
 // hand took it away). That journal belongs to the file that is gone: played into the backup's
 // pages it would make a damaged database of them. The restore writes the backup into a new file
 // at the path, and keeps the journal beside the safety copy's name as it was, never played and
-// never deleted.
+// never deleted, and says where.
 TEST_F(RestoreFiles, AJournalBesideAMissingDatabaseIsKeptAsItWasAndNeverPlayed)
 {
     // Members enough that a save's pages reach the file before its commit; the database's pages
@@ -94,6 +94,9 @@ TEST_F(RestoreFiles, AJournalBesideAMissingDatabaseIsKeptAsItWasAndNeverPlayed)
                   .toStdString());
     EXPECT_TRUE(support::readFile(safety() + "-journal") == journal) << "not kept as it was beside the safety copy";
     EXPECT_EQ(data_folder(), "points, safety.bak-journal");
+    // No file was kept, and the result names where the journal went.
+    EXPECT_EQ(r.safetyCopy.toStdString(), "");
+    EXPECT_EQ(r.journals, QStringList{safety() + "-journal"});
     rt::sqlca().connect();
 }
 

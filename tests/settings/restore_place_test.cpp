@@ -6,6 +6,7 @@
 #include "settings_fixture.h"
 
 #include "runtime/dbcopy.h"
+#include "runtime/transaction.h"
 #include "support/held_restore.h"
 #include "support/talking_child.h"
 #include "support/waits.h"
@@ -14,11 +15,35 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <map>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
+
+// The disk's refusal to flush one file: while `gFlushRefused` names a file, fsync of a
+// descriptor of that file fails with EIO, as on a disk that failed under it; any other passes
+// to the system's. The program's own calls reach this one (it stands in the test program, which
+// the libraries' calls find first).
+static std::string gFlushRefused;
+
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto system = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    if (!gFlushRefused.empty()) {
+        char named[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), named, sizeof named);
+        if (n > 0 && std::string(named, size_t(n)) == gFlushRefused) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return system(fd);
+}
 
 namespace {
 
@@ -325,6 +350,85 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhateverStandsThere)
     }
 }
 
+// Two counters restore at once: A's restore holds the database's lock, its write then fails
+// for want of room, while B's restore waits for that lock. A's write let go of the lock when it
+// was rolled back, and B may take it before A puts the place back: whatever order they end in,
+// B told restored means data/points holds B's backup, and what stood there before (the damaged
+// file's bytes; the journal lying where no file stood) is whole in some file of data/. A, told
+// failed, never writes its old bytes over a database B was told is restored.
+TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
+{
+    const QString theirs = harness.path("bak/b.bak");
+    ASSERT_TRUE(rt::backup_database(harness.database(), theirs).ok);
+    ASSERT_EQ(support::executeRaw(theirs, "update xtcs set name = 'B'"), "");
+    const QByteArray damaged = text_over_the_header(database_);
+    const QByteArray journal = "the journal of a file that is gone";
+    const struct {
+        const char *what;
+        QByteArray bytes;          // what stands in the database's place
+        bool missing;              // nothing does: a journal lies there
+        rt::RestoreStep holds;     // where A holds the lock, the disk full from then on
+        rlim_t room;
+        QByteArray old;            // what must stay whole in some file of data/
+    } cases[] = {
+        {"a damaged file", damaged, false, rt::RestoreStep::Emptied, rlim_t(damaged.size()), damaged},
+        {"no file, a journal lying there", "", true, rt::RestoreStep::Locked, 0, journal},
+    };
+    const auto inData = [&](const QByteArray &bytes) {
+        for (const QString &f : data_files())
+            if (support::readFile(harness.path("data/" + f)) == bytes) return true;
+        return false;
+    };
+    for (const auto &c : cases) {
+        for (int turn = 0; turn < 3; ++turn) {
+            SCOPED_TRACE(std::string(c.what) + ", turn " + std::to_string(turn));
+            ASSERT_TRUE(lay_out_data(c.bytes));
+            if (c.missing) {
+                ASSERT_TRUE(QFile::remove(harness.database()));
+                ASSERT_TRUE(support::writeFile(harness.database() + "-journal", journal));
+            }
+            rt::RestoreRequest first = request();
+            first.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
+            support::Child a([&](support::Talk &test) {
+                first.at = [&](rt::RestoreStep s) {
+                    if (s != c.holds) return;
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit{c.room, c.room};
+                    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || !test.say("holds the lock") || test.hear() != "go")
+                        _exit(2);
+                };
+                const rt::CopyResult r = rt::restore_database(first);
+                test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+                return 0;
+            });
+            ASSERT_EQ(a.talk().hear(), "holds the lock");
+            rt::RestoreRequest second = first;
+            second.source = theirs;
+            second.safetyCopy = harness.path("data/b-safety.bak");
+            support::Child b([&](support::Talk &test) {
+                second.at = [&](rt::RestoreStep s) {
+                    if (s == rt::RestoreStep::WaitingForLock) test.say("waits for the lock");
+                };
+                const rt::CopyResult r = rt::restore_database(second);
+                test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+                return 0;
+            });
+            ASSERT_EQ(b.talk().hear(), "waits for the lock");
+            ASSERT_TRUE(a.talk().say("go"));
+            const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
+            const QByteArray toldB = b.talk().hear(support::wait_ms(kRestoreWaitMs));
+            a.stop();
+            b.stop();
+            EXPECT_TRUE(toldA.startsWith("failed: ")) << toldA.toStdString();
+            EXPECT_EQ(toldB, "restored");
+            if (toldB == "restored") {
+                EXPECT_EQ(holding(harness.database()), holding(theirs)) << toldA.toStdString();
+            }
+            EXPECT_TRUE(inData(c.old)) << "what stood there is whole in no file of data/: " << data_folder();
+        }
+    }
+}
+
 // A database whose header gives write version 2 and read version 1: SQLite reads and writes it
 // with the rollback journal (only a read version of 2 is WAL mode). A restore over it, a restore
 // of a backup so made and a compaction of it each go through at once, never waiting for a lock
@@ -372,6 +476,24 @@ TEST_F(RestorePlace, AWriteVersionOfTwoIsNoWalDatabase)
         }
         EXPECT_TRUE(r.ok) << r.error.toStdString();
     }
+}
+
+// Where no database file stands, a journal lying there: the restore moves the journal aside and
+// makes an empty file to write into, and the disk will not flush that file. The restore fails,
+// and the file it made goes with it: data/ holds the journal alone, as before.
+TEST_F(RestorePlace, AFileMadeWhereNoneStoodGoesWhenItCannotBeFlushed)
+{
+    const QByteArray journal = "the journal of a file that is gone";
+    ASSERT_TRUE(lay_out_data(""));
+    ASSERT_TRUE(QFile::remove(harness.database()));
+    ASSERT_TRUE(support::writeFile(harness.database() + "-journal", journal));
+    gFlushRefused = QFile::encodeName(QFileInfo(harness.database()).absoluteFilePath()).toStdString();
+    const rt::CopyResult r = rt::restore_database(request());
+    gFlushRefused.clear();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.toStdString(), ("无法创建数据库文件: " + QFileInfo(harness.database()).absoluteFilePath()).toStdString());
+    EXPECT_EQ(data_folder(), "points-journal");
+    EXPECT_TRUE(support::readFile(harness.database() + "-journal") == journal);
 }
 
 // A disk with no room at all from before the restore begins, under a database or a damaged file
