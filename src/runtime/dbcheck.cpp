@@ -97,7 +97,12 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
         // way keeps its journal. The file stays empty.
         QString why;
         if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
-        return {FileCheck::Outcome::Empty, file};
+        // The read may have waited for another program's write (a restore into the emptied
+        // file, or one that made the file where none stood and failed): what stands there now is
+        // checked as any other file.
+        const QFileInfo now(file);
+        if (!now.exists() || !now.isFile()) return {FileCheck::Outcome::Missing, file};
+        if (now.size() == 0) return {FileCheck::Outcome::Empty, file};
     }
 
     const QByteArray name = QFile::encodeName(file);

@@ -32,6 +32,7 @@
 #include <map>
 #include <set>
 #include <sqlite3.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -352,6 +353,35 @@ TEST_F(RestoreCut, AStartLeavesAnEmptyFileToTheProgramWritingIntoIt)
         EXPECT_TRUE(support::program_starts(harness));
         EXPECT_EQ(what_stands(), "new");
     }
+}
+
+// A start while another counter's restore holds the file it emptied to write into: the start
+// finds the file empty and waits for the lock, and the restore commits meanwhile. The start
+// looks at the file again after its wait and opens the restored database, instead of calling
+// it empty. The restore goes on once the start has opened the file (inotify tells when), so the
+// start is in its wait when the restore writes.
+TEST_F(RestoreCut, AStartThatWaitedForAnotherCountersRestoreOpensTheRestoredFile)
+{
+    ASSERT_TRUE(support::writeFile(harness.database(), settingstest::text_over_the_header(old_)));
+    support::HeldRestore restore(
+        support::restore_request(harness.database(), fresh_, harness.path("data/safety.bak")),
+        {rt::RestoreStep::Emptied});
+    ASSERT_TRUE(restore.holding());
+    ASSERT_EQ(QFileInfo(harness.database()).size(), 0);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(harness.database()).constData(), IN_OPEN), 0);
+    bool restored = false;
+    std::thread other([&] {
+        pollfd opened{watch, POLLIN, 0};
+        if (::poll(&opened, 1, support::wait_ms(20000)) == 1) restored = restore.finish();
+    });
+    const QString shown = support::what_the_start_shows(harness);
+    other.join();
+    ::close(watch);
+    ASSERT_TRUE(restored) << "the start never opened the file, or the restore failed";
+    EXPECT_EQ(shown.toStdString(), "");
+    EXPECT_EQ(what_stands(), "new");
 }
 
 TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
