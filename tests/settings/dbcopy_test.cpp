@@ -25,6 +25,8 @@
 #include "support/waits.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -296,6 +298,126 @@ TEST_F(RestoreCut, AStartOnAnEmptyFileLeavesNoJournalToBePlayedIntoABackupCopied
     EXPECT_TRUE(support::program_starts(harness));
     EXPECT_EQ(what_stands(), "new");
     EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz"), rows);
+}
+
+// The lines README.md gives the operator for putting a backup in place by hand, typed as they
+// stand in the working folder and run by /bin/sh, with `backup` set to `backup`: "" when they
+// ended well, else how they ended and what they printed.
+QString follow_the_readme_to_put_in_place(const QString &backup)
+{
+    const QStringList readme =
+        QString::fromUtf8(support::readFile(QStringLiteral(POINTS_SOURCE_DIR "/README.md"))).split('\n');
+    const qsizetype heading = readme.indexOf(QStringLiteral("### Putting a backup in place by hand"));
+    if (heading < 0) return QStringLiteral("README.md has no heading for putting a backup in place by hand");
+    // The block of commands under the heading: its lines indented by four spaces, blank lines
+    // between them included.
+    QStringList lines;
+    for (qsizetype i = heading + 1; i < readme.size() && !readme[i].startsWith('#'); ++i) {
+        if (readme[i].startsWith(QStringLiteral("    "))) lines << readme[i].mid(4);
+        else if (!lines.isEmpty() && !readme[i].isEmpty()) break;
+        else if (!lines.isEmpty()) lines << QString();
+    }
+    if (lines.isEmpty() || !lines.first().startsWith(QStringLiteral("backup=")))
+        return QStringLiteral("the README's steps do not begin by setting backup: ") + lines.join('\n');
+    lines.first() = QStringLiteral("backup='%1'").arg(backup);
+    QProcess sh;
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.setWorkingDirectory(QDir::currentPath());
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), lines.join('\n')});
+    if (!sh.waitForFinished(support::wait_ms(20000))) {
+        sh.kill();
+        sh.waitForFinished(-1);
+        return QStringLiteral("the steps did not end");
+    }
+    if (sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0) return {};
+    return QStringLiteral("the steps ended with %1: %2").arg(sh.exitCode()).arg(QString::fromUtf8(sh.readAll()));
+}
+
+// What a database file holds once a program has opened it (and played a journal of a write cut
+// short beside it): "empty", or its shop's name and its journal rows.
+QString opened(const QString &file)
+{
+    const QString error = support::executeRaw(file, "select count(*) from sqlite_master");
+    if (!error.isEmpty()) return error;
+    if (QFileInfo(file).size() == 0) return QStringLiteral("empty");
+    const QString check = support::committedValue(file, "PRAGMA integrity_check");
+    if (check != "ok") return QStringLiteral("not whole: ") + check;
+    return support::committedValue(file, "select name from xtcs") + ", "
+           + support::committedValue(file, "select count(*) from lsz") + " journal rows";
+}
+
+// A kill or a power cut leaves the journal of a write cut short beside data/points, holding
+// pages of that file; with every program closed and no start in between, the operator puts a
+// backup in place by the README's steps, word for word. The start opens the backup with all its
+// rows and shows no box; the old file stands whole under its new name with its journal beside
+// it, which plays into it its last committed state; the backup is as it was.
+TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRows)
+{
+    ASSERT_EQ(settingstest::with_journal_rows(fresh_, 3000), "");
+    const QString rows = value_in(fresh_, "select count(*) from lsz");
+    const QByteArray backup = support::readFile(fresh_);
+    const struct {
+        const char *cut;
+        // Cuts the write short and returns what the old file holds at its last committed state.
+        std::function<QString()> leave;
+    } cases[] = {
+        {"a power cut in a restore's write over a damaged file",
+         [&] {
+             EXPECT_TRUE(support::writeFile(harness.database(), settingstest::text_over_the_header(old_)));
+             const int status = restore_in_child([](rt::RestoreStep s) {
+                 if (s == rt::RestoreStep::HalfWritten) raise(SIGKILL);
+             });
+             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+             // None of the write's pages reached the disk; its journal did.
+             EXPECT_EQ(::truncate(QFile::encodeName(harness.database()).constData(), 0), 0);
+             return QStringLiteral("empty");
+         }},
+        {"a counter killed in a save whose pages reached the file",
+         [&] {
+             // Fewer journal rows than the backup: which file is read shows in the count.
+             EXPECT_EQ(settingstest::with_journal_rows(harness.database(), 1000), "");
+             const QString committed = opened(harness.database());
+             const qint64 committedSize = QFileInfo(harness.database()).size();
+             const pid_t till = fork();
+             if (till == 0) {
+                 sqlite3 *db = nullptr;
+                 sqlite3_open(QFile::encodeName(harness.database()).constData(), &db);
+                 sqlite3_exec(db,
+                              "PRAGMA cache_size = 2; BEGIN IMMEDIATE; INSERT INTO lsz (rq, tsncode, user_id, "
+                              "user_name, jfsp) SELECT rq, tsncode, user_id, user_name, jfsp FROM lsz",
+                              nullptr, nullptr, nullptr);
+                 raise(SIGKILL);
+             }
+             waitpid(till, nullptr, 0);
+             EXPECT_GT(QFileInfo(harness.database()).size(), committedSize) << "no page of the save reached the file";
+             return committed;
+         }},
+    };
+    const QString journal = harness.database() + "-journal";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cut);
+        const QString committed = c.leave();
+        const QByteArray leftFile = support::readFile(harness.database()), leftJournal = support::readFile(journal);
+        ASSERT_GT(leftJournal.size(), 0) << "the cut left no journal";
+
+        EXPECT_EQ(follow_the_readme_to_put_in_place(QDir::current().relativeFilePath(fresh_)).toStdString(), "");
+        EXPECT_EQ(support::what_the_start_shows(harness).toStdString(), "");
+        EXPECT_EQ(what_stands().toStdString(), "new");
+        EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz").toStdString(), rows.toStdString());
+        EXPECT_TRUE(support::readFile(fresh_) == backup) << "the backup changed";
+
+        const QStringList old = data_files().filter(QRegularExpression(QStringLiteral("^points\\.\\d{12}$")));
+        EXPECT_EQ(old.size(), 1) << "the old file under its new name, in " << data_folder();
+        if (old.size() == 1) {
+            const QString oldFile = harness.path("data/" + old.first());
+            EXPECT_EQ(data_files().filter(QRegularExpression(QStringLiteral("^points\\."))).join(", ").toStdString(),
+                      (old.first() + ", " + old.first() + "-journal").toStdString());
+            EXPECT_TRUE(support::readFile(oldFile) == leftFile) << "the old file changed";
+            EXPECT_TRUE(support::readFile(oldFile + "-journal") == leftJournal) << "its journal changed";
+            EXPECT_EQ(opened(oldFile).toStdString(), committed.toStdString());
+        }
+        put_old_back();
+    }
 }
 
 // An empty database file another program is writing into stays that program's while it holds
