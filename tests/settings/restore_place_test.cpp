@@ -1,7 +1,8 @@
 // What a restore finds in the database's place, and what it leaves there: a file cut short
 // beside a journal that SQLite passes over, an empty file with journals beside it, a damaged
-// file on a disk with room for its own bytes only, a disk with no room at all. Whatever stands
-// there, the restore writes the backup at once and keeps what stood there byte for byte, its
+// file on a disk with room for its own bytes only, a disk with no room at all, a place that turns
+// out otherwise at the restore's lock. Whatever stands there, the restore writes the backup (at
+// once when no other program holds the file) and keeps what stood there byte for byte, its
 // journals beside it, never played nor deleted; told failed, it leaves data/ as it found it.
 #include "settings_fixture.h"
 
@@ -18,8 +19,9 @@
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
-#include <map>
+#include <functional>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -113,6 +115,86 @@ QByteArray journal_sqlite_plays(qint64 pages, qint64 pageSize)
     qToBigEndian<quint32>(512, at + 20);            // sector size
     qToBigEndian<quint32>(quint32(pageSize), at + 24);
     return journal;
+}
+
+// The database's bytes with a header that says it keeps a write-ahead log (its bytes 18 and 19)
+// and a first page whose b-tree header names no kind of page (its first byte, at 100): a database
+// by its header, which SQLite refuses at its first read of the schema.
+QByteArray in_wal_mode_with_a_damaged_first_page(QByteArray database)
+{
+    database[18] = 2;
+    database[19] = 2;
+    database[100] = 0;
+    return database;
+}
+
+// The journal a database file's header says it keeps (its bytes 18 and 19).
+std::string journal_kept_by(const QByteArray &database)
+{
+    if (database.size() < 100) return "no header";
+    if (database[18] == 1 && database[19] == 1) return "rollback journal";
+    if (database[18] == 2 && database[19] == 2) return "write-ahead log";
+    return "bytes 18 and 19 of " + std::to_string(database[18]) + " and " + std::to_string(database[19]);
+}
+
+// The steps told more than once, each with how many times; "" when none was.
+std::string told_more_than_once(const QStringList &told)
+{
+    QStringList again;
+    for (const QString &s : told) {
+        const QString times = QStringLiteral("%1 %2 times").arg(s).arg(told.count(s));
+        if (told.count(s) > 1 && !again.contains(times)) again << times;
+    }
+    return again.join(", ").toStdString();
+}
+
+// Another program on the database file, run in a process of its own (support::Child) for the
+// moves below: it holds the file's lock when the restore begins and says "holds the lock"; at the
+// word "go" it does what it does to the file, lets go of it, says "done" (or why it could not) and
+// ends.
+using OtherProgram = std::function<int(support::Talk &)>;
+
+// A save of another program's begun with BEGIN EXCLUSIVE, nothing written yet: it holds the
+// file's exclusive lock, so no program reads the file, and a restore waits for it holding no lock
+// of its own. At the word it ends the save, runs `then` on the file (statements of its own, ""
+// for none) and closes it; bytes in `over` it then writes over the file's first bytes, as a tool
+// gone wrong would.
+OtherProgram a_save_held(const QString &database, const char *then, const QByteArray &over = {})
+{
+    return [file = QFile::encodeName(database), then = QByteArray(then), over](support::Talk &test) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            test.say(QByteArray("cannot lock: ") + sqlite3_errmsg(db));
+            return 2;
+        }
+        test.say("holds the lock");
+        if (test.hear() != "go") return 1;
+        int rc = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && !then.isEmpty()) rc = sqlite3_exec(db, then.constData(), nullptr, nullptr, nullptr);
+        QByteArray said = rc == SQLITE_OK ? QByteArray("done") : QByteArray(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        if (!over.isEmpty()) {
+            QFile f(QFile::decodeName(file));
+            if (!f.open(QIODevice::ReadWrite) || f.write(over) != over.size()) said = "cannot write over the file";
+        }
+        test.say(said);
+        return 0;
+    };
+}
+
+// Another counter's restore of a backup over the database file (`request`), held once it has the
+// file's lock (its Locked step); at the word it writes its backup into the file and ends.
+OtherProgram another_counters_restore(rt::RestoreRequest request)
+{
+    return [request](support::Talk &test) mutable {
+        request.at = [&](rt::RestoreStep s) {
+            if (s == rt::RestoreStep::Locked && !(test.say("holds the lock") && test.hear() == "go")) _exit(1);
+        };
+        const rt::CopyResult r = rt::restore_database(request);
+        test.say(r.ok ? QByteArray("done") : "cannot restore: " + r.error.toUtf8());
+        return 0;
+    };
 }
 
 class RestorePlace : public Settings {
@@ -335,18 +417,104 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhateverStandsThere)
             ASSERT_TRUE(QFile::remove(harness.database()));
         }
         QStringList told;
-        std::map<rt::RestoreStep, int> times;
         rt::RestoreRequest asked = request();
+        asked.at = [&](rt::RestoreStep s) { told << name_of(s); };
+        const rt::CopyResult r = rt::restore_database(asked);
+        EXPECT_EQ(told_more_than_once(told), "");
+        EXPECT_EQ(told.join(' ').toStdString(), c.steps) << r.error.toStdString();
+    }
+}
+
+// What the restore made of the database's place at its first look turns out otherwise by its
+// lock (another program wrote the file meanwhile, or SQLite refuses a file the look took for a
+// database), and the restore moves to the other way of writing, once; it still tells each step
+// once, in order, the wait for another program's lock once too. Another program that holds the
+// lock acts while the restore waits for it:
+// - a damaged file, and another counter's restore that holds it and writes its backup there: a
+//   database by the restore's lock, written into as one (not emptied) and kept;
+// - a database whose header says WAL mode and whose first page SQLite refuses when the restore
+//   takes it back to the rollback journal: kept byte for byte, then emptied and written into;
+// - a whole database beside a journal SQLite plays at the restore's lock, which gives the file a
+//   page fewer than its header counts, so SQLite refuses it: kept as SQLite left it, emptied;
+// - a database another program holding the lock writes text over: refused at the lock the same;
+// - a database another program puts in WAL mode and saves into before the restore's lock: taken
+//   back to the rollback journal after the lock, its save in the safety copy.
+// Each is restored in the same file, with only the safety copy (and the other counter's) beside.
+TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
+{
+    const QString otherBackup = folder("bak") + "/other.bak";
+    ASSERT_TRUE(support::writeFile(otherBackup, database_));
+    ASSERT_EQ(support::executeRaw(otherBackup, "update xtcs set name = '另一柜台的'"), "");
+    const qint64 pageSize = page_size_of(database_);
+    const QString points = harness.database();
+    const char *waited = "Copied Checked Released WaitingForLock Locked SafetyCopy HalfWritten Written";
+    const char *emptied = "Copied Checked Released Locked SafetyCopy Emptied HalfWritten Written";
+    const struct {
+        const char *what;
+        QByteArray bytes;   // what stands in the database's place
+        QByteArray journal; // its rollback journal; "" for none
+        OtherProgram other; // holds the lock and acts when the restore waits for it; none when empty
+        const char *steps;
+        QByteArray kept;   // the safety copy's bytes, when it holds what SQLite refused
+        const char *shop;  // else the shop of the database it holds, in the rollback journal
+        const char *after; // data/ afterwards
+    } cases[] = {
+        {"a damaged file another counter's restore writes its backup into", text_over_the_header(database_), "",
+         another_counters_restore(support::restore_request(points, otherBackup, harness.path("data/other.bak"))),
+         waited, "", "另一柜台的", "other.bak, points, safety.bak"},
+        {"a database in WAL mode whose first page SQLite refuses", in_wal_mode_with_a_damaged_first_page(database_), "",
+         nullptr, emptied, in_wal_mode_with_a_damaged_first_page(database_), nullptr, "points, safety.bak"},
+        {"a whole database beside a journal that gives it a page fewer", database_,
+         journal_sqlite_plays(database_.size() / pageSize - 1, pageSize), nullptr, emptied, cut_by_a_page(database_),
+         nullptr, "points, safety.bak"},
+        {"a database another program writes text over", database_, "", a_save_held(points, "", kStrayText),
+         "Copied Checked Released WaitingForLock Locked SafetyCopy Emptied HalfWritten Written",
+         text_over_the_header(database_), nullptr, "points, safety.bak"},
+        {"a database another program puts in WAL mode and saves into", database_, "",
+         a_save_held(points, "PRAGMA journal_mode = WAL; update xtcs set name = '另一程序的'"), waited, "",
+         "另一程序的", "points, safety.bak"},
+    };
+    const std::string restored = holding(backup_);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
+        const ino_t file = support::inode_of(points);
+        std::optional<support::Child> other;
+        if (c.other) {
+            other.emplace(c.other);
+            ASSERT_EQ(other->talk().hear(), "holds the lock");
+        }
+        QStringList told;
+        QByteArray otherSaid;
+        rt::RestoreRequest asked = request();
+        // The other program acts while the restore waits: the wait outlasts what it does.
+        asked.busyMs = support::line_wait_ms();
         asked.at = [&](rt::RestoreStep s) {
             told << name_of(s);
-            ++times[s];
+            if (s == rt::RestoreStep::WaitingForLock && other && other->talk().say("go"))
+                otherSaid = other->talk().hear();
         };
+
         const rt::CopyResult r = rt::restore_database(asked);
-        QStringList again;
-        for (const auto &[s, n] : times)
-            if (n > 1) again << QStringLiteral("%1 %2 times").arg(name_of(s)).arg(n);
-        EXPECT_EQ(again.join(", ").toStdString(), "") << "told more than once";
-        EXPECT_EQ(told.join(' ').toStdString(), c.steps) << r.error.toStdString();
+        if (other) {
+            EXPECT_EQ(otherSaid, "done");
+            other->stop();
+        }
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(told_more_than_once(told), "");
+        EXPECT_EQ(told.join(' ').toStdString(), c.steps);
+        EXPECT_EQ(holding(points), restored);
+        EXPECT_EQ(journal_kept_by(support::readFile(points)), "rollback journal");
+        EXPECT_EQ(support::inode_of(points), file) << "another file in the database's place";
+        EXPECT_EQ(r.safetyCopy.toStdString(), safety().toStdString());
+        const QByteArray kept = support::readFile(safety());
+        if (c.shop) {
+            EXPECT_EQ(value_in(safety(), "select name from xtcs").toStdString(), c.shop);
+            EXPECT_EQ(journal_kept_by(kept), "rollback journal");
+        } else {
+            EXPECT_TRUE(kept == c.kept) << "the safety copy is not the file SQLite refused";
+        }
+        EXPECT_EQ(data_folder(), c.after);
     }
 }
 
