@@ -401,6 +401,7 @@ TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRow
         ASSERT_GT(leftJournal.size(), 0) << "the cut left no journal";
 
         EXPECT_EQ(follow_the_readme_to_put_in_place(QDir::current().relativeFilePath(fresh_)).toStdString(), "");
+        EXPECT_EQ(QFile::permissions(harness.database()) & 0x0077, 0) << "the copy is readable by others";
         EXPECT_EQ(support::what_the_start_shows(harness).toStdString(), "");
         EXPECT_EQ(what_stands().toStdString(), "new");
         EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz").toStdString(), rows.toStdString());
