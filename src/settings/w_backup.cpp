@@ -68,14 +68,21 @@ void w_backup::cb_2_clicked()
     const auto why = [&title](const QString &reason) { qWarning().noquote() << title + QStringLiteral(": ") + reason; };
     if (!r.restored) why(r.error);
     if (!r.connected) why(QStringLiteral("恢复后无法连接数据库: ") + r.connect_error);
-    // A failed restore that could not put the old database's bytes back leaves them only in the
-    // file it kept: the operator is told where, before anything else, so that no one takes the
-    // database file for all there is of the old data.
-    if (!r.kept.isEmpty())
-        rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n原数据库文件保存在: ")
-                                  + QDir::toNativeSeparators(r.kept));
-    // Without its database the program cannot go on: the run ends as start-up ends without one.
+    // The restore's own box tells what the copy did, whatever the connection does afterwards. A
+    // failed restore that could not put the old database's bytes back leaves them only in the
+    // file it kept: the operator is told where, so that no one takes the database file for all
+    // there is of the old data.
+    const auto restore_box = [&] {
+        if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
+        else if (r.kept.isEmpty()) rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
+        else
+            rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n原数据库文件保存在: ")
+                                      + QDir::toNativeSeparators(r.kept));
+    };
+    // Without its database the program cannot go on: after the restore's box, the run ends as
+    // start-up ends without one.
     if (!r.connected) {
+        restore_box();
         end_run_without_database();
         return;
     }
@@ -89,8 +96,7 @@ void w_backup::cb_2_clicked()
         end_run();
         return;
     }
-    if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
-    else if (r.kept.isEmpty()) rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
+    restore_box();
 }
 
 void w_backup::p_1_clicked() { rt::Close(this); }

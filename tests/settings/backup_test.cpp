@@ -68,8 +68,22 @@ const struct {
 } kDayEndAmounts[] = {
     {"sell_js", "scye", "ye"}, {"sell_kmye", "scye", "ye"}, {"sell_kmmxz", "bqfse", "ye"}, {"his_lsz", "fse", "ye"}};
 
+// What a program showed of a restore the operator made from the settings hub: its boxes in
+// order (each "title / text" on one line, its line breaks written \r and \n), the lines it
+// wrote to its standard error, and whether its run ended.
+struct HubRestore {
+    QStringList boxes, written;
+    bool ended = false;
+};
+
 class Backup : public Settings {
 protected:
+    // The operator opens the backup window from the settings hub and restores `backup` in a
+    // program of its own, a child process started while this one holds no connection (none
+    // may cross the fork). The program connects to the database as at start-up and goes on
+    // once `before` has run here; `at` runs in it at each step of the restore.
+    HubRestore restore_from_the_hub(const QString &backup, const std::function<void(rt::RestoreStep)> &at,
+                                    const std::function<void()> &before = {});
     w_backup &window() { return open_window<w_backup>("w_backup"); }
     // A backup through the window into `dir`; the path of the file it made.
     QString back_up_into(const QString &dir)
@@ -881,7 +895,8 @@ TEST_F(Backup, ACancelledChoiceRestoresNothing)
     EXPECT_EQ(support::readFile(harness.database()), live);
 }
 
-// Without its database the program cannot go on: it says so as start-up does, and ends.
+// Without its database the program cannot go on: the restore's box says that the copy is done,
+// then the program says so as start-up does, and ends.
 TEST_F(Backup, AReconnectThatFailsEndsTheRunWithTheConnectionFailureBox)
 {
     const QString file = folder("bak") + "/a.bak";
@@ -892,22 +907,89 @@ TEST_F(Backup, AReconnectThatFailsEndsTheRunWithTheConnectionFailureBox)
     // The connection's own settings name a file that is not there: its next connect fails.
     rt::sqlca().database = harness.path("data/moved away");
     harness.answer_dialog(file);
+    harness.answer_next("恢复数据库", rt::Ok);
     harness.answer_next("数据库连接失败", rt::Ok);
     const StandardError written;
     w->cb_2.click();
-    ASSERT_EQ(harness.boxes().size(), 1u);
-    EXPECT_TRUE(harness.boxes()[0].text.startsWith("请与管理员联系。错误号:-1\r\n错误原因:")) << harness.boxes()[0].text.toStdString();
+    EXPECT_FALSE(rt::sqlca().sqlerrtext.isEmpty());
+    EXPECT_EQ(box_texts().join(" | ").toStdString(),
+              ("恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！ | "
+               "数据库连接失败 / 请与管理员联系。错误号:-1\r\n错误原因:" + rt::sqlca().sqlerrtext)
+                  .toStdString());
     EXPECT_TRUE(harness.run_ended());
     EXPECT_FALSE(rt::sqlca().isConnected());
     // The box tells no more than start-up's; why goes to the standard error.
     ASSERT_EQ(written.lines().size(), 1);
     EXPECT_EQ(written.lines()[0].toStdString(),
               ("恢复数据库: 恢复后无法连接数据库: " + rt::sqlca().sqlerrtext).toStdString());
-    EXPECT_FALSE(rt::sqlca().sqlerrtext.isEmpty());
 }
 
 // A box or a line of the standard error as one line of the talk with the test.
 QByteArray one_line(const QString &text) { return text.toUtf8().replace("\r", "\\r").replace("\n", "\\n"); }
+
+// From the moment the restore empties the database file, the disk takes no file larger than
+// `bytes`.
+std::function<void(rt::RestoreStep)> room_once_emptied(rlim_t bytes)
+{
+    return [bytes](rt::RestoreStep s) {
+        if (s != rt::RestoreStep::Emptied) return;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit room{bytes, bytes};
+        if (setrlimit(RLIMIT_FSIZE, &room) != 0) _exit(2);
+    };
+}
+
+HubRestore Backup::restore_from_the_hub(const QString &backup, const std::function<void(rt::RestoreStep)> &at,
+                                        const std::function<void()> &before)
+{
+    support::Child program([&](support::Talk &test) {
+        // Its standard error into a pipe, read once the restore is over.
+        int err[2];
+        if (::pipe(err) != 0 || ::dup2(err[1], STDERR_FILENO) < 0) return 2;
+        ::close(err[1]);
+        // Connected as at start-up; a file it cannot read as a database leaves it without a
+        // connection, which the restore does not need.
+        rt::sqlca().connect();
+        set_restore_copy_steps(at);
+        harness.strict_boxes(false);   // every box is told to the test, in order
+        harness.answer_dialog(backup);
+        harness.on_open<w_setup>([this](w_setup &hub) {
+            hub.cb_8.click();
+            if (auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"))) w->cb_2.click();
+        });
+        if (!test.say("ready") || test.hear() != "go") return 1;
+        harness.start([] { rt::Open(QStringLiteral("w_setup")); });
+        for (const support::Box &box : harness.boxes()) test.say("box: " + one_line(box.title + " / " + box.text));
+        test.say(harness.run_ended() ? "the run ended" : "the run goes on");
+        std::fflush(stderr);
+        ::close(STDERR_FILENO);   // the pipe's last writer: the read below ends
+        QByteArray written;
+        char bytes[4096];
+        for (ssize_t n; (n = ::read(err[0], bytes, sizeof bytes)) > 0;) written.append(bytes, n);
+        for (const QByteArray &line : written.split('\n'))
+            if (!line.isEmpty()) test.say("stderr: " + line);
+        test.say("done");
+        return 0;
+    });
+    HubRestore shown;
+    const QByteArray ready = program.talk().hear();
+    if (ready != "ready") {
+        ADD_FAILURE() << "the program did not start: " << ready.toStdString();
+        return shown;
+    }
+    if (before) before();
+    program.talk().say("go");
+    for (QByteArray line; (line = program.talk().hear()) != "done";) {
+        if (line == "<silent>" || line == "<ended>") {
+            ADD_FAILURE() << "the program stopped talking: " << line.toStdString();
+            break;
+        }
+        if (line.startsWith("box: ")) shown.boxes << QString::fromUtf8(line.mid(5));
+        else if (line.startsWith("stderr: ")) shown.written << QString::fromUtf8(line.mid(8));
+        else shown.ended = line == "the run ended";
+    }
+    return shown;
+}
 
 // A stray program wrote over the first bytes of the database file while the program ran. The
 // restore keeps the damaged file as its safety copy and empties it where it stands; then the
@@ -927,58 +1009,80 @@ TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
     ASSERT_GT(damaged.size(), 200 * 1024);
     const QString kept = safety_copy_name(harness.database(), rt::now());
 
-    support::Child program([&](support::Talk &test) {
-        // Its standard error into a pipe, read once the restore is over.
-        int err[2];
-        if (::pipe(err) != 0 || ::dup2(err[1], STDERR_FILENO) < 0) return 2;
-        ::close(err[1]);
-        rt::sqlca().connect();
-        // From the moment the file is emptied, the disk takes no file larger than a few KB.
-        set_restore_copy_steps([](rt::RestoreStep s) {
-            if (s != rt::RestoreStep::Emptied) return;
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit room{4096, 4096};
-            if (setrlimit(RLIMIT_FSIZE, &room) != 0) _exit(2);
-        });
-        harness.strict_boxes(false);   // every box is told to the test, in order
-        harness.answer_dialog(backup);
-        harness.on_open<w_setup>([this](w_setup &hub) {
-            hub.cb_8.click();
-            if (auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"))) w->cb_2.click();
-        });
-        harness.start([] { rt::Open(QStringLiteral("w_setup")); });
-        for (const support::Box &box : harness.boxes()) test.say("box: " + one_line(box.title + " / " + box.text));
-        test.say(harness.run_ended() ? "the run ended" : "the run goes on");
-        std::fflush(stderr);
-        ::close(STDERR_FILENO);   // the pipe's last writer: the read below ends
-        QByteArray written;
-        char bytes[4096];
-        for (ssize_t n; (n = ::read(err[0], bytes, sizeof bytes)) > 0;) written.append(bytes, n);
-        for (const QByteArray &line : written.split('\n'))
-            if (!line.isEmpty()) test.say("stderr: " + line);
-        test.say("done");
-        return 0;
-    });
-    QStringList boxes, written;
-    QByteArray line, run;
-    while ((line = program.talk().hear()) != "done") {
-        ASSERT_TRUE(line != "<silent>" && line != "<ended>") << line.toStdString();
-        if (line.startsWith("box: ")) boxes << QString::fromUtf8(line.mid(5));
-        else if (line.startsWith("stderr: ")) written << QString::fromUtf8(line.mid(8));
-        else run = line;
-    }
-    ASSERT_FALSE(boxes.isEmpty());
+    const HubRestore shown = restore_from_the_hub(backup, room_once_emptied(4096));
+    ASSERT_FALSE(shown.boxes.isEmpty());
     EXPECT_EQ(
-        boxes[0].toStdString(),
+        shown.boxes[0].toStdString(),
         ("恢复数据库 / 恢复数据库文件失败!\\r\\n原数据库文件保存在: " + QDir::toNativeSeparators(kept)).toStdString());
-    ASSERT_EQ(boxes.size(), 2) << boxes.join(" | ").toStdString();
-    EXPECT_TRUE(boxes[1].startsWith("数据库连接失败 / ")) << boxes[1].toStdString();
-    EXPECT_EQ(run, "the run ended");
+    ASSERT_EQ(shown.boxes.size(), 2) << shown.boxes.join(" | ").toStdString();
+    EXPECT_TRUE(shown.boxes[1].startsWith("数据库连接失败 / ")) << shown.boxes[1].toStdString();
+    EXPECT_TRUE(shown.ended);
     EXPECT_TRUE(support::readFile(kept) == damaged) << "the damaged bytes are not whole in " << kept.toStdString();
     // Why: the restore's reason, and the connection's.
-    const QStringList why = written.filter(QRegularExpression("^恢复数据库: ."));
-    ASSERT_EQ(why.size(), 2) << written.join(" | ").toStdString();
+    const QStringList why = shown.written.filter(QRegularExpression("^恢复数据库: ."));
+    ASSERT_EQ(why.size(), 2) << shown.written.join(" | ").toStdString();
     EXPECT_TRUE(why[1].startsWith("恢复数据库: 恢复后无法连接数据库: ")) << why[1].toStdString();
+}
+
+// A restore from the settings hub that fails and leaves the database's place as it found it,
+// after which the program cannot connect to the file again, says that the restore failed, then
+// the connection-failure box ends the run; data/ stays as it stood. A shop gets there with a
+// restore over a damaged file (text over its header) whose disk has room for no more than the
+// damaged bytes once the file is emptied: the backup's write fails and the damaged bytes go
+// back. Or another program holds the file's lock through the restore's wait and then the
+// reconnect's.
+TEST_F(Backup, AFailedRestoreAfterWhichTheProgramCannotConnectSaysSoBeforeTheRunEnds)
+{
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    // More journal rows than the damaged file holds: the backup takes more room than it.
+    ASSERT_EQ(settingstest::with_journal_rows(backup, 6000), "");
+    rt::sqlca().disconnect();   // no connection may cross the fork
+    const QByteArray whole = support::readFile(harness.database());
+    ASSERT_EQ(settingstest::with_journal_rows(harness.database(), 3000), "");
+    const QByteArray damaged = settingstest::text_over_the_header(support::readFile(harness.database()));
+    ASSERT_LT(damaged.size(), QFileInfo(backup).size());
+    // The program waits for the lock a little each time; the other program holds it throughout.
+    rt::Transaction::setBusyWaitMs(support::wait_ms(200));
+    const auto asBefore = qScopeGuard([] { rt::Transaction::setBusyWaitMs(0); });
+    // The other program is this test's process: the program runs in a process of its own.
+    std::optional<support::HeldExclusiveLock> other;
+    const struct {
+        const char *what;
+        QByteArray database;                       // data/points' bytes
+        std::function<void(rt::RestoreStep)> at;   // in the program, at each step of the restore
+        std::function<void()> before;              // here, once the program has started
+        const char *failed;                        // why the restore failed, as the standard error begins it
+        const char *reason;                        // why the program cannot connect again
+    } cases[] = {
+        {"a damaged file with room for itself only", damaged, room_once_emptied(rlim_t(damaged.size())), {},
+         "恢复数据库: 无法写入数据库文件", "file is not a database"},
+        {"another program holding the lock", whole, {},
+         [&] { EXPECT_TRUE(other.emplace(harness.database()).held()); }, "恢复数据库: 另一程序正在读写数据库",
+         "database is locked"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(c.database));
+        const QStringList files = data_files();
+        QList<QByteArray> bytes;
+        for (const QString &f : files) bytes << support::readFile(harness.path("data/" + f));
+
+        const HubRestore shown = restore_from_the_hub(backup, c.at, c.before);
+        other.reset();
+        EXPECT_EQ(shown.boxes.join(" | ").toStdString(),
+                  std::string("恢复数据库 / 恢复数据库文件失败! | "
+                              "数据库连接失败 / 请与管理员联系。错误号:-1\\r\\n错误原因:")
+                      + c.reason);
+        EXPECT_TRUE(shown.ended);
+        EXPECT_EQ(shown.written.filter(QRegularExpression("^恢复数据库: ")).value(0).section(u':', 0, 1).toStdString(),
+                  c.failed)
+            << shown.written.join(" | ").toStdString();
+        ASSERT_EQ(data_files(), files);
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(support::readFile(harness.path("data/" + files[i])) == bytes[i])
+                << files[i].toStdString() << " changed";
+    }
 }
 
 // A restored file whose upgrade cannot be committed is not worked on: the database box names

@@ -169,6 +169,8 @@ HeldReadLock::HeldReadLock(const QString &file) : HeldLock(file, "BEGIN; SELECT 
 
 HeldWriteLock::HeldWriteLock(const QString &file) : HeldLock(file, "BEGIN IMMEDIATE") {}
 
+HeldExclusiveLock::HeldExclusiveLock(const QString &file) : HeldLock(file, "BEGIN EXCLUSIVE") {}
+
 bool another_process_may_write(const QString &file)
 {
     const QByteArray path = QFile::encodeName(file);

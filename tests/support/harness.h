@@ -254,6 +254,13 @@ public:
     explicit HeldWriteLock(const QString &file);
 };
 
+// Another program writing the file's pages: while it lives it holds the file's exclusive lock,
+// so no other program reads or writes it.
+class HeldExclusiveLock : public HeldLock {
+public:
+    explicit HeldExclusiveLock(const QString &file);
+};
+
 // Whether another process would get the write lock of `file` now, without waiting: a child
 // process asks for it as SQLite does (a write lock on the reserved byte) through a descriptor
 // of its own, using no SQLite state of this process, whose view of the locks it would inherit.
