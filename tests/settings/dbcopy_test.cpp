@@ -533,34 +533,15 @@ TEST_F(RestoreCut, AProcessKilledFromOutsideAtAnyMomentLeavesAWholeDatabase)
 // restore goes on and puts the new database in place.
 TEST_F(RestoreCut, AStartLeavesTheCopyOfARestoreRunningInAnotherProgram)
 {
-    int paused[2], go[2];
-    ASSERT_EQ(::pipe(paused), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        rt::RestoreRequest request;
-        request.database = harness.database();
-        request.source = fresh_;
-        request.safetyCopy = harness.path("data/safety.bak");
-        request.shape = points_database_shape();
-        request.at = [&](rt::RestoreStep s) {
-            if (s != rt::RestoreStep::Copied) return;
-            char word = 0;
-            if (::write(paused[1], "c", 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
-        };
-        _exit(rt::restore_database(request).ok ? 0 : 1);
-    }
-    char word = 0;
-    ASSERT_EQ(::read(paused[0], &word, 1), 1);
+    support::HeldRestore other(
+        support::restore_request(harness.database(), fresh_, harness.path("data/safety.bak")),
+        {rt::RestoreStep::Copied});
+    ASSERT_TRUE(other.holding());
     const QStringList copying = leftovers();
     EXPECT_FALSE(copying.isEmpty());
     EXPECT_TRUE(support::program_starts(harness));
     EXPECT_EQ(leftovers(), copying);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    int status = 0;
-    waitpid(other, &status, 0);
-    for (int fd : {paused[0], paused[1], go[0], go[1]}) ::close(fd);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(other.finish());
     EXPECT_EQ(what_stands(), "new");
     EXPECT_EQ(leftovers(), QStringList{});
 }

@@ -4,7 +4,8 @@
 // a loop bounded by time. Each such wait is written as it holds on a machine several times
 // slower than a developer's (two cores, a busy CI machine) and goes through wait_ms, which
 // stretches it by the factor in POINTS_TEST_WAIT_FACTOR (a whole number; 1 when it is unset).
-// tests/valgrind/run sets that factor, since under valgrind every step takes many times longer.
+// tests/valgrind/run multiplies that factor by ten, since under valgrind every step takes many
+// times longer; the scripts read it as wait_factor() does (tests/support/wait_factor.sh).
 //
 // A wait a test is about (a restore refused once its wait has run out while another program
 // keeps the lock) stays as it is, or is stretched only where the test still shows what it shows.

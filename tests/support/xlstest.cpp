@@ -89,6 +89,10 @@ QByteArray MemoryStream::all() const
 namespace {
 
 constexpr const char *Python = "/usr/bin/python3";
+// How long a reader script may run: xlrd reads a sheet of 65536 rows in under a second here; the
+// bound is the one a LibreOffice conversion of the tests gets, so that only a reader that hangs
+// runs out of it, on a machine several times slower too.
+constexpr int kReaderWaitMs = 300000;
 
 bool runPython(const QString &script, const QStringList &args, QByteArray *out, QString *error)
 {
@@ -99,12 +103,19 @@ bool runPython(const QString &script, const QStringList &args, QByteArray *out, 
         return false;
     }
     p.closeWriteChannel();
-    QByteArray data;
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(1000);
-        data += p.readAllStandardOutput();
+    // The output is gathered while the script runs, so that a full pipe never holds it up.
+    const int bound = support::wait_ms(kReaderWaitMs);
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(bound)) {
+        p.kill();
+        p.waitForFinished(support::wait_ms(30000));
+        if (error)
+            *error = QStringLiteral("%1 did not end within %2 s and was killed; its error output:\n%3")
+                         .arg(QString::fromLatin1(Python))
+                         .arg(bound / 1000)
+                         .arg(QString::fromUtf8(p.readAllStandardError()));
+        return false;
     }
-    data += p.readAllStandardOutput();
+    const QByteArray data = p.readAllStandardOutput();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         if (error) *error = QString::fromUtf8(p.readAllStandardError());
         return false;

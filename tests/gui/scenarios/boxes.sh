@@ -26,11 +26,16 @@ points_clearing_question_focus() {
   box=$(window_named "^提示！\$") || fail "no question before the clearing"
   [ -n "$box" ] || fail "no question before the clearing"
   xdotool windowactivate --sync "$box"
-  # Pictures of the box as it opens, after Tab and after a second Tab.
+  # Pictures of the box as it opens, after Tab and after a second Tab: each once the box has
+  # settled, after a Tab once the frame has moved (a Tab that moves nothing is judged below).
   for i in 0 1 2; do
-    [ "$i" -eq 0 ] || xdotool key --delay 120 Tab
-    sleep 0.3
-    import -window "$box" "$shots/boxes_question_$i.png" || fail "no picture of the question"
+    if [ "$i" -eq 0 ]; then
+      settled_picture "$box" "$shots/boxes_question_0.png" || true
+    else
+      xdotool key --delay 120 Tab
+      settled_picture "$box" "$shots/boxes_question_$i.png" "$shots/boxes_question_$((i - 1)).png" || true
+    fi
+    [ -s "$shots/boxes_question_$i.png" ] || fail "no picture of the question"
   done
   shot "boxes_question"
   # The buttons in the box's pixels, "x y width height"; each is compared with two pixels

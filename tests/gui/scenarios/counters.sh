@@ -47,15 +47,15 @@ second_program_holds_the_file() {
   xdotool key --delay 80 Tab Tab Tab
 
   # The second program takes the file's write lock and keeps it until it is told to let go
-  # (at most two minutes, stretched as every bounded wait is).
+  # (at most two minutes, stretched by the scenarios' factor as every bounded wait is).
   local release="$scratch/counters.release"
-  /usr/bin/python3 - "$work/data/points" "$release" <<'PY' &
+  /usr/bin/python3 - "$work/data/points" "$release" "$wait_factor" <<'PY' &
 import os, sqlite3, sys, time
 con = sqlite3.connect(sys.argv[1], isolation_level=None)
 con.execute("BEGIN IMMEDIATE")
 con.execute("UPDATE xtcs SET name = name")
 open(sys.argv[2] + ".held", "w").close()
-for _ in range(2400 * int(os.environ.get("POINTS_TEST_WAIT_FACTOR", "1"))):
+for _ in range(2400 * int(sys.argv[3])):
     if os.path.exists(sys.argv[2]):
         break
     time.sleep(0.05)

@@ -2,6 +2,10 @@
 # main's title line; the database is backed up to a folder and the backup restored.
 
 settings_picture=(900 516)
+# Rectangles of main, "x y width height" in its pixels: the title line with the shop name, and
+# the settings picture.
+title_line_rect=(20 5 980 50)
+settings_picture_rect=(810 497 180 40)
 
 # Opens the settings hub from main's settings picture; prints its window id.
 open_settings_hub() { # main
@@ -23,6 +27,12 @@ sys.exit(0 if upper in order and lower in order and order.index(upper) > order.i
 PY
 }
 
+# Whether the settings picture in a picture of main taken now, kept as FILE, looks as it does in
+# the picture given (within four pixels): not lit.
+settings_picture_as_in() { # main file picture
+  import -window "$1" "$2" && [ "$(pixels_differing "$3" "$2" "${settings_picture_rect[@]}")" -le 4 ]
+}
+
 settings_shop_name() {
   local work="$scratch/settings_name"
   "$top/scripts/make-workdir" "$work"
@@ -30,9 +40,8 @@ settings_shop_name() {
   start_points "$work"
   local main hub params
   main=$(login_to_main)
-  sleep 0.5
+  settled_picture "$main" "$shots/settings_main_window_before.png" || fail "main did not settle after the login"
   shot "settings_main_before"
-  import -window "$main" "$shots/settings_main_window_before.png"
   hub=$(open_settings_hub "$main")
   shot "settings_hub"
   # The buttons in tab order: 划卡器设置, 操作员管理, 修改密码, 修改系统参数.
@@ -54,13 +63,13 @@ settings_shop_name() {
   # Leaving the hub by its exit picture: main refreshes its title line.
   click_in "$hub" 160 198
   window_gone ":::设置:::" || fail "the exit picture left the hub open"
-  sleep 1
+  settled_picture "$main" "$shots/settings_main_window_titled.png" \
+      "$shots/settings_main_window_before.png" "${title_line_rect[@]}" \
+    || fail "main's title line did not change after the hub was left"
   shot "settings_main_after"
   # Once the journal grid has the focus, the settings picture is no longer lit.
   click_in "$main" 400 300
-  sleep 0.3
-  import -window "$main" "$shots/settings_main_window_after.png"
-  [ "$(pixels_differing "$shots/settings_main_window_before.png" "$shots/settings_main_window_after.png" 810 497 180 40)" -le 4 ] \
+  within 50 settings_picture_as_in "$main" "$shots/settings_main_window_after.png" "$shots/settings_main_window_before.png" \
     || fail "the settings picture stays lit after the grid took the focus"
   kill "$app"
 }
@@ -93,8 +102,7 @@ settings_backup_restore() {
   shot "settings_backup_folder"
   xdotool key --delay 80 Return
   answer_box "备份数据库" "settings_backup_done"
-  sleep 0.5
-  stands_above "$copies" "$hub" || { shot "settings_backup_after_box"; fail "after the box the settings hub stands above the backup window"; }
+  within 50 stands_above "$copies" "$hub" || { shot "settings_backup_after_box"; fail "after the box the settings hub stands above the backup window"; }
   backup=$(ls "$work"/bak/*.bak 2>/dev/null | head -1)
   [ -n "$backup" ] || fail "no backup file in the chosen folder"
   [ "$(committed "$work" "select count(*) from oper")" = "$(/usr/bin/python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('select count(*) from oper').fetchone()[0])" "$backup")" ] \
@@ -113,8 +121,7 @@ settings_backup_restore() {
   shot "settings_restore_file"
   xdotool key --delay 80 Return
   answer_box "恢复数据库" "settings_restore_done"
-  sleep 0.5
-  stands_above "$copies" "$hub" || fail "after the restore's box the settings hub stands above the backup window"
+  within 50 stands_above "$copies" "$hub" || fail "after the restore's box the settings hub stands above the backup window"
   [ "$(committed "$work" "select trim(name) from xtcs")" = "Backed Up" ] || fail "the restore did not bring the backup back"
   ls "$work"/data/恢复前备份*.bak >/dev/null 2>&1 || fail "no safety copy of the replaced database"
   shot "settings_after_restore"
@@ -131,7 +138,6 @@ settings_hub_focus() {
   local main hub
   main=$(login_to_main)
   hub=$(open_settings_hub "$main")
-  sleep 0.3
   # cb_2, cb_3, cb_1, cb_4, cb_6, cb_7, cb_8 (x y width height in the hub's pixels).
   focus_walk "$hub" settings_focus "Tab Tab Tab Tab Tab Tab" \
     "40 25 105 25" "40 63 105 25" "40 100 105 25" "178 25 105 25" "178 63 105 25" \
