@@ -52,6 +52,7 @@ restore_outcome restore_copy(const QString &source)
     out.restored = copied.ok;
     out.error = copied.error;
     if (!copied.ok) out.kept = copied.safetyCopy;
+    out.journals = copied.journals;
     if (!released) return out;
     sqlca.connect();
     long rows = 0;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,9 @@ struct restore_outcome {
     // file: the file (the safety copy) that alone holds them now. Empty otherwise: a restored
     // file's safety copy, and a failed restore's place put back as it was, need no word.
     QString kept;
+    // Where the journals that stood beside the database file were moved (beside the safety
+    // copy, or beside its name where no file stood), whether or not the restore succeeded.
+    QStringList journals;
 };
 
 // The copy of the replaced database kept beside it: "恢复前备份" + the moment as yymmddhhmmss

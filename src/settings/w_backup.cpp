@@ -68,6 +68,10 @@ void w_backup::cb_2_clicked()
     const auto why = [&title](const QString &reason) { qWarning().noquote() << title + QStringLiteral(": ") + reason; };
     if (!r.restored) why(r.error);
     if (!r.connected) why(QStringLiteral("恢复后无法连接数据库: ") + r.connect_error);
+    // Journals that lay beside the database file belong to the file it replaced, or to none
+    // where no file stood: they are kept, and where is said once, since no box names them.
+    if (!r.journals.isEmpty())
+        why(QStringLiteral("数据库文件旁的日志文件移至: ") + QDir::toNativeSeparators(r.journals.join(QStringLiteral(", "))));
     // The restore's own box tells what the copy did, whatever the connection does afterwards. A
     // failed restore that could not put the old database's bytes back leaves them only in the
     // file it kept: the operator is told where, so that no one takes the database file for all

@@ -995,17 +995,20 @@ HubRestore Backup::restore_from_the_hub(const QString &backup, const std::functi
 // restore keeps the damaged file as its safety copy and empties it where it stands; then the
 // disk takes no more (a few KB a file): the backup's write fails, and so does the writing back
 // of the damaged bytes. They stand only in the safety copy now, and the database file holds a
-// few KB of them. The operator opens the backup window from the settings hub and restores; the
-// first box names the file that holds the old bytes, then the connection-failure box ends the
-// run, and the standard error says why.
+// few KB of them; the journal of a save that lay beside the file stays beside the safety copy.
+// The operator opens the backup window from the settings hub and restores; the first box names
+// the file that holds the old bytes, then the connection-failure box ends the run, and the
+// standard error says why, and where the journal went.
 TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
 {
     const QString backup = folder("bak") + "/a.bak";
     ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
     rt::sqlca().disconnect();   // no connection may cross the fork
     ASSERT_EQ(settingstest::with_journal_rows(harness.database(), 3000), "");
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
     const QByteArray damaged = settingstest::text_over_the_header(support::readFile(harness.database()));
-    ASSERT_TRUE(support::writeFile(harness.database(), damaged));
+    ASSERT_TRUE(lay_out_data(damaged, journal));
     ASSERT_GT(damaged.size(), 200 * 1024);
     const QString kept = safety_copy_name(harness.database(), rt::now());
 
@@ -1018,10 +1021,13 @@ TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
     EXPECT_TRUE(shown.boxes[1].startsWith("数据库连接失败 / ")) << shown.boxes[1].toStdString();
     EXPECT_TRUE(shown.ended);
     EXPECT_TRUE(support::readFile(kept) == damaged) << "the damaged bytes are not whole in " << kept.toStdString();
-    // Why: the restore's reason, and the connection's.
+    EXPECT_TRUE(support::readFile(kept + "-journal") == journal) << "the journal is not beside the safety copy";
+    // Why: the restore's reason, and the connection's; and where the journal went.
     const QStringList why = shown.written.filter(QRegularExpression("^恢复数据库: ."));
-    ASSERT_EQ(why.size(), 2) << shown.written.join(" | ").toStdString();
+    ASSERT_EQ(why.size(), 3) << shown.written.join(" | ").toStdString();
     EXPECT_TRUE(why[1].startsWith("恢复数据库: 恢复后无法连接数据库: ")) << why[1].toStdString();
+    EXPECT_EQ(why[2].toStdString(),
+              ("恢复数据库: 数据库文件旁的日志文件移至: " + QDir::toNativeSeparators(kept + "-journal")).toStdString());
 }
 
 // A restore from the settings hub that fails and leaves the database's place as it found it,
