@@ -9,6 +9,7 @@
 #include "runtime/dbcopy.h"
 #include "support/files.h"
 #include "support/held_restore.h"
+#include "support/talking_child.h"
 #include "support/wal_save.h"
 #include "support/waits.h"
 
@@ -16,8 +17,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -177,38 +176,24 @@ TEST_F(Compaction, ACommitBetweenTheCopyAndItsWriteBackIsNeverLost)
 // lost.
 TEST_F(Compaction, AnotherProgramOpenAcrossTheCompactionSavesIntoTheCompactedFile)
 {
-    int read[2], go[2], told[2];
-    ASSERT_EQ(::pipe(read), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    ASSERT_EQ(::pipe(told), 0);
-    const pid_t other = fork();
-    if (other == 0) {
+    support::Child other([file = QFile::encodeName(harness.database())](support::Talk &test) {
         sqlite3 *db = nullptr;
-        char word = 0;
-        int rc = sqlite3_open(QFile::encodeName(harness.database()).constData(), &db);
+        int rc = sqlite3_open(file.constData(), &db);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "select count(*) from lsz", nullptr, nullptr, nullptr);
-        if (::write(read[1], "r", 1) != 1 || ::read(go[0], &word, 1) != 1) _exit(2);
+        if (!test.say("has read") || test.hear() != "save") return 2;
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(db,
                               "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, jfsp) values "
                               "('2013-03-05 09:00:00', 2, '000001', 'x', 1, 0, 'after')",
                               nullptr, nullptr, nullptr);
-        const QByteArray outcome = QByteArray::number(sqlite3_extended_errcode(db)) + ' ' + sqlite3_errmsg(db);
-        _exit(::write(told[1], outcome.constData(), size_t(outcome.size())) == outcome.size() ? 0 : 3);
-    }
-    for (int fd : {read[1], go[0], told[1]}) ::close(fd);
-    char word = 0;
-    ASSERT_EQ(::read(read[0], &word, 1), 1);
+        test.say(QByteArray::number(sqlite3_extended_errcode(db)) + ' ' + sqlite3_errmsg(db));
+        return 0;
+    });
+    ASSERT_EQ(other.talk().hear(), "has read");
     harness.strict_boxes(false);
     EXPECT_EQ(compactandrepairaccessdb(harness.database()), 0);
-    ASSERT_EQ(::write(go[1], "g", 1), 1);
-    char outcome[256] = {};
-    const ssize_t n = ::read(told[0], outcome, sizeof outcome - 1);
-    int status = 0;
-    waitpid(other, &status, 0);
-    for (int fd : {read[0], go[1], told[0]}) ::close(fd);
-    EXPECT_GT(n, 0);
-    EXPECT_STREQ(outcome, "0 not an error");
+    ASSERT_TRUE(other.talk().say("save"));
+    EXPECT_EQ(other.talk().hear(), "0 not an error");
     EXPECT_EQ(committed("select count(*) from lsz where jfsp = 'after'"), "1");
     EXPECT_EQ(committed("PRAGMA integrity_check"), "ok");
 }
