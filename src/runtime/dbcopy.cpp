@@ -112,9 +112,9 @@ qint64 sizeOf(int fd)
     return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-// Why a file of `size` bytes, whose header counts `counted` bytes (DatabaseHeader::countedBytes), is not the
-// whole database its header describes: the header counts nothing it can be trusted for, or the
-// file is cut short of its pages. Empty when it holds them all.
+// Why a file of `size` bytes, whose header counts `counted` bytes (DatabaseHeader::countedBytes),
+// is not the whole database its header describes: the header counts nothing it can be trusted
+// for, or the file is cut short of its pages. Empty when it holds them all.
 QString countedPagesRefusal(qint64 counted, qint64 size, const QString &file)
 {
     if (counted == 0) return QStringLiteral("数据库文件头未记下页数: ") + file;
