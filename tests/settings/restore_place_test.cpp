@@ -529,6 +529,11 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
     const QString theirs = harness.path("bak/b.bak");
     ASSERT_TRUE(rt::backup_database(harness.database(), theirs).ok);
     ASSERT_EQ(support::executeRaw(theirs, "update xtcs set name = 'B'"), "");
+    // A's backup: larger than the damaged file, so that its write needs more room than it held.
+    const QString mine = harness.path("bak/a-larger.bak");
+    ASSERT_TRUE(rt::backup_database(harness.database(), mine).ok);
+    ASSERT_EQ(with_journal_rows(mine, 3000), "");
+    ASSERT_GT(QFileInfo(mine).size(), database_.size());
     const QByteArray damaged = text_over_the_header(database_);
     const QByteArray journal = "the journal of a file that is gone";
     const struct {
@@ -556,6 +561,7 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
                 ASSERT_TRUE(support::writeFile(harness.database() + "-journal", journal));
             }
             rt::RestoreRequest first = request();
+            first.source = mine;
             first.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
             support::Child a([&](support::Talk &test) {
                 first.at = [&](rt::RestoreStep s) {
