@@ -94,7 +94,7 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
         // in by hand), that journal would empty it again. A journal beside an empty database
         // holds nothing to roll back, and a connection that may write deletes it when it reads
         // (a -wal too), unless another program holds the file's write lock: a write still under
-        // way keeps its journal. The file stays empty.
+        // way keeps its journal. The empty file is left as it is.
         QString why;
         if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
         // The read may have waited for another program's write (a restore into the emptied

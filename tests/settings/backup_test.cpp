@@ -932,10 +932,7 @@ QByteArray one_line(const QString &text) { return text.toUtf8().replace("\r", "\
 std::function<void(rt::RestoreStep)> room_once_emptied(rlim_t bytes)
 {
     return [bytes](rt::RestoreStep s) {
-        if (s != rt::RestoreStep::Emptied) return;
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit room{bytes, bytes};
-        if (setrlimit(RLIMIT_FSIZE, &room) != 0) _exit(2);
+        if (s == rt::RestoreStep::Emptied) settingstest::room_for(bytes);
     };
 }
 

@@ -209,10 +209,7 @@ TEST_F(RestoreFiles, ARestoreWithoutRoomForItsWriteLeavesNothingBehind)
         const std::string folderBefore = data_folder();
         rt::RestoreRequest asked = request(backup_);
         asked.at = [&c](rt::RestoreStep s) {
-            if (s != c.full) return;
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{c.room, c.room};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+            if (s == c.full) settingstest::room_for(c.room);
         };
         support::Child restore([&](support::Talk &test) {
             const rt::CopyResult r = rt::restore_database(asked);

@@ -246,22 +246,16 @@ protected:
         return files.join(", ").toStdString();
     }
     // Runs the restore in another process with room for files of no more than `room` bytes
-    // (RLIMIT_FSIZE, soft and hard, SIGXFSZ ignored: a write past it fails as on a full disk)
-    // from the step `from` on, or from before the restore begins. What it told: "restored",
-    // "failed: <why>", or that it failed naming a safety copy.
+    // (settingstest::room_for) from the step `from` on, or from before the restore begins. What
+    // it told: "restored", "failed: <why>", or that it failed naming a safety copy.
     QByteArray restored_with_room(rlim_t room, std::optional<rt::RestoreStep> from)
     {
-        const auto limitWrites = [room] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{room, room};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-        };
         rt::RestoreRequest asked = request();
         asked.at = [&](rt::RestoreStep s) {
-            if (s == from) limitWrites();
+            if (s == from) settingstest::room_for(room);
         };
         support::Child restore([&](support::Talk &test) {
-            if (!from) limitWrites();
+            if (!from) settingstest::room_for(room);
             const rt::CopyResult r = rt::restore_database(asked);
             // A failed restore whose place is as it was names no safety copy: none stands.
             if (!r.ok && !r.safetyCopy.isEmpty())
@@ -566,10 +560,8 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
             support::Child a([&](support::Talk &test) {
                 first.at = [&](rt::RestoreStep s) {
                     if (s != c.holds) return;
-                    std::signal(SIGXFSZ, SIG_IGN);
-                    const rlimit limit{c.room, c.room};
-                    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || !test.say("holds the lock") || test.hear() != "go")
-                        _exit(2);
+                    settingstest::room_for(c.room);
+                    if (!test.say("holds the lock") || test.hear() != "go") _exit(2);
                 };
                 const rt::CopyResult r = rt::restore_database(first);
                 test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());

@@ -46,6 +46,13 @@ const QByteArray kStrayText = QByteArrayLiteral("卡号,姓名,积分\r\n000001,
 
 QByteArray text_over_the_header(QByteArray bytes) { return bytes.replace(0, kStrayText.size(), kStrayText); }
 
+void room_for(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+}
+
 QByteArray journal_of_a_save_held(const QString &database)
 {
     sqlite3 *db = nullptr;

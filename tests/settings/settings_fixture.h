@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 namespace settingstest {
@@ -91,6 +92,11 @@ extern const QByteArray kStrayText;
 
 // `bytes` with kStrayText written over their first bytes.
 QByteArray text_over_the_header(QByteArray bytes);
+
+// From now on this process writes no file beyond `bytes` bytes, as on a disk that has no more
+// room (RLIMIT_FSIZE, soft and hard, with SIGXFSZ ignored: a write past it fails as on a full
+// disk). Ends the process when the limit cannot be set: it is meant for a child process.
+void room_for(rlim_t bytes);
 
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
