@@ -10,10 +10,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -173,31 +176,50 @@ QString freeKeptName(const QString &final)
     }
 }
 
-// What a restore did in the database's place before its write, so that a restore that fails
-// leaves the place as it found it.
+// What stands under each of a database's journal names (kJournals): the file and its length,
+// or nothing. A journal that appears, goes or changes there is another program's doing.
+struct Beside {
+    struct Journal {
+        FileId id;   // not known: nothing stands there
+        qint64 size = 0;
+        friend bool operator==(const Journal &, const Journal &) = default;
+    };
+    std::array<Journal, std::size(kJournals)> journals;
+    friend bool operator==(const Beside &, const Beside &) = default;
+};
+
+Beside besideOf(const QString &database)
+{
+    Beside beside;
+    for (size_t i = 0; i < beside.journals.size(); ++i) {
+        struct stat st {};
+        if (::lstat(native(database + QLatin1String(kJournals[i])).constData(), &st) == 0)
+            beside.journals[i] = {{st.st_dev, st.st_ino}, qint64(st.st_size)};
+    }
+    return beside;
+}
+
+// Whether the open file `fd` is open nowhere else, in this program or another: the system grants
+// a write lease on it only then, and any open after that breaks the lease (stillOpenNowhereElse
+// then says so), and waits for it to go or fails where it would not wait. The break's signal is
+// SIGURG, which a program ignores unless it asks for it (the system's own, SIGIO, would end the
+// program). The lease goes with the descriptor.
+bool openNowhereElse(int fd) { return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0; }
+bool stillOpenNowhereElse(int fd) { return ::fcntl(fd, F_GETLEASE) == F_WRLCK; }
+
+// What a restore did in the database's place before its write, noted the moment each thing is
+// done, so that a restore that fails leaves the place as it found it. The undo compares the place
+// with exactly what these say before it puts anything back.
 struct Keeping {
     QString kept;          // the safety copy
-    Moves moved;           // the journals moved beside it
-    bool emptied = false;  // the file was emptied where it stands, its bytes in the safety copy
-    ino_t made = 0;        // the file made where none stood
+    Moves moved;           // the journals moved away from beside the database (and not back yet)
+    FileId file;           // the file in the database's place from the lock on, or the one made
+    Beside beside;         // the journals beside that file at the lock (none where it was made)
+    bool made = false;     // the file was made where none stood
+    bool emptied = false;  // the file was emptied where it stands (its truncate done), its bytes in the safety copy
     bool written = false;  // the write into the file began
 
-    // The journals put back beside the database, in the reverse order of their moves.
-    bool moveBack(QString *error) const
-    {
-        for (auto m = moved.crbegin(); m != moved.crend(); ++m) {
-            if (placeWithoutReplacing(m->second, m->first) != Placed::Done) {
-                *error = QStringLiteral("无法放回: ") + m->first;
-                return false;
-            }
-        }
-        return true;
-    }
-    static bool writtenSince(QString *error)
-    {
-        *error = QStringLiteral("数据库文件已被另一程序写入，原数据库文件未写回");
-        return false;
-    }
+    bool anythingToUndo() const { return written || made || emptied || !kept.isEmpty() || !moved.isEmpty(); }
 
     // Where the journals moved away from beside the database stand now.
     QStringList journals() const
@@ -208,47 +230,151 @@ struct Keeping {
     }
 
     // Puts the database's place back as it was: what the write left of its journal played back,
-    // the bytes written back into the emptied file, the file made taken away, the journals back
-    // beside the database, and then the safety copy removed. False, with the reason in `*error`,
-    // when it cannot: the safety copy and the journals moved beside it then stay where they are.
+    // the bytes written back into the emptied file, the journals back beside the database, the
+    // file made taken away, and then the safety copy removed. False, with the reason in
+    // `*error`, when it cannot: the safety copy and the journals still moved beside it then stay
+    // where they are (journals() names them).
     //
-    // The place is put back only while it is as the failed write left it: the write let go of
+    // The place is put back only while it is as the restore left it. The failed write let go of
     // the lock when it was rolled back, and another program's restore waiting for that lock may
-    // have written its backup into the file since, and been told so. So the lock is taken again
-    // before anything is put back, and under it the file must still be the empty one the write
-    // left (the same file under the database's name, with no journal of another program's save
-    // beside it); otherwise the old bytes stay in the safety copy and nothing is written.
-    bool undo(const QString &database, int busyMs, QString *error) const
+    // have written its backup into the file since, and been told so; or a file may have been put
+    // under the database's name meanwhile. So the lock is taken again, and under it the file must
+    // be the one the restore locked (or made), holding what the restore left in it (nothing once
+    // it was emptied or made; else the bytes of the safety copy, for the restore never wrote into
+    // it), with the journals beside it that the restore left there and no other. Otherwise
+    // nothing is written, and the old bytes stay in the safety copy.
+    bool undo(const QString &database, int busyMs, QString *error)
     {
+        // Another file under the database's name is none of the restore's: nothing is played into
+        // it, nor written, nor taken away.
+        if (file.known() && fileIdAt(database) != file) return replacedSince(error);
         // A write that failed on the disk may have left its journal for the next program to play
         // back: it is played now, before the file's own bytes and journals come back beside it.
         if (written && !playBackJournal(database, busyMs, error)) return false;
-        // Only a file the restore emptied, made, or took the journals of has anything to be put
-        // back into it; a database SQLite reads was never touched but by the write rolled back.
-        if (emptied || made || (!moved.isEmpty() && !kept.isEmpty())) {
-            PageWriter guard(database);
-            sqlite3 *db = guard.connection();
-            if (!guard.opened(error) || lockBeforeReading(db, deadlineIn(busyMs), {}) != SQLITE_OK) {
-                if (error->isEmpty()) *error = busyRefusal(SQLITE_BUSY);
-                return false;
-            }
-            struct stat st {};
-            const bool asLeft = !fileHasMoved(db) && sizeThrough(db) == 0 && !journalPuttingPagesBack(database)
-                                && (!made || (::stat(native(database).constData(), &st) == 0 && st.st_ino == made));
-            if (!asLeft) return writtenSince(error);
-            if (emptied && !writeBytesThrough(db, kept, error)) {
-                if (error->isEmpty()) *error = QStringLiteral("无法写回数据库文件: ") + database;
-                return false;
-            }
-            // Taken away while it is locked, so no other program has written into it meanwhile.
-            if (made) removeFile(database);
-            if (!moveBack(error)) return false;
+        if (made) {
+            if (!takeAwayMade(database, error)) return false;
+        } else if (!kept.isEmpty() && (emptied || !moved.isEmpty())) {
+            if (!putBackUnderLock(database, busyMs, error)) return false;
         } else if (!moved.isEmpty()) {
-            // No file stood there and none was made: the journals go back while none stands there.
-            if (standsAt(database)) return writtenSince(error);
-            if (!moveBack(error)) return false;
+            // No file stood there and none was made: no lock keeps another counter's restore from
+            // making one while the journals go back, and the journal of its write would take their
+            // place. They stay where they are.
+            *error = QStringLiteral("数据库文件旁的日志文件未放回");
+            return false;
         }
+        // A database SQLite reads was never touched but by the write rolled back; a file SQLite
+        // cannot read holds its own bytes again, or was never emptied.
         if (!kept.isEmpty()) removeFile(kept);
+        return true;
+    }
+
+private:
+    static bool writtenSince(QString *error)
+    {
+        *error = QStringLiteral("数据库文件已被另一程序写入，原数据库文件未写回");
+        return false;
+    }
+    static bool replacedSince(QString *error)
+    {
+        *error = QStringLiteral("数据库文件已被移走或替换，原数据库文件未写回");
+        return false;
+    }
+
+    // The journals the restore left beside the database: those it found at the lock, less the
+    // ones it moved away.
+    Beside besideAsLeft(const QString &database) const
+    {
+        Beside left = beside;
+        for (size_t i = 0; i < left.journals.size(); ++i) {
+            const QString name = database + QLatin1String(kJournals[i]);
+            if (std::any_of(moved.cbegin(), moved.cend(), [&](const auto &m) { return m.first == name; }))
+                left.journals[i] = {};
+        }
+        return left;
+    }
+
+    // The journals put back beside the database, in the reverse order of their moves.
+    bool moveBack(QString *error)
+    {
+        while (!moved.isEmpty()) {
+            const auto &m = moved.constLast();
+            if (placeWithoutReplacing(m.second, m.first) != Placed::Done) {
+                *error = QStringLiteral("无法放回: ") + m.first;
+                return false;
+            }
+            moved.removeLast();
+        }
+        return true;
+    }
+
+    // A file that stood there (one SQLite cannot read, or an empty one), under the database's lock
+    // taken again through a connection of its own.
+    bool putBackUnderLock(const QString &database, int busyMs, QString *error)
+    {
+        if (fileIdAt(database) != file) return replacedSince(error);
+        PageWriter guard(database);
+        sqlite3 *db = guard.connection();
+        if (!guard.opened(error) || lockBeforeReading(db, deadlineIn(busyMs), {}) != SQLITE_OK) {
+            if (error->isEmpty()) *error = busyRefusal(SQLITE_BUSY);
+            return false;
+        }
+        if (fileHasMoved(db) || fileIdAt(database) != file) return replacedSince(error);
+        const bool asLeft = (emptied ? sizeThrough(db) == 0 : sameBytesThrough(db, kept))
+                            && besideOf(database) == besideAsLeft(database);
+        if (!asLeft) return writtenSince(error);
+        if (emptied && !writeBytesThrough(db, kept, error)) {
+            if (error->isEmpty()) *error = QStringLiteral("无法写回数据库文件: ") + database;
+            return false;
+        }
+        return moveBack(error);
+    }
+
+    // A file the restore made where none stood goes again only while no other program has it
+    // open. A program that opened it (a start that found it empty and waits for the lock) would
+    // keep it once it is gone from its name, and at its next read SQLite would take the journal
+    // of a file made later under that name (another counter's restore writing into it) for a
+    // crash's leftover beside an empty database, and delete it. Otherwise it stays, empty, and
+    // the journals stay where they were moved: beside an empty database SQLite deletes them.
+    bool takeAwayMade(const QString &database, QString *error)
+    {
+        const int fd = ::open(native(database).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return replacedSince(error);
+        const auto closed = qScopeGuard([fd] { ::close(fd); });
+        if (fileIdOf(fd) != file) return replacedSince(error);
+        const QString held = QStringLiteral("恢复时创建的空数据库文件另有程序打开，留在原处: ") + database;
+        if (!openNowhereElse(fd)) {
+            *error = held;
+            return false;
+        }
+        // No other program has it open now, and one that opens it waits until the lease goes.
+        if (sizeOf(fd) != 0 || besideOf(database) != Beside{}) return writtenSince(error);
+        // The journals go back as second names of theirs while the file still stands, so that no
+        // other counter's restore makes a file there beside them; and a kill from here on leaves
+        // them under the names they were moved to as well, never beside the empty file alone.
+        Moves linked;
+        const auto takeLinksAway = [&] {
+            for (const auto &l : linked)
+                if (fileIdAt(l.first) == fileIdAt(l.second)) removeFile(l.first);
+        };
+        for (const auto &m : moved) {
+            if (::link(native(m.second).constData(), native(m.first).constData()) != 0) {
+                takeLinksAway();
+                *error = QStringLiteral("无法放回: ") + m.first;
+                return false;
+            }
+            linked.append(m);
+        }
+        // An open that began meanwhile waits for the lease: the file stays where it finds it. (One
+        // the system has under way at this very moment, its name looked up and the file not yet
+        // counted as open, is the one no program can see.)
+        if (!stillOpenNowhereElse(fd)) {
+            takeLinksAway();
+            *error = held;
+            return false;
+        }
+        removeFile(database);
+        for (const auto &m : moved) removeFile(m.second);
+        moved.clear();
         return true;
     }
 };
@@ -479,6 +605,7 @@ CopyResult restore_database(const RestoreRequest &request)
         safety.remove();
         r.error = error;
         // A restore that fails leaves the database's place as it found it, and nothing of its own.
+        if (keeping.anythingToUndo()) step(RestoreStep::Undoing);
         QString why;
         if (!keeping.undo(database, request.busyMs, &why)) {
             r.error += QStringLiteral("; ") + why;
@@ -576,9 +703,9 @@ CopyResult restore_database(const RestoreRequest &request)
             const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (made < 0) return fail(QStringLiteral("无法创建数据库文件: ") + database);
             // Noted as soon as it stands: a restore that fails from here on takes it away again.
-            struct stat st {};
-            const bool noted = ::fstat(made, &st) == 0;
-            if (noted) keeping.made = st.st_ino;
+            keeping.file = fileIdOf(made);
+            const bool noted = keeping.file.known();
+            keeping.made = noted;
             const bool flushed = noted && ::fsync(made) == 0;
             ::close(made);
             if (!noted) removeFile(database);
@@ -610,6 +737,12 @@ CopyResult restore_database(const RestoreRequest &request)
                 }
             }
             if (fileHasMoved(guard)) return fail(movedAway(database));
+            // The file from here on, and the journals beside it: what a failed restore finds
+            // otherwise when it comes to put them back is another program's doing.
+            if (!keeping.made) {
+                keeping.file = fileIdAt(database);
+                keeping.beside = besideOf(database);
+            }
             step(RestoreStep::Locked);
             // Kept byte for byte (an empty file as one), with its journals beside it, never played
             // nor deleted: SQLite would play them into the file or, beside an empty one, delete them.
@@ -619,10 +752,12 @@ CopyResult restore_database(const RestoreRequest &request)
             }
             if (place == Place::Unreadable) {
                 // Emptied where it stands: the same file every program has open, an empty database.
-                keeping.emptied = true;
+                // Noted once the truncate is done: a file the disk would not cut is as it was.
                 sqlite3_file *file = fileOf(guard);
-                if (!file || file->pMethods->xTruncate(file, 0) != SQLITE_OK
-                    || file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+                if (!file || file->pMethods->xTruncate(file, 0) != SQLITE_OK)
+                    return fail(QStringLiteral("无法写入数据库文件: ") + database);
+                keeping.emptied = true;
+                if (file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
                     return fail(QStringLiteral("无法写入数据库文件: ") + database);
                 step(RestoreStep::Emptied);
             }
@@ -668,6 +803,7 @@ CopyResult restore_database(const RestoreRequest &request)
             continue;
         }
         if (fileHasMoved(guard)) return fail(movedAway(database));
+        keeping.file = fileIdAt(database);
         step(RestoreStep::Locked);
         // A journal a crashed writer left has been rolled back into the file, no other program is
         // between the statements of a commit, and none commits before the pages are written.

@@ -11,11 +11,12 @@
 //
 // restore_database puts a chosen copy in the database's place. The chosen file (a regular
 // file; a pipe or a device is never read) is refused unless its header is a database's that
-// counts its pages, before a byte of it is copied; it is then copied beside the database file,
-// its counted pages and no byte more, with the journal of a save cut short that lies beside it
-// played back in the copy (the chosen file and its journal stay as they are), and checked
-// there (all the pages its header counts, and a whole database of the expected shape:
-// check_database). The copy is then written into the file in the database's place through
+// counts its pages, before a byte of it is copied, and so is one shorter than the pages its
+// header counts, unless the journal of a save cut short lies beside it (which may give the pages
+// back). It is then copied beside the database file, its counted pages and no byte more (or as
+// many as that journal puts back), the journal played back in the copy (the chosen file and its
+// journal stay as they are), and checked there (all the pages its header counts, and a whole
+// database of the expected shape: check_database). The copy is then written into the file in the database's place through
 // SQLite itself (its online backup, with the live database as destination), under the
 // database's exclusive lock, in one transaction with the database's own rollback journal,
 // whatever stands there. What stands there is looked at once, and once more under the lock when
@@ -50,12 +51,21 @@
 // once a file SQLite could not read has been emptied, an empty database, the file kept whole in
 // the safety copy; what a copy cut short left under a temporary name goes at the next start
 // (remove_copy_leftovers, runtime/copy_list.h). A restore that fails leaves the database's place
-// as it found it (an emptied file's bytes written back, a file it made taken away, its journals
-// put back) and no safety copy or other file of its own, but only into the file as its failed
-// write left it: that write let go of the lock, and another program's restore waiting for it may
-// have written its backup into the file and been told so. Nothing is then put back, and the old
-// bytes stay in the safety copy, its journals beside it. A database another program kept in WAL
-// mode stays in the rollback journal after a failed restore, every save of its log in the file.
+// as it found it (an emptied file's bytes written back, its journals put back, a file it made
+// taken away) and no safety copy or other file of its own, but only into the place as the restore
+// left it: its failed write let go of the lock, and another program's restore waiting for it may
+// have written its backup into the file and been told so, or a file been put under the database's
+// name. Under the lock taken again the file must be the one the restore locked or made, holding
+// what the restore left in it (nothing once emptied or made, else its own bytes), with no journal
+// beside it but those the restore left there; otherwise nothing is put back, and the old bytes
+// stay in the safety copy, its journals beside it. A file the restore made is taken away only
+// while no other program has it open (the system's write lease says so): a program holding a file
+// gone from its name would take the journal of a file made there later for a crash's leftover
+// beside an empty database, and delete it. Otherwise it stays, empty, and the journals that lay
+// there stay beside the safety copy's name. Where no file stood and none was made, the journals
+// moved away stay there too: nothing keeps another program from making a file beside them while
+// they go back. A database another program kept in WAL mode stays in the rollback journal after
+// a failed restore, every save of its log in the file.
 //
 // Every copy is made as runtime/copy_list.h says: under a temporary name beside the file it
 // becomes, entered in the database's list of copies in the making while it stands there.
@@ -132,6 +142,9 @@ enum class RestoreStep {
                       // file, is never emptied
     HalfWritten,      // half of the copy's pages written into the database file, its journal beside it
     Written,          // every page written and committed: the database is the restored one
+    Undoing,          // the restore failed, its write rolled back and the lock let go: what it did in
+                      // the database's place is put back next, under the lock taken again (told only
+                      // when it did anything there)
 };
 
 struct RestoreRequest {
@@ -153,9 +166,10 @@ struct RestoreRequest {
 
 // Puts `source` in the place of `database`. On failure the database's place is as it was, and
 // no file of the restore's stands; should the place not be put back (the bytes of an emptied
-// file find no room, or another program wrote into the file since), the old bytes stay in the
-// safety copy, which CopyResult::safetyCopy then names, and the journals moved away stay beside
-// it (CopyResult::journals).
+// file find no room, another program wrote into the file since or has the file the restore made
+// open, another file stands under the database's name), the old bytes stay in the safety copy,
+// which CopyResult::safetyCopy then names, and the journals moved away stay beside it
+// (CopyResult::journals).
 CopyResult restore_database(const RestoreRequest &request);
 
 } // namespace rt

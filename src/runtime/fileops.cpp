@@ -62,6 +62,20 @@ bool sameFile(const QString &a, const QString &b)
            && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+FileId fileIdAt(const QString &path)
+{
+    struct stat st {};
+    if (::stat(native(path).constData(), &st) != 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
+FileId fileIdOf(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    return {st.st_dev, st.st_ino};
+}
+
 QString resolvedPath(const QString &path)
 {
     const QFileInfo fi(path);

@@ -18,6 +18,19 @@ QString resolvedPath(const QString &path);
 // Whether `a` and `b` are one file, whatever the paths say (links, "..", hard links).
 bool sameFile(const QString &a, const QString &b);
 
+// Which file a name or a descriptor reaches: its device and inode, the same whatever name the
+// file stands under. Unknown (`known()` false) when nothing can be reached.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool known() const { return ino != 0; }
+    friend bool operator==(const FileId &, const FileId &) = default;
+};
+// The file `path` names now, its links followed.
+FileId fileIdAt(const QString &path);
+// The file the open descriptor `fd` reaches.
+FileId fileIdOf(int fd);
+
 // The permission bits of `path`; owner-only when it cannot be read.
 mode_t permissionsOf(const QString &path);
 

@@ -6,7 +6,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -129,15 +131,36 @@ int lockBeforeReading(sqlite3 *db, Deadline until, const std::function<void()> &
     return SQLITE_OK;
 }
 
+// SQLite's file layer reads and writes at most 0x1ffff bytes in one call (the unix one cuts a
+// larger count down to its low bits, to nothing for 1 MiB): the bytes go in pieces it takes whole.
+static constexpr qint64 kPiece = 64 * 1024;
+
+bool sameBytesThrough(sqlite3 *db, const QString &file)
+{
+    QString error;
+    const int in = openRegularFile(file, &error);
+    if (in < 0) return false;
+    sqlite3_file *through = fileOf(db);
+    struct stat st {};
+    bool same = through && ::fstat(in, &st) == 0 && qint64(st.st_size) == sizeThrough(db);
+    std::unique_ptr<char[]> mine(new char[kPiece]), theirs(new char[kPiece]);
+    for (qint64 at = 0; same && at < qint64(st.st_size);) {
+        const qint64 n = std::min<qint64>(kPiece, qint64(st.st_size) - at);
+        same = ::pread(in, mine.get(), size_t(n), at) == n
+               && through->pMethods->xRead(through, theirs.get(), int(n), at) == SQLITE_OK
+               && std::memcmp(mine.get(), theirs.get(), size_t(n)) == 0;
+        at += n;
+    }
+    ::close(in);
+    return same;
+}
+
 bool writeBytesThrough(sqlite3 *db, const QString &from, QString *error)
 {
     const int in = openRegularFile(from, error);
     if (in < 0) return false;
     sqlite3_file *file = fileOf(db);
     bool done = file != nullptr;
-    // SQLite's file layer writes at most 0x1ffff bytes in one call (the unix one cuts a larger
-    // count down to its low bits, to nothing for 1 MiB): the bytes go in pieces it takes whole.
-    static constexpr qint64 kPiece = 64 * 1024;
     std::unique_ptr<char[]> buffer(new char[kPiece]);
     qint64 at = 0;
     for (ssize_t n = 0; done && (n = ::pread(in, buffer.get(), kPiece, at)) != 0; at += n)

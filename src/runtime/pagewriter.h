@@ -91,6 +91,10 @@ int leaveWal(sqlite3 *db, Deadline until, const std::function<void()> &waiting);
 // transaction ends or the connection closes.
 int lockBeforeReading(sqlite3 *db, Deadline until, const std::function<void()> &waiting);
 
+// Whether the file `db` has open holds exactly the bytes of the regular file `file`, read
+// through the connection's own file (under the lock the connection holds).
+bool sameBytesThrough(sqlite3 *db, const QString &file);
+
 // Writes the bytes of the regular file `from` into the file `db` has open in place of what it
 // holds, through the connection's own file, under the exclusive lock the connection holds
 // (lockBeforeReading), and flushes it. False with the reason in `*error`.

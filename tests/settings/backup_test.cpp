@@ -1032,8 +1032,9 @@ TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
 // the connection-failure box ends the run; data/ stays as it stood. A shop gets there with a
 // restore over a damaged file (text over its header) whose disk has room for no more than the
 // damaged bytes once the file is emptied: the backup's write fails and the damaged bytes go
-// back. Or another program holds the file's lock through the restore's wait and then the
-// reconnect's.
+// back. Or with one whose disk refuses to cut it, the journal of a save beside it: nothing is
+// written, and the journal goes back. Or another program holds the file's lock through the
+// restore's wait and then the reconnect's.
 TEST_F(Backup, AFailedRestoreAfterWhichTheProgramCannotConnectSaysSoBeforeTheRunEnds)
 {
     const QString backup = folder("bak") + "/a.bak";
@@ -1050,23 +1051,32 @@ TEST_F(Backup, AFailedRestoreAfterWhichTheProgramCannotConnectSaysSoBeforeTheRun
     const auto asBefore = qScopeGuard([] { rt::Transaction::setBusyWaitMs(0); });
     // The other program is this test's process: the program runs in a process of its own.
     std::optional<support::HeldExclusiveLock> other;
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const QString points = harness.database();
     const struct {
         const char *what;
         QByteArray database;                       // data/points' bytes
+        QByteArray journal;                        // its journal beside it ("" for none)
         std::function<void(rt::RestoreStep)> at;   // in the program, at each step of the restore
         std::function<void()> before;              // here, once the program has started
         const char *failed;                        // why the restore failed, as the standard error begins it
         const char *reason;                        // why the program cannot connect again
     } cases[] = {
-        {"a damaged file with room for itself only", damaged, room_once_emptied(rlim_t(damaged.size())), {},
+        {"a damaged file with room for itself only", damaged, "", room_once_emptied(rlim_t(damaged.size())), {},
          "恢复数据库: 无法写入数据库文件", "file is not a database"},
-        {"another program holding the lock", whole, {},
+        {"a damaged file beside its journal, its truncate refused", damaged, journal,
+         [&](rt::RestoreStep s) {
+             if (s == rt::RestoreStep::Locked) settingstest::refuse(settingstest::DiskCall::Truncate, points);
+         },
+         {}, "恢复数据库: 无法写入数据库文件", "file is not a database"},
+        {"another program holding the lock", whole, "", {},
          [&] { EXPECT_TRUE(other.emplace(harness.database()).held()); }, "恢复数据库: 另一程序正在读写数据库",
          "database is locked"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(lay_out_data(c.database));
+        ASSERT_TRUE(lay_out_data(c.database, c.journal));
         const QStringList files = data_files();
         QList<QByteArray> bytes;
         for (const QString &f : files) bytes << support::readFile(harness.path("data/" + f));

@@ -197,7 +197,9 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
 // stands and writes the backup into it. Killed at each step, the next start finds the damaged
 // file or the empty one and refuses it in its own words, or opens the restored database; the
 // damaged bytes stand whole, their journal beside them, in the database's place or as the
-// safety copy; the chosen backup is as it was and the database file is the same file.
+// safety copy; the chosen backup is as it was and the database file is the same file. So too a
+// restore whose write the disk stops half way (no room from there on), killed as it begins to
+// put the place back.
 TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal)
 {
     const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
@@ -216,11 +218,13 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal
         rt::RestoreStep at;
         Stands stands;   // what the next start finds in the database's place
         bool kept;       // the damaged bytes are the safety copy, no longer in the database's place
+        bool full = false;   // the disk has no room from the write's half on
     } cases[] = {
         {rt::RestoreStep::Copied, Stands::Damaged, false},    {rt::RestoreStep::Checked, Stands::Damaged, false},
         {rt::RestoreStep::Released, Stands::Damaged, false},  {rt::RestoreStep::Locked, Stands::Damaged, false},
         {rt::RestoreStep::SafetyCopy, Stands::Damaged, true}, {rt::RestoreStep::Emptied, Stands::Empty, true},
         {rt::RestoreStep::HalfWritten, Stands::Empty, true},  {rt::RestoreStep::Written, Stands::Restored, true},
+        {rt::RestoreStep::Undoing, Stands::Empty, true, true},
     };
     const QString refused = QStringLiteral("数据库连接失败 / 请与管理员联系。错误号:-1\r\n错误原因:");
     const QString path = QDir::toNativeSeparators(harness.database());
@@ -242,6 +246,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal
             }
             const QByteArray damaged = support::readFile(harness.database());
             const int status = restore_in_child([&](rt::RestoreStep s) {
+                if (c.full && s == rt::RestoreStep::HalfWritten) settingstest::room_for(0);
                 if (s == c.at) raise(SIGKILL);
             });
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;

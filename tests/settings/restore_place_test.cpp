@@ -16,36 +16,14 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <dlfcn.h>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
-
-// The disk's refusal to flush one file: while `gFlushRefused` names a file, fsync of a
-// descriptor of that file fails with EIO, as on a disk that failed under it; any other passes
-// to the system's. The program's own calls reach this one (it stands in the test program, which
-// the libraries' calls find first).
-static std::string gFlushRefused;
-
-extern "C" int fsync(int fd)
-{
-    using Fsync = int (*)(int);
-    static const auto system = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
-    if (!gFlushRefused.empty()) {
-        char named[4096];
-        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), named, sizeof named);
-        if (n > 0 && std::string(named, size_t(n)) == gFlushRefused) {
-            errno = EIO;
-            return -1;
-        }
-    }
-    return system(fd);
-}
 
 namespace {
 
@@ -85,6 +63,8 @@ const char *name_of(rt::RestoreStep s)
         return "HalfWritten";
     case rt::RestoreStep::Written:
         return "Written";
+    case rt::RestoreStep::Undoing:
+        return "Undoing";
     }
     return "?";
 }
@@ -231,11 +211,13 @@ protected:
         return value_in(file, "select name || ' with ' || (select count(*) from lsz) || ' journal rows' from xtcs")
             .toStdString();
     }
-    // Every file in data/ with its size and a digest of its bytes, in one line.
-    std::string data_bytes() const
+    // Every file in data/ with its size and a digest of its bytes, in one line; but for the copies
+    // another restore is making there (hidden, as their list is) when `making` is false.
+    std::string data_bytes(bool making = true) const
     {
         QStringList files;
         for (const QString &f : data_files()) {
+            if (!making && f.startsWith('.')) continue;
             const QByteArray bytes = support::readFile(harness.path("data/" + f));
             files << QStringLiteral("%1 (%2 bytes, %3)")
                          .arg(f)
@@ -351,6 +333,41 @@ TEST_F(RestorePlace, ADamagedFileGoesBackWholeWhenTheWriteFindsNoRoom)
         const std::string before = data_bytes();
         const QByteArray told = restored_with_room(rlim_t(c.bytes.size()), rt::RestoreStep::Emptied);
         EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
+        EXPECT_EQ(data_bytes(), before);
+    }
+}
+
+// A damaged file with the journal of a save and another program's log beside it, and a disk that
+// fails the restore before the file is emptied: it refuses to cut the file (its truncate), or to
+// move the log beside the safety copy once the journal has gone there. No other program is on the
+// file. The restore is told failed for the disk, not for another program, and leaves data/ byte
+// for byte as it found it: the file, its journal and its log where they stood, no safety copy.
+TEST_F(RestorePlace, ARestoreTheDiskStopsBeforeItEmptiesTheFileLeavesThePlaceAsItWas)
+{
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const QString points = QFileInfo(harness.database()).absoluteFilePath();
+    const struct {
+        const char *what;
+        settingstest::DiskCall refused;
+        QString on;
+        QString told;
+    } cases[] = {
+        {"the file's truncate refused", settingstest::DiskCall::Truncate, points, "无法写入数据库文件: " + points},
+        {"the log's move refused", settingstest::DiskCall::RenameFrom, points + "-wal", "无法移开: " + points + "-wal"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(lay_out_data(text_over_the_header(database_), journal));
+        ASSERT_TRUE(support::writeFile(points + "-wal", "the log of another program's saves"));
+        const std::string before = data_bytes();
+        settingstest::refuse(c.refused, c.on);
+        const rt::CopyResult r = rt::restore_database(request());
+        settingstest::refuse_nothing();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.toStdString(), c.told.toStdString());
+        EXPECT_EQ(r.safetyCopy.toStdString(), "");
+        EXPECT_EQ(r.journals, QStringList());
         EXPECT_EQ(data_bytes(), before);
     }
 }
@@ -512,12 +529,16 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
     }
 }
 
-// Two counters restore at once: A's restore holds the database's lock, its write then fails
-// for want of room, while B's restore waits for that lock. A's write let go of the lock when it
-// was rolled back, and B may take it before A puts the place back: whatever order they end in,
-// B told restored means data/points holds B's backup, and what stood there before (the damaged
-// file's bytes; the journal lying where no file stood) is whole in some file of data/. A, told
-// failed, never writes its old bytes over a database B was told is restored.
+// Two counters restore at once: A's restore holds the database's lock and then fails (the disk
+// refuses to cut the damaged file, or finds no room for the write), while B's restore waits for
+// that lock. A let go of the lock when it failed, and takes it again to put the place back; which
+// of the two takes it first is made certain here, each order in turn: A is held once it has let
+// go, or B once it has begun to wait. Whatever the order, B told restored means data/points holds
+// B's backup with neither old journal beside it, and what stood there before (the damaged file
+// and its journals; the journal lying where no file stood) is whole in some file of data/. A,
+// told failed, never writes its old bytes over a database B was told is restored, nor puts its
+// journals beside it; when A goes first over a file that stood there, it leaves data/ as it found
+// it.
 TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
 {
     const QString theirs = harness.path("bak/b.bak");
@@ -529,17 +550,24 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
     ASSERT_EQ(with_journal_rows(mine, 3000), "");
     ASSERT_GT(QFileInfo(mine).size(), database_.size());
     const QByteArray damaged = text_over_the_header(database_);
-    const QByteArray journal = "the journal of a file that is gone";
+    const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
+    ASSERT_FALSE(journal.isEmpty());
+    const QByteArray log = "the log of another program's saves";
+    const QString points = harness.database();
     const struct {
         const char *what;
-        QByteArray bytes;          // what stands in the database's place
-        bool missing;              // nothing does: a journal lies there
-        rt::RestoreStep holds;     // where A holds the lock, the disk full from then on
-        rlim_t room;
-        QByteArray old;            // what must stay whole in some file of data/
+        QByteArray bytes;            // what stands in the database's place
+        bool missing;                // nothing does: the journal lies there alone
+        QByteArray journal, log;     // beside it ("" for none)
+        rt::RestoreStep holds;       // where A holds the lock, the disk failing from then on
+        std::function<void()> fails; // how the disk fails A
     } cases[] = {
-        {"a damaged file", damaged, false, rt::RestoreStep::Emptied, rlim_t(damaged.size()), damaged},
-        {"no file, a journal lying there", "", true, rt::RestoreStep::Locked, 0, journal},
+        {"a damaged file beside its journal and log, its truncate refused", damaged, false, journal, log,
+         rt::RestoreStep::Locked, [&] { settingstest::refuse(settingstest::DiskCall::Truncate, points); }},
+        {"a damaged file, no room for the write", damaged, false, "", "", rt::RestoreStep::Emptied,
+         [&] { settingstest::room_for(rlim_t(damaged.size())); }},
+        {"no file, a journal lying there, no room for the write", "", true, "the journal of a file that is gone", "",
+         rt::RestoreStep::Locked, [] { settingstest::room_for(0); }},
     };
     const auto inData = [&](const QByteArray &bytes) {
         for (const QString &f : data_files())
@@ -547,21 +575,24 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
         return false;
     };
     for (const auto &c : cases) {
-        for (int turn = 0; turn < 3; ++turn) {
-            SCOPED_TRACE(std::string(c.what) + ", turn " + std::to_string(turn));
-            ASSERT_TRUE(lay_out_data(c.bytes));
-            if (c.missing) {
-                ASSERT_TRUE(QFile::remove(harness.database()));
-                ASSERT_TRUE(support::writeFile(harness.database() + "-journal", journal));
+        for (const bool otherFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (otherFirst ? ", B first" : ", A's undo first"));
+            ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
+            if (!c.log.isEmpty()) {
+                ASSERT_TRUE(support::writeFile(points + "-wal", c.log));
             }
+            if (c.missing) {
+                ASSERT_TRUE(QFile::remove(points));
+            }
+            const std::string before = data_bytes();
             rt::RestoreRequest first = request();
             first.source = mine;
             first.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
             support::Child a([&](support::Talk &test) {
                 first.at = [&](rt::RestoreStep s) {
-                    if (s != c.holds) return;
-                    settingstest::room_for(c.room);
-                    if (!test.say("holds the lock") || test.hear() != "go") _exit(2);
+                    const bool held = s == c.holds || (otherFirst && s == rt::RestoreStep::Undoing);
+                    if (s == c.holds) c.fails();
+                    if (held && !(test.say(s == c.holds ? "holds the lock" : "let go") && test.hear() == "go")) _exit(2);
                 };
                 const rt::CopyResult r = rt::restore_database(first);
                 test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
@@ -573,7 +604,9 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
             second.safetyCopy = harness.path("data/b-safety.bak");
             support::Child b([&](support::Talk &test) {
                 second.at = [&](rt::RestoreStep s) {
-                    if (s == rt::RestoreStep::WaitingForLock) test.say("waits for the lock");
+                    if (s == rt::RestoreStep::WaitingForLock
+                        && !(test.say("waits for the lock") && test.hear() == "go"))
+                        _exit(2);
                 };
                 const rt::CopyResult r = rt::restore_database(second);
                 test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
@@ -581,18 +614,151 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
             });
             ASSERT_EQ(b.talk().hear(), "waits for the lock");
             ASSERT_TRUE(a.talk().say("go"));
-            const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
-            const QByteArray toldB = b.talk().hear(support::wait_ms(kRestoreWaitMs));
+            QByteArray toldA, toldB;
+            if (otherFirst) {
+                // A has let go and waits; B, waiting no more, takes the lock and ends.
+                ASSERT_EQ(a.talk().hear(support::wait_ms(kRestoreWaitMs)), "let go");
+                ASSERT_TRUE(b.talk().say("go"));
+                toldB = b.talk().hear(support::wait_ms(kRestoreWaitMs));
+                ASSERT_TRUE(a.talk().say("go"));
+                toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
+            } else {
+                // B waits and looks at the lock no more until A has ended.
+                toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
+                if (!c.missing) {
+                    EXPECT_EQ(data_bytes(false), before) << toldA.toStdString();
+                }
+                ASSERT_TRUE(b.talk().say("go"));
+                toldB = b.talk().hear(support::wait_ms(kRestoreWaitMs));
+            }
             a.stop();
             b.stop();
             EXPECT_TRUE(toldA.startsWith("failed: ")) << toldA.toStdString();
             EXPECT_EQ(toldB, "restored");
             if (toldB == "restored") {
-                EXPECT_EQ(holding(harness.database()), holding(theirs)) << toldA.toStdString();
+                EXPECT_EQ(holding(points), holding(theirs)) << toldA.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(points + "-journal") || QFileInfo::exists(points + "-wal"))
+                    << "an old journal beside the restored database: " << data_folder();
             }
-            EXPECT_TRUE(inData(c.old)) << "what stood there is whole in no file of data/: " << data_folder();
+            for (const QByteArray &old : {c.bytes, c.journal, c.log}) {
+                if (!old.isEmpty()) {
+                    EXPECT_TRUE(inData(old)) << "what stood there is whole in no file of data/: " << data_folder();
+                }
+            }
         }
     }
+}
+
+// Where no file stood (a journal lying there), A's restore makes an empty file to write into, and
+// its write finds no room. A third program opened the made file meanwhile (a start that finds it
+// empty does, and waits for the lock), and B's restore waits for A's lock. A leaves the file it
+// made where it stands, empty: a program holding a file gone from its name would, at its next
+// read, take the journal of B's write into a new file under that name for a crash's leftover
+// beside an empty database, and delete it. The third program reads again while B is half way
+// through its write; B is told restored, its backup in place, and the journal that lay there is
+// whole in some file of data/.
+TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
+{
+    const QString theirs = harness.path("bak/b.bak");
+    ASSERT_TRUE(rt::backup_database(harness.database(), theirs).ok);
+    ASSERT_EQ(support::executeRaw(theirs, "update xtcs set name = 'B'"), "");
+    const QString points = harness.database();
+    const QByteArray journal = "the journal of a file that is gone";
+    ASSERT_TRUE(lay_out_data("", journal));
+    ASSERT_TRUE(QFile::remove(points));
+
+    rt::RestoreRequest first = request();
+    first.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
+    support::Child a([&](support::Talk &test) {
+        first.at = [&](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::Locked) return;
+            settingstest::room_for(0);
+            if (!(test.say("holds the lock") && test.hear() == "go")) _exit(2);
+        };
+        const rt::CopyResult r = rt::restore_database(first);
+        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+        return 0;
+    });
+    ASSERT_EQ(a.talk().hear(), "holds the lock");
+    support::Child third([file = QFile::encodeName(points)](support::Talk &test) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+        test.say("opened");
+        if (test.hear() != "read") return 1;
+        const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        test.say(rc == SQLITE_OK ? QByteArray("read") : QByteArray(sqlite3_errmsg(db)));
+        test.hear();   // holds the file until the test ends it
+        sqlite3_close(db);
+        return 0;
+    });
+    ASSERT_EQ(third.talk().hear(), "opened");
+    rt::RestoreRequest second = first;
+    second.source = theirs;
+    second.safetyCopy = harness.path("data/b-safety.bak");
+    support::Child b([&](support::Talk &test) {
+        second.at = [&](rt::RestoreStep s) {
+            const char *held = s == rt::RestoreStep::WaitingForLock ? "waits for the lock"
+                               : s == rt::RestoreStep::HalfWritten  ? "half written"
+                                                                    : nullptr;
+            if (held && !(test.say(held) && test.hear() == "go")) _exit(2);
+        };
+        const rt::CopyResult r = rt::restore_database(second);
+        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+        return 0;
+    });
+    ASSERT_EQ(b.talk().hear(), "waits for the lock");
+
+    ASSERT_TRUE(a.talk().say("go"));
+    const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
+    EXPECT_TRUE(toldA.startsWith("failed: ")) << toldA.toStdString();
+    ASSERT_TRUE(b.talk().say("go"));
+    ASSERT_EQ(b.talk().hear(support::wait_ms(kRestoreWaitMs)), "half written");
+    ASSERT_TRUE(third.talk().say("read"));
+    const QByteArray read = third.talk().hear();
+    ASSERT_TRUE(b.talk().say("go"));
+    const QByteArray toldB = b.talk().hear(support::wait_ms(kRestoreWaitMs));
+    third.stop();
+    a.stop();
+    b.stop();
+    EXPECT_EQ(toldB, "restored") << "A: " << toldA.toStdString() << "; the third program's read: " << read.toStdString();
+    EXPECT_EQ(holding(points), holding(theirs));
+    bool kept = false;
+    for (const QString &f : data_files()) kept = kept || support::readFile(harness.path("data/" + f)) == journal;
+    EXPECT_TRUE(kept) << "the journal that lay there is whole in no file of data/: " << data_folder();
+}
+
+// A restore over a damaged file has emptied it and writes into it when a hand renames an empty
+// file over the database's name; then the write finds no room. The file the restore emptied is
+// no longer in the database's place: the damaged bytes stay in the safety copy, and none of them
+// is written into the file that stands there now, which stays as it was put there.
+TEST_F(RestorePlace, AFileRenamedOverTheEmptiedOneGetsNoneOfTheOldBytes)
+{
+    const QByteArray damaged = text_over_the_header(database_);
+    ASSERT_TRUE(lay_out_data(damaged));
+    const QString points = harness.database();
+    rt::RestoreRequest asked = request();
+    support::Child restore([&](support::Talk &test) {
+        asked.at = [&](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::Emptied) return;
+            settingstest::room_for(rlim_t(damaged.size()));
+            if (!(test.say("emptied") && test.hear() == "go")) _exit(2);
+        };
+        const rt::CopyResult r = rt::restore_database(asked);
+        test.say(r.ok ? QByteArray("restored") : "failed, naming " + r.safetyCopy.toUtf8() + ": " + r.error.toUtf8());
+        return 0;
+    });
+    ASSERT_EQ(restore.talk().hear(), "emptied");
+    const QString other = harness.path("data/other");
+    ASSERT_TRUE(support::writeFile(other, ""));
+    const ino_t put = support::inode_of(other);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(points).constData()), 0);
+    ASSERT_TRUE(restore.talk().say("go"));
+    const QByteArray told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
+    restore.stop();
+    EXPECT_TRUE(told.startsWith("failed, naming " + QFile::encodeName(safety()) + ": ")) << told.toStdString();
+    EXPECT_EQ(support::inode_of(points), put);
+    EXPECT_EQ(QFileInfo(points).size(), 0) << told.toStdString();
+    EXPECT_TRUE(support::readFile(safety()) == damaged) << "the damaged bytes are not whole in the safety copy";
 }
 
 // A database whose header gives write version 2 and read version 1: SQLite reads and writes it
@@ -653,9 +819,9 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodGoesWhenItCannotBeFlushed)
     ASSERT_TRUE(lay_out_data(""));
     ASSERT_TRUE(QFile::remove(harness.database()));
     ASSERT_TRUE(support::writeFile(harness.database() + "-journal", journal));
-    gFlushRefused = QFile::encodeName(QFileInfo(harness.database()).absoluteFilePath()).toStdString();
+    settingstest::refuse(settingstest::DiskCall::Flush, harness.database());
     const rt::CopyResult r = rt::restore_database(request());
-    gFlushRefused.clear();
+    settingstest::refuse_nothing();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error.toStdString(), ("无法创建数据库文件: " + QFileInfo(harness.database()).absoluteFilePath()).toStdString());
     EXPECT_EQ(data_folder(), "points-journal");

@@ -98,6 +98,18 @@ QByteArray text_over_the_header(QByteArray bytes);
 // disk). Ends the process when the limit cannot be set: it is meant for a child process.
 void room_for(rlim_t bytes);
 
+// A disk that fails (EIO) under one file at one kind of call, as the program and SQLite make it:
+// the test program's own stand-ins for the system's calls (refusing_disk.cpp) refuse it from now
+// on in this process (a child of the test that runs a restore, or the test itself), until
+// refuse_nothing. Every other call passes to the system's.
+enum class DiskCall {
+    Flush,        // fsync of the file
+    Truncate,     // ftruncate of the file
+    RenameFrom,   // renameat2 of the file to another name
+};
+void refuse(DiskCall call, const QString &file);
+void refuse_nothing();
+
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
 
