@@ -84,8 +84,12 @@ Place placeOf(const QByteArray &header, qint64 size, bool pagesBesideIt)
     // A file that cannot be read (size -1) is one no program reads: it is kept as it stands.
     const DatabaseHeader read(header);
     if (!read.writable()) return Place::Unreadable;
+    // SQLite counts the file's pages by its length, a part of a page at its end as a page (it
+    // reads the missing bytes as zeros), and refuses the file only when its header counts more.
     const qint64 counted = read.countedBytes();
-    return counted == 0 || size >= counted || pagesBesideIt ? Place::Database : Place::Unreadable;
+    const qint64 pageSize = read.pageSize();
+    const qint64 pagesInFile = (size + pageSize - 1) / pageSize;
+    return counted == 0 || pagesInFile * pageSize >= counted || pagesBesideIt ? Place::Database : Place::Unreadable;
 }
 
 Place lookAt(const QString &database)

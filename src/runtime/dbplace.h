@@ -41,13 +41,14 @@ enum class Place {
     Empty,        // a file of no bytes: an empty database, which keeps nothing
     Database,     // a database SQLite reads and writes
     Unreadable,   // a file SQLite cannot read or write as a database: bytes of another kind, a header it
-                  // refuses, or fewer bytes than the pages its header counts with no journal to put them back
+                  // refuses, or fewer pages than its header counts (a part of a page at its end counting
+                  // as one) with no journal to put them back
 };
 
 // The place of a file whose first bytes are `header` and which holds `size` bytes, with or
 // without a journal beside it that puts pages back (journalPuttingPagesBack). A database holds a
-// header SQLite reads and writes (DatabaseHeader) and every page its header counts, or a journal
-// that gives it those pages.
+// header SQLite reads and writes (DatabaseHeader) and, as SQLite counts them, every page its
+// header counts (the last may be cut short), or a journal that gives it those pages.
 Place placeOf(const QByteArray &header, qint64 size, bool pagesBesideIt);
 
 // What stands at `database`, looked at through a descriptor of its own: no connection of this

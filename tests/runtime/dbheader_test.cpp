@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -97,6 +98,8 @@ TEST(DatabaseHeader, ReadsEachFactAsTheInstalledSQLite)
          false},
         {"a page count beyond the file", 4096, 0, [](QByteArray &f) { put32(f, 28, quint32(f.size() / 4096 + 1)); },
          false, false, false, true},
+        {"the last page cut short: a page all the same", 4096, 0, [](QByteArray &f) { f.chop(100); }, true, true,
+         false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,12 +120,14 @@ TEST(DatabaseHeader, ReadsEachFactAsTheInstalledSQLite)
 
         const rt::DatabaseHeader header(bytes.left(rt::DatabaseHeader::kSize));
         const qint64 counted = header.countedBytes();
-        const bool countsFit = counted <= bytes.size();
+        // SQLite's count of the file's pages: a part of a page at its end is one.
+        const qint64 pageSize = std::max<qint64>(header.pageSize(), 1);
+        const bool countsFit = counted <= (bytes.size() + pageSize - 1) / pageSize * pageSize;
         EXPECT_EQ(header.readable() && countsFit, c.reads);
         EXPECT_EQ(header.writable() && countsFit, c.writes);
         EXPECT_EQ(header.walMode(), c.wal);
         EXPECT_EQ(counted != 0, c.counted);
-        if (counted != 0 && countsFit) {
+        if (counted != 0 && counted <= bytes.size()) {
             EXPECT_EQ(counted, bytes.size());
         }
         // The restore's look writes into a file the way SQLite writes it ...
