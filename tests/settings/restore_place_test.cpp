@@ -12,7 +12,6 @@
 #include "support/talking_child.h"
 #include "support/waits.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
@@ -230,20 +229,6 @@ protected:
     {
         return value_in(file, "select name || ' with ' || (select count(*) from lsz) || ' journal rows' from xtcs")
             .toStdString();
-    }
-    // Every file in data/ with its size and a digest of its bytes, in one line.
-    std::string data_bytes() const
-    {
-        QStringList files;
-        for (const QString &f : data_files()) {
-            const QByteArray bytes = support::readFile(harness.path("data/" + f));
-            files << QStringLiteral("%1 (%2 bytes, %3)")
-                         .arg(f)
-                         .arg(bytes.size())
-                         .arg(QString::fromLatin1(
-                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
-        }
-        return files.join(", ").toStdString();
     }
     // Runs the restore in another process with room for files of no more than `room` bytes
     // (settingstest::room_for) from the step `from` on, or from before the restore begins. What
