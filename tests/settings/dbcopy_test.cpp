@@ -27,6 +27,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <fcntl.h>
@@ -305,9 +307,14 @@ TEST_F(RestoreCut, AStartOnAnEmptyFileLeavesNoJournalToBePlayedIntoABackupCopied
     EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz"), rows);
 }
 
+// The moment the README's steps for putting a backup in place by hand are typed at in the
+// tests, and the name they then give the old file in data/.
+constexpr const char *kTypedAt = "2023-03-05 12:00:00";
+constexpr const char *kOldName = "points.230305120000";
+
 // The lines README.md gives the operator for putting a backup in place by hand, typed as they
-// stand in the working folder and run by /bin/sh, with `backup` set to `backup`: "" when they
-// ended well, else how they ended and what they printed.
+// stand in the working folder at kTypedAt and run by /bin/sh, with `backup` set to `backup`: ""
+// when they ended well, else how they ended and what they printed.
 QString follow_the_readme_to_put_in_place(const QString &backup)
 {
     const QStringList readme =
@@ -325,7 +332,20 @@ QString follow_the_readme_to_put_in_place(const QString &backup)
     if (lines.isEmpty() || !lines.first().startsWith(QStringLiteral("backup=")))
         return QStringLiteral("the README's steps do not begin by setting backup: ") + lines.join('\n');
     lines.first() = QStringLiteral("backup='%1'").arg(backup);
+    // The `date` the steps find first on the PATH is the system's told the moment kTypedAt, in a
+    // folder of the working folder (a temporary folder may be one that runs no program).
+    const QString date = QStandardPaths::findExecutable(QStringLiteral("date"));
+    const QTemporaryDir bin(QDir::current().filePath(QStringLiteral("clock-XXXXXX")));
+    const QString clock = bin.filePath(QStringLiteral("date"));
+    if (date.isEmpty() || !bin.isValid()
+        || !support::writeFile(clock,
+                               QStringLiteral("#!/bin/sh\nexec '%1' -d '%2' \"$@\"\n").arg(date, kTypedAt).toUtf8())
+        || !QFile::setPermissions(clock, QFile::ReadOwner | QFile::ExeOwner))
+        return QStringLiteral("no date told the moment for the steps");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path() + ':' + environment.value(QStringLiteral("PATH")));
     QProcess sh;
+    sh.setProcessEnvironment(environment);
     sh.setProcessChannelMode(QProcess::MergedChannels);
     sh.setWorkingDirectory(QDir::currentPath());
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), lines.join('\n')});
@@ -354,11 +374,14 @@ QString opened(const QString &file)
 // A kill or a power cut leaves the journal of a write cut short beside data/points, holding
 // pages of that file; with every program closed and no start in between, the operator puts a
 // backup in place by the README's steps, word for word. The start opens the backup with all its
-// rows and shows no box; the old file stands whole under its new name with its journal beside
-// it, which plays into it its last committed state; the backup is as it was.
+// rows and shows no box; the copy is readable by its owner alone, though the backup is readable
+// by others; the old file stands whole under its new name with its journal beside it, which
+// plays into it its last committed state; the backup is as it was.
 TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRows)
 {
     ASSERT_EQ(settingstest::with_journal_rows(fresh_, 3000), "");
+    // As a backup brought from another machine may stand: a plain cp would copy it as it is.
+    ASSERT_EQ(::chmod(QFile::encodeName(fresh_).constData(), 0644), 0);
     const QString rows = value_in(fresh_, "select count(*) from lsz");
     const QByteArray backup = support::readFile(fresh_);
     const struct {
@@ -412,18 +435,52 @@ TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRow
         EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz").toStdString(), rows.toStdString());
         EXPECT_TRUE(support::readFile(fresh_) == backup) << "the backup changed";
 
-        const QStringList old = data_files().filter(QRegularExpression(QStringLiteral("^points\\.\\d{12}$")));
-        EXPECT_EQ(old.size(), 1) << "the old file under its new name, in " << data_folder();
-        if (old.size() == 1) {
-            const QString oldFile = harness.path("data/" + old.first());
-            EXPECT_EQ(data_files().filter(QRegularExpression(QStringLiteral("^points\\."))).join(", ").toStdString(),
-                      (old.first() + ", " + old.first() + "-journal").toStdString());
+        const QString oldFile = harness.path(QStringLiteral("data/") + kOldName);
+        EXPECT_EQ(data_files().filter(QRegularExpression(QStringLiteral("^points\\."))).join(", ").toStdString(),
+                  std::string(kOldName) + ", " + kOldName + "-journal")
+            << "the old file and its journal under their new names";
+        if (QFile::exists(oldFile)) {
             EXPECT_TRUE(support::readFile(oldFile) == leftFile) << "the old file changed";
             EXPECT_TRUE(support::readFile(oldFile + "-journal") == leftJournal) << "its journal changed";
             EXPECT_EQ(opened(oldFile).toStdString(), committed.toStdString());
         }
         put_old_back();
     }
+}
+
+// The README's steps move nothing when they cannot put the backup in place beside the old file:
+// where a name they would move the old file or a journal of it to stands already (what a run in
+// the same second left, or anyone's file), or where no file stands at `backup`, they say so and
+// end with a failure, and data/ is as it was, byte for byte, the file standing there included.
+TEST_F(RestoreCut, TheReadmesStepsMoveNothingWhenTheyRefuse)
+{
+    const QString backup = QDir::current().relativeFilePath(fresh_);
+    const QString none = QDir::current().relativeFilePath(folder("bak") + "/none.bak");
+    const QString old = QStringLiteral("data/") + kOldName;
+    const struct {
+        QString stands; // the file in the way, or none
+        QString backup;
+        QString says;
+    } cases[] = {
+        {old, backup, old + " stands already: nothing moved"},
+        {old + "-journal", backup, old + "-journal stands already: nothing moved"},
+        {old + "-wal", backup, old + "-wal stands already: nothing moved"},
+        {{}, none, "no file " + none + ": nothing moved"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says.toStdString());
+        // As a cut leaves it: the steps would move the journal too.
+        ASSERT_TRUE(lay_out_data(old_, "pages of a write cut short"));
+        if (!c.stands.isEmpty()) {
+            ASSERT_TRUE(support::writeFile(harness.path(c.stands), "the operator's own"));
+        }
+        const std::string before = data_bytes();
+
+        EXPECT_EQ(follow_the_readme_to_put_in_place(c.backup).toStdString(),
+                  ("the steps ended with 1: " + c.says + '\n').toStdString());
+        EXPECT_EQ(data_bytes(), before);
+    }
+    ASSERT_TRUE(lay_out_data(old_));
 }
 
 // An empty database file another program is writing into stays that program's while it holds

@@ -12,7 +12,6 @@
 #include "support/talking_child.h"
 #include "support/waits.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
@@ -210,22 +209,6 @@ protected:
     {
         return value_in(file, "select name || ' with ' || (select count(*) from lsz) || ' journal rows' from xtcs")
             .toStdString();
-    }
-    // Every file in data/ with its size and a digest of its bytes, in one line; but for the copies
-    // another restore is making there (hidden, as their list is) when `making` is false.
-    std::string data_bytes(bool making = true) const
-    {
-        QStringList files;
-        for (const QString &f : data_files()) {
-            if (!making && f.startsWith('.')) continue;
-            const QByteArray bytes = support::readFile(harness.path("data/" + f));
-            files << QStringLiteral("%1 (%2 bytes, %3)")
-                         .arg(f)
-                         .arg(bytes.size())
-                         .arg(QString::fromLatin1(
-                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
-        }
-        return files.join(", ").toStdString();
     }
     // Runs the restore in another process with room for files of no more than `room` bytes
     // (settingstest::room_for) from the step `from` on, or from before the restore begins. What

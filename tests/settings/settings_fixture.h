@@ -8,6 +8,7 @@
 
 #include "runtime/transaction.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <functional>
@@ -62,6 +63,22 @@ protected:
     }
     // The same in one line.
     std::string data_folder() const { return data_files().join(", ").toStdString(); }
+    // Every file in data/ with its size and a digest of its bytes, in one line; but for the copies
+    // another restore is making there (hidden, as their list is) when `making` is false.
+    std::string data_bytes(bool making = true) const
+    {
+        QStringList files;
+        for (const QString &f : data_files()) {
+            if (!making && f.startsWith('.')) continue;
+            const QByteArray bytes = support::readFile(harness.path("data/" + f));
+            files << QStringLiteral("%1 (%2 bytes, %3)")
+                         .arg(f)
+                         .arg(bytes.size())
+                         .arg(QString::fromLatin1(
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(12)));
+        }
+        return files.join(", ").toStdString();
+    }
     // data/ holding only the database file with `bytes`, and `journal` beside it as its journal
     // when it is not empty; false when a file could not be written.
     bool lay_out_data(const QByteArray &bytes, const QByteArray &journal = {}) const
