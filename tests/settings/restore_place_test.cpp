@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -172,6 +173,26 @@ OtherProgram another_counters_restore(rt::RestoreRequest request)
         };
         const rt::CopyResult r = rt::restore_database(request);
         test.say(r.ok ? QByteArray("done") : "cannot restore: " + r.error.toUtf8());
+        return 0;
+    };
+}
+
+// A counter's restore of `request` in a process of its own (support::Child), held at steps: at
+// each step it first runs `at` (the disk failing from there on, say), then, where `held` names
+// the step, says that word and goes on at the word "go". At its end it says "restored", or
+// "failed: " and why.
+using Held = std::map<rt::RestoreStep, QByteArray>;
+std::function<int(support::Talk &)> held_restore(rt::RestoreRequest request, Held held,
+                                                 std::function<void(rt::RestoreStep)> at = {})
+{
+    return [request, held, at](support::Talk &test) mutable {
+        request.at = [&](rt::RestoreStep s) {
+            if (at) at(s);
+            const auto word = held.find(s);
+            if (word != held.end() && !(test.say(word->second) && test.hear() == "go")) _exit(2);
+        };
+        const rt::CopyResult r = rt::restore_database(request);
+        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
         return 0;
     };
 }
@@ -571,30 +592,16 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
             rt::RestoreRequest first = request();
             first.source = mine;
             first.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
-            support::Child a([&](support::Talk &test) {
-                first.at = [&](rt::RestoreStep s) {
-                    const bool held = s == c.holds || (otherFirst && s == rt::RestoreStep::Undoing);
-                    if (s == c.holds) c.fails();
-                    if (held && !(test.say(s == c.holds ? "holds the lock" : "let go") && test.hear() == "go")) _exit(2);
-                };
-                const rt::CopyResult r = rt::restore_database(first);
-                test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
-                return 0;
-            });
+            Held heldA = {{c.holds, "holds the lock"}};
+            if (otherFirst) heldA[rt::RestoreStep::Undoing] = "let go";
+            support::Child a(held_restore(first, heldA, [&](rt::RestoreStep s) {
+                if (s == c.holds) c.fails();
+            }));
             ASSERT_EQ(a.talk().hear(), "holds the lock");
             rt::RestoreRequest second = first;
             second.source = theirs;
             second.safetyCopy = harness.path("data/b-safety.bak");
-            support::Child b([&](support::Talk &test) {
-                second.at = [&](rt::RestoreStep s) {
-                    if (s == rt::RestoreStep::WaitingForLock
-                        && !(test.say("waits for the lock") && test.hear() == "go"))
-                        _exit(2);
-                };
-                const rt::CopyResult r = rt::restore_database(second);
-                test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
-                return 0;
-            });
+            support::Child b(held_restore(second, {{rt::RestoreStep::WaitingForLock, "waits for the lock"}}));
             ASSERT_EQ(b.talk().hear(), "waits for the lock");
             ASSERT_TRUE(a.talk().say("go"));
             QByteArray toldA, toldB;
@@ -652,16 +659,9 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
 
     rt::RestoreRequest first = request();
     first.busyMs = support::wait_ms(rt::Transaction::kDefaultBusyWaitMs);
-    support::Child a([&](support::Talk &test) {
-        first.at = [&](rt::RestoreStep s) {
-            if (s != rt::RestoreStep::Locked) return;
-            settingstest::room_for(0);
-            if (!(test.say("holds the lock") && test.hear() == "go")) _exit(2);
-        };
-        const rt::CopyResult r = rt::restore_database(first);
-        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
-        return 0;
-    });
+    support::Child a(held_restore(first, {{rt::RestoreStep::Locked, "holds the lock"}}, [](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Locked) settingstest::room_for(0);
+    }));
     ASSERT_EQ(a.talk().hear(), "holds the lock");
     support::Child third([file = QFile::encodeName(points)](support::Talk &test) {
         sqlite3 *db = nullptr;
@@ -678,17 +678,8 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
     rt::RestoreRequest second = first;
     second.source = theirs;
     second.safetyCopy = harness.path("data/b-safety.bak");
-    support::Child b([&](support::Talk &test) {
-        second.at = [&](rt::RestoreStep s) {
-            const char *held = s == rt::RestoreStep::WaitingForLock ? "waits for the lock"
-                               : s == rt::RestoreStep::HalfWritten  ? "half written"
-                                                                    : nullptr;
-            if (held && !(test.say(held) && test.hear() == "go")) _exit(2);
-        };
-        const rt::CopyResult r = rt::restore_database(second);
-        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
-        return 0;
-    });
+    support::Child b(held_restore(
+        second, {{rt::RestoreStep::WaitingForLock, "waits for the lock"}, {rt::RestoreStep::HalfWritten, "half written"}}));
     ASSERT_EQ(b.talk().hear(), "waits for the lock");
 
     ASSERT_TRUE(a.talk().say("go"));
@@ -719,17 +710,9 @@ TEST_F(RestorePlace, AFileRenamedOverTheEmptiedOneGetsNoneOfTheOldBytes)
     const QByteArray damaged = text_over_the_header(database_);
     ASSERT_TRUE(lay_out_data(damaged));
     const QString points = harness.database();
-    rt::RestoreRequest asked = request();
-    support::Child restore([&](support::Talk &test) {
-        asked.at = [&](rt::RestoreStep s) {
-            if (s != rt::RestoreStep::Emptied) return;
-            settingstest::room_for(rlim_t(damaged.size()));
-            if (!(test.say("emptied") && test.hear() == "go")) _exit(2);
-        };
-        const rt::CopyResult r = rt::restore_database(asked);
-        test.say(r.ok ? QByteArray("restored") : "failed, naming " + r.safetyCopy.toUtf8() + ": " + r.error.toUtf8());
-        return 0;
-    });
+    support::Child restore(held_restore(request(), {{rt::RestoreStep::Emptied, "emptied"}}, [&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Emptied) settingstest::room_for(rlim_t(damaged.size()));
+    }));
     ASSERT_EQ(restore.talk().hear(), "emptied");
     const QString other = harness.path("data/other");
     ASSERT_TRUE(support::writeFile(other, ""));
@@ -738,7 +721,8 @@ TEST_F(RestorePlace, AFileRenamedOverTheEmptiedOneGetsNoneOfTheOldBytes)
     ASSERT_TRUE(restore.talk().say("go"));
     const QByteArray told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
     restore.stop();
-    EXPECT_TRUE(told.startsWith("failed, naming " + QFile::encodeName(safety()) + ": ")) << told.toStdString();
+    EXPECT_TRUE(told.startsWith("failed: ") && told.endsWith("; 原数据库文件保存在 " + QFile::encodeName(safety())))
+        << told.toStdString();
     EXPECT_EQ(support::inode_of(points), put);
     EXPECT_EQ(QFileInfo(points).size(), 0) << told.toStdString();
     EXPECT_TRUE(support::readFile(safety()) == damaged) << "the damaged bytes are not whole in the safety copy";
