@@ -2,13 +2,15 @@
 
 #include "runtime/application.h"
 #include "runtime/controlstyle.h"
+#include "runtime/titlebar.h"
 
-#include <QApplication>
-#include <QFontMetrics>
-#include <QGridLayout>
+#include <QDialogButtonBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 namespace rt {
@@ -28,20 +30,39 @@ std::vector<QMessageBox::StandardButton> buttonsOf(Buttons b)
     return {QMessageBox::Ok};
 }
 
-// The box is wide enough for its whole title beside the title bar's icon and close button.
-void widenForTitle(QMessageBox &box, const QString &title)
-{
-    auto *grid = qobject_cast<QGridLayout *>(box.layout());
-    if (!grid) return;
-    const int width = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 120;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                  grid->columnCount());
-}
+// A box at least as wide as the window manager's title bar needs to show its whole title: a
+// short text under a long title ("用户取消备份!" under "备份数据库") would otherwise make a box
+// whose title the operator cannot read. The box fits its width to its contents each time it lays
+// itself out, and builds its layout anew when its style or icon changes; the row of buttons,
+// which spans the box in every layout, holds the title's width through all of them.
+class TitledBox : public QMessageBox {
+public:
+    explicit TitledBox(const QString &title) : titleWidth(TitleBar::windowWidthFor(title)) { setWindowTitle(title); }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        holdTitleWidth();
+        QMessageBox::showEvent(e);
+    }
+
+private:
+    void holdTitleWidth()
+    {
+        auto *row = findChild<QDialogButtonBox *>();
+        const QLayout *grid = layout();
+        if (!row || !grid) return;
+        // A title longer than the screen is wide cannot stand whole: the box stays on the screen.
+        const int wanted = std::min(titleWidth, screen()->availableGeometry().width());
+        const QMargins edges = grid->contentsMargins();
+        row->setMinimumWidth(wanted - edges.left() - edges.right());
+    }
+    const int titleWidth;
+};
 
 int showRealBox(const QString &title, const QString &text, Icon icon, Buttons buttons, int defaultButton)
 {
-    QMessageBox box;
-    box.setWindowTitle(title);
+    TitledBox box(title);
     box.setText(text);
     switch (icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -56,7 +77,6 @@ int showRealBox(const QString &title, const QString &text, Icon icon, Buttons bu
     box.setStandardButtons(set);
     if (defaultButton >= 1 && defaultButton <= int(list.size()))
         box.setDefaultButton(list[size_t(defaultButton - 1)]);
-    widenForTitle(box, title);
     // The button with the focus, the one Enter presses, is framed as in every window.
     useControlStyle(&box);
     // The box stands above the window the operator works in, which gets its place back after.

@@ -67,4 +67,45 @@ points_clearing_question_focus() {
   kill "$app"
 }
 
+# The height of a window's title bar with the frame's edge above it: the top of its frame
+# (_NET_FRAME_EXTENTS: left, right, top, bottom). The frame itself is `frame_of` (screen.sh).
+title_bar_height() { # window
+  xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d , | awk '{ print $3 }'
+}
+# A picture of a window with its frame and title bar, kept as FILE.
+framed_picture() { # window file
+  local x y w h
+  read -r x y w h <<<"$(frame_of "$1")" && [ -n "$h" ] || return 1
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
+}
+visible_name_is() { # window name: openbox shows the window under that name
+  xprop -id "$1" _NET_WM_VISIBLE_NAME | grep -qF "= \"$2\""
+}
+# The title of a window as openbox writes it on the window's title bar, kept as FILE: the pixels
+# of the active title's text colour (white in the theme) in the bar, cut to their extent. Taken
+# once openbox shows the window under NAME, and again, a tenth of a second apart (at most 5 s,
+# stretched), until two pictures in a row look alike. The pointer goes to the screen's corner
+# first: a button of the bar under it would be lit white. False when the title never settled so.
+title_ink() { # window name file
+  local x y w h top last="$scratch/title_ink_last.png"
+  xdotool mousemove 0 767
+  within 50 visible_name_is "$1" "$2" || return 1
+  rm -f "$3" "$last"
+  for _ in $(tries 50); do
+    read -r x y w h <<<"$(frame_of "$1")" && top=$(title_bar_height "$1") && [ -n "$top" ] || return 1
+    [ ! -e "$3" ] || mv "$3" "$last"
+    # A picture taken while the frame moves may miss the bar, and a bar without the title's
+    # colour has not been written yet: neither has settled.
+    if import -window root -crop "${w}x${top}+${x}+${y}" +repage png:- \
+      | convert - -fill black +opaque white -trim +repage "$3" \
+      && [ "$(identify -format %w "$3")" -gt 1 ] && [ -e "$last" ] \
+      && [ "$(identify -format %wx%h "$last")" = "$(identify -format %wx%h "$3")" ] \
+      && [ "$(pixels_differing "$last" "$3")" -eq 0 ]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 scenarios+=(points_clearing_question_focus)

@@ -128,6 +128,56 @@ settings_backup_restore() {
   kill "$app"
 }
 
+# A backup whose folder chooser is cancelled says so in a narrow box, "用户取消备份!" under
+# "备份数据库", and the box shows its title whole beside the title bar's buttons: the title on
+# its bar looks pixel for pixel as the same title on a window far wider than the title needs
+# (the backup window, given the box's title for the comparison), where openbox cuts nothing.
+settings_backup_cancelled() {
+  local work="$scratch/settings_backup_cancelled"
+  "$top/scripts/make-workdir" "$work"
+  set_ini "$work" SETUP FLAG U
+  start_points "$work"
+  local main hub copies dialog box box_width wide_width d
+  main=$(login_to_main)
+  hub=$(open_settings_hub "$main")
+  # 数据备份/恢复 is the last button in tab order; 数据备份 has the focus in the backup window.
+  xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Return
+  copies=$(window_named "数据备份、恢复") || fail "no backup window"
+  [ -n "$copies" ] || fail "no backup window"
+  xdotool windowactivate --sync "$copies" key --delay 80 Return
+  dialog=$(window_named "请选择备份文件夹") || fail "no folder chooser"
+  [ -n "$dialog" ] || fail "no folder chooser"
+  xdotool windowactivate --sync "$dialog" key --delay 80 Escape
+  box=$(window_named "^备份数据库\$") || fail "no box after the cancelled folder chooser"
+  [ -n "$box" ] || fail "no box after the cancelled folder chooser"
+  xdotool windowactivate --sync "$box"
+  title_ink "$box" "备份数据库" "$shots/settings_backup_cancelled_title.png" \
+    || fail "the cancelled backup's box shows no settled title"
+  framed_picture "$box" "$shots/settings_backup_cancelled_box.png" || fail "no picture of the box"
+  shot "settings_backup_cancelled"
+  box_width=$(xwininfo -id "$box" | awk '/Width:/ { print $2 }')
+  xdotool windowactivate --sync "$box" key Return
+  window_gone "^备份数据库\$" || fail "Enter left the cancelled backup's box open"
+  # The same title on the backup window, then the window's own title back.
+  xprop -id "$copies" -f _NET_WM_NAME 8u -set _NET_WM_NAME "备份数据库"
+  xdotool windowactivate --sync "$copies"
+  title_ink "$copies" "备份数据库" "$shots/settings_backup_title_on_wide_window.png" \
+    || fail "the backup window shows no settled title"
+  xprop -id "$copies" -f _NET_WM_NAME 8u -set _NET_WM_NAME "数据备份、恢复"
+  wide_width=$(xwininfo -id "$copies" | awk '/Width:/ { print $2 }')
+  # openbox cuts only a title longer than its place, and the cut title then fills the place
+  # but for a character or so; the place of a window this wide is far more than half the
+  # window, so a title written over less than half of it stands whole.
+  [ "$((2 * $(identify -format %w "$shots/settings_backup_title_on_wide_window.png")))" -lt "$wide_width" ] \
+    || fail "the title is cut on the wide backup window too ($wide_width wide)"
+  [ "$(identify -format %wx%h "$shots/settings_backup_cancelled_title.png")" \
+    = "$(identify -format %wx%h "$shots/settings_backup_title_on_wide_window.png")" ] \
+    || fail "the box $box_width wide writes its title over another breadth than a wide window: cut"
+  d=$(pixels_differing "$shots/settings_backup_cancelled_title.png" "$shots/settings_backup_title_on_wide_window.png")
+  [ "$d" -eq 0 ] || fail "the box $box_width wide writes its title otherwise than a wide window ($d pixels): cut"
+  kill "$app"
+}
+
 # The settings hub's buttons walked with Tab: the button with the focus stands out plainly in a
 # picture of the hub, the others look as they do without it.
 settings_hub_focus() {
@@ -145,4 +195,4 @@ settings_hub_focus() {
   kill "$app"
 }
 
-scenarios+=(settings_shop_name settings_backup_restore settings_hub_focus)
+scenarios+=(settings_shop_name settings_backup_restore settings_backup_cancelled settings_hub_focus)
