@@ -199,12 +199,26 @@ Beside besideOf(const QString &database)
     return beside;
 }
 
+// Why a file the restore made where none stood stays there: another program has it open.
+QString madeFileHeld(const QString &file)
+{
+    return QStringLiteral("恢复时创建的空数据库文件另有程序打开，留在原处: ") + file;
+}
+
 // Whether the open file `fd` is open nowhere else, in this program or another: the system grants
 // a write lease on it only then, and any open after that breaks the lease (stillOpenNowhereElse
 // then says so), and waits for it to go or fails where it would not wait. The break's signal is
 // SIGURG, which a program ignores unless it asks for it (the system's own, SIGIO, would end the
-// program). The lease goes with the descriptor.
-bool openNowhereElse(int fd) { return ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0; }
+// program). The lease goes with the descriptor. Why not, in `*why`: another program has the file
+// open, or the file system grants no lease and so cannot tell.
+bool openNowhereElse(int fd, const QString &file, QString *why)
+{
+    if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return true;
+    *why = errno == EAGAIN || errno == EBUSY
+               ? madeFileHeld(file)
+               : QStringLiteral("无法确认恢复时创建的空数据库文件没有其他程序打开，留在原处: ") + file;
+    return false;
+}
 bool stillOpenNowhereElse(int fd) { return ::fcntl(fd, F_GETLEASE) == F_WRLCK; }
 
 // What a restore did in the database's place before its write, noted the moment each thing is
@@ -341,11 +355,7 @@ private:
         if (fd < 0) return replacedSince(error);
         const auto closed = qScopeGuard([fd] { ::close(fd); });
         if (fileIdOf(fd) != file) return replacedSince(error);
-        const QString held = QStringLiteral("恢复时创建的空数据库文件另有程序打开，留在原处: ") + database;
-        if (!openNowhereElse(fd)) {
-            *error = held;
-            return false;
-        }
+        if (!openNowhereElse(fd, database, error)) return false;
         // No other program has it open now, and one that opens it waits until the lease goes.
         if (sizeOf(fd) != 0 || besideOf(database) != Beside{}) return writtenSince(error);
         // The journals go back as second names of theirs while the file still stands, so that no
@@ -369,7 +379,7 @@ private:
         // counted as open, is the one no program can see.)
         if (!stillOpenNowhereElse(fd)) {
             takeLinksAway();
-            *error = held;
+            *error = madeFileHeld(database);
             return false;
         }
         removeFile(database);

@@ -684,7 +684,9 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
 
     ASSERT_TRUE(a.talk().say("go"));
     const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
-    EXPECT_TRUE(toldA.startsWith("failed: ")) << toldA.toStdString();
+    EXPECT_TRUE(toldA.startsWith("failed: ") && toldA.contains("; 恢复时创建的空数据库文件另有程序打开，留在原处: "))
+        << toldA.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(points) && QFileInfo(points).size() == 0) << "A left no empty file where it made one";
     ASSERT_TRUE(b.talk().say("go"));
     ASSERT_EQ(b.talk().hear(support::wait_ms(kRestoreWaitMs)), "half written");
     ASSERT_TRUE(third.talk().say("read"));
