@@ -9,20 +9,20 @@
 // before its first byte, flushed and only then renamed to the target, so a copy cut short
 // never stands under the target's name.
 //
-// restore_database puts a chosen copy in the database's place. The chosen file (a regular
-// file; a pipe or a device is never read) is refused unless its header is a database's that
-// counts its pages, before a byte of it is copied, and so is one shorter than the pages its
-// header counts, unless the journal of a save cut short lies beside it (which may give the pages
-// back). It is then copied beside the database file, its counted pages and no byte more (or as
-// many as that journal puts back), the journal played back in the copy (the chosen file and its
-// journal stay as they are), and checked there (all the pages its header counts, and a whole
-// database of the expected shape: check_database). The copy is then written into the file in the database's place through
-// SQLite itself (its online backup, with the live database as destination), under the
-// database's exclusive lock, in one transaction with the database's own rollback journal,
-// whatever stands there. What stands there is looked at once, and once more under the lock when
-// the file changed meanwhile; SQLite's refusal of a file the look called a database makes it one
-// SQLite cannot read. Nothing else moves the restore from one way to another, so what it finds
-// ends it, never a clock, and it says another program keeps it out only when one holds the file:
+// restore_database puts a chosen copy in the database's place. The chosen file (a regular file; a
+// pipe or a device is never read) is refused unless its header is a database's that counts its
+// pages, before a byte of it is copied, and so is one shorter than the pages its header counts,
+// unless the journal of a save cut short lies beside it (which may give the pages back). It is then
+// copied beside the database file, its counted pages and no byte more (or as many as that journal
+// puts back), the journal played back in the copy (the chosen file and its journal stay as they
+// are), and checked there (all the pages its header counts, and a whole database of the expected
+// shape: check_database). The copy is then written into the file in the database's place through
+// SQLite itself (its online backup, with the live database as destination), under the database's
+// exclusive lock, in one transaction with the database's own rollback journal, whatever stands
+// there. What stands there is looked at once, and once more under the lock when the file changed
+// meanwhile; SQLite's refusal of a file the look called a database makes it one SQLite cannot read.
+// Nothing else moves the restore from one way to another, so what it finds ends it, never a clock,
+// and it says another program keeps it out only when one holds the file:
 // - A database SQLite reads: the write's first step takes the lock, which it holds to its
 //   commit, and the file it replaces is kept as the safety copy, read through that connection
 //   while it holds the lock. A database another program put in WAL mode is first taken back to
