@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -38,10 +37,13 @@ std::string spelled(const QString &path)
         .toStdString();
 }
 
-bool refusedOn(settingstest::DiskCall call, const std::string &file)
+// Whether `call` is refused on the file `named()` gives (asked only while a refusal of that call
+// is set), EIO told as the system tells it.
+template <class Name>
+bool refusedOn(settingstest::DiskCall call, const Name &named)
 {
     const std::string &refused = refusedFor(call);
-    if (refused.empty() || file != refused) return false;
+    if (refused.empty() || named() != refused) return false;
     errno = EIO;
     return true;
 }
@@ -70,27 +72,28 @@ using settingstest::DiskCall;
 extern "C" int fsync(int fd)
 {
     static const auto call = system<int (*)(int)>("fsync");
-    if (refusedOn(DiskCall::Flush, nameOf(fd))) return -1;
+    if (refusedOn(DiskCall::Flush, [fd] { return nameOf(fd); })) return -1;
     return call(fd);
 }
 
 extern "C" int ftruncate(int fd, off_t length) noexcept
 {
     static const auto call = system<int (*)(int, off_t)>("ftruncate");
-    if (refusedOn(DiskCall::Truncate, nameOf(fd))) return -1;
+    if (refusedOn(DiskCall::Truncate, [fd] { return nameOf(fd); })) return -1;
     return call(fd, length);
 }
 
 extern "C" int ftruncate64(int fd, off_t length) noexcept
 {
     static const auto call = system<int (*)(int, off_t)>("ftruncate64");
-    if (refusedOn(DiskCall::Truncate, nameOf(fd))) return -1;
+    if (refusedOn(DiskCall::Truncate, [fd] { return nameOf(fd); })) return -1;
     return call(fd, length);
 }
 
 extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags) noexcept
 {
     static const auto call = system<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
-    if (fromFolder == AT_FDCWD && refusedOn(DiskCall::RenameFrom, spelled(QFile::decodeName(from)))) return -1;
+    if (fromFolder == AT_FDCWD && refusedOn(DiskCall::RenameFrom, [from] { return spelled(QFile::decodeName(from)); }))
+        return -1;
     return call(fromFolder, from, toFolder, to, flags);
 }
