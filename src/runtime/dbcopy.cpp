@@ -325,7 +325,6 @@ private:
     // taken again through a connection of its own.
     bool putBackUnderLock(const QString &database, int busyMs, QString *error)
     {
-        if (fileIdAt(database) != file) return replacedSince(error);
         PageWriter guard(database);
         sqlite3 *db = guard.connection();
         if (!guard.opened(error) || lockBeforeReading(db, deadlineIn(busyMs), {}) != SQLITE_OK) {

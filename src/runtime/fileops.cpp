@@ -57,9 +57,8 @@ mode_t permissionsOf(const QString &path)
 
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa {}, sb {};
-    return ::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0
-           && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const FileId one = fileIdAt(a);
+    return one.known() && one == fileIdAt(b);
 }
 
 FileId fileIdAt(const QString &path)

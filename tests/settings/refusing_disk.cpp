@@ -3,7 +3,9 @@
 // system's own unless the test set a refusal of that call on that file (settingstest::refuse).
 #include "settings_fixture.h"
 
-#include <QFileInfo>
+#include "runtime/fileops.h"
+
+#include <QFile>
 
 #include <array>
 #include <cerrno>
@@ -29,13 +31,7 @@ std::string nameOf(int fd)
 }
 
 // `path` with its folder's links resolved: the name the system gives the file it reaches.
-std::string spelled(const QString &path)
-{
-    const QFileInfo f(path);
-    const QString folder = QFileInfo(f.absolutePath()).canonicalFilePath();
-    return QFile::encodeName((folder.isEmpty() ? f.absolutePath() : folder) + QStringLiteral("/") + f.fileName())
-        .toStdString();
-}
+std::string spelled(const QString &path) { return QFile::encodeName(rt::fileops::spelledOut(path)).toStdString(); }
 
 // Whether `call` is refused on the file `named()` gives (asked only while a refusal of that call
 // is set), EIO told as the system tells it.
