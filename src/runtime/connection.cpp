@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QUrl>
 #include <QVariant>
 
 namespace rt {
@@ -34,6 +35,14 @@ QString connectedPath(const QString &database, const QString &dbparm)
     }
     // The scripts build the path with backslashes.
     return nativePath(path);
+}
+
+// The name the driver opens `path` by: SQLite's URI of the file, which opens it for reading and
+// writing (or reading alone, where it cannot be written) and never creates it. Every character
+// SQLite's URIs give a meaning ('?', '#', '%') and every byte outside plain ASCII is escaped.
+QString openingName(const QString &path)
+{
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) + QStringLiteral("?mode=rw");
 }
 
 int connectionCounter()
@@ -112,21 +121,24 @@ void Transaction::connect()
         setError(kMissingFile, QStringLiteral("没有指定数据库文件"));
         return;
     }
-    // The driver would create an empty database in place of a missing file; a missing file
-    // must stay an error the operator sees.
-    const QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile()) {
+    // A missing file must stay an error the operator sees, however late it goes missing: the
+    // file is opened by a name that only opens (mode=rw), never makes it. A database made in
+    // its place would be empty, and SQLite deletes a journal it finds beside an empty one.
+    const auto missing = [&] { return !QFileInfo(path).isFile(); };
+    if (missing()) {
         setError(kMissingFile, QStringLiteral("数据库文件不存在: ") + path);
         return;
     }
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName);
-        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(openingName(path));
         if (!db.open()) {
             const QSqlError e = db.lastError();
             bool ok = false;
             const long code = e.nativeErrorCode().toLong(&ok);
-            setError(ok ? code : kMissingFile, e.text().isEmpty() ? QStringLiteral("cannot open ") + path : e.text());
+            if (missing()) setError(kMissingFile, QStringLiteral("数据库文件不存在: ") + path);
+            else setError(ok ? code : kMissingFile, e.text().isEmpty() ? QStringLiteral("cannot open ") + path : e.text());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(d->connectionName);
             return;

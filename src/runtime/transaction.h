@@ -148,7 +148,8 @@ public:
     QString sqlerrtext;
 
     // CONNECT: opens the file named by `database` or the DBQ of `dbparm`. A missing file is
-    // an error (-1), never a new empty database.
+    // an error (-1, "数据库文件不存在: <file>"), never a new empty database, also when it goes
+    // just before the open.
     void connect();
     // DISCONNECT: commits pending work first; when that fails (-1, also when the work was
     // rolled back underneath: kWorkRolledBack) the connection and its pending work stay. With

@@ -4,10 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <string>
+#include <unistd.h>
 
 using rt::Decimal;
 using rt::Transaction;
@@ -75,6 +78,92 @@ TEST(TransactionConnect, MissingFileIsAnErrorAndCreatesNothing)
         EXPECT_FALSE(t.isConnected());
         EXPECT_FALSE(QFile::exists(missing));
     }
+}
+
+// A disk on which the file `gone` is removed at the very moment SQLite opens it, while this
+// lives: after the connection looked at the file and found it there, before its open.
+class GoesAtTheOpen {
+public:
+    explicit GoesAtTheOpen(const QString &gone)
+    {
+        target() = QFile::encodeName(gone).toStdString();
+        real() = sqlite3_vfs_find(nullptr);
+        shim_ = *real();
+        shim_.zName = "goes-at-the-open";
+        shim_.xOpen = [](sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *out) {
+            if (name && !target().empty() && target() == name) {
+                ::unlink(name);
+                target().clear();
+            }
+            return real()->xOpen(real(), name, file, flags, out);
+        };
+        sqlite3_vfs_register(&shim_, 1);
+    }
+    ~GoesAtTheOpen()
+    {
+        sqlite3_vfs_unregister(&shim_);
+        sqlite3_vfs_register(real(), 1);
+    }
+    GoesAtTheOpen(const GoesAtTheOpen &) = delete;
+    GoesAtTheOpen &operator=(const GoesAtTheOpen &) = delete;
+    bool removed() const { return target().empty(); }
+
+private:
+    static std::string &target()
+    {
+        static std::string file;
+        return file;
+    }
+    static sqlite3_vfs *&real()
+    {
+        static sqlite3_vfs *vfs = nullptr;
+        return vfs;
+    }
+    sqlite3_vfs shim_{};
+};
+
+// A file that goes between the connection's look and its open is missing all the same: the
+// connection makes no database in its place, and the journal lying there stays whole (SQLite
+// deletes one it finds beside an empty database).
+TEST(TransactionConnect, AFileThatGoesJustBeforeTheOpenIsMissingAndNotMade)
+{
+    QTemporaryDir dir;
+    const QString path = QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/points");
+    ASSERT_TRUE(support::writeFile(path, {}));
+    const QByteArray journal = "the journal of a save cut short";
+    ASSERT_TRUE(support::writeFile(path + "-journal", journal));
+    Transaction t;
+    t.database = path;
+    {
+        const GoesAtTheOpen disk(path);
+        t.connect();
+        EXPECT_TRUE(disk.removed()) << "the open never reached the file";
+    }
+    EXPECT_EQ(t.sqlcode, -1);
+    EXPECT_EQ(t.sqlerrtext.toStdString(), ("数据库文件不存在: " + path).toStdString());
+    EXPECT_FALSE(t.isConnected());
+    EXPECT_FALSE(QFile::exists(path)) << "the connection made the database file";
+    EXPECT_TRUE(support::readFile(path + "-journal") == journal) << "the journal lying there is gone or changed";
+}
+
+// The file is found under any name a folder may have: characters SQLite's file names give a
+// meaning to, and text beyond ASCII.
+TEST(TransactionConnect, AFolderNameOfAnyCharactersNamesTheFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("积分 a?b#c%41d&mode=ro"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/points");
+    ASSERT_TRUE(support::writeFile(path, {}));
+    Transaction t;
+    t.database = path;
+    t.connect();
+    ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    t.execute(QStringLiteral("create table here (a int)"));
+    t.commit();
+    EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+    t.disconnect();
+    EXPECT_EQ(support::committedValue(path, "select count(*) from sqlite_master where name = 'here'").toStdString(), "1");
 }
 
 TEST(TransactionConnect, FileThatIsNoDatabaseIsAnError)
