@@ -5,22 +5,21 @@
 #include "runtime/dbcheck.h"
 #include "runtime/dbheader.h"
 #include "runtime/dbplace.h"
+#include "runtime/dbundo.h"
 #include "runtime/fileops.h"
 #include "runtime/pagewriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -146,26 +145,6 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
 // (removed, or another put under its name by hand while the restore waited for it).
 QString movedAway(const QString &database) { return QStringLiteral("数据库文件已被移走: ") + database; }
 
-// The journals moved away from beside a database file, each from where to where.
-using Moves = QList<QPair<QString, QString>>;
-
-// Moves the journals lying beside `database` beside `kept` (never over a file), adding each move
-// to `*moved`. False, with the reason in `*error`, when one cannot be moved.
-bool moveJournals(const QString &database, const QString &kept, Moves *moved, QString *error)
-{
-    for (const char *suffix : kJournals) {
-        const QString from = database + QLatin1String(suffix);
-        if (!standsAt(from)) continue;
-        const QString to = kept + QLatin1String(suffix);
-        if (placeWithoutReplacing(from, to) != Placed::Done) {
-            *error = QStringLiteral("无法移开: ") + from;
-            return false;
-        }
-        moved->append({from, to});
-    }
-    return true;
-}
-
 // The first of the numbered names of `final` (numbered_name_of) under which nothing stands, nor
 // under its journals' names: where the journals of a database that is no longer there are kept.
 QString freeKeptName(const QString &final)
@@ -175,218 +154,6 @@ QString freeKeptName(const QString &final)
         if (!standsAt(name) && !journalBeside(name)) return name;
     }
 }
-
-// What stands under each of a database's journal names (kJournals): the file and its length,
-// or nothing. A journal that appears, goes or changes there is another program's doing.
-struct Beside {
-    struct Journal {
-        FileId id;   // not known: nothing stands there
-        qint64 size = 0;
-        friend bool operator==(const Journal &, const Journal &) = default;
-    };
-    std::array<Journal, std::size(kJournals)> journals;
-    friend bool operator==(const Beside &, const Beside &) = default;
-};
-
-Beside besideOf(const QString &database)
-{
-    Beside beside;
-    for (size_t i = 0; i < beside.journals.size(); ++i) {
-        struct stat st {};
-        if (::lstat(native(database + QLatin1String(kJournals[i])).constData(), &st) == 0)
-            beside.journals[i] = {{st.st_dev, st.st_ino}, qint64(st.st_size)};
-    }
-    return beside;
-}
-
-// Why a file the restore made where none stood stays there: another program has it open.
-QString madeFileHeld(const QString &file)
-{
-    return QStringLiteral("恢复时创建的空数据库文件另有程序打开，留在原处: ") + file;
-}
-
-// Whether the open file `fd` is open nowhere else, in this program or another: the system grants
-// a write lease on it only then, and any open after that breaks the lease (stillOpenNowhereElse
-// then says so), and waits for it to go or fails where it would not wait. The break's signal is
-// SIGURG, which a program ignores unless it asks for it (the system's own, SIGIO, would end the
-// program). The lease goes with the descriptor. Why not, in `*why`: another program has the file
-// open, or the file system grants no lease and so cannot tell.
-bool openNowhereElse(int fd, const QString &file, QString *why)
-{
-    if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) return true;
-    *why = errno == EAGAIN || errno == EBUSY
-               ? madeFileHeld(file)
-               : QStringLiteral("无法确认恢复时创建的空数据库文件没有其他程序打开，留在原处: ") + file;
-    return false;
-}
-bool stillOpenNowhereElse(int fd) { return ::fcntl(fd, F_GETLEASE) == F_WRLCK; }
-
-// What a restore did in the database's place before its write, noted the moment each thing is
-// done, so that a restore that fails leaves the place as it found it. The undo compares the place
-// with exactly what these say before it puts anything back.
-struct Keeping {
-    QString kept;          // the safety copy
-    Moves moved;           // the journals moved away from beside the database (and not back yet)
-    FileId file;           // the file in the database's place from the lock on, or the one made
-    Beside beside;         // the journals beside that file at the lock (none where it was made)
-    bool made = false;     // the file was made where none stood
-    bool emptied = false;  // the file was emptied where it stands (its truncate done), its bytes in the safety copy
-    bool written = false;  // the write into the file began
-
-    bool anythingToUndo() const { return written || made || emptied || !kept.isEmpty() || !moved.isEmpty(); }
-
-    // Where the journals moved away from beside the database stand now.
-    QStringList journals() const
-    {
-        QStringList where;
-        for (const auto &m : moved) where << m.second;
-        return where;
-    }
-
-    // Puts the database's place back as it was: what the write left of its journal played back,
-    // the bytes written back into the emptied file, the journals back beside the database, the
-    // file made taken away, and then the safety copy removed. False, with the reason in
-    // `*error`, when it cannot: the safety copy and the journals still moved beside it then stay
-    // where they are (journals() names them).
-    //
-    // The place is put back only while it is as the restore left it. The failed write let go of
-    // the lock when it was rolled back, and another program's restore waiting for that lock may
-    // have written its backup into the file since, and been told so; or a file may have been put
-    // under the database's name meanwhile. So the lock is taken again, and under it the file must
-    // be the one the restore locked (or made), holding what the restore left in it (nothing once
-    // it was emptied or made; else the bytes of the safety copy, for the restore never wrote into
-    // it), with the journals beside it that the restore left there and no other. Otherwise
-    // nothing is written, and the old bytes stay in the safety copy.
-    bool undo(const QString &database, int busyMs, QString *error)
-    {
-        // Another file under the database's name is none of the restore's: nothing is played into
-        // it, nor written, nor taken away.
-        if (file.known() && fileIdAt(database) != file) return replacedSince(error);
-        // A write that failed on the disk may have left its journal for the next program to play
-        // back: it is played now, before the file's own bytes and journals come back beside it.
-        if (written && !playBackJournal(database, busyMs, error)) return false;
-        if (made) {
-            if (!takeAwayMade(database, error)) return false;
-        } else if (!kept.isEmpty() && (emptied || !moved.isEmpty())) {
-            if (!putBackUnderLock(database, busyMs, error)) return false;
-        } else if (!moved.isEmpty()) {
-            // No file stood there and none was made: no lock keeps another counter's restore from
-            // making one while the journals go back, and the journal of its write would take their
-            // place. They stay where they are.
-            *error = QStringLiteral("数据库文件旁的日志文件未放回");
-            return false;
-        }
-        // A database SQLite reads was never touched but by the write rolled back; a file SQLite
-        // cannot read holds its own bytes again, or was never emptied.
-        if (!kept.isEmpty()) removeFile(kept);
-        return true;
-    }
-
-private:
-    static bool writtenSince(QString *error)
-    {
-        *error = QStringLiteral("数据库文件已被另一程序写入，原数据库文件未写回");
-        return false;
-    }
-    static bool replacedSince(QString *error)
-    {
-        *error = QStringLiteral("数据库文件已被移走或替换，原数据库文件未写回");
-        return false;
-    }
-
-    // The journals the restore left beside the database: those it found at the lock, less the
-    // ones it moved away.
-    Beside besideAsLeft(const QString &database) const
-    {
-        Beside left = beside;
-        for (size_t i = 0; i < left.journals.size(); ++i) {
-            const QString name = database + QLatin1String(kJournals[i]);
-            if (std::any_of(moved.cbegin(), moved.cend(), [&](const auto &m) { return m.first == name; }))
-                left.journals[i] = {};
-        }
-        return left;
-    }
-
-    // The journals put back beside the database, in the reverse order of their moves.
-    bool moveBack(QString *error)
-    {
-        while (!moved.isEmpty()) {
-            const auto &m = moved.constLast();
-            if (placeWithoutReplacing(m.second, m.first) != Placed::Done) {
-                *error = QStringLiteral("无法放回: ") + m.first;
-                return false;
-            }
-            moved.removeLast();
-        }
-        return true;
-    }
-
-    // A file that stood there (one SQLite cannot read, or an empty one), under the database's lock
-    // taken again through a connection of its own.
-    bool putBackUnderLock(const QString &database, int busyMs, QString *error)
-    {
-        PageWriter guard(database);
-        sqlite3 *db = guard.connection();
-        if (!guard.opened(error) || lockBeforeReading(db, deadlineIn(busyMs), {}) != SQLITE_OK) {
-            if (error->isEmpty()) *error = busyRefusal(SQLITE_BUSY);
-            return false;
-        }
-        if (fileHasMoved(db) || fileIdAt(database) != file) return replacedSince(error);
-        const bool asLeft = (emptied ? sizeThrough(db) == 0 : sameBytesThrough(db, kept))
-                            && besideOf(database) == besideAsLeft(database);
-        if (!asLeft) return writtenSince(error);
-        if (emptied && !writeBytesThrough(db, kept, error)) {
-            if (error->isEmpty()) *error = QStringLiteral("无法写回数据库文件: ") + database;
-            return false;
-        }
-        return moveBack(error);
-    }
-
-    // A file the restore made where none stood goes again only while no other program has it
-    // open. A program that opened it (a start that found it empty and waits for the lock) would
-    // keep it once it is gone from its name, and at its next read SQLite would take the journal
-    // of a file made later under that name (another counter's restore writing into it) for a
-    // crash's leftover beside an empty database, and delete it. Otherwise it stays, empty, and
-    // the journals stay where they were moved: beside an empty database SQLite deletes them.
-    bool takeAwayMade(const QString &database, QString *error)
-    {
-        const int fd = ::open(native(database).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return replacedSince(error);
-        const auto closed = qScopeGuard([fd] { ::close(fd); });
-        if (fileIdOf(fd) != file) return replacedSince(error);
-        if (!openNowhereElse(fd, database, error)) return false;
-        // No other program has it open now, and one that opens it waits until the lease goes.
-        if (sizeOf(fd) != 0 || besideOf(database) != Beside{}) return writtenSince(error);
-        // The journals go back as second names of theirs while the file still stands, so that no
-        // other counter's restore makes a file there beside them; and a kill from here on leaves
-        // them under the names they were moved to as well, never beside the empty file alone.
-        Moves linked;
-        const auto takeLinksAway = [&] {
-            for (const auto &l : linked)
-                if (fileIdAt(l.first) == fileIdAt(l.second)) removeFile(l.first);
-        };
-        for (const auto &m : moved) {
-            if (::link(native(m.second).constData(), native(m.first).constData()) != 0) {
-                takeLinksAway();
-                *error = QStringLiteral("无法放回: ") + m.first;
-                return false;
-            }
-            linked.append(m);
-        }
-        // An open that began meanwhile waits for the lease: the file stays where it finds it. (One
-        // the system has under way at this very moment, its name looked up and the file not yet
-        // counted as open, is the one no program can see.)
-        if (!stillOpenNowhereElse(fd)) {
-            takeLinksAway();
-            *error = madeFileHeld(database);
-            return false;
-        }
-        removeFile(database);
-        for (const auto &m : moved) removeFile(m.second);
-        moved.clear();
-        return true;
-    }
-};
 
 // Whether `target` is a name of the database `database`'s journals, whatever its spelling (a
 // folder link, ".."), or a file that is one: its rollback journal, its write-ahead log or that
@@ -590,8 +357,10 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
 CopyResult restore_database(const RestoreRequest &request)
 {
     CopyResult r;
+    // Each step is told once, the first time the restore takes it, whichever way it goes on.
+    std::set<RestoreStep> told;
     const auto step = [&](RestoreStep s) {
-        if (request.at) request.at(s);
+        if (told.insert(s).second && request.at) request.at(s);
     };
     // A link in the database's place stays; the file it names is the one replaced.
     const QFileInfo db(resolvedPath(request.database));
@@ -619,9 +388,9 @@ CopyResult restore_database(const RestoreRequest &request)
         if (!keeping.undo(database, request.busyMs, &why)) {
             r.error += QStringLiteral("; ") + why;
             if (!keeping.kept.isEmpty()) r.error += QStringLiteral("; 原数据库文件保存在 ") + keeping.kept;
-            r.safetyCopy = keeping.kept;
-            r.journals = keeping.journals();
         }
+        r.safetyCopy = keeping.kept;
+        r.journals = keeping.journals();
         return r;
     };
 
@@ -703,21 +472,27 @@ CopyResult restore_database(const RestoreRequest &request)
         bool refused = false;       // SQLite refused a file the look called a database: it is then one
                                     // SQLite cannot read, and is not looked at again
         bool walAgain = false;      // another program put the database back in WAL mode before the lock
+        bool madeMeanwhile = false; // a file was made where the look found none, before the restore made one
     } moved;
     for (;;) {
         if (place == Place::Missing) {
             // A journal where no database stands is kept, never played into the restored file.
-            if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.moved, &error)) return fail(error);
+            if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.lone, &error)) return fail(error);
             step(RestoreStep::SafetyCopy);
             const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (made < 0 && errno == EEXIST && !moved.madeMeanwhile) {
+                // Another program made a file there since the look (another counter's restore):
+                // what stands there now is looked at once more.
+                moved.madeMeanwhile = true;
+                place = lookAt(database);
+                continue;
+            }
             if (made < 0) return fail(QStringLiteral("无法创建数据库文件: ") + database);
-            // Noted as soon as it stands: a restore that fails from here on takes it away again.
+            // Noted as soon as it stands: a restore that fails from here on leaves it there.
+            keeping.made = true;
             keeping.file = fileIdOf(made);
-            const bool noted = keeping.file.known();
-            keeping.made = noted;
-            const bool flushed = noted && ::fsync(made) == 0;
+            const bool flushed = ::fsync(made) == 0;
             ::close(made);
-            if (!noted) removeFile(database);
             if (!flushed) return fail(QStringLiteral("无法创建数据库文件: ") + database);
             syncFile(db.absolutePath());
             place = Place::Empty;

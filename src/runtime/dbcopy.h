@@ -10,62 +10,39 @@
 // never stands under the target's name.
 //
 // restore_database puts a chosen copy in the database's place. The chosen file (a regular file; a
-// pipe or a device is never read) is refused unless its header is a database's that counts its
-// pages, before a byte of it is copied, and so is one shorter than the pages its header counts,
-// unless the journal of a save cut short lies beside it (which may give the pages back). It is then
-// copied beside the database file, its counted pages and no byte more (or as many as that journal
-// puts back), the journal played back in the copy (the chosen file and its journal stay as they
-// are), and checked there (all the pages its header counts, and a whole database of the expected
-// shape: check_database). The copy is then written into the file in the database's place through
-// SQLite itself (its online backup, with the live database as destination), under the database's
-// exclusive lock, in one transaction with the database's own rollback journal, whatever stands
-// there. What stands there is looked at once, and once more under the lock when the file changed
-// meanwhile; SQLite's refusal of a file the look called a database makes it one SQLite cannot read.
-// Nothing else moves the restore from one way to another, so what it finds ends it, never a clock,
-// and it says another program keeps it out only when one holds the file:
-// - A database SQLite reads: the write's first step takes the lock, which it holds to its
-//   commit, and the file it replaces is kept as the safety copy, read through that connection
-//   while it holds the lock. A database another program put in WAL mode is first taken back to
-//   the rollback journal through SQLite, every page of its log put into the file, so the safety
-//   copy holds every save committed before the restore; while another program keeps it in WAL
-//   mode the restore waits, and is then refused.
-// - A file SQLite cannot read as a database (bytes of another kind, a header SQLite refuses,
-//   fewer pages than its header counts with no journal beside it that SQLite plays to give them
-//   back) and an empty file: the lock is taken through the connection's own file before SQLite
-//   reads a byte of it, the file is kept byte for byte as the safety copy with its journals moved
-//   beside that (the restore neither plays nor deletes them: SQLite would play them, or delete
-//   them beside an empty file), and a file that is not empty is then emptied where it stands. It
-//   is written into the same way. A file the look took for a database and SQLite refuses when the
-//   restore reads it is kept so too, as SQLite left it: a journal SQLite took for the file's own
-//   it has played and deleted before refusing the file.
-// - Nothing: a journal lying there is moved beside the safety copy's name (CopyResult::journals
-//   names where), an empty file made and written into.
-// The database file stays the one every other program has open: they read the restored rows
-// at their next read, and a save of theirs waits for the lock and then runs on them. Nothing is
-// ever renamed over the database file or its link (a link stays, and the file it names is
-// written): SQLite finds a database's journal by its name, and a program still holding a file
-// that was taken away would take another program's journal for one a crash left, play it into
-// the old file and delete it. The safety copy replaces no file: it takes the next free numbered
-// name when its own is taken. Whenever the process ends, the database is the old one or the
-// restored one, whole (the next connection rolls a write cut short back with the journal), or,
-// once a file SQLite could not read has been emptied, an empty database, the file kept whole in
-// the safety copy; what a copy cut short left under a temporary name goes at the next start
-// (remove_copy_leftovers, runtime/copy_list.h). A restore that fails leaves the database's place
-// as it found it (an emptied file's bytes written back, its journals put back, a file it made
-// taken away) and no safety copy or other file of its own, but only into the place as the restore
-// left it: its failed write let go of the lock, and another program's restore waiting for it may
-// have written its backup into the file and been told so, or a file been put under the database's
-// name. Under the lock taken again the file must be the one the restore locked or made, holding
-// what the restore left in it (nothing once emptied or made, else its own bytes), with no journal
-// beside it but those the restore left there; otherwise nothing is put back, and the old bytes
-// stay in the safety copy, its journals beside it. A file the restore made is taken away only
-// while no other program has it open (the system's write lease says so): a program holding a file
-// gone from its name would take the journal of a file made there later for a crash's leftover
-// beside an empty database, and delete it. Otherwise it stays, empty, and the journals that lay
-// there stay beside the safety copy's name. Where no file stood and none was made, the journals
-// moved away stay there too: nothing keeps another program from making a file beside them while
-// they go back. A database another program kept in WAL mode stays in the rollback journal after
-// a failed restore, every save of its log in the file.
+// pipe or a device is never read) is refused before a byte of it is copied unless its header is
+// a database's that counts its pages, and so is one shorter than those pages with no journal
+// beside it. It is then copied beside the database file, its counted pages and no byte more; a
+// journal of a save cut short beside it is copied too and played back in the copy (the chosen
+// file and its journal stay as they are), and a copy still short of its pages is refused then.
+// The copy is checked (every page its header counts, and a whole database of the expected shape:
+// check_database) and written into the file in the database's place through SQLite itself (its
+// online backup, with the live database as destination), under the database's exclusive lock,
+// in one transaction with the database's own rollback journal, whatever stands there. What
+// stands there is looked at once, once more under the lock when the file changed meanwhile, and
+// once more when a file was made where the look found none; SQLite's refusal of a file the look
+// called a database makes it one SQLite cannot read. What it finds ends the restore, never a
+// clock, and it says another program keeps it out only when one holds the file:
+// - A database SQLite reads: the write's first step takes the lock, held to its commit, and the
+//   file is kept as the safety copy, read through that connection under the lock. A database
+//   another program put in WAL mode is first taken back to the rollback journal, every page of
+//   its log put into the file; while another program keeps it in WAL mode the restore is refused.
+// - A file SQLite cannot read as a database, or an empty file: locked through the connection's
+//   own file before SQLite reads a byte of it (SQLite would play a journal beside it, or delete
+//   one beside an empty file), kept byte for byte as the safety copy with its journals moved
+//   beside that, emptied where it stands when it is not empty, and written into the same way.
+// - Nothing: a journal lying there is moved beside the safety copy's name, and an empty file is
+//   made and written into.
+// The database file stays the one every other program has open: nothing is ever renamed over
+// it or its link. SQLite finds a database's journal by its name, and a program still holding a
+// file taken away would take another's journal for a crash's leftover, play it into the old
+// file and delete it. The safety copy replaces no file (the next free numbered name). Whenever
+// the process ends, the database is the old one or the restored one, whole (the next connection
+// rolls a write cut short back), or, once a file SQLite could not read was emptied or an empty
+// one made, an empty file the start refuses, the old bytes whole in the safety copy; what a copy
+// cut short left under a temporary name goes at the next start (remove_copy_leftovers). What a
+// restore that fails puts back, and what it leaves where it cannot, is runtime/dbundo.h's
+// contract.
 //
 // Every copy is made as runtime/copy_list.h says: under a temporary name beside the file it
 // becomes, entered in the database's list of copies in the making while it stands there.
@@ -164,12 +141,9 @@ struct RestoreRequest {
     int busyMs = 5000;   // how long to wait for another program's write to finish, all told
 };
 
-// Puts `source` in the place of `database`. On failure the database's place is as it was, and
-// no file of the restore's stands; should the place not be put back (the bytes of an emptied
-// file find no room, another program wrote into the file since or has the file the restore made
-// open, another file stands under the database's name), the old bytes stay in the safety copy,
-// which CopyResult::safetyCopy then names, and the journals moved away stay beside it
-// (CopyResult::journals).
+// Puts `source` in the place of `database`. On failure the place is put back as runtime/dbundo.h
+// says; what is not put back is named: the safety copy holding the old bytes
+// (CopyResult::safetyCopy) and the journals moved away (CopyResult::journals).
 CopyResult restore_database(const RestoreRequest &request);
 
 } // namespace rt

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -642,11 +643,11 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
 // Where no file stood (a journal lying there), A's restore makes an empty file to write into, and
 // its write finds no room. A third program opened the made file meanwhile (a start that finds it
 // empty does, and waits for the lock), and B's restore waits for A's lock. A leaves the file it
-// made where it stands, empty: a program holding a file gone from its name would, at its next
-// read, take the journal of B's write into a new file under that name for a crash's leftover
-// beside an empty database, and delete it. The third program reads again while B is half way
-// through its write; B is told restored, its backup in place, and the journal that lay there is
-// whole in some file of data/.
+// made where it stands, empty, as every failed restore does: a program holding a file gone from
+// its name would, at its next read, take the journal of B's write into a new file under that
+// name for a crash's leftover beside an empty database, and delete it. The third program reads
+// again while B is half way through its write; B is told restored, its backup in place, and the
+// journal that lay there is whole in some file of data/.
 TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
 {
     const QString theirs = harness.path("bak/b.bak");
@@ -684,7 +685,7 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
 
     ASSERT_TRUE(a.talk().say("go"));
     const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
-    EXPECT_TRUE(toldA.startsWith("failed: ") && toldA.contains("; 恢复时创建的空数据库文件另有程序打开，留在原处: "))
+    EXPECT_TRUE(toldA.startsWith("failed: ") && toldA.contains("; 恢复时创建的空数据库文件留在原处: "))
         << toldA.toStdString();
     EXPECT_TRUE(QFileInfo::exists(points) && QFileInfo(points).size() == 0) << "A left no empty file where it made one";
     ASSERT_TRUE(b.talk().say("go"));
@@ -701,6 +702,34 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
     bool kept = false;
     for (const QString &f : data_files()) kept = kept || support::readFile(harness.path("data/" + f)) == journal;
     EXPECT_TRUE(kept) << "the journal that lay there is whole in no file of data/: " << data_folder();
+}
+
+// Two counters restore over a missing file at once. A looked and found no file; before A makes
+// one, B makes it and restores its backup into it. A's create finds the file B made: A looks at
+// the place once more, as it does when the file changes before its lock, finds B's database
+// there, keeps it as its safety copy and writes its own backup into it.
+TEST_F(RestorePlace, ARestoreWhoseCreateFindsAFileMadeMeanwhileLooksAgain)
+{
+    const QString theirs = harness.path("bak/b.bak");
+    ASSERT_TRUE(rt::backup_database(harness.database(), theirs).ok);
+    ASSERT_EQ(support::executeRaw(theirs, "update xtcs set name = 'B'"), "");
+    const QString points = harness.database();
+    ASSERT_TRUE(lay_out_data(""));
+    ASSERT_TRUE(QFile::remove(points));
+    support::Child a(held_restore(request(), {{rt::RestoreStep::SafetyCopy, "found no file"}}));
+    ASSERT_EQ(a.talk().hear(), "found no file");
+    ASSERT_FALSE(QFileInfo::exists(points));
+    rt::RestoreRequest second = request();
+    second.source = theirs;
+    second.safetyCopy = harness.path("data/b-safety.bak");
+    const rt::CopyResult b = rt::restore_database(second);
+    ASSERT_TRUE(b.ok) << b.error.toStdString();
+    ASSERT_TRUE(a.talk().say("go"));
+    const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
+    a.stop();
+    EXPECT_EQ(toldA, "restored");
+    EXPECT_EQ(holding(points), holding(backup_));
+    EXPECT_EQ(holding(safety()), holding(theirs)) << data_folder();
 }
 
 // A restore over a damaged file has emptied it and writes into it when a hand renames an empty
@@ -780,9 +809,11 @@ TEST_F(RestorePlace, AWriteVersionOfTwoIsNoWalDatabase)
 }
 
 // Where no database file stands, a journal lying there: the restore moves the journal aside and
-// makes an empty file to write into, and the disk will not flush that file. The restore fails,
-// and the file it made goes with it: data/ holds the journal alone, as before.
-TEST_F(RestorePlace, AFileMadeWhereNoneStoodGoesWhenItCannotBeFlushed)
+// makes an empty file to write into, and the disk will not flush that file. The restore fails
+// and says so; the file it made stays, empty (the start refuses it), and the journal stays whole
+// under the safety copy's name, which the result names: beside the empty file SQLite would
+// delete it.
+TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhenItCannotBeFlushed)
 {
     const QByteArray journal = "the journal of a file that is gone";
     ASSERT_TRUE(lay_out_data(""));
@@ -792,9 +823,82 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodGoesWhenItCannotBeFlushed)
     const rt::CopyResult r = rt::restore_database(request());
     settingstest::refuse_nothing();
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error.toStdString(), ("无法创建数据库文件: " + QFileInfo(harness.database()).absoluteFilePath()).toStdString());
-    EXPECT_EQ(data_folder(), "points-journal");
-    EXPECT_TRUE(support::readFile(harness.database() + "-journal") == journal);
+    const QString points = QFileInfo(harness.database()).absoluteFilePath();
+    EXPECT_EQ(r.error.toStdString(),
+              ("无法创建数据库文件: " + points + "; 恢复时创建的空数据库文件留在原处: " + points).toStdString());
+    EXPECT_EQ(data_folder(), "points, safety.bak-journal");
+    EXPECT_EQ(QFileInfo(harness.database()).size(), 0);
+    EXPECT_TRUE(support::readFile(safety() + "-journal") == journal);
+    EXPECT_EQ(r.journals, QStringList{safety() + "-journal"});
+    EXPECT_TRUE(r.safetyCopy.isEmpty()) << "no file stood there to be kept";
+}
+
+// Where no file stood (a journal lying there), the restore makes an empty file and its write
+// finds no room. Another program opens data/points at the moment a restore would take the made
+// file away again (held there until its open has begun: it waits for a lease on the file to be
+// broken, or it has opened the file), and then reads it. Whatever the moment, the journal that lay there stays whole in
+// data/, and the made file stays where it was made, empty: no program can see an open the
+// system has under way, and a program that has a file gone from its name deletes the journal
+// beside the next file made there, at its first read, for a leftover beside an empty database.
+TEST_F(RestorePlace, AJournalThatLayWhereNoFileStoodOutlivesAnOpenAsTheRestoreFails)
+{
+    const QString points = harness.database();
+    const QByteArray journal = "the journal of a file that is gone";
+    ASSERT_TRUE(lay_out_data("", journal));
+    ASSERT_TRUE(QFile::remove(points));
+    rt::RestoreRequest asked = request();
+    support::Child restore([&](support::Talk &test) {
+        asked.at = [&](rt::RestoreStep s) {
+            if (s != rt::RestoreStep::Locked) return;
+            settingstest::room_for(0);
+            settingstest::before_removing(points, [&] {
+                if (!(test.say("removes the made file") && test.hear() == "go")) _exit(2);
+            });
+        };
+        const rt::CopyResult r = rt::restore_database(asked);
+        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
+        return 0;
+    });
+    support::Child other([file = QFile::encodeName(points)](support::Talk &test) {
+        if (test.hear() != "open") return 1;
+        test.say("opens");
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            test.say(QByteArray("cannot open: ") + sqlite3_errmsg(db));
+            return 2;
+        }
+        test.say("opened");
+        const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        test.say(rc == SQLITE_OK ? QByteArray("read") : QByteArray(sqlite3_errmsg(db)));
+        sqlite3_close(db);
+        return 0;
+    });
+    QByteArray told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
+    ASSERT_TRUE(other.talk().say("open"));
+    ASSERT_EQ(other.talk().hear(), "opens");
+    QByteArray opened;
+    if (told == "removes the made file") {
+        // The open has begun: it waits for a lease on the file to be broken (the system's list
+        // of locks shows it), or it is done.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::wait_ms(30000));
+        while (opened.isEmpty() && !support::readFile("/proc/locks").contains("BREAK")
+               && std::chrono::steady_clock::now() < until)
+            if (const QByteArray line = other.talk().hear(20); line != "<silent>") opened = line;
+        ASSERT_TRUE(restore.talk().say("go"));
+        told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
+    }
+    if (opened.isEmpty()) opened = other.talk().hear();
+    const QByteArray read = other.talk().hear();
+    restore.stop();
+    other.stop();
+    EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
+    EXPECT_EQ(read, "read") << opened.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(points) && QFileInfo(points).size() == 0)
+        << "the made file is not where it was made, empty: " << data_folder() << "; " << told.toStdString();
+    bool kept = false;
+    for (const QString &f : data_files()) kept = kept || support::readFile(harness.path("data/" + f)) == journal;
+    EXPECT_TRUE(kept) << "the journal that lay there is whole in no file of data/: " << data_folder() << "; "
+                      << told.toStdString();
 }
 
 // A disk with no room at all from before the restore begins, under a database or a damaged file
