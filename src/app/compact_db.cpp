@@ -1,5 +1,6 @@
 #include "app/compact_db.h"
 
+#include "app/mossgate.h"
 #include "core/sql_error.h"
 #include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
@@ -67,7 +68,8 @@ int compactandrepairaccessdb(const QString &as_mdb)
     made.remove();   // the compacted copy, once written back (or when it failed)
 
     if (live) {
-        sqlca.connect();
+        // The file is looked at again as the start looks at it before anything connects to it.
+        connect_checked();
         if (sqlca.sqlcode != 0) {
             sql_error();
             if (result == 0) result = -3;

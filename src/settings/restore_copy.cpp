@@ -1,6 +1,7 @@
 #include "settings/restore_copy.h"
 
 #include "app/check_table.h"
+#include "app/mossgate.h"
 #include "core/change.h"
 #include "core/globals.h"
 #include "runtime/clock.h"
@@ -54,7 +55,11 @@ restore_outcome restore_copy(const QString &source)
     if (!copied.ok) out.kept = copied.safetyCopy;
     out.journals = copied.journals;
     if (!released) return out;
-    sqlca.connect();
+    // Whatever the restore left there is looked at as the start looks at it: a file the start
+    // refuses (damaged, empty, another program's) is told with the start's reason, and no
+    // connection writes into it, plays a journal into it or deletes one beside it.
+    const DatabaseRefusal check = connect_checked();
+    out.damaged = check.damaged;
     long rows = 0;
     if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
     out.connected = sqlca.sqlcode == 0;

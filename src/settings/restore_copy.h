@@ -14,7 +14,10 @@ struct restore_outcome {
     bool upgraded = true;    // the restored file is in the current layout (false: the run must
                              // not go on with it; the next start upgrades it)
     QString error;           // why it was not restored
-    QString connect_error;   // the driver's text of the failed connection afterwards
+    bool damaged = false;    // the file the program would connect to afterwards is a damaged
+                             // database of this system (the start's check; told with the stop sign)
+    QString connect_error;   // why the connection afterwards failed: the start's refusal of the
+                             // file, or the driver's text
     QString upgrade_error;   // the driver's text of the failed upgrade
     // A restore that failed and could not put the old database's bytes back into the database
     // file: the file (the safety copy) that alone holds them now. Empty otherwise: a restored
@@ -34,7 +37,7 @@ QString safety_copy_name(const QString &database, const QDateTime &moment);
 // Restores g_dbname from `source` (rt::restore_database): a file that is not a whole database
 // of this system is refused before anything changes. sqlca lets go of the file for the restore
 // (disconnecting commits work a window had pending, so the safety copy holds it) and is
-// connected again and checked afterwards; the restored database is brought to the current layout by
+// connected again afterwards through the start's check (connect_checked); the restored database is brought to the current layout by
 // the start's upgrade, the work tables main's open makes included (the other counters go on
 // without opening main again), its statements the steps of one change (check_table_in):
 // committed whole, or taken back whole when any of them fails (the next start runs it again).

@@ -87,7 +87,7 @@ void w_backup::cb_2_clicked()
     // start-up ends without one.
     if (!r.connected) {
         restore_box();
-        end_run_without_database();
+        end_run_without_database(r.damaged ? rt::Icon::StopSign : rt::Icon::Information);
         return;
     }
     // A restored file the upgrade could not bring to the current layout is not worked on: the

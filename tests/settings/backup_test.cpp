@@ -4,6 +4,8 @@
 #include "settings_fixture.h"
 
 #include "app/check_table.h"
+#include "app/database_check.h"
+#include "app/mossgate.h"
 #include "app/w_exit.h"
 #include "calendar/birthday.h"
 #include "cardmgmt/card_transfer.h"
@@ -17,6 +19,7 @@
 #include "settings/w_setup.h"
 #include "settlement/day_end.h"
 #include "support/talking_child.h"
+#include "support/wal_save.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -25,6 +28,7 @@
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -944,9 +948,9 @@ HubRestore Backup::restore_from_the_hub(const QString &backup, const std::functi
         int err[2];
         if (::pipe(err) != 0 || ::dup2(err[1], STDERR_FILENO) < 0) return 2;
         ::close(err[1]);
-        // Connected as at start-up; a file it cannot read as a database leaves it without a
-        // connection, which the restore does not need.
-        rt::sqlca().connect();
+        // Connected as at start-up: a file the start refuses leaves it without a connection,
+        // which the restore does not need.
+        connect_checked();
         set_restore_copy_steps(at);
         harness.strict_boxes(false);   // every box is told to the test, in order
         harness.answer_dialog(backup);
@@ -1029,12 +1033,14 @@ TEST_F(Backup, ARestoreThatCannotPutTheOldBytesBackNamesTheFileThatHoldsThem)
 
 // A restore from the settings hub that fails and leaves the database's place as it found it,
 // after which the program cannot connect to the file again, says that the restore failed, then
-// the connection-failure box ends the run; data/ stays as it stood. A shop gets there with a
-// restore over a damaged file (text over its header) whose disk has room for no more than the
-// damaged bytes once the file is emptied: the backup's write fails and the damaged bytes go
-// back. Or with one whose disk refuses to cut it, the journal of a save beside it: nothing is
-// written, and the journal goes back. Or another program holds the file's lock through the
-// restore's wait and then the reconnect's.
+// the connection-failure box ends the run; data/ stays as it stood, byte for byte. A shop gets
+// there with a restore over a damaged file (text over its header) whose disk has room for no more
+// than the damaged bytes once the file is emptied: the backup's write fails and the damaged bytes
+// go back. Or with one whose disk refuses to cut it, the journal of a save beside it, or the -wal
+// of another program that kept it in WAL mode, saves in it: nothing is written, and the journal
+// goes back. The program connects again as the start does: it refuses the file with the start's
+// reason, and no connection plays the -wal into the damaged file or deletes it. Or another
+// program holds the file's lock through the restore's wait and then the reconnect's.
 TEST_F(Backup, AFailedRestoreAfterWhichTheProgramCannotConnectSaysSoBeforeTheRunEnds)
 {
     const QString backup = folder("bak") + "/a.bak";
@@ -1054,48 +1060,119 @@ TEST_F(Backup, AFailedRestoreAfterWhichTheProgramCannotConnectSaysSoBeforeTheRun
     const QByteArray journal = settingstest::journal_of_a_save_held(harness.database());
     ASSERT_FALSE(journal.isEmpty());
     const QString points = harness.database();
+    // The database in another program's WAL mode, a save of it in the -wal alone, and then stray
+    // text over the file's header.
+    ASSERT_TRUE(lay_out_data(whole));
+    {
+        support::WalSave saving(points, "a save in the log");
+        ASSERT_EQ(saving.told(), "saved");
+    }
+    const QByteArray log = support::readFile(points + "-wal");
+    const QByteArray logIndex = support::readFile(points + "-shm");
+    ASSERT_FALSE(log.isEmpty());
+    const auto truncateRefused = [&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Locked) settingstest::refuse(settingstest::DiskCall::Truncate, points);
+    };
     const struct {
         const char *what;
         QByteArray database;                       // data/points' bytes
-        QByteArray journal;                        // its journal beside it ("" for none)
+        QByteArray journal, log;                   // its journal and its -wal beside it ("" for none)
         std::function<void(rt::RestoreStep)> at;   // in the program, at each step of the restore
         std::function<void()> before;              // here, once the program has started
         const char *failed;                        // why the restore failed, as the standard error begins it
-        const char *reason;                        // why the program cannot connect again
+        QString reason;                            // why the program cannot connect again, as the start
+                                                   // says it; empty: as the start refuses data/ as it stands
     } cases[] = {
-        {"a damaged file with room for itself only", damaged, "", room_once_emptied(rlim_t(damaged.size())), {},
-         "恢复数据库: 无法写入数据库文件", "file is not a database"},
-        {"a damaged file beside its journal, its truncate refused", damaged, journal,
-         [&](rt::RestoreStep s) {
-             if (s == rt::RestoreStep::Locked) settingstest::refuse(settingstest::DiskCall::Truncate, points);
-         },
-         {}, "恢复数据库: 无法写入数据库文件", "file is not a database"},
-        {"another program holding the lock", whole, "", {},
+        {"a damaged file with room for itself only", damaged, "", "", room_once_emptied(rlim_t(damaged.size())), {},
+         "恢复数据库: 无法写入数据库文件", {}},
+        {"a damaged file beside its journal, its truncate refused", damaged, journal, "", truncateRefused, {},
+         "恢复数据库: 无法写入数据库文件", {}},
+        {"a damaged file beside another program's -wal with a save, its truncate refused",
+         settingstest::text_over_the_header(whole), "", log, truncateRefused, {}, "恢复数据库: 无法写入数据库文件",
+         {}},
+        {"another program holding the lock", whole, "", "", {},
          [&] { EXPECT_TRUE(other.emplace(harness.database()).held()); }, "恢复数据库: 另一程序正在读写数据库",
-         "database is locked"},
+         "数据库文件现在无法读取(database is locked): " + QDir::toNativeSeparators(points)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(lay_out_data(c.database, c.journal));
+        if (!c.log.isEmpty()) {
+            ASSERT_TRUE(support::writeFile(points + "-wal", c.log) && support::writeFile(points + "-shm", logIndex));
+        }
         const QStringList files = data_files();
         QList<QByteArray> bytes;
         for (const QString &f : files) bytes << support::readFile(harness.path("data/" + f));
 
         const HubRestore shown = restore_from_the_hub(backup, c.at, c.before);
         other.reset();
-        EXPECT_EQ(shown.boxes.join(" | ").toStdString(),
-                  std::string("恢复数据库 / 恢复数据库文件失败! | "
-                              "数据库连接失败 / 请与管理员联系。错误号:-1\\r\\n错误原因:")
-                      + c.reason);
         EXPECT_TRUE(shown.ended);
         EXPECT_EQ(shown.written.filter(QRegularExpression("^恢复数据库: ")).value(0).section(u':', 0, 1).toStdString(),
                   c.failed)
             << shown.written.join(" | ").toStdString();
+        // The log's index (-shm) is SQLite's to rebuild from the log whenever it reads it: it
+        // holds no save.
         ASSERT_EQ(data_files(), files);
         for (qsizetype i = 0; i < files.size(); ++i)
-            EXPECT_TRUE(support::readFile(harness.path("data/" + files[i])) == bytes[i])
+            EXPECT_TRUE(files[i].endsWith("-shm") || support::readFile(harness.path("data/" + files[i])) == bytes[i])
                 << files[i].toStdString() << " changed";
+        const QString reason = c.reason.isEmpty() ? check_database_file(points).reason : c.reason;
+        EXPECT_FALSE(reason.isEmpty()) << "the start takes the file";
+        EXPECT_EQ(shown.boxes.join(" | ").toStdString(),
+                  ("恢复数据库 / 恢复数据库文件失败! | 数据库连接失败 / 请与管理员联系。错误号:-1\\r\\n错误原因:"
+                   + one_line(reason))
+                      .toStdString());
     }
+}
+
+// No data/points stands, only the journal of a file that is gone. The operator restores from the
+// settings hub: the restore makes an empty file to write into, a third program opens it (a start
+// that found it does), and the write finds no room. The failed restore leaves the made file where
+// it stands, empty, and the journal whole under the safety copy's name (the standard error says
+// where); the program then looks at the file as the start does and refuses it as an empty file,
+// writing nothing into it: no database is made in it, and no "no such table" box follows. The
+// next start refuses the file the same way.
+TEST_F(Backup, AFailedRestoreOverAMissingFileLeavesAnEmptyFileTheStartRefuses)
+{
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    rt::sqlca().disconnect();   // no connection may cross the fork
+    const QString points = harness.database();
+    const QByteArray journal = "the journal of a file that is gone";
+    ASSERT_TRUE(lay_out_data("", journal));
+    ASSERT_TRUE(QFile::remove(points));
+    const QString kept = safety_copy_name(points, rt::now());
+
+    const HubRestore shown = restore_from_the_hub(backup, [&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Emptied) {
+            // The third program, a process of the program's, holds the made file open until the
+            // program ends; the restore has no connection open at this step.
+            static std::optional<support::Child> third;
+            third.emplace([file = QFile::encodeName(points)](support::Talk &test) {
+                // The program's standard error is a pipe the program reads to its end: not held here.
+                ::close(STDERR_FILENO);
+                sqlite3 *db = nullptr;
+                if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+                test.say("opened");
+                while (test.hear() != "<ended>") {}
+                sqlite3_close(db);
+                return 0;
+            });
+            if (third->talk().hear() != "opened") _exit(2);
+        }
+        if (s == rt::RestoreStep::Locked) settingstest::room_for(0);
+    });
+    const QString empty = check_database_file(points).reason;
+    EXPECT_TRUE(empty.startsWith("数据库文件是空文件，不是积分系统的数据库: ")) << empty.toStdString();
+    EXPECT_EQ(shown.boxes.join(" | ").toStdString(),
+              ("恢复数据库 / 恢复数据库文件失败! | 数据库连接失败 / 请与管理员联系。错误号:-1\\r\\n错误原因:"
+               + one_line(empty))
+                  .toStdString());
+    EXPECT_TRUE(shown.ended);
+    EXPECT_TRUE(QFileInfo::exists(points) && QFileInfo(points).size() == 0) << data_folder().join(", ").toStdString();
+    EXPECT_TRUE(support::readFile(kept + "-journal") == journal) << data_folder().join(", ").toStdString();
+    EXPECT_TRUE(shown.written.contains("恢复数据库: 数据库文件旁的日志文件移至: " + QDir::toNativeSeparators(kept + "-journal")))
+        << shown.written.join(" | ").toStdString();
 }
 
 // A restored file whose upgrade cannot be committed is not worked on: the database box names
