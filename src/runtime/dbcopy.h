@@ -120,8 +120,8 @@ enum class RestoreStep {
     HalfWritten,      // half of the copy's pages written into the database file, its journal beside it
     Written,          // every page written and committed: the database is the restored one
     Undoing,          // the restore failed, its write rolled back and the lock let go: what it did in
-                      // the database's place is put back next, under the lock taken again (told only
-                      // when it did anything there)
+                      // the database's place is undone next, as runtime/dbundo.h says (told only when
+                      // it did anything there)
 };
 
 struct RestoreRequest {
