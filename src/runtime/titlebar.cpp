@@ -47,13 +47,13 @@ QFont TitleBar::font()
     return f;
 }
 
-int TitleBar::titlePlace(int windowWidth) { return windowWidth - 2 * side() - 2 * kBlankEdge - kShadow; }
+int TitleBar::aroundTitle() { return 2 * side() + 2 * kBlankEdge + kShadow; }
 
 int TitleBar::windowWidthFor(const QString &title)
 {
     const int text = QFontMetrics(font()).horizontalAdvance(title);
     const int spare = 2 * kSpareButtons * (buttonWidth() + kGap);
-    return text + 2 * kBlankEdge + kShadow + 2 * side() + spare;
+    return text + aroundTitle() + spare;
 }
 
 } // namespace rt

@@ -14,9 +14,10 @@ class TitleBar {
 public:
     // The font openbox writes titles in.
     static QFont font();
-    // The widest title text (as `font()` measures it) that a bar as wide as the window shows
-    // whole: the window's width less the two sides, the title's blank edges and its shadow.
-    static int titlePlace(int windowWidth);
+    // The width of the bar beside its title's text: the two sides, the title's blank edges and
+    // its shadow. A bar shows whole a title text (as `font()` measures it) no wider than the
+    // window less this.
+    static int aroundTitle();
     // The narrowest window whose bar shows `title` whole, with room to spare: a button more at
     // each end than the counters' bars carry.
     static int windowWidthFor(const QString &title);

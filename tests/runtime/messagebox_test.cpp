@@ -55,6 +55,10 @@ int widthForTextAlone(const Shown &s, QMessageBox::Icon icon, QMessageBox::Stand
 
 int measured(const QString &title) { return QFontMetrics(rt::TitleBar::font()).horizontalAdvance(title); }
 
+// The widest title text (as `measured`) that openbox shows whole on the bar of a window
+// `windowWidth` wide: the title's place on the bar.
+int titlePlace(int windowWidth) { return windowWidth - rt::TitleBar::aroundTitle(); }
+
 TEST(MessageBox, AShortTextUnderALongTitleGivesABoxThatShowsTheWholeTitle)
 {
     const Shown cases[] = {
@@ -67,7 +71,7 @@ TEST(MessageBox, AShortTextUnderALongTitleGivesABoxThatShowsTheWholeTitle)
     for (const auto &c : cases) {
         const int width = shownWidth(c);
         ASSERT_GT(width, 0) << c.title.toStdString() << ": no box was shown";
-        EXPECT_GE(rt::TitleBar::titlePlace(width), measured(c.title))
+        EXPECT_GE(titlePlace(width), measured(c.title))
             << c.title.toStdString() << ": a box " << width << " wide cuts its title";
     }
 }
@@ -78,7 +82,7 @@ TEST(MessageBox, ABoxWhoseTitleFitsIsAsWideAsItsTextMakesIt)
                      QStringLiteral("积分清零将是一个不可恢复的操作，请确认数据已备份！是否继续？"), rt::Icon::Question,
                      rt::Buttons::YesNo};
     const int textAlone = widthForTextAlone(wide, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
-    ASSERT_GE(rt::TitleBar::titlePlace(textAlone), measured(wide.title)) << "the title does not fit the text's box";
+    ASSERT_GE(titlePlace(textAlone), measured(wide.title)) << "the title does not fit the text's box";
     const int width = shownWidth(wide);
     ASSERT_GT(width, 0) << "no box was shown";
     EXPECT_EQ(width, textAlone);

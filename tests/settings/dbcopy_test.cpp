@@ -313,8 +313,8 @@ constexpr const char *kTypedAt = "2023-03-05 12:00:00";
 constexpr const char *kOldName = "points.230305120000";
 
 // The lines README.md gives the operator for putting a backup in place by hand, typed as they
-// stand in the working folder at kTypedAt and run by /bin/sh, with `backup` set to `backup`: ""
-// when they ended well, else how they ended and what they printed.
+// stand in the working folder at kTypedAt and run by /bin/sh, with `backup` set to `backup`: how
+// they ended and what they printed.
 QString follow_the_readme_to_put_in_place(const QString &backup)
 {
     const QStringList readme =
@@ -354,7 +354,8 @@ QString follow_the_readme_to_put_in_place(const QString &backup)
         sh.waitForFinished(-1);
         return QStringLiteral("the steps did not end");
     }
-    if (sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0) return {};
+    if (sh.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("the steps were killed: ") + QString::fromUtf8(sh.readAll());
     return QStringLiteral("the steps ended with %1: %2").arg(sh.exitCode()).arg(QString::fromUtf8(sh.readAll()));
 }
 
@@ -372,22 +373,28 @@ QString opened(const QString &file)
 }
 
 // A kill or a power cut leaves the journal of a write cut short beside data/points, holding
-// pages of that file; with every program closed and no start in between, the operator puts a
-// backup in place by the README's steps, word for word. The start opens the backup with all its
+// pages of that file, or no file stands there at all; with every program closed and no start in
+// between, the operator puts a backup in place by the README's steps, word for word. They tell
+// each old file's new name, or that nothing stood there. The start opens the backup with all its
 // rows and shows no box; the copy is readable by its owner alone, though the backup is readable
-// by others; the old file stands whole under its new name with its journal beside it, which
+// by others; an old file stands whole under its new name with its journal beside it, which
 // plays into it its last committed state; the backup is as it was.
-TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRows)
+TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsOpensWithAllItsRows)
 {
     ASSERT_EQ(settingstest::with_journal_rows(fresh_, 3000), "");
     // As a backup brought from another machine may stand: a plain cp would copy it as it is.
     ASSERT_EQ(::chmod(QFile::encodeName(fresh_).constData(), 0644), 0);
     const QString rows = value_in(fresh_, "select count(*) from lsz");
     const QByteArray backup = support::readFile(fresh_);
+    const QString old = QStringLiteral("data/") + kOldName;
+    const QString movesFileAndJournal =
+        "data/points is now " + old + "\ndata/points-journal is now " + old + "-journal\n";
     const struct {
-        const char *cut;
-        // Cuts the write short and returns what the old file holds at its last committed state.
+        const char *left; // what stands in data/ when the steps are typed
+        // Leaves it there and returns what the old file holds at its last committed state.
         std::function<QString()> leave;
+        const char *stands; // the database's files it leaves in data/
+        QString says;       // what the steps print
     } cases[] = {
         {"a power cut in a restore's write over a damaged file",
          [&] {
@@ -399,7 +406,8 @@ TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRow
              // None of the write's pages reached the disk; its journal did.
              EXPECT_EQ(::truncate(QFile::encodeName(harness.database()).constData(), 0), 0);
              return QStringLiteral("empty");
-         }},
+         },
+         "points, points-journal", movesFileAndJournal},
         {"a counter killed in a save whose pages reached the file",
          [&] {
              // Fewer journal rows than the backup: which file is read shows in the count.
@@ -419,25 +427,36 @@ TEST_F(RestoreCut, ABackupPutInPlaceByTheReadmesStepsAfterACutOpensWithAllItsRow
              waitpid(till, nullptr, 0);
              EXPECT_GT(QFileInfo(harness.database()).size(), committedSize) << "no page of the save reached the file";
              return committed;
-         }},
+         },
+         "points, points-journal", movesFileAndJournal},
+        {"no database file at all",
+         [&] {
+             EXPECT_TRUE(QFile::remove(harness.database()));
+             return QString();
+         },
+         "", "nothing stood at data/points: nothing to move\n"},
     };
     const QString journal = harness.database() + "-journal";
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.cut);
+        SCOPED_TRACE(c.left);
         const QString committed = c.leave();
         const QByteArray leftFile = support::readFile(harness.database()), leftJournal = support::readFile(journal);
-        ASSERT_GT(leftJournal.size(), 0) << "the cut left no journal";
+        QStringList stood = data_files().filter(QRegularExpression(QStringLiteral("^points")));
+        ASSERT_EQ(stood.join(", ").toStdString(), c.stands);
 
-        EXPECT_EQ(follow_the_readme_to_put_in_place(QDir::current().relativeFilePath(fresh_)).toStdString(), "");
+        EXPECT_EQ(follow_the_readme_to_put_in_place(QDir::current().relativeFilePath(fresh_)).toStdString(),
+                  ("the steps ended with 0: " + c.says).toStdString());
         EXPECT_EQ(QFile::permissions(harness.database()) & 0x0077, 0) << "the copy is readable by others";
         EXPECT_EQ(support::what_the_start_shows(harness).toStdString(), "");
         EXPECT_EQ(what_stands().toStdString(), "new");
         EXPECT_EQ(value_in(harness.database(), "select count(*) from lsz").toStdString(), rows.toStdString());
         EXPECT_TRUE(support::readFile(fresh_) == backup) << "the backup changed";
 
-        const QString oldFile = harness.path(QStringLiteral("data/") + kOldName);
+        const QString oldFile = harness.path(old);
+        const QString renamed =
+            stood.replaceInStrings(QRegularExpression(QStringLiteral("^points")), kOldName).join(", ");
         EXPECT_EQ(data_files().filter(QRegularExpression(QStringLiteral("^points\\."))).join(", ").toStdString(),
-                  std::string(kOldName) + ", " + kOldName + "-journal")
+                  renamed.toStdString())
             << "the old file and its journal under their new names";
         if (QFile::exists(oldFile)) {
             EXPECT_TRUE(support::readFile(oldFile) == leftFile) << "the old file changed";
