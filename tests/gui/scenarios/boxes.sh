@@ -76,7 +76,7 @@ title_bar_height() { # window
 framed_picture() { # window file
   local x y w h
   read -r x y w h <<<"$(frame_of "$1")" && [ -n "$h" ] || return 1
-  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
+  picture -window root -crop "${w}x${h}+${x}+${y}" +repage "$2"
 }
 visible_name_is() { # window name: openbox shows the window under that name
   xprop -id "$1" _NET_WM_VISIBLE_NAME | grep -qF "= \"$2\""
@@ -96,7 +96,7 @@ title_ink() { # window name file
     [ ! -e "$3" ] || mv "$3" "$last"
     # A picture taken while the frame moves may miss the bar, and a bar without the title's
     # colour has not been written yet: neither has settled.
-    if import -window root -crop "${w}x${top}+${x}+${y}" +repage png:- \
+    if picture -window root -crop "${w}x${top}+${x}+${y}" +repage png:- \
       | convert - -fill black +opaque white -trim +repage "$3" \
       && [ "$(identify -format %w "$3")" -gt 1 ] && [ -e "$last" ] \
       && [ "$(identify -format %wx%h "$last")" = "$(identify -format %wx%h "$3")" ] \

@@ -30,7 +30,7 @@ PY
 # Whether the settings picture in a picture of main taken now, kept as FILE, looks as it does in
 # the picture given (within four pixels): not lit.
 settings_picture_as_in() { # main file picture
-  import -window "$1" "$2" && [ "$(pixels_differing "$3" "$2" "${settings_picture_rect[@]}")" -le 4 ]
+  picture -window "$1" "$2" && [ "$(pixels_differing "$3" "$2" "${settings_picture_rect[@]}")" -le 4 ]
 }
 
 settings_shop_name() {
