@@ -37,10 +37,11 @@ QString safety_copy_name(const QString &database, const QDateTime &moment);
 // Restores g_dbname from `source` (rt::restore_database): a file that is not a whole database
 // of this system is refused before anything changes. sqlca lets go of the file for the restore
 // (disconnecting commits work a window had pending, so the safety copy holds it) and is
-// connected again afterwards through the start's check (connect_checked); the restored database is brought to the current layout by
-// the start's upgrade, the work tables main's open makes included (the other counters go on
-// without opening main again), its statements the steps of one change (check_table_in):
-// committed whole, or taken back whole when any of them fails (the next start runs it again).
+// connected again afterwards through the start's check (connect_checked), whatever the restore's
+// outcome; the restored database is brought to the current layout by the start's upgrade, the
+// work tables main's open makes included (the other counters go on without opening main again),
+// its statements the steps of one change (check_table_in): committed whole, or taken back whole
+// when any of them fails (the next start runs it again).
 restore_outcome restore_copy(const QString &source);
 
 // Told at each step of every later restore_copy (rt::RestoreStep) until set to none, so that a
