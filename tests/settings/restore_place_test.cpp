@@ -836,10 +836,11 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhenItCannotBeFlushed)
 // Where no file stood (a journal lying there), the restore makes an empty file and its write
 // finds no room. Another program opens data/points at the moment a restore would take the made
 // file away again (held there until its open has begun: it waits for a lease on the file to be
-// broken, or it has opened the file), and then reads it. Whatever the moment, the journal that lay there stays whole in
-// data/, and the made file stays where it was made, empty: no program can see an open the
-// system has under way, and a program that has a file gone from its name deletes the journal
-// beside the next file made there, at its first read, for a leftover beside an empty database.
+// broken, or it has opened the file), and then reads it. Whatever the moment, the journal that
+// lay there stays whole in data/, and the made file stays where it was made, empty: no program
+// can see an open the system has under way, and a program that has a file gone from its name
+// deletes the journal beside the next file made there, at its first read, for a leftover beside
+// an empty database.
 TEST_F(RestorePlace, AJournalThatLayWhereNoFileStoodOutlivesAnOpenAsTheRestoreFails)
 {
     const QString points = harness.database();
