@@ -1,7 +1,6 @@
 #include "app/check_table.h"
 
 #include "calendar/birthday.h"
-#include "core/change.h"
 #include "core/journal.h"
 #include "core/sql_error.h"
 #include "runtime/transaction.h"
@@ -11,12 +10,12 @@
 
 namespace {
 
-// True when the probe failed, which is how a missing column or table shows itself.
-bool probe_fails(const char *sql)
+// True when the probe failed on `db`, which is how a missing column or table shows itself.
+bool probe_fails(rt::Transaction &db, const char *sql)
 {
     rt::Value found;
-    rt::sqlca().select_into(QString::fromUtf8(sql), {}, {&found});
-    return rt::sqlca().sqlcode == -1;
+    db.select_into(QString::fromUtf8(sql), {}, {&found});
+    return db.sqlcode == -1;
 }
 
 // What one step of the upgrade does when its probe fails, in order. DDL goes through EXECUTE
@@ -100,24 +99,24 @@ const WorkTable main_work_tables[] = {
 // before it to tell); the run says whether the walk goes on.
 using Act = std::function<bool(Action::Kind kind, const QString &sql)>;
 
-// The upgrade as both its runs make it: every probe in order, the actions of each step whose
-// probe fails handed to `act` in order, the journal's index when the file lacks it, then the
-// work tables the file lacks. The walk ends where `act` says false.
-void walk_upgrade(const Act &act)
+// The upgrade as both its runs make it, on the database `db` is connected to: every probe in
+// order, the actions of each step whose probe fails handed to `act` in order, the journal's
+// index when the file lacks it, then the work tables the file lacks. The walk ends where `act`
+// says false.
+void walk_upgrade(rt::Transaction &db, const Act &act)
 {
     for (const UpgradeStep &step : upgrade_steps()) {
-        if (!probe_fails(step.probe)) continue;
+        if (!probe_fails(db, step.probe)) continue;
         for (const Action &action : step.actions)
             if (!act(action.kind, QString::fromUtf8(action.sql))) return;
     }
     // The journal's index by card and time (lsz_index_sql), in a file that lacks it.
-    rt::Transaction &sqlca = rt::sqlca();
     long indexed = 0;
-    sqlca.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
-                      {}, {&indexed});
-    if (sqlca.sqlcode == 0 && indexed == 0 && !act(Action::ddl, QString::fromUtf8(lsz_index_sql))) return;
+    db.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
+                   {}, {&indexed});
+    if (db.sqlcode == 0 && indexed == 0 && !act(Action::ddl, QString::fromUtf8(lsz_index_sql))) return;
     for (const WorkTable &table : main_work_tables) {
-        if (!probe_fails(table.probe)) continue;
+        if (!probe_fails(db, table.probe)) continue;
         for (const QString &sql : table.statements())
             if (!act(Action::ddl, sql)) return;
     }
@@ -128,19 +127,44 @@ void walk_upgrade(const Act &act)
 int check_table()
 {
     // Each statement runs whatever the one before it did; only the two boxes tell a failure.
-    walk_upgrade([](Action::Kind kind, const QString &sql) {
+    rt::Transaction &sqlca = rt::sqlca();
+    walk_upgrade(sqlca, [&sqlca](Action::Kind kind, const QString &sql) {
         if (kind == Action::box) sql_error();
-        else rt::sqlca().execute(sql);
+        else sqlca.execute(sql);
         return true;
     });
     return 0;
 }
 
-bool check_table_in(Change &change)
+bool upgrade_copy(const QString &file, QString *why)
 {
-    // A failure is told once the change has been taken back, not between its statements.
-    walk_upgrade([&change](Action::Kind kind, const QString &sql) { return kind == Action::box || change.exec(sql); });
-    return change.ok();
+    // A connection of its own to the copy, which no other program knows of yet: its work waits
+    // for no counter's save and keeps none waiting.
+    rt::Transaction copy;
+    copy.database = file;
+    copy.connect();
+    if (copy.sqlcode != 0) {
+        *why = copy.sqlerrtext;
+        return false;
+    }
+    QString failed;
+    // One unit of work: committed in the copy when every statement succeeded, otherwise taken
+    // back whole, the copy then as it was checked. The failure's reason is the first failed
+    // statement's, before anything the taking back says.
+    const bool kept = copy.runApart([&] {
+        bool good = true;
+        walk_upgrade(copy, [&](Action::Kind kind, const QString &sql) {
+            if (kind == Action::box) return true;
+            copy.execute(sql);
+            if (copy.sqlcode >= 0) return true;
+            failed = copy.sqlerrtext;
+            good = false;
+            return false;
+        });
+        return good;
+    });
+    if (!kept) *why = failed.isEmpty() ? copy.sqlerrtext : failed;
+    return kept;
 }
 
 rt::DatabaseShape points_database_shape()

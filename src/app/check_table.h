@@ -10,7 +10,7 @@
 // journal's index and the probe of the work table, and nothing else.
 #include "runtime/database_shape.h"
 
-class Change;
+#include <QString>
 
 // The run at every start, before anyone logs in: every statement runs whatever the one before
 // it did, and only a failed ALTER of the expiry or the sales-staff column shows the database
@@ -18,11 +18,13 @@ class Change;
 // unit of work of its own.
 int check_table();
 
-// The run after a restore: every statement of the upgrade is a step of `change` (the probes
-// only read and stand beside it), so one that fails ends the run and the change then takes
-// the whole upgrade back; the failure is told by whoever ends the change. true while the
-// change is good.
-bool check_table_in(Change &change);
+// The run on a restore's checked copy of a backup (`file`, beside the database), before the
+// copy is written into the database file: through a connection of its own, as one unit of work
+// committed in the copy, so the restored database is in the current layout from the first
+// moment another program can read it, and the upgrade never waits for another counter's save.
+// The first statement that fails ends the run and takes the whole upgrade back; false then, with
+// the database's reason in `*why`. No box is shown: the restore tells its failure.
+bool upgrade_copy(const QString &file, QString *why);
 
 // What a file must hold to be taken for this system's database: every table of the delivered
 // database with its columns, each declared as the delivered database declares it (or as the
@@ -30,5 +32,5 @@ bool check_table_in(Change &change);
 // position with their columns in the delivered order, and the one row of system parameters.
 // What one step of the upgrade adds (taken from that step's own DDL) may be missing, but only
 // all of it together: the upgrade then adds it, where a part of it already there would make
-// the step fail. A restore puts no other file in place.
+// the step fail. A restore puts no other file in place, and upgrades it (upgrade_copy) first.
 rt::DatabaseShape points_database_shape();

@@ -1,5 +1,6 @@
 #include "runtime/dbcopy.h"
 
+#include "runtime/accesssql.h"
 #include "runtime/copy_list.h"
 #include "runtime/database_shape.h"
 #include "runtime/dbcheck.h"
@@ -139,6 +140,23 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
         return false;
     }
     return true;
+}
+
+// Brings the checked copy `file` to the forms every connection keeps a database in
+// (accesssql::bringToStoredForms): a connection does so when it opens a file, but cannot tell
+// when it fails, and the other counters read the restored file without opening it again.
+bool bringToStoredForms(const QString &file, QString *error)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(native(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = accesssql::registerFunctions(db);
+    if (rc == SQLITE_OK) rc = accesssql::bringToStoredForms(db);
+    // Its reason by the code: the rollback after a failed statement leaves the connection's
+    // message saying nothing.
+    if (rc != SQLITE_OK)
+        *error = QStringLiteral("无法写入: ") + file + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(db);
+    return rc == SQLITE_OK;
 }
 
 // Why a restore gave up: the file it locked is no longer the one in the database's place
@@ -436,6 +454,11 @@ CopyResult restore_database(const RestoreRequest &request)
     const QString refused = check_database(temp, request.shape);
     if (!refused.isEmpty()) return fail(refused);
     step(RestoreStep::Checked);
+    // The copy is made what the file is to be, while it is still the restore's alone: the forms
+    // first (the upgrade's statements then find them, as on any connection), then the layout.
+    if (!bringToStoredForms(temp, &error)) return fail(error);
+    if (request.upgrade && !request.upgrade(temp, &error)) return fail(error);
+    step(RestoreStep::Upgraded);
 
     if (request.release && !request.release(&error)) return fail(error);
     step(RestoreStep::Released);
@@ -466,9 +489,11 @@ CopyResult restore_database(const RestoreRequest &request)
     // How the restore's view of the place may change after its first look. Each move has a cause
     // that happens once and is taken at most once, so what the restore finds ends it, never a
     // clock; a refusal that names another program comes only from a lock another program holds.
+    // A file the restore made is looked at under the lock each time it is made, and a restore
+    // makes one only where a look found none: at the first look, or once each below.
     struct {
         bool lookedAgain = false;   // the file changed between the look and the lock (a save under way,
-                                    // or a restore that made it where none stood failed and took it away)
+                                    // or a file written into an empty one)
         bool refused = false;       // SQLite refused a file the look called a database: it is then one
                                     // SQLite cannot read, and is not looked at again
         bool walAgain = false;      // another program put the database back in WAL mode before the lock
@@ -509,10 +534,27 @@ CopyResult restore_database(const RestoreRequest &request)
             const int rc = lockBeforeReading(guard, until, waiting);
             if (rc == SQLITE_BUSY) return fail(busyRefusal(rc));
             if (rc != SQLITE_OK) return fail(QStringLiteral("无法锁定数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-            // A save that was under way at the look may have finished its header, a file been
-            // written into an empty one, or the empty file another restore made taken away again
-            // when that restore failed: what stands there is looked at once more, under the lock.
-            if (!keeping.made && !moved.lookedAgain && !moved.refused) {
+            if (keeping.made) {
+                // The file this restore made is its own only while it stands there empty: between
+                // its create and this lock another counter's restore may have found it, written
+                // its backup into it and been told done, and that counter saved since. Such a
+                // file is looked at as one that stood there (a database is kept as the safety
+                // copy before the write), never written over without a copy. No restore takes a
+                // made file away, so one gone from its name is another program's doing.
+                place = lookThrough(guard, database);
+                if (place == Place::Missing) return fail(movedAway(database));
+                if (place != Place::Empty) {
+                    keeping.made = false;
+                    keeping.file = {};
+                    if (place == Place::Database) {
+                        live.reset();
+                        continue;
+                    }
+                }
+            } else if (!moved.lookedAgain && !moved.refused) {
+                // A save that was under way at the look may have finished its header, or a file
+                // been written into an empty one: what stands there is looked at once more, under
+                // the lock.
                 moved.lookedAgain = true;
                 place = lookThrough(guard, database);
                 if (place == Place::Database || place == Place::Missing) {

@@ -16,7 +16,10 @@
 // journal of a save cut short beside it is copied too and played back in the copy (the chosen
 // file and its journal stay as they are), and a copy still short of its pages is refused then.
 // The copy is checked (every page its header counts, and a whole database of the expected shape:
-// check_database) and written into the file in the database's place through SQLite itself (its
+// check_database), brought to the forms the connection keeps (the money rounding, the one date
+// form) and to the current layout (RestoreRequest::upgrade), so that the file every program
+// reads afterwards holds every table, index and trigger from its first moment, and written into
+// the file in the database's place through SQLite itself (its
 // online backup, with the live database as destination), under the database's exclusive lock,
 // in one transaction with the database's own rollback journal, whatever stands there. What
 // stands there is looked at once, once more under the lock when the file changed meanwhile, and
@@ -109,6 +112,8 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
 enum class RestoreStep {
     Copied,           // the chosen file copied beside the database file, flushed, its journal played back
     Checked,          // the copy found whole and of the expected shape
+    Upgraded,         // the copy brought to the forms the connection keeps and to the current layout
+                      // (RestoreRequest::upgrade), committed in the copy
     Released,         // the program's own connection has let go of the database file
     WaitingForLock,   // another program reads or writes the file: the wait for it begins (not told without)
     Locked,           // the database's exclusive lock held: no other program reads or writes it now
@@ -132,6 +137,12 @@ struct RestoreRequest {
     // runtime/copy_list.h); a file is never replaced. CopyResult::safetyCopy tells which.
     QString safetyCopy;
     DatabaseShape shape;
+    // Brings the checked copy (`copy`, beside the database, no other program's to read) to the
+    // current layout, its work committed in the copy, before the program lets go of the database:
+    // what is written into the database file is already in that layout, so no other program ever
+    // reads the restored file in an older one. False, with the reason in `*why`, stops the
+    // restore with nothing in the database's place changed. None: the copy is written as checked.
+    std::function<bool(const QString &copy, QString *why)> upgrade;
     // Lets go of the program's own connection to `database` just before the copy is written
     // into it; false stops the restore with nothing changed. Not called when the copy is
     // refused.

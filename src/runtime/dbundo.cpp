@@ -74,7 +74,12 @@ bool Keeping::undo(const QString &database, int busyMs, QString *error)
     if (file.known() && fileIdAt(database) != file) return replacedSince(made, error);
     if (written && !playBackJournal(database, busyMs, error)) return false;
     if (made) {
-        *error = QStringLiteral("恢复时创建的空数据库文件留在原处: ") + database;
+        // The failed write let go of the lock: another counter's restore that waited for it may
+        // have written its backup into the made file since, which is then no empty file left.
+        struct stat st {};
+        const bool empty = ::stat(native(database).constData(), &st) == 0 && st.st_size == 0;
+        *error = empty ? QStringLiteral("恢复时创建的空数据库文件留在原处: ") + database
+                       : QStringLiteral("恢复时创建的数据库文件已被另一程序写入: ") + database;
         return false;
     }
     if (!kept.isEmpty() && (emptied || !moved.isEmpty()) && !putBackUnderLock(database, busyMs, error)) return false;

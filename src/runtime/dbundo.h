@@ -5,7 +5,8 @@
 //
 // Noted the moment each thing is done, never before:
 // - the file in the database's place from the lock on (its device and inode), or the file the
-//   restore made where none stood, from its create on;
+//   restore made where none stood, from its create on (one that another restore wrote into
+//   before this one's lock is noted at the lock as a file that stood there);
 // - the journals beside that file at the lock (Beside: each name's file and length, or nothing);
 // - the safety copy's name, once the file is kept under it;
 // - each journal moved away: from beside a file that stood there (the undo puts it back), or
@@ -23,7 +24,9 @@
 //    moment it would go, keeps the file once it is gone from its name, and at its next read takes
 //    the journal of the next file made there for a crash's leftover beside an empty database and
 //    deletes it; no look at the file can rule out an open under way, so the file is never taken
-//    away. The start refuses it as an empty file.
+//    away. The start refuses it as an empty file. The result calls it empty only while it is:
+//    another counter's restore that waited for the lock the failed write let go may have
+//    written its backup into it since.
 // 4. A file that stood there and was emptied, or whose journals were moved away: the database's
 //    lock is taken again, and under it the file must be the one the restore locked (the same
 //    inode, not moved), hold what the restore left in it (nothing once emptied, else the safety

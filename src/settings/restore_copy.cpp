@@ -2,7 +2,6 @@
 
 #include "app/check_table.h"
 #include "app/mossgate.h"
-#include "core/change.h"
 #include "core/globals.h"
 #include "runtime/clock.h"
 #include "runtime/dbcopy.h"
@@ -38,6 +37,13 @@ restore_outcome restore_copy(const QString &source)
     // The database's lock is waited for as long as any save of the program waits for it.
     request.busyMs = rt::Transaction::busyWaitMs();
     request.at = restoreSteps();
+    QString upgrade_error;
+    request.upgrade = [&upgrade_error](const QString &copy, QString *why) {
+        if (upgrade_copy(copy, why)) return true;
+        upgrade_error = *why;
+        *why = QStringLiteral("数据库升级未能完成: ") + *why;
+        return false;
+    };
     request.release = [&](QString *why) {
         if (sqlca.isConnected()) sqlca.disconnect();
         if (sqlca.isConnected()) {
@@ -54,6 +60,7 @@ restore_outcome restore_copy(const QString &source)
     out.error = copied.error;
     if (!copied.ok) out.kept = copied.safetyCopy;
     out.journals = copied.journals;
+    if (!copied.ok) out.upgrade_error = upgrade_error;
     if (!released) return out;
     // Whatever the restore left there is looked at as the start looks at it: a file the start
     // refuses (damaged, empty, another program's) is told with the start's reason, and no
@@ -64,13 +71,5 @@ restore_outcome restore_copy(const QString &source)
     if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
     out.connected = sqlca.sqlcode == 0;
     if (!out.connected) out.connect_error = sqlca.sqlerrtext;
-    if (out.connected && out.restored) {
-        // The upgrade is work of its own on the file just put in place: it begins the
-        // transaction itself, so no window's work that was lost before the restore refuses it.
-        Change upgrade(Change::Scope::OwnOnly);
-        check_table_in(upgrade);
-        out.upgraded = upgrade.commit(Change::DatabaseBox::ShownByCaller);
-        if (!out.upgraded) out.upgrade_error = upgrade.error_text();
-    }
     return out;
 }

@@ -11,14 +11,14 @@
 struct restore_outcome {
     bool restored = false;   // the backup is the database file now
     bool connected = true;   // sqlca works on the database file (false: the run cannot go on)
-    bool upgraded = true;    // the restored file is in the current layout (false: the run must
-                             // not go on with it; the next start upgrades it)
     QString error;           // why it was not restored
+    // The database's reason when the backup could not be brought to the current layout (the
+    // restore then failed with the database's place untouched); empty otherwise.
+    QString upgrade_error;
     bool damaged = false;    // the file the program would connect to afterwards is a damaged
                              // database of this system (the start's check; told with the stop sign)
     QString connect_error;   // why the connection afterwards failed: the start's refusal of the
                              // file, or the driver's text
-    QString upgrade_error;   // the driver's text of the failed upgrade
     // A restore that failed and could not put the old database's bytes back into the database
     // file: the file (the safety copy) that alone holds them now. Empty otherwise: a restored
     // file's safety copy, and a failed restore's place put back as it was, need no word.
@@ -35,13 +35,13 @@ struct restore_outcome {
 QString safety_copy_name(const QString &database, const QDateTime &moment);
 
 // Restores g_dbname from `source` (rt::restore_database): a file that is not a whole database
-// of this system is refused before anything changes. sqlca lets go of the file for the restore
-// (disconnecting commits work a window had pending, so the safety copy holds it) and is
-// connected again afterwards through the start's check (connect_checked), whatever the restore's
-// outcome; the restored database is brought to the current layout by the start's upgrade, the
-// work tables main's open makes included (the other counters go on without opening main again),
-// its statements the steps of one change (check_table_in): committed whole, or taken back whole
-// when any of them fails (the next start runs it again).
+// of this system is refused before anything changes. The checked copy is brought to the current
+// layout by the start's upgrade (upgrade_copy), the work tables main's open makes included, before
+// sqlca lets go of the file: the other counters, which go on without opening main again, read the
+// restored database in that layout from its first moment, and a backup the upgrade cannot bring
+// up fails the restore with nothing changed. sqlca lets go of the file for the write (disconnecting
+// commits work a window had pending, so the safety copy holds it) and is connected again
+// afterwards through the start's check (connect_checked), whatever the restore's outcome.
 restore_outcome restore_copy(const QString &source);
 
 // Told at each step of every later restore_copy (rt::RestoreStep) until set to none, so that a

@@ -76,31 +76,17 @@ void w_backup::cb_2_clicked()
     // failed restore that could not put the old database's bytes back leaves them only in the
     // file it kept: the operator is told where, so that no one takes the database file for all
     // there is of the old data.
-    const auto restore_box = [&] {
-        if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
-        else if (r.kept.isEmpty()) rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
-        else
-            rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n原数据库文件保存在: ")
-                                      + QDir::toNativeSeparators(r.kept));
-    };
+    if (r.restored) rt::messagebox(title, QStringLiteral("恢复数据库文件成功！请退出系统后重新进入后生效！"));
+    else if (r.kept.isEmpty()) rt::messagebox(title, QStringLiteral("恢复数据库文件失败!"));
+    else
+        rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n原数据库文件保存在: ")
+                                  + QDir::toNativeSeparators(r.kept));
+    // A backup the upgrade could not bring to the current layout was not restored: the
+    // database's reason follows the restore's box, as every failure of the database is told.
+    if (!r.upgrade_error.isEmpty()) show_database_error(r.upgrade_error);
     // Without its database the program cannot go on: after the restore's box, the run ends as
     // start-up ends without one.
-    if (!r.connected) {
-        restore_box();
-        end_run_without_database(r.damaged ? rt::Icon::StopSign : rt::Icon::Information);
-        return;
-    }
-    // A restored file the upgrade could not bring to the current layout is not worked on: the
-    // run ends here, and the next start upgrades it before anyone logs in.
-    if (r.restored && !r.upgraded) {
-        why(QStringLiteral("数据库升级未能完成: ") + r.upgrade_error);
-        show_database_error(r.upgrade_error);
-        rt::messagebox(title, QStringLiteral("恢复数据库文件成功，但数据库升级未能完成！\r\n系统将退出，请重新进入系统。"),
-                       rt::Icon::StopSign);
-        end_run();
-        return;
-    }
-    restore_box();
+    if (!r.connected) end_run_without_database(r.damaged ? rt::Icon::StopSign : rt::Icon::Information);
 }
 
 void w_backup::p_1_clicked() { rt::Close(this); }

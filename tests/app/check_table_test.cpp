@@ -6,7 +6,6 @@
 #include "app/check_table.h"
 #include "app/w_login.h"
 #include "calendar/birthday.h"
-#include "core/change.h"
 #include "runtime/dbcopy.h"
 
 #include <QDir>
@@ -237,25 +236,25 @@ TEST_F(CheckTable, FailedAddsShowTheErrorBoxOnlyAfterTheValidAndStaffColumns)
     EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
 }
 
-// After a restore the upgrade's statements are the steps of one change: on the same file the
-// first statement that fails ends the upgrade, nothing after it runs, and taking the change
-// back leaves the file as it was; the failure is the change's to tell.
-TEST_F(CheckTable, InAChangeTheFirstFailedStatementEndsTheUpgradeAndNothingOfItIsKept)
+// A restore's copy is upgraded through a connection of its own as one unit of work: the first
+// statement that fails ends the upgrade, nothing after it runs, nothing of it stays in the copy,
+// and the database's reason goes to the caller, with no box (the restore tells its failure).
+TEST_F(CheckTable, OnACopyTheFirstFailedStatementEndsTheUpgradeAndNothingOfItIsKept)
 {
     ASSERT_NO_FATAL_FAILURE(make_old_database_whose_members_take_no_column());
+    const QString copy = harness.path("old/points");
+    rt::sqlca().disconnect();
 
-    Change change;
-    EXPECT_FALSE(check_table_in(change));
-    EXPECT_TRUE(change.database_failed());
-    EXPECT_FALSE(change.error_text().isEmpty());
-    // Nothing after the failed statement ran, even in the work still pending.
-    EXPECT_FALSE(columns_of("oper").contains("prems"));
-    EXPECT_FALSE(columns_of("xtcs").contains("cardlen"));
-    EXPECT_TRUE(columns_of("autopoints").isEmpty());
-    change.roll_back();
-
+    QString why;
+    EXPECT_FALSE(upgrade_copy(copy, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("view"), Qt::CaseInsensitive)) << why.toStdString();
     EXPECT_TRUE(harness.boxes().empty());
-    EXPECT_EQ(support::committedValue(harness.path("old/points"), "select count(*) from pragma_table_info('oper') where name = 'prems'"), "0");
+    const auto has = [&](const char *sql) { return support::committedValue(copy, sql).toStdString(); };
+    // Neither what the later steps add nor the work table the last one makes.
+    EXPECT_EQ(has("select count(*) from pragma_table_info('oper') where name = 'prems'"), "0");
+    EXPECT_EQ(has("select count(*) from pragma_table_info('xtcs') where name = 'cardlen'"), "0");
+    EXPECT_EQ(has("select count(*) from sqlite_master where name in ('autopoints', 'shengri_tmp')"), "0");
+    EXPECT_FALSE(QFile::exists(copy + "-journal"));
 }
 
 TEST_F(CheckTable, EmptyMemberTableStillGetsTheMissingColumns)

@@ -1175,38 +1175,6 @@ TEST_F(Backup, AFailedRestoreOverAMissingFileLeavesAnEmptyFileTheStartRefuses)
         << shown.written.join(" | ").toStdString();
 }
 
-// A restored file whose upgrade cannot be committed is not worked on: the database box names
-// the driver's reason, the operator is told that the program must be started again, and the run
-// ends; nothing of the upgrade is kept, so the next start upgrades the file.
-TEST_F(Backup, ARestoreWhoseUpgradeCannotBeCommittedEndsTheRun)
-{
-    const QString file = folder("bak") + "/a.bak";
-    ASSERT_TRUE(rt::backup_database(harness.database(), file).ok);
-    // A file of an older release: it lacks the journal's index, which the upgrade adds.
-    const QString older = harness.path("data/older");
-    ASSERT_TRUE(rt::backup_database(harness.database(), older).ok);
-    ASSERT_EQ(support::executeRaw(older, "DROP INDEX idx_lsz_user_id"), "");
-    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
-    auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
-    ASSERT_NE(w, nullptr);
-    // The connection's own settings name that file, which another program reads: the restore
-    // reconnects to it and the upgrade's COMMIT cannot write it.
-    rt::sqlca().database = older;
-    support::HeldReadLock reader(older);
-    ASSERT_TRUE(reader.held());
-    harness.answer_dialog(file);
-    harness.answer_next("数据库错误", rt::Ok);
-    harness.answer_next("恢复数据库", rt::Ok);
-    const StandardError written;
-    w->cb_2.click();
-    ASSERT_EQ(harness.boxes().size(), 2u);
-    EXPECT_EQ(harness.boxes()[0].text, "database is locked");
-    EXPECT_EQ(harness.boxes()[1].text, "恢复数据库文件成功，但数据库升级未能完成！\r\n系统将退出，请重新进入系统。");
-    EXPECT_EQ(written.lines(), QStringList{"恢复数据库: 数据库升级未能完成: database is locked"});
-    EXPECT_TRUE(harness.run_ended());
-    EXPECT_EQ(value_in(older, "select count(*) from sqlite_master where name = 'idx_lsz_user_id'"), "0");
-}
-
 // A restore while another window has work pending: the work is committed into the file it
 // belongs to (kept as the safety copy), not carried into the restored one.
 TEST_F(Backup, PendingWorkEndsUpInTheSafetyCopy)

@@ -162,6 +162,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepLeavesTheOldOrTheNewDatabaseWhole)
         const char *safetyCopy;   // what the safety copy holds, or "" when there is none
     } cases[] = {
         {rt::RestoreStep::Copied, false, "old", ""},     {rt::RestoreStep::Checked, false, "old", ""},
+        {rt::RestoreStep::Upgraded, false, "old", ""},
         {rt::RestoreStep::Released, false, "old", ""},   {rt::RestoreStep::Locked, false, "old", ""},
         {rt::RestoreStep::SafetyCopy, false, "old", "old"}, {rt::RestoreStep::HalfWritten, true, "old", "old"},
         {rt::RestoreStep::Written, false, "new", "old"},
@@ -223,6 +224,7 @@ TEST_F(RestoreCut, AProcessKilledAtAnyStepKeepsADamagedFileWholeBesideItsJournal
         bool full = false;   // the disk has no room from the write's half on
     } cases[] = {
         {rt::RestoreStep::Copied, Stands::Damaged, false},    {rt::RestoreStep::Checked, Stands::Damaged, false},
+        {rt::RestoreStep::Upgraded, Stands::Damaged, false},
         {rt::RestoreStep::Released, Stands::Damaged, false},  {rt::RestoreStep::Locked, Stands::Damaged, false},
         {rt::RestoreStep::SafetyCopy, Stands::Damaged, true}, {rt::RestoreStep::Emptied, Stands::Empty, true},
         {rt::RestoreStep::HalfWritten, Stands::Empty, true},  {rt::RestoreStep::Written, Stands::Restored, true},
@@ -1243,7 +1245,8 @@ TEST_F(Settings, ARestoreLosesNoPostingAnotherCounterCommits)
     probed.at = [&](rt::RestoreStep s) { lockFree.emplace_back(s, support::another_process_may_write(harness.database())); };
     ASSERT_TRUE(rt::restore_database(probed).ok);
     const std::vector<std::pair<rt::RestoreStep, bool>> expected = {
-        {rt::RestoreStep::Copied, true},   {rt::RestoreStep::Checked, true},     {rt::RestoreStep::Released, true},
+        {rt::RestoreStep::Copied, true},   {rt::RestoreStep::Checked, true},     {rt::RestoreStep::Upgraded, true},
+        {rt::RestoreStep::Released, true},
         {rt::RestoreStep::Locked, false},  {rt::RestoreStep::SafetyCopy, false}, {rt::RestoreStep::HalfWritten, false},
         {rt::RestoreStep::Written, true},
     };

@@ -50,6 +50,8 @@ const char *name_of(rt::RestoreStep s)
         return "Copied";
     case rt::RestoreStep::Checked:
         return "Checked";
+    case rt::RestoreStep::Upgraded:
+        return "Upgraded";
     case rt::RestoreStep::Released:
         return "Released";
     case rt::RestoreStep::WaitingForLock:
@@ -172,6 +174,18 @@ OtherProgram another_counters_restore(rt::RestoreRequest request)
         request.at = [&](rt::RestoreStep s) {
             if (s == rt::RestoreStep::Locked && !(test.say("holds the lock") && test.hear() == "go")) _exit(1);
         };
+        const rt::CopyResult r = rt::restore_database(request);
+        test.say(r.ok ? QByteArray("done") : "cannot restore: " + r.error.toUtf8());
+        return 0;
+    };
+}
+
+// Another counter's restore of a backup into the database's place (`request`), begun at the word:
+// it says "ready", and at the word restores from its first look to its end.
+OtherProgram another_counters_restore_at_the_word(rt::RestoreRequest request)
+{
+    return [request](support::Talk &test) {
+        if (!(test.say("ready") && test.hear() == "go")) return 1;
         const rt::CopyResult r = rt::restore_database(request);
         test.say(r.ok ? QByteArray("done") : "cannot restore: " + r.error.toUtf8());
         return 0;
@@ -415,13 +429,13 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhateverStandsThere)
         bool missing;
         const char *steps;
     } cases[] = {
-        {"a database", database_, nullptr, false, "Copied Checked Released Locked SafetyCopy HalfWritten Written"},
+        {"a database", database_, nullptr, false, "Copied Checked Upgraded Released Locked SafetyCopy HalfWritten Written"},
         {"a damaged file", text_over_the_header(database_), nullptr, false,
-         "Copied Checked Released Locked SafetyCopy Emptied HalfWritten Written"},
-        {"no file", "", nullptr, true, "Copied Checked Released SafetyCopy Emptied Locked HalfWritten Written"},
-        {"an empty file", "", nullptr, false, "Copied Checked Released Locked SafetyCopy HalfWritten Written"},
+         "Copied Checked Upgraded Released Locked SafetyCopy Emptied HalfWritten Written"},
+        {"no file", "", nullptr, true, "Copied Checked Upgraded Released SafetyCopy Emptied Locked HalfWritten Written"},
+        {"an empty file", "", nullptr, false, "Copied Checked Upgraded Released Locked SafetyCopy HalfWritten Written"},
         {"a cut file beside an empty journal", cut_by_a_page(database_), "-journal", false,
-         "Copied Checked Released Locked SafetyCopy Emptied HalfWritten Written"},
+         "Copied Checked Upgraded Released Locked SafetyCopy Emptied HalfWritten Written"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,7 +469,13 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhateverStandsThere)
 // - a database another program holding the lock writes text over: refused at the lock the same;
 // - a database another program puts in WAL mode and saves into before the restore's lock: taken
 //   back to the rollback journal after the lock, its save in the safety copy.
-// Each is restored in the same file, with only the safety copy (and the other counter's) beside.
+// Where no file stands, another counter's restore acts at a step of the restore's own instead:
+// - just before the restore makes the file (SafetyCopy): its create finds the other's restored
+//   database, which it looks at once more, keeps and writes into;
+// - once the restore has made the empty file (Emptied): the other writes its backup into that
+//   file, which the restore, under its lock, finds no longer empty, keeps and writes into.
+// Each is restored in the same file (the one made there where none stood), with only the safety
+// copy (and the other counter's) beside.
 TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
 {
     const QString otherBackup = folder("bak") + "/other.bak";
@@ -463,8 +483,8 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
     ASSERT_EQ(support::executeRaw(otherBackup, "update xtcs set name = '另一柜台的'"), "");
     const qint64 pageSize = page_size_of(database_);
     const QString points = harness.database();
-    const char *waited = "Copied Checked Released WaitingForLock Locked SafetyCopy HalfWritten Written";
-    const char *emptied = "Copied Checked Released Locked SafetyCopy Emptied HalfWritten Written";
+    const char *waited = "Copied Checked Upgraded Released WaitingForLock Locked SafetyCopy HalfWritten Written";
+    const char *emptied = "Copied Checked Upgraded Released Locked SafetyCopy Emptied HalfWritten Written";
     const struct {
         const char *what;
         QByteArray bytes;   // what stands in the database's place
@@ -474,6 +494,9 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
         QByteArray kept;   // the safety copy's bytes, when it holds what SQLite refused
         const char *shop;  // else the shop of the database it holds, in the rollback journal
         const char *after; // data/ afterwards
+        bool missing = false;   // no file stands there at all
+        rt::RestoreStep actsAt = rt::RestoreStep::WaitingForLock;   // when the other program acts
+        const char *ready = "holds the lock";                       // what it says when it is ready
     } cases[] = {
         {"a damaged file another counter's restore writes its backup into", text_over_the_header(database_), "",
          another_counters_restore(support::restore_request(points, otherBackup, harness.path("data/other.bak"))),
@@ -484,21 +507,32 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
          journal_sqlite_plays(database_.size() / pageSize - 1, pageSize), nullptr, emptied, cut_by_a_page(database_),
          nullptr, "points, safety.bak"},
         {"a database another program writes text over", database_, "", a_save_held(points, "", kStrayText),
-         "Copied Checked Released WaitingForLock Locked SafetyCopy Emptied HalfWritten Written",
+         "Copied Checked Upgraded Released WaitingForLock Locked SafetyCopy Emptied HalfWritten Written",
          text_over_the_header(database_), nullptr, "points, safety.bak"},
         {"a database another program puts in WAL mode and saves into", database_, "",
          a_save_held(points, "PRAGMA journal_mode = WAL; update xtcs set name = '另一程序的'"), waited, "",
          "另一程序的", "points, safety.bak"},
+        {"no file, and another counter's restore makes one before the restore does", "", "",
+         another_counters_restore_at_the_word(support::restore_request(points, otherBackup, harness.path("data/other.bak"))),
+         "Copied Checked Upgraded Released SafetyCopy Locked HalfWritten Written", "", "另一柜台的", "points, safety.bak",
+         true, rt::RestoreStep::SafetyCopy, "ready"},
+        {"no file, and another counter's restore writes into the file the restore made", "", "",
+         another_counters_restore_at_the_word(support::restore_request(points, otherBackup, harness.path("data/other.bak"))),
+         "Copied Checked Upgraded Released SafetyCopy Emptied Locked HalfWritten Written", "", "另一柜台的",
+         "other.bak, points, safety.bak", true, rt::RestoreStep::Emptied, "ready"},
     };
     const std::string restored = holding(backup_);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(lay_out_data(c.bytes, c.journal));
-        const ino_t file = support::inode_of(points);
+        if (c.missing) {
+            ASSERT_TRUE(QFile::remove(points));
+        }
+        const ino_t file = c.missing ? 0 : support::inode_of(points);
         std::optional<support::Child> other;
         if (c.other) {
             other.emplace(c.other);
-            ASSERT_EQ(other->talk().hear(), "holds the lock");
+            ASSERT_EQ(other->talk().hear(), c.ready);
         }
         QStringList told;
         QByteArray otherSaid;
@@ -507,8 +541,7 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
         asked.busyMs = support::line_wait_ms();
         asked.at = [&](rt::RestoreStep s) {
             told << name_of(s);
-            if (s == rt::RestoreStep::WaitingForLock && other && other->talk().say("go"))
-                otherSaid = other->talk().hear();
+            if (s == c.actsAt && other && other->talk().say("go")) otherSaid = other->talk().hear(support::wait_ms(kRestoreWaitMs));
         };
 
         const rt::CopyResult r = rt::restore_database(asked);
@@ -521,7 +554,9 @@ TEST_F(RestorePlace, EachStepIsToldOnceWhenTheRestoreMovesToAnotherWay)
         EXPECT_EQ(told.join(' ').toStdString(), c.steps);
         EXPECT_EQ(holding(points), restored);
         EXPECT_EQ(journal_kept_by(support::readFile(points)), "rollback journal");
-        EXPECT_EQ(support::inode_of(points), file) << "another file in the database's place";
+        if (!c.missing) {
+            EXPECT_EQ(support::inode_of(points), file) << "another file in the database's place";
+        }
         EXPECT_EQ(r.safetyCopy.toStdString(), safety().toStdString());
         const QByteArray kept = support::readFile(safety());
         if (c.shop) {
@@ -625,6 +660,12 @@ TEST_F(RestorePlace, ARestoreToldDoneStaysDoneWhenAnotherFailsBesideIt)
             a.stop();
             b.stop();
             EXPECT_TRUE(toldA.startsWith("failed: ")) << toldA.toStdString();
+            // Where A made the file, it calls it left empty only while it is.
+            if (c.missing) {
+                EXPECT_TRUE(toldA.contains(otherFirst ? "; 恢复时创建的数据库文件已被另一程序写入: "
+                                                      : "; 恢复时创建的空数据库文件留在原处: "))
+                    << toldA.toStdString();
+            }
             EXPECT_EQ(toldB, "restored");
             if (toldB == "restored") {
                 EXPECT_EQ(holding(points), holding(theirs)) << toldA.toStdString();
@@ -704,11 +745,12 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhileAnotherProgramHasItOpen)
     EXPECT_TRUE(kept) << "the journal that lay there is whole in no file of data/: " << data_folder();
 }
 
-// Two counters restore over a missing file at once. A looked and found no file; before A makes
-// one, B makes it and restores its backup into it. A's create finds the file B made: A looks at
-// the place once more, as it does when the file changes before its lock, finds B's database
-// there, keeps it as its safety copy and writes its own backup into it.
-TEST_F(RestorePlace, ARestoreWhoseCreateFindsAFileMadeMeanwhileLooksAgain)
+// Two counters restore over a missing file. A made the empty file to write into; before A takes
+// its lock, B finds that file, writes its backup into it and is told done, and B's operator
+// saves. A looks at the file it made under its lock, finds it no longer empty and keeps it as its
+// safety copy before it writes its own backup: both are told done, and B's restore with the save
+// stands whole in a file of data/.
+TEST_F(RestorePlace, ARestoreKeepsWhatAnotherWroteIntoTheFileItMade)
 {
     const QString theirs = harness.path("bak/b.bak");
     ASSERT_TRUE(rt::backup_database(harness.database(), theirs).ok);
@@ -716,20 +758,29 @@ TEST_F(RestorePlace, ARestoreWhoseCreateFindsAFileMadeMeanwhileLooksAgain)
     const QString points = harness.database();
     ASSERT_TRUE(lay_out_data(""));
     ASSERT_TRUE(QFile::remove(points));
-    support::Child a(held_restore(request(), {{rt::RestoreStep::SafetyCopy, "found no file"}}));
-    ASSERT_EQ(a.talk().hear(), "found no file");
-    ASSERT_FALSE(QFileInfo::exists(points));
+    support::Child a(held_restore(request(), {{rt::RestoreStep::Emptied, "made the file"}}));
+    ASSERT_EQ(a.talk().hear(), "made the file");
+    ASSERT_EQ(QFileInfo(points).size(), 0);
     rt::RestoreRequest second = request();
     second.source = theirs;
     second.safetyCopy = harness.path("data/b-safety.bak");
     const rt::CopyResult b = rt::restore_database(second);
     ASSERT_TRUE(b.ok) << b.error.toStdString();
+    ASSERT_EQ(support::executeRaw(points, "update xtcs set name = 'B 之后保存'; "
+                                          "insert into lsz (rq, tsncode, user_id, user_name, fse, ye, bz) "
+                                          "values ('2013-03-05 09:08:00', 2, '000001', '张三', 10, 10, 0)"),
+              "");
+    ASSERT_EQ(value_in(points, "select count(*) from lsz").toInt(), value_in(theirs, "select count(*) from lsz").toInt() + 1);
+    const std::string saved = holding(points);
     ASSERT_TRUE(a.talk().say("go"));
     const QByteArray toldA = a.talk().hear(support::wait_ms(kRestoreWaitMs));
     a.stop();
     EXPECT_EQ(toldA, "restored");
     EXPECT_EQ(holding(points), holding(backup_));
-    EXPECT_EQ(holding(safety()), holding(theirs)) << data_folder();
+    bool kept = false;
+    for (const QString &f : data_files())
+        kept = kept || (f != "points" && !f.endsWith("-journal") && holding(harness.path("data/" + f)) == saved);
+    EXPECT_TRUE(kept) << "B's restore and the save after it are whole in no file of data/: " << data_folder();
 }
 
 // A restore over a damaged file has emptied it and writes into it when a hand renames an empty
@@ -800,7 +851,7 @@ TEST_F(RestorePlace, AWriteVersionOfTwoIsNoWalDatabase)
             asked.busyMs = support::wait_ms(kBusyMs);
             asked.at = [&](rt::RestoreStep s) { told << name_of(s); };
             r = rt::restore_database(asked);
-            EXPECT_EQ(told.join(' ').toStdString(), "Copied Checked Released Locked SafetyCopy HalfWritten Written");
+            EXPECT_EQ(told.join(' ').toStdString(), "Copied Checked Upgraded Released Locked SafetyCopy HalfWritten Written");
             EXPECT_EQ(holding(harness.database()), holding(backup_));
             EXPECT_TRUE(support::readFile(safety()) == c.database) << "the replaced file is not the safety copy";
         }

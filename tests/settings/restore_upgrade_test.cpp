@@ -1,8 +1,10 @@
-// The upgrade after a restore: a backup of an older release is brought to the current layout
-// as one change. A statement of it that fails takes the whole upgrade back and the window says
-// so; a process killed between its statements leaves the file not upgraded or whole. Either
-// way the next start upgrades it whole. A copy of the delivered database gets the work tables
-// main's open makes, which the other counters going on without a restart fill.
+// The upgrade of a restored backup: a backup of an older release is brought to the current
+// layout in the restore's checked copy, through a connection of its own, as one unit of work,
+// before the copy is written into the database file. So the restored database is in the current
+// layout from the first moment another program can read it, with the work tables main's open
+// makes, which the other counters going on without a restart fill. A statement of the upgrade
+// that fails fails the restore with data/ as it was; a process killed between its statements
+// leaves the database as it was, and the next start removes the copy.
 #include "settings_fixture.h"
 
 #include "app/mossgate.h"
@@ -10,6 +12,7 @@
 #include "mainwindow/main.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
+#include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
 #include "runtime/message.h"
 #include "settings/restore_copy.h"
@@ -18,16 +21,17 @@
 #include "support/program.h"
 #include "support/talking_child.h"
 
+#include <QCryptographicHash>
 #include <sqlite3.h>
 
 namespace {
 
 using settingstest::Settings;
 
-// What the program's own connection runs, seen from inside the database on every connection
-// opened while a watch lives (a restore connects anew after the swap). Each statement that
-// writes is numbered as it starts; reads and the transaction's own BEGIN, SAVEPOINT, RELEASE
-// and ROLLBACK are not counted, and the COMMIT is told as the number after the last one.
+// What the restore runs on its copy of the backup (a file under a copy's temporary name), seen
+// from inside the database on every connection opened while a watch lives. Each statement that
+// writes is numbered as it starts; reads and the transaction's own BEGIN, SAVEPOINT, RELEASE and
+// ROLLBACK are not counted, and the COMMIT is told as the number after the last one.
 class ConnectionWatch {
 public:
     struct Setup {
@@ -47,6 +51,8 @@ public:
     ~ConnectionWatch()
     {
         sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&ConnectionWatch::opened));
+        // The program's own connection opened while the watch lived (the restore's reconnect)
+        // goes on without it.
         if (sqlite3 *db = rt::sqlca().handle()) {
             sqlite3_trace_v2(db, 0, nullptr, nullptr);
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
@@ -70,7 +76,7 @@ private:
     static int traced(unsigned, void *, void *stmt, void *text)
     {
         ConnectionWatch *w = active_;
-        if (!w || sqlite3_db_handle(static_cast<sqlite3_stmt *>(stmt)) != rt::sqlca().handle()) return 0;
+        if (!w || !on_a_copy(sqlite3_db_handle(static_cast<sqlite3_stmt *>(stmt)))) return 0;
         const QString sql = QString::fromUtf8(static_cast<const char *>(text)).trimmed();
         if (sql.startsWith(QStringLiteral("--"))) return 0; // a statement of a trigger
         const QString word = sql.section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toUpper();
@@ -84,6 +90,11 @@ private:
         if (w->setup_.started) w->setup_.started(number);
         if (number == w->setup_.interrupted) w->cut_ = true;
         return 0;
+    }
+    static bool on_a_copy(sqlite3 *db)
+    {
+        const char *file = sqlite3_db_filename(db, "main");
+        return file && rt::is_temporary_name(QString::fromUtf8(file));
     }
     static int progress(void *)
     {
@@ -170,15 +181,16 @@ protected:
         older_ = folder("bak") + "/older.bak";
         ASSERT_TRUE(rt::backup_database(harness.database(), older_).ok);
         ASSERT_EQ(settingstest::as_an_older_release(older_), "");
+        ASSERT_EQ(support::executeRaw(older_, "DROP TABLE IF EXISTS shengri_tmp"), "");
         older_contents_ = contents(older_);
     }
-    // Restores the older backup with nothing in its way; the upgrade's statements as they ran.
-    // The file it leaves is the upgraded one (upgraded_).
+    // Restores the older backup with nothing in its way; the statements its upgrade ran on the
+    // copy, as they ran. The file it leaves is the upgraded one (upgraded_).
     QStringList restore_whole()
     {
         ConnectionWatch watch({{}, -1, nullptr});
         const restore_outcome r = restore_copy(older_);
-        EXPECT_TRUE(r.restored && r.upgraded) << r.error.toStdString() << r.upgrade_error.toStdString();
+        EXPECT_TRUE(r.restored && r.connected) << r.error.toStdString() << r.connect_error.toStdString();
         upgraded_ = contents(harness.database());
         EXPECT_EQ(committed("select group_concat(zjlx || ' ' || srlx || ' ' || substr(valid, 1, 10), ', ') "
                             "from sell_user"),
@@ -191,13 +203,10 @@ protected:
 };
 
 // Each statement of the upgrade in turn cut short as a full disk cuts it (the database takes
-// the whole transaction back, but for a statement that writes nothing, a trigger the file has),
-// the work table main's open makes included, and an update of the members that a trigger
-// refuses (only that statement is taken back): the restored file keeps nothing of the upgrade,
-// the database box gives the reason (first that the pending work is gone, when the database
-// took it back) and the window says that the upgrade was not finished and ends the run; the
-// next start upgrades the file whole.
-TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWholeAtTheNextStart)
+// the whole unit back), the work table main's open makes included, and an update of the members
+// that a trigger refuses: the restore fails before anything in data/ changes, its box says so
+// and the database box gives the reason after it; the program goes on with its database.
+TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementFailsTheRestoreWithDataAsItWas)
 {
     const QStringList statements = restore_whole();
     ASSERT_GE(statements.size(), 20) << statements.join('\n').toStdString();
@@ -205,12 +214,15 @@ TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWhol
     const QRegularExpression workTable("^create (table|unique index \\w+ on) shengri_tmp ",
                                        QRegularExpression::CaseInsensitiveOption);
     ASSERT_EQ(statements.filter(workTable).size(), 2) << statements.join('\n').toStdString();
+    ASSERT_EQ(support::executeRaw(harness.database(), "update xtcs set name = '恢复前'"), "");
     struct Fault {
         QString what;
         ConnectionWatch::Setup setup;
         QString reason;
     };
     std::vector<Fault> faults;
+    // A statement that writes nothing (a trigger the backup has) leaves the unit's work standing:
+    // its own failure alone is the reason.
     const auto writes_nothing = [&](const QString &statement) {
         return statement.startsWith("CREATE TRIGGER IF NOT EXISTS")
                && value_in(older_, QString("select count(*) from sqlite_master where type = 'trigger' and name = '%1'")
@@ -231,30 +243,101 @@ TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementKeepsNothingAndIsDoneWhol
     for (const Fault &fault : faults) {
         SCOPED_TRACE(fault.what.toStdString());
         harness.clear_boxes();
-        harness.advance(1); // a safety copy of its own
+        const std::string before = data_bytes();
         {
             ConnectionWatch watch(fault.setup);
             harness.answer_next("数据库错误", rt::Ok);
             ASSERT_NO_FATAL_FAILURE(restore_in_the_window(harness, older_));
         }
         EXPECT_EQ(box_texts().join('\n').toStdString(),
-                  ("数据库错误 / " + fault.reason
-                   + "\n恢复数据库 / 恢复数据库文件成功，但数据库升级未能完成！\r\n"
-                     "系统将退出，请重新进入系统。")
-                      .toStdString());
-        EXPECT_TRUE(harness.run_ended());
-        EXPECT_EQ(contents(harness.database()), older_contents_);
-        EXPECT_TRUE(support::program_starts(harness));
-        EXPECT_EQ(contents(harness.database()), upgraded_);
+                  ("恢复数据库 / 恢复数据库文件失败!\n数据库错误 / " + fault.reason).toStdString());
+        EXPECT_FALSE(harness.run_ended());
+        EXPECT_EQ(data_bytes(), before);
+        EXPECT_EQ(committed("select name from xtcs"), "恢复前");
+        rt::sqlca().execute(QStringLiteral("update xtcs set jdbz = jdbz"));
+        EXPECT_EQ(rt::sqlca().sqlcode, 0) << "the program goes on with its database: " << rt::sqlca().sqlerrtext.toStdString();
+        rt::sqlca().rollback();
     }
 }
 
-// A restore killed before each statement of the upgrade, before its COMMIT and after it: the
-// file holds the older backup or the upgraded one, never a part of the upgrade, and the start
-// that follows upgrades it whole.
-TEST_F(RestoreUpgrade, ARestoreKilledBetweenTheUpgradesStatementsLeavesTheFileNotUpgradedOrWhole)
+// What another program reads of a database's layout: its tables and indexes by name, how many
+// triggers, and a digest of every statement that made them, in one line.
+QByteArray layout_of(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "cannot open";
+    }
+    sqlite3_busy_timeout(db, support::wait_ms(rt::Transaction::kDefaultBusyWaitMs));
+    QStringList tables, indexes;
+    int triggers = 0;
+    QCryptographicHash sql(QCryptographicHash::Sha1);
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "select type, name, sql from sqlite_master order by type, name", -1, &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        if (type == "table") tables << name;
+        else if (type == "index") indexes << name;
+        else if (type == "trigger") ++triggers;
+        if (const auto *text = sqlite3_column_text(st, 2)) sql.addData(reinterpret_cast<const char *>(text));
+        rc = SQLITE_OK;
+    }
+    const QByteArray failed = rc == SQLITE_DONE ? QByteArray() : QByteArray("cannot read: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (!failed.isEmpty()) return failed;
+    return ("tables " + tables.join(',') + "; indexes " + indexes.join(',') + "; " + QString::number(triggers)
+            + " triggers; ")
+               .toUtf8()
+           + sql.result().toHex().left(12);
+}
+
+// Another counter at main, a process of its own with strict boxes, while this program restores
+// the older backup through the backup window. At the first moment the counter can read the
+// restored file (the restore has written it and let go of its lock, and this program has not
+// connected to it again) the file has the layout the restore ends with, every table, index and
+// trigger; main's refresh then meets no missing table.
+TEST_F(RestoreUpgrade, AnotherProgramReadsTheRestoredDatabaseInTheCurrentLayoutFromTheFirstMoment)
+{
+    // No connection may cross the fork.
+    rt::sqlca().disconnect();
+    const QString database = harness.database();
+    support::Child counter([&](support::Talk &test) {
+        rt::sqlca().connect();
+        harness.clear_boxes();
+        harness.open(QStringLiteral("main"));
+        test.say(box_texts().isEmpty() ? "main open" : box_texts().join(" | ").simplified().toUtf8());
+        if (test.hear() != "look") return 1;
+        const QByteArray layout = layout_of(database);
+        rt::message().StringParm = QStringLiteral("insert_ok");
+        harness.tick();
+        test.say(layout + " | " + (box_texts().isEmpty() ? "no box" : box_texts().join(" | ").simplified().toUtf8()));
+        return 0;
+    });
+    ASSERT_EQ(counter.talk().hear().toStdString(), "main open");
+    rt::sqlca().connect();
+
+    QByteArray seen;
+    set_restore_copy_steps([&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Written && counter.talk().say("look"))
+            seen = counter.talk().hear(support::wait_ms(60000));
+    });
+    restore_in_the_window(harness, older_);
+    set_restore_copy_steps({});
+    ASSERT_EQ(box_texts(), QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_EQ(seen.toStdString(), (layout_of(database) + " | no box").toStdString());
+}
+
+// A restore killed before each statement of the upgrade of its copy, before the upgrade's
+// COMMIT and after the restore: the database is as it was, or the restored backup upgraded
+// whole, never a part of either; the start that follows removes the copy and its journal.
+TEST_F(RestoreUpgrade, ARestoreKilledBetweenTheUpgradesStatementsLeavesTheDatabaseAsItWas)
 {
     const int count = int(restore_whole().size());
+    ASSERT_EQ(support::executeRaw(harness.database(), "update xtcs set name = '恢复前'"), "");
+    const std::string before = contents(harness.database());
     rt::sqlca().disconnect();
     const int done = count + 1; // count itself is the COMMIT
     for (int at = 0; at <= done; ++at) {
@@ -262,17 +345,17 @@ TEST_F(RestoreUpgrade, ARestoreKilledBetweenTheUpgradesStatementsLeavesTheFileNo
         support::killed_at<int>(
             harness, at,
             [&](const std::function<void(int)> &step) {
-                // Two pages of cache: the upgrade's pages reach the file before the COMMIT.
+                // Two pages of cache: the upgrade's pages reach the copy before the COMMIT.
                 ConnectionWatch watch({step, -1, "PRAGMA cache_size = 2"});
                 restore_copy(older_);
                 step(done);
             },
             [&] {
-                EXPECT_EQ(contents_found(harness.database(), harness.path("found")),
-                          at == done ? upgraded_ : older_contents_);
+                EXPECT_EQ(contents_found(harness.database(), harness.path("found")), at == done ? upgraded_ : before);
             });
         EXPECT_FALSE(QFile::exists(harness.database() + "-journal"));
-        EXPECT_EQ(contents(harness.database()), upgraded_);
+        EXPECT_EQ(contents(harness.database()), at == done ? upgraded_ : before);
+        EXPECT_TRUE(data_files().filter(QRegularExpression("^\\.")).isEmpty()) << data_folder();
     }
     rt::sqlca().connect();
 }

@@ -18,8 +18,9 @@
 namespace support {
 
 // A restore of `source` into `database` as the program asks for one (the program's database
-// shape), keeping the database as it found it as `safetyCopy`. It waits for another program's
-// write as long as a save does, stretched as every bounded wait of the tests is.
+// shape, its upgrade of the copy), keeping the database as it found it as `safetyCopy`. It waits
+// for another program's write as long as a save does, stretched as every bounded wait of the
+// tests is.
 inline rt::RestoreRequest restore_request(const QString &database, const QString &source, const QString &safetyCopy)
 {
     rt::RestoreRequest request;
@@ -27,6 +28,7 @@ inline rt::RestoreRequest restore_request(const QString &database, const QString
     request.source = source;
     request.safetyCopy = safetyCopy;
     request.shape = points_database_shape();
+    request.upgrade = &upgrade_copy;
     request.busyMs = wait_ms(rt::Transaction::kDefaultBusyWaitMs);
     return request;
 }
