@@ -1,8 +1,6 @@
 // The test program's stand-ins for the system's calls that a disk can fail: the program's own
 // calls and SQLite's find these first, for they stand in the test program. Each passes to the
-// system's own unless the test set a refusal of that call on that file (settingstest::refuse);
-// the removal of a file passes once the test's step for that moment has run
-// (settingstest::before_removing).
+// system's own unless the test set a refusal of that call on that file (settingstest::refuse).
 #include "settings_fixture.h"
 
 #include "runtime/fileops.h"
@@ -10,8 +8,6 @@
 #include <QFile>
 
 #include <array>
-#include <functional>
-#include <utility>
 #include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -65,17 +61,6 @@ void refuse_nothing()
     for (std::string &file : gRefused) file.clear();
 }
 
-namespace {
-std::string gRemoved;                 // the file whose removal is held, as the system names it
-std::function<void()> gBeforeRemoving;
-} // namespace
-
-void before_removing(const QString &file, std::function<void()> then)
-{
-    gRemoved = spelled(file);
-    gBeforeRemoving = std::move(then);
-}
-
 } // namespace settingstest
 
 using settingstest::DiskCall;
@@ -107,15 +92,4 @@ extern "C" int renameat2(int fromFolder, const char *from, int toFolder, const c
     if (fromFolder == AT_FDCWD && refusedOn(DiskCall::RenameFrom, [from] { return spelled(QFile::decodeName(from)); }))
         return -1;
     return call(fromFolder, from, toFolder, to, flags);
-}
-
-extern "C" int unlink(const char *path) noexcept
-{
-    static const auto call = system<int (*)(const char *)>("unlink");
-    using settingstest::gRemoved;
-    if (!gRemoved.empty() && spelled(QFile::decodeName(path)) == gRemoved) {
-        gRemoved.clear();
-        if (const auto then = std::exchange(settingstest::gBeforeRemoving, {})) then();
-    }
-    return call(path);
 }

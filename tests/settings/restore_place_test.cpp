@@ -885,66 +885,43 @@ TEST_F(RestorePlace, AFileMadeWhereNoneStoodStaysWhenItCannotBeFlushed)
 }
 
 // Where no file stood (a journal lying there), the restore makes an empty file and its write
-// finds no room. Another program opens data/points at the moment a restore would take the made
-// file away again (held there until its open has begun: it waits for a lease on the file to be
-// broken, or it has opened the file), and then reads it. Whatever the moment, the journal that
-// lay there stays whole in data/, and the made file stays where it was made, empty: no program
-// can see an open the system has under way, and a program that has a file gone from its name
-// deletes the journal beside the next file made there, at its first read, for a leftover beside
-// an empty database.
+// finds no room. Another program opens data/points just as the failed write has let go of the
+// lock, before the restore's undo, and then reads it. The journal that lay there stays whole in
+// data/, and the made file stays where it was made, empty: a program that had a file gone from
+// its name would delete the journal beside the next file made there, at its first read, for a
+// leftover beside an empty database.
 TEST_F(RestorePlace, AJournalThatLayWhereNoFileStoodOutlivesAnOpenAsTheRestoreFails)
 {
     const QString points = harness.database();
     const QByteArray journal = "the journal of a file that is gone";
     ASSERT_TRUE(lay_out_data("", journal));
     ASSERT_TRUE(QFile::remove(points));
-    rt::RestoreRequest asked = request();
-    support::Child restore([&](support::Talk &test) {
-        asked.at = [&](rt::RestoreStep s) {
-            if (s != rt::RestoreStep::Locked) return;
-            settingstest::room_for(0);
-            settingstest::before_removing(points, [&] {
-                if (!(test.say("removes the made file") && test.hear() == "go")) _exit(2);
-            });
-        };
-        const rt::CopyResult r = rt::restore_database(asked);
-        test.say(r.ok ? QByteArray("restored") : "failed: " + r.error.toUtf8());
-        return 0;
-    });
+    support::Child restore(held_restore(request(), {{rt::RestoreStep::Undoing, "let go"}}, [](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Locked) settingstest::room_for(0);
+    }));
+    ASSERT_EQ(restore.talk().hear(support::wait_ms(kRestoreWaitMs)), "let go");
     support::Child other([file = QFile::encodeName(points)](support::Talk &test) {
-        if (test.hear() != "open") return 1;
-        test.say("opens");
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             test.say(QByteArray("cannot open: ") + sqlite3_errmsg(db));
             return 2;
         }
         test.say("opened");
+        if (test.hear() != "read") return 1;
         const int rc = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         test.say(rc == SQLITE_OK ? QByteArray("read") : QByteArray(sqlite3_errmsg(db)));
         sqlite3_close(db);
         return 0;
     });
-    QByteArray told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
-    ASSERT_TRUE(other.talk().say("open"));
-    ASSERT_EQ(other.talk().hear(), "opens");
-    QByteArray opened;
-    if (told == "removes the made file") {
-        // The open has begun: it waits for a lease on the file to be broken (the system's list
-        // of locks shows it), or it is done.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(support::wait_ms(30000));
-        while (opened.isEmpty() && !support::readFile("/proc/locks").contains("BREAK")
-               && std::chrono::steady_clock::now() < until)
-            if (const QByteArray line = other.talk().hear(20); line != "<silent>") opened = line;
-        ASSERT_TRUE(restore.talk().say("go"));
-        told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
-    }
-    if (opened.isEmpty()) opened = other.talk().hear();
+    ASSERT_EQ(other.talk().hear(), "opened");
+    ASSERT_TRUE(restore.talk().say("go"));
+    const QByteArray told = restore.talk().hear(support::wait_ms(kRestoreWaitMs));
+    ASSERT_TRUE(other.talk().say("read"));
     const QByteArray read = other.talk().hear();
     restore.stop();
     other.stop();
-    EXPECT_TRUE(told.startsWith("failed: ")) << told.toStdString();
-    EXPECT_EQ(read, "read") << opened.toStdString();
+    EXPECT_TRUE(told.startsWith("failed: ") && told.contains("; 恢复时创建的空数据库文件留在原处: ")) << told.toStdString();
+    EXPECT_EQ(read, "read");
     EXPECT_TRUE(QFileInfo::exists(points) && QFileInfo(points).size() == 0)
         << "the made file is not where it was made, empty: " << data_folder() << "; " << told.toStdString();
     bool kept = false;

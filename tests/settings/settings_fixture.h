@@ -126,9 +126,6 @@ enum class DiskCall {
 };
 void refuse(DiskCall call, const QString &file);
 void refuse_nothing();
-// From now on in this process, `then` runs once just before `file` is removed (unlink), as at a
-// moment another program acts in.
-void before_removing(const QString &file, std::function<void()> then);
 
 // Two members with a balance and a journal row that agrees with it.
 void two_members_with_journals();
