@@ -22,9 +22,11 @@
 // the file in the database's place through SQLite itself (its
 // online backup, with the live database as destination), under the database's exclusive lock,
 // in one transaction with the database's own rollback journal, whatever stands there. What
-// stands there is looked at once, once more under the lock when the file changed meanwhile, and
-// once more when a file was made where the look found none; SQLite's refusal of a file the look
-// called a database makes it one SQLite cannot read. What it finds ends the restore, never a
+// stands there is looked at once, once more under the lock when the file changed meanwhile, once
+// more when a file was made where the look found none, and, where the restore made the file
+// itself, under the lock: one another counter's restore wrote into meanwhile is kept like any
+// file that stood there. SQLite's refusal of a file the look called a database makes it one
+// SQLite cannot read. What it finds ends the restore, never a
 // clock, and it says another program keeps it out only when one holds the file:
 // - A database SQLite reads: the write's first step takes the lock, held to its commit, and the
 //   file is kept as the safety copy, read through that connection under the lock. A database

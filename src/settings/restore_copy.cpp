@@ -63,8 +63,9 @@ restore_outcome restore_copy(const QString &source)
     if (!copied.ok) out.upgrade_error = upgrade_error;
     if (!released) return out;
     // Whatever the restore left there is looked at as the start looks at it: a file the start
-    // refuses (damaged, empty, another program's) is told with the start's reason, and no
-    // connection writes into it, plays a journal into it or deletes one beside it.
+    // refuses (damaged, empty, another program's) is told with the start's reason and gets no
+    // connection. The look itself writes nothing of its own; it reads the file as any program
+    // does (rt::checkDatabaseFile says what SQLite does then with a journal beside it).
     const DatabaseRefusal check = connect_checked();
     out.damaged = check.damaged;
     long rows = 0;
