@@ -11,8 +11,10 @@
 // (the restore's hidden temporary copies and SQLite's points-journal included) over the run
 // of the restore, minus that total just before it: sampled from a second thread about every
 // millisecond and at every step the restore reports. The lock is held from the step that
-// reports it taken to the step that reports every page written. Prints rows=, members=,
-// setup_ms=, db_bytes=, backup_bytes=, restore_ms=, lock_held_ms=, peak_extra_bytes=,
+// reports it taken to the step that reports every page written. The restore brings its copy to
+// the current layout (the program's upgrade) before it takes the lock: upgrade_ms is that step,
+// from the copy found whole to the copy upgraded, a part of restore_ms. Prints rows=, members=,
+// setup_ms=, db_bytes=, backup_bytes=, restore_ms=, upgrade_ms=, lock_held_ms=, peak_extra_bytes=,
 // peak_extra_ratio= (the peak over the database's size) and disk_samples=. Exits non-zero when
 // the restore fails or the restored file does not hold the backup's rows.
 #include "app/check_table.h"
@@ -213,10 +215,13 @@ int main(int argc, char **argv)
     request.source = backup;
     request.safetyCopy = safety_copy_name(database, QDateTime::currentDateTime());
     request.shape = points_database_shape();
+    request.upgrade = &upgrade_copy;
     PeakOfFolder peak(data);
-    std::chrono::steady_clock::time_point locked{}, written{};
+    std::chrono::steady_clock::time_point checked{}, upgraded{}, locked{}, written{};
     request.at = [&](rt::RestoreStep s) {
         peak.sample();
+        if (s == rt::RestoreStep::Checked) checked = std::chrono::steady_clock::now();
+        if (s == rt::RestoreStep::Upgraded) upgraded = std::chrono::steady_clock::now();
         if (s == rt::RestoreStep::Locked) locked = std::chrono::steady_clock::now();
         if (s == rt::RestoreStep::Written) written = std::chrono::steady_clock::now();
     };
@@ -252,10 +257,11 @@ int main(int argc, char **argv)
     }
     const qint64 extra = std::max<qint64>(0, peak.peak() - before);
     const double lockHeldMs = std::chrono::duration<double, std::milli>(written - locked).count();
+    const double upgradeMs = std::chrono::duration<double, std::milli>(upgraded - checked).count();
     std::printf("rows=%ld\nmembers=%ld\nsetup_ms=%.0f\ndb_bytes=%lld\nbackup_bytes=%lld\nrestore_ms=%.1f\n"
-                "lock_held_ms=%.1f\npeak_extra_bytes=%lld\npeak_extra_ratio=%.3f\ndisk_samples=%ld\n",
+                "upgrade_ms=%.1f\nlock_held_ms=%.1f\npeak_extra_bytes=%lld\npeak_extra_ratio=%.3f\ndisk_samples=%ld\n",
                 rows, kMembers, setupMs, static_cast<long long>(dbBytes), static_cast<long long>(size_of(backup)),
-                restoreMs, lockHeldMs, static_cast<long long>(extra),
+                restoreMs, upgradeMs, lockHeldMs, static_cast<long long>(extra),
                 dbBytes > 0 ? double(extra) / double(dbBytes) : 0.0, peak.samples());
     return 0;
 }
