@@ -3,10 +3,12 @@
 
 #include "app/check_table.h"
 #include "app/compact_db.h"
+#include "app/database_check.h"
 #include "core/get_jdbz.h"
 #include "core/string_cipher.h"
 #include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
+#include "support/damaged_pages.h"
 #include "support/files.h"
 #include "support/held_restore.h"
 #include "support/talking_child.h"
@@ -294,6 +296,33 @@ TEST_F(Compaction, AFileThatCannotBeCompactedStaysAsItWas)
     EXPECT_EQ(harness.boxes()[1].text, QStringLiteral("创建零时数据库失败！"));
     EXPECT_EQ(support::readFile(file), bytes);
     EXPECT_EQ(beside(), QStringList{"notadb"});
+}
+
+// A stray write damaged pages of the journal's table while the program ran. The compacted copy
+// cannot be made from them, and the file stays as it was; the program then looks at the file
+// as the start does before it connects again, and refuses it: the database-error box gives the
+// start's reason, and no connection works on the damaged file.
+TEST_F(Compaction, ADamagedFileIsNotConnectedToAgain)
+{
+    g_dbname = harness.database();   // as the start names it
+    connect_to();
+    const QByteArray damaged = support::with_damaged_journal(harness.database());
+    ASSERT_NE(damaged, support::readFile(harness.database()));
+    ASSERT_TRUE(support::writeFile(harness.database(), damaged));
+    harness.strict_boxes(true);
+    harness.answer_next(QString(), rt::Ok);   // the box naming the temporary file
+    harness.answer_next(QStringLiteral("错误"), rt::Ok);
+    harness.answer_next(QStringLiteral("数据库错误"), rt::Ok);
+    EXPECT_EQ(compactandrepairaccessdb(harness.database()), -2);
+    const QString reason = check_database_file(harness.database()).reason;
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("数据库文件已损坏("))) << reason.toStdString();
+    QStringList shown;
+    for (const support::Box &b : harness.boxes()) shown << b.title + QStringLiteral(" / ") + b.text;
+    EXPECT_EQ(shown.mid(1).join(QStringLiteral(" | ")).toStdString(),
+              ("错误 / 创建零时数据库失败！ | 数据库错误 / " + reason).toStdString());
+    EXPECT_FALSE(rt::sqlca().isConnected());
+    EXPECT_TRUE(support::readFile(harness.database()) == damaged) << "the damaged file changed";
+    EXPECT_EQ(beside(), QStringList{});
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "settings/w_backup.h"
 #include "settings/w_setup.h"
 #include "settlement/day_end.h"
+#include "support/damaged_pages.h"
 #include "support/talking_child.h"
 #include "support/wal_save.h"
 
@@ -1123,6 +1124,57 @@ TEST_F(Backup, AFailedRestoreAfterWhichTheProgramCannotConnectSaysSoBeforeTheRun
                    + one_line(reason))
                       .toStdString());
     }
+}
+
+// A stray write damaged pages of the journal's table while the program ran (it had started on
+// the sound file). The operator restores a backup while another program reads the file: the
+// restore cannot have the lock once the program has let go of the file, and leaves it as it
+// was. The program then looks at the file as the start does and refuses it as damaged: after
+// the restore's box, the connection-failure box gives the start's reason under the stop sign,
+// since only a backup put in the file's place mends it, and the run ends.
+TEST_F(Backup, AFailedRestoreOverADamagedFileEndsTheRunUnderTheStopSign)
+{
+    const QString backup = folder("bak") + "/a.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), backup).ok);
+    const QString points = harness.database();
+    rt::sqlca().disconnect();   // no connection may cross the fork
+    const QByteArray damaged = support::with_damaged_journal(points);
+    ASSERT_NE(damaged, support::readFile(points));
+    ASSERT_TRUE(support::writeFile(points, damaged));
+    support::Child other([&](support::Talk &test) {
+        support::HeldReadLock reader(points);
+        if (!reader.held()) return 2;
+        test.say("reads");
+        return test.hear() == "let go" ? 0 : 1;
+    });
+    ASSERT_EQ(other.talk().hear(), "reads");
+    // The program's connection, made at the start while the file was sound.
+    rt::sqlca().connect();
+    ASSERT_EQ(rt::sqlca().sqlcode, 0) << rt::sqlca().sqlerrtext.toStdString();
+    harness.start([] { rt::Open(QStringLiteral("w_backup")); });
+    auto *w = dynamic_cast<w_backup *>(harness.window("w_backup"));
+    ASSERT_NE(w, nullptr);
+    harness.answer_dialog(backup);
+    harness.answer_next("恢复数据库", rt::Ok);
+    harness.answer_next("数据库连接失败", rt::Ok);
+    const StandardError written;
+    w->cb_2.click();
+    other.talk().say("let go");
+    EXPECT_TRUE(written.lines().value(0).startsWith("恢复数据库: 另一程序正在读写数据库"))
+        << written.lines().join(" | ").toStdString();
+
+    const QString reason = check_database_file(points).reason;
+    EXPECT_TRUE(reason.startsWith("数据库文件已损坏(") && reason.endsWith("请用最近的备份文件替换它后再启动程序。"))
+        << reason.toStdString();
+    EXPECT_EQ(box_texts().join(" | ").toStdString(),
+              ("恢复数据库 / 恢复数据库文件失败! | 数据库连接失败 / 请与管理员联系。错误号:-1\r\n错误原因:" + reason)
+                  .toStdString());
+    ASSERT_EQ(harness.boxes().size(), 2u);
+    EXPECT_EQ(harness.boxes()[1].icon, rt::Icon::StopSign);
+    EXPECT_TRUE(harness.run_ended());
+    EXPECT_FALSE(rt::sqlca().isConnected());
+    EXPECT_TRUE(support::readFile(points) == damaged) << "the damaged file changed";
+    EXPECT_EQ(data_folder(), QStringList{"points"});
 }
 
 // No data/points stands, only the journal of a file that is gone. The operator restores from the
