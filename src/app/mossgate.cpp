@@ -32,6 +32,9 @@ void mossgate::open(const QString &commandline)
     sqlca.dbms = QStringLiteral("ODBC");
     sqlca.autocommit = false;
     sqlca.database.clear();
+    // g_dbname goes into the connect string whole, as its last attribute: the connection takes
+    // the file's name back from it as it stands (sqlca.databaseFile() is g_dbname), whatever
+    // characters the working folder's path holds.
     sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
                    + g_dbname + QStringLiteral("'");
     remove_copy_leftovers();
@@ -55,8 +58,10 @@ DatabaseRefusal connect_checked()
 {
     rt::Transaction &sqlca = rt::sqlca();
     // A file that is not this system's database, or is damaged, is refused before the
-    // connection could write anything into it.
-    const DatabaseRefusal check = check_database_file(g_dbname);
+    // connection could write anything into it. The file looked at is the one the connection
+    // opens, by the connection's own name of it: a look at any other name could pass a file
+    // that the connection then never opens, and let it open one nobody looked at.
+    const DatabaseRefusal check = check_database_file(sqlca.databaseFile());
     if (check.refused) sqlca.setError(-1, check.reason);
     else sqlca.connect();
     return check;

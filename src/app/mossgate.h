@@ -14,7 +14,8 @@ public:
 
     // Names the application.
     void create();
-    // The start-up: paths from the current folder, the connection (and what opens it again
+    // The start-up: paths from the current folder, the connection to data/points of it by
+    // the one name g_dbname, whatever characters the folder's path holds (and what opens it again
     // when another program replaces the file), then the login. When the database cannot be
     // reached, or data/points is no sound database of this system (empty, another program's,
     // damaged), it shows why and opens no window, so the run ends; such a file is left as it
@@ -36,8 +37,9 @@ void end_run();
 // (rt::remove_copy_leftovers), but not a copy another program is still making.
 void remove_copy_leftovers();
 
-// Connects sqlca to g_dbname when the look at the file (check_database_file) finds it a sound
-// database of this system; otherwise sqlca holds the refusal's reason (-1) and stays closed.
+// Connects sqlca to the file it names (rt::Transaction::databaseFile(), which the start makes
+// g_dbname) when the look at that same file (check_database_file) finds it a sound database of
+// this system; otherwise sqlca holds the refusal's reason (-1) and stays closed.
 DatabaseRefusal connect_checked();
 
 // The one application object of the run.

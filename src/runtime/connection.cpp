@@ -2,15 +2,14 @@
 #include "runtime/transaction_impl.h"
 
 #include "runtime/accesssql.h"
-#include "runtime/profile.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QUrl>
 #include <QVariant>
 
 namespace rt {
@@ -21,28 +20,36 @@ constexpr long kMissingFile = SQLITE_CANTOPEN;
 
 int busyWait = Transaction::kDefaultBusyWaitMs;
 
+// The file the connection opens. `database`, when set, names it as it stands. Otherwise the DBQ
+// attribute of the connect string does: the start writes it last, so its value runs to the
+// string's closing quote (the last quote of dbparm), or to the end of a string that opened with
+// no quote. Nothing of the value is cut or changed: a quote, a semicolon, a backslash or a blank
+// at either end is a character of a file name on Linux like any other, and the name the start
+// built must be the name opened.
 QString connectedPath(const QString &database, const QString &dbparm)
 {
-    QString path = database.trimmed();
-    if (path.isEmpty()) {
-        const qsizetype at = dbparm.indexOf(QLatin1String("DBQ="), 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            const qsizetype start = at + 4;
-            qsizetype end = start;
-            while (end < dbparm.size() && dbparm[end] != u';' && dbparm[end] != u'\'') ++end;
-            path = dbparm.mid(start, end - start).trimmed();
-        }
+    if (!database.isEmpty()) return database;
+    const qsizetype at = dbparm.indexOf(QLatin1String("DBQ="), 0, Qt::CaseInsensitive);
+    if (at < 0) return {};
+    const qsizetype start = at + 4;
+    qsizetype end = dbparm.size();
+    const bool quoted = dbparm.lastIndexOf(u'\'', start - 1) >= 0;
+    if (quoted) {
+        const qsizetype closing = dbparm.lastIndexOf(u'\'');
+        if (closing >= start) end = closing;
     }
-    // The scripts build the path with backslashes.
-    return nativePath(path);
+    return dbparm.mid(start, end - start);
 }
 
 // The name the driver opens `path` by: SQLite's URI of the file, which opens it for reading and
-// writing (or reading alone, where it cannot be written) and never creates it. Every character
-// SQLite's URIs give a meaning ('?', '#', '%') and every byte outside plain ASCII is escaped.
+// writing (or reading alone, where it cannot be written) and never creates it. Every byte of the
+// name but letters, digits and "-._~" is escaped, '/' too: SQLite takes every escape of the
+// path back, so a name from the current folder and one from the root open alike, and a name
+// beginning with "//" is not read as "file://" and a host, which SQLite refuses.
 QString openingName(const QString &path)
 {
-    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/")) + QStringLiteral("?mode=rw");
+    return QStringLiteral("file:") + QString::fromLatin1(QFile::encodeName(path).toPercentEncoding())
+           + QStringLiteral("?mode=rw");
 }
 
 int connectionCounter()
@@ -105,6 +112,8 @@ void Transaction::closeAtApplicationEnd()
 
 bool Transaction::isConnected() const { return d->h != nullptr; }
 
+QString Transaction::databaseFile() const { return connectedPath(database, dbparm); }
+
 void Transaction::setBusyWaitMs(int ms)
 {
     busyWait = ms < 0 ? 0 : ms;
@@ -116,7 +125,7 @@ int Transaction::busyWaitMs() { return busyWait; }
 void Transaction::connect()
 {
     if (d->h) { setSuccess(); return; }
-    const QString path = connectedPath(database, dbparm);
+    const QString path = databaseFile();
     if (path.isEmpty()) {
         setError(kMissingFile, QStringLiteral("没有指定数据库文件"));
         return;

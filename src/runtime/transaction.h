@@ -137,8 +137,10 @@ public:
 
     // Connection properties as scripts set them.
     QString dbms;
-    QString database;      // the database file (the DBQ= of the connect string)
-    QString dbparm;        // "ConnectString='driver=...;DBQ=<file>'" is understood too
+    // The database file, named by `database` or, when that is empty, by the connect string
+    // "ConnectString='driver=...;DBQ=<file>'" in `dbparm` (see databaseFile()).
+    QString database;
+    QString dbparm;
     bool autocommit = false;
 
     // Outcome of the last statement.
@@ -147,9 +149,20 @@ public:
     long sqldbcode = 0;
     QString sqlerrtext;
 
-    // CONNECT: opens the file named by `database` or the DBQ of `dbparm`. A missing file is
-    // an error (-1, "数据库文件不存在: <file>"), never a new empty database, also when it goes
-    // just before the open.
+    // The file connect() opens, by the one name a look at the file before the connection (the
+    // start's check) must take too. `database` names it as it stands, blanks at either end
+    // included, when it is not empty. Otherwise the DBQ attribute of `dbparm` does: DBQ is the
+    // connect string's last attribute, so its value runs from the first "DBQ=" to the string's
+    // closing quote, the last quote of `dbparm` (to the end when no quote opened the string
+    // before it), and holds any character a file name may: nothing is cut at a ';' or a quote,
+    // and a '\' is a character of the name, never a separator. "" when neither names a file. A
+    // name that does not begin with '/' is taken from the current folder at the connect.
+    QString databaseFile() const;
+
+    // CONNECT: opens databaseFile() as it is named, whatever characters it holds and whether it
+    // begins with '/', "//" or neither. A missing file is an error (-1, "数据库文件不存在:
+    // <file>"), never a new empty database, also when it goes just before the open; so is no
+    // name at all (-1, "没有指定数据库文件").
     void connect();
     // DISCONNECT: commits pending work first; when that fails (-1, also when the work was
     // rolled back underneath: kWorkRolledBack) the connection and its pending work stay. With

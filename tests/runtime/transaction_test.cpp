@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <climits>
 #include <gtest/gtest.h>
@@ -164,6 +165,68 @@ TEST(TransactionConnect, AFolderNameOfAnyCharactersNamesTheFile)
     EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
     t.disconnect();
     EXPECT_EQ(support::committedValue(path, "select count(*) from sqlite_master where name = 'here'").toStdString(), "1");
+}
+
+// Every way of naming the file opens it: from the current folder, from the root, and from the
+// root with the two slashes a path may begin with (which a URI would take for a host).
+TEST(TransactionConnect, EveryFormOfAPathOpensTheFile)
+{
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    const QString path = folder + QStringLiteral("/points");
+    ASSERT_TRUE(support::writeFile(path, {}));
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const struct {
+        const char *form;
+        QString name;
+    } cases[] = {
+        {"relative", QStringLiteral("points")},
+        {"absolute", path},
+        {"beginning with //", QStringLiteral("/") + path},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        Transaction t;
+        t.database = c.name;
+        t.connect();
+        ASSERT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        t.execute(QStringLiteral("create table t%1 (a int)").arg(++made));
+        t.commit();
+        EXPECT_EQ(t.sqlcode, 0) << t.sqlerrtext.toStdString();
+        t.disconnect();
+    }
+    EXPECT_EQ(support::committedValue(path, "select count(*) from sqlite_master where type = 'table'").toStdString(),
+              std::to_string(made));
+}
+
+// The connect string's file is its last attribute: its name runs to the string's closing quote
+// (or to the end of an unquoted string), whatever characters the name holds. A `database` that
+// is set names the file as it stands.
+TEST(TransactionConnect, TheConnectStringsFileRunsToItsClosingQuote)
+{
+    const QString start = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=");
+    const struct {
+        const char *database;
+        QString dbparm;
+        const char *file;
+    } cases[] = {
+        {"", start + QStringLiteral("/home/o'brien/shop;1/a\\b/data/points'"), "/home/o'brien/shop;1/a\\b/data/points"},
+        {"", start + QStringLiteral("/x;DBQ=y'/data/points'"), "/x;DBQ=y'/data/points"},
+        {"", QStringLiteral("DBQ=/shop;1/o'brien"), "/shop;1/o'brien"},
+        {"", start + QStringLiteral("/unclosed"), "/unclosed"},
+        {" points ", start + QStringLiteral("/elsewhere'"), " points "},
+        {"", QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb)'"), ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dbparm.toStdString());
+        Transaction t;
+        t.database = QString::fromUtf8(c.database);
+        t.dbparm = c.dbparm;
+        EXPECT_EQ(t.databaseFile().toStdString(), c.file);
+    }
 }
 
 TEST(TransactionConnect, FileThatIsNoDatabaseIsAnError)
