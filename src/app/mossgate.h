@@ -15,8 +15,9 @@ public:
     // Names the application.
     void create();
     // The start-up: paths from the current folder, the connection to data/points of it by
-    // the one name g_dbname, whatever characters the folder's path holds (and what opens it again
-    // when another program replaces the file), then the login. When the database cannot be
+    // the one name g_dbname, whatever characters the folder's path holds, then the login. A
+    // file another program puts in its place later is not followed (rt::Transaction says how
+    // the connection refuses to write it). When the database cannot be
     // reached, or data/points is no sound database of this system (empty, another program's,
     // damaged), it shows why and opens no window, so the run ends; such a file is left as it
     // was. The command line is not used.

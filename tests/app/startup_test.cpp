@@ -4,6 +4,7 @@
 #include "app/w_login.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/application.h"
+#include "support/damaged_pages.h"
 #include "support/files.h"
 #include "support/program.h"
 
@@ -91,29 +92,6 @@ TEST_F(AppRun, AGridsOwnDatabaseErrorShowsTheErrorBox)
     EXPECT_EQ(harness.boxes().size(), 1u);
 }
 
-// Pages of the journal's table overwritten in place: the file still opens and names its
-// tables, but its records are gone.
-QByteArray with_damaged_journal(const QString &file)
-{
-    sqlite3 *db = nullptr;
-    int page = 0, size = 0;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
-                               "WHERE lower(name) = 'lsz' AND type = 'table'", -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            page = sqlite3_column_int(st, 0);
-            size = sqlite3_column_int(st, 1);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    QByteArray bytes = support::readFile(file);
-    if (page > 1 && size > 0 && qsizetype(page) * size <= bytes.size())
-        bytes.replace(qsizetype(page - 1) * size, size, QByteArray(size, '\x5a'));
-    return bytes;
-}
-
 // A file that is not a sound database of this system is refused before anything is written
 // into it: the connection-failure box names the reason and no window opens.
 TEST(Startup, AFileThatIsNoSoundDatabaseOfThisSystemIsRefusedUntouched)
@@ -137,7 +115,7 @@ TEST(Startup, AFileThatIsNoSoundDatabaseOfThisSystemIsRefusedUntouched)
          },
          "缺少表", rt::Icon::Information},
         {"a damaged database of this system",
-         [](const support::Harness &h) { return with_damaged_journal(h.database()); }, "备份", rt::Icon::StopSign},
+         [](const support::Harness &h) { return support::with_damaged_journal(h.database()); }, "备份", rt::Icon::StopSign},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
