@@ -145,7 +145,7 @@ bool keepCountedPages(const TempFile &out, const QString &to, const QString &fro
 // Brings the checked copy `file` to the forms every connection keeps a database in
 // (accesssql::bringToStoredForms): a connection does so when it opens a file, but cannot tell
 // when it fails, and the other counters read the restored file without opening it again.
-bool bringToStoredForms(const QString &file, QString *error)
+bool bringCopyToStoredForms(const QString &file, QString *error)
 {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(native(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -456,7 +456,7 @@ CopyResult restore_database(const RestoreRequest &request)
     step(RestoreStep::Checked);
     // The copy is made what the file is to be, while it is still the restore's alone: the forms
     // first (the upgrade's statements then find them, as on any connection), then the layout.
-    if (!bringToStoredForms(temp, &error)) return fail(error);
+    if (!bringCopyToStoredForms(temp, &error)) return fail(error);
     if (request.upgrade && !request.upgrade(temp, &error)) return fail(error);
     step(RestoreStep::Upgraded);
 

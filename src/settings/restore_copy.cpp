@@ -60,7 +60,7 @@ restore_outcome restore_copy(const QString &source)
     out.error = copied.error;
     if (!copied.ok) out.kept = copied.safetyCopy;
     out.journals = copied.journals;
-    if (!copied.ok) out.upgrade_error = upgrade_error;
+    out.upgrade_error = upgrade_error;
     if (!released) return out;
     // Whatever the restore left there is looked at as the start looks at it: a file the start
     // refuses (damaged, empty, another program's) is told with the start's reason and gets no

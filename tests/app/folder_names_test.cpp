@@ -5,29 +5,17 @@
 #include "support/files.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
 
-// Copies the harness's working folder (daru.ini, image/, data/points) into `to`.
+// Copies the harness's working folder (daru.ini, image/, data/) into `to`.
 void copy_working_folder(const QString &from, const QString &to)
 {
-    for (const char *entry : {"daru.ini", "data/points", "image"}) {
-        const QString source = from + u'/' + QLatin1String(entry);
-        if (QFileInfo(source).isDir()) {
-            QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString file = it.next();
-                const QString target = to + u'/' + QLatin1String(entry) + file.mid(source.size());
-                ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
-                ASSERT_TRUE(QFile::copy(file, target)) << target.toStdString();
-            }
-        } else {
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(to + u'/' + QLatin1String(entry)).path()));
-            ASSERT_TRUE(QFile::copy(source, to + u'/' + QLatin1String(entry))) << entry;
-        }
-    }
+    support::copyTree(from + QStringLiteral("/image"), to + QStringLiteral("/image"));
+    support::copyTree(from + QStringLiteral("/data"), to + QStringLiteral("/data"));
+    ASSERT_TRUE(QFile::copy(from + QStringLiteral("/daru.ini"), to + QStringLiteral("/daru.ini")));
+    ASSERT_TRUE(QFileInfo::exists(to + QStringLiteral("/data/points")));
 }
 
 // Each folder name, most with another shop's database where a connection that read the connect

@@ -1,7 +1,9 @@
 #pragma once
 // Whole-file reads and writes of the tests.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <sys/stat.h>
 
@@ -27,6 +29,20 @@ inline ino_t inode_of(const QString &path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Copies the folder `from` with everything below it to `to` (made as needed); nothing when
+// `from` does not exist.
+inline void copyTree(const QString &from, const QString &to)
+{
+    const QDir src(from);
+    if (!src.exists()) return;
+    QDir().mkpath(to);
+    for (const QFileInfo &e : src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + e.fileName();
+        if (e.isDir()) copyTree(e.filePath(), target);
+        else QFile::copy(e.filePath(), target);
+    }
 }
 
 } // namespace support

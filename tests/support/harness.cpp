@@ -8,6 +8,7 @@
 #include "runtime/transaction.h"
 #include "runtime/clock.h"
 #include "runtime/keyboard.h"
+#include "support/files.h"
 #include "runtime/message.h"
 #include "runtime/screen.h"
 
@@ -27,19 +28,6 @@ namespace support {
 namespace {
 
 QString sourceDir() { return QStringLiteral(POINTS_SOURCE_DIR); }
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDir src(from);
-    if (!src.exists()) return;
-    QDir().mkpath(to);
-    const auto entries = src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QFileInfo &e : entries) {
-        const QString target = to + QLatin1Char('/') + e.fileName();
-        if (e.isDir()) copyTree(e.filePath(), target);
-        else QFile::copy(e.filePath(), target);
-    }
-}
 
 // The delivered database, built once per test program from resources/schema.sql and seed.sql;
 // "" when the project carries no schema.
