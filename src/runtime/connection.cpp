@@ -2,6 +2,7 @@
 #include "runtime/transaction_impl.h"
 
 #include "runtime/accesssql.h"
+#include "runtime/dbcheck.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -20,12 +21,7 @@ constexpr long kMissingFile = SQLITE_CANTOPEN;
 
 int busyWait = Transaction::kDefaultBusyWaitMs;
 
-// The file the connection opens. `database`, when set, names it as it stands. Otherwise the DBQ
-// attribute of the connect string does: the start writes it last, so its value runs to the
-// string's closing quote (the last quote of dbparm), or to the end of a string that opened with
-// no quote. Nothing of the value is cut or changed: a quote, a semicolon, a backslash or a blank
-// at either end is a character of a file name on Linux like any other, and the name the start
-// built must be the name opened.
+// The file the connection opens: the rule is Transaction::databaseFile()'s (transaction.h).
 QString connectedPath(const QString &database, const QString &dbparm)
 {
     if (!database.isEmpty()) return database;
@@ -117,7 +113,23 @@ QString Transaction::databaseFile() const { return connectedPath(database, dbpar
 void Transaction::setBusyWaitMs(int ms)
 {
     busyWait = ms < 0 ? 0 : ms;
-    for (Transaction *t : openTransactions()) sqlite3_busy_timeout(t->d->h, busyWait);
+    for (Transaction *t : openTransactions()) t->d->applyLockWait();
+}
+
+void Transaction::Impl::applyLockWait()
+{
+    if (!h) return;
+    if (lockWait) sqlite3_busy_handler(h, &LockWait::again, &*lockWait);
+    else sqlite3_busy_timeout(h, busyWait);
+}
+
+void Transaction::setLockWaitFor(int ms)
+{
+    // No one is told that the wait begins: the program waits as a save waits, without a word.
+    static const std::function<void()> untold;
+    if (ms > 0) d->lockWait.emplace(deadlineIn(ms), untold);
+    else d->lockWait.reset();
+    d->applyLockWait();
 }
 
 int Transaction::busyWaitMs() { return busyWait; }
@@ -136,6 +148,10 @@ void Transaction::connect()
     const auto missing = [&] { return !QFileInfo(path).isFile(); };
     if (missing()) {
         setError(kMissingFile, QStringLiteral("数据库文件不存在: ") + path);
+        return;
+    }
+    if (const QString tooLong = databasePathTooLong(path); !tooLong.isEmpty()) {
+        setError(kMissingFile, tooLong);
         return;
     }
     {
@@ -160,13 +176,12 @@ void Transaction::connect()
         setError(SQLITE_INTERNAL, QStringLiteral("no SQLite handle"));
         return;
     }
-    sqlite3_busy_timeout(d->h, busyWait);
+    d->applyLockWait();
     // A file that is not a database opens fine and fails at its first read.
     sqlite3_stmt *probe = nullptr;
     int rc = sqlite3_prepare_v2(d->h, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(probe) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(d->h);
     sqlite3_finalize(probe);
-    if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(d->h, busyWait);
     if (rc == SQLITE_OK) rc = accesssql::registerFunctions(d->h);
     if (rc == SQLITE_OK) {
         // Money rounding and the one datetime form hold for whatever wrote the file before. A

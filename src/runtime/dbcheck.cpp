@@ -1,7 +1,11 @@
 #include "runtime/dbcheck.h"
 
+#include "runtime/lockwait.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -25,7 +29,10 @@ Look failed(sqlite3 *db)
     return {{FileCheck::Outcome::Unreadable, text}, extended == SQLITE_READONLY_ROLLBACK};
 }
 
-Look look(const QByteArray &name, const QStringList &tables, int busyMs)
+// No one is told when a look begins to wait: the start and the reconnect wait without a word.
+const std::function<void()> untold;
+
+Look look(const QByteArray &name, const QStringList &tables, Deadline until)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -34,7 +41,7 @@ Look look(const QByteArray &name, const QStringList &tables, int busyMs)
         return f;
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
-    sqlite3_busy_timeout(db, busyMs);
+    const LockWait wait(db, until, untold);
 
     // The tables the file holds; bytes that are no database fail here.
     QStringList held;
@@ -69,14 +76,12 @@ Look look(const QByteArray &name, const QStringList &tables, int busyMs)
     return {};
 }
 
-} // namespace
-
-bool playBackJournal(const QString &file, int busyMs, QString *why)
+bool playBack(const QString &file, Deadline until, QString *why)
 {
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, busyMs);
+        const LockWait wait(db, until, untold);
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK && why) *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -84,10 +89,41 @@ bool playBackJournal(const QString &file, int busyMs, QString *why)
     return rc == SQLITE_OK;
 }
 
+} // namespace
+
+bool playBackJournal(const QString &file, int busyMs, QString *why) { return playBack(file, deadlineIn(busyMs), why); }
+
+int longestDatabasePath()
+{
+    const sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    return vfs ? vfs->mxPathname - int(std::strlen("-journal")) : 0;
+}
+
+QString databasePathTooLong(const QString &file)
+{
+    sqlite3_vfs *vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return {};
+    // The full path as SQLite makes it, in room enough for any path the system takes, so that its
+    // length is known however far it runs past SQLite's own limit.
+    QByteArray full(PATH_MAX + 1, '\0');
+    const int rc = vfs->xFullPathname(vfs, QFile::encodeName(file).constData(), int(full.size()), full.data());
+    // SQLITE_OK_SYMLINK (SQLITE_OK with links followed) is a full path too.
+    if ((rc & 0xff) != SQLITE_OK) return {};
+    const qsizetype length = qstrlen(full.constData());
+    if (length <= longestDatabasePath()) return {};
+    return QStringLiteral("数据库文件的路径太长(%1 字节，最长 %2 字节)，无法打开: %3")
+        .arg(length)
+        .arg(longestDatabasePath())
+        .arg(file);
+}
+
 FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int busyMs)
 {
+    const Deadline until = deadlineIn(busyMs);
     const QFileInfo info(file);
     if (!info.exists() || !info.isFile()) return {FileCheck::Outcome::Missing, file};
+    if (const QString tooLong = databasePathTooLong(file); !tooLong.isEmpty())
+        return {FileCheck::Outcome::PathTooLong, tooLong};
     if (info.size() == 0) {
         // A write into an empty file cut short by a power cut may leave its journal beside the
         // file with none of its pages in it. Played into a file put there later (a backup copied
@@ -96,7 +132,7 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
         // (a -wal too), unless another program holds the file's write lock: a write still under
         // way keeps its journal. The empty file is left as it is.
         QString why;
-        if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
+        if (!playBack(file, until, &why)) return {FileCheck::Outcome::Unreadable, why};
         // The read may have waited for another program's write (a restore into the emptied
         // file, or one that made the file where none stood and failed): what stands there now is
         // checked as any other file.
@@ -106,14 +142,14 @@ FileCheck checkDatabaseFile(const QString &file, const QStringList &tables, int 
     }
 
     const QByteArray name = QFile::encodeName(file);
-    const Look first = look(name, tables, busyMs);
+    const Look first = look(name, tables, until);
     if (!first.interrupted) return first.check;
     QString why;
-    if (!playBackJournal(file, busyMs, &why)) return {FileCheck::Outcome::Unreadable, why};
+    if (!playBack(file, until, &why)) return {FileCheck::Outcome::Unreadable, why};
     // A write into an empty file cut short (a restore into a file SQLite could not read, killed
     // before its commit) is rolled back to the empty file it was.
     if (QFileInfo(file).size() == 0) return {FileCheck::Outcome::Empty, file};
-    return look(name, tables, busyMs).check;
+    return look(name, tables, until).check;
 }
 
 } // namespace rt

@@ -26,24 +26,6 @@ QString busyRefusal(int rc)
     return QStringLiteral("另一程序正在读写数据库: ") + QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-bool Wait::again()
-{
-    if (!told_ && waiting_) waiting_();
-    told_ = true;
-    if (std::chrono::steady_clock::now() >= until_) return false;
-    sqlite3_sleep(1);
-    return true;
-}
-
-LockWait::LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting) : db_(db), wait_(until, waiting)
-{
-    sqlite3_busy_handler(db_, &LockWait::again, this);
-}
-
-LockWait::~LockWait() { sqlite3_busy_handler(db_, nullptr, nullptr); }
-
-int LockWait::again(void *self, int) { return static_cast<LockWait *>(self)->wait_.again() ? 1 : 0; }
-
 int beginWriteLock(sqlite3 *db, Deadline until, const std::function<void()> &waiting)
 {
     const LockWait wait(db, until, waiting);

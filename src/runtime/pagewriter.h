@@ -3,9 +3,10 @@
 // another database file's pages into the live one (restore_database, compact_database;
 // runtime/dbcopy.h). Every wait for another program's lock is bounded by a deadline and told to
 // a `waiting` callback once, when it begins.
+#include "runtime/lockwait.h"
+
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <sqlite3.h>
 
@@ -15,41 +16,6 @@ QString sqliteError(sqlite3 *h, const char *what);
 
 // Why a copy gave up: another program kept the database from it through the whole wait.
 QString busyRefusal(int rc);
-
-using Deadline = std::chrono::steady_clock::time_point;
-
-inline Deadline deadlineIn(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
-
-// A wait for another program's read or write of the database to end: a lock that cannot be had
-// at once is asked for again every millisecond until `until`, and `waiting` is told once, when
-// the wait begins. SQLite's own wait looks less and less often (at last every 100 ms); a till
-// that posts one save after another leaves the lock free only for moments between them, which
-// such a wait seldom meets, so the copy would give up while the till goes on.
-class Wait {
-public:
-    Wait(Deadline until, const std::function<void()> &waiting) : until_(until), waiting_(waiting) {}
-    // One more turn of the wait: false once the time is up, else true after a millisecond.
-    bool again();
-
-private:
-    Deadline until_;
-    const std::function<void()> &waiting_;
-    bool told_ = false;
-};
-
-// A Wait as the busy handler of the connection `db` while it is installed.
-class LockWait {
-public:
-    LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting);
-    ~LockWait();
-    LockWait(const LockWait &) = delete;
-    LockWait &operator=(const LockWait &) = delete;
-
-private:
-    static int again(void *self, int);
-    sqlite3 *db_;
-    Wait wait_;
-};
 
 // Takes the write lock of the database `db` has open (BEGIN IMMEDIATE), waiting (LockWait)
 // until `until` for another program's write to end. Returns SQLite's result code.

@@ -53,6 +53,7 @@ void Transaction::setError(long dbcode, const QString &text)
     sqlnrows = 0;
     sqldbcode = dbcode;
     sqlerrtext = text;
+    d->reason = text;
     if (std::exchange(d->work.lossUntold, false)) {
         // The failure that ended the transaction: what went, then the database's reason.
         sqldbcode = kWorkRolledBack;
@@ -66,7 +67,9 @@ void Transaction::setError(long dbcode, const QString &text)
     }
 }
 
-Transaction::Outcome Transaction::outcome() const { return {sqlcode, sqlnrows, sqldbcode, sqlerrtext}; }
+Transaction::Outcome Transaction::outcome() const { return {sqlcode, sqlnrows, sqldbcode, sqlerrtext, d->reason}; }
+
+QString Transaction::databaseReason() const { return d->reason; }
 
 void Transaction::restore(const Outcome &o)
 {
@@ -74,6 +77,7 @@ void Transaction::restore(const Outcome &o)
     sqlnrows = o.rows;
     sqldbcode = o.dbcode;
     sqlerrtext = o.text;
+    d->reason = o.reason;
 }
 
 void Transaction::setSuccess(long rows)

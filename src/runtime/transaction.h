@@ -148,6 +148,11 @@ public:
     long sqlnrows = 0;
     long sqldbcode = 0;
     QString sqlerrtext;
+    // The database's own words for the last failure: sqlerrtext without what the connection
+    // adds when that failure took every window's pending work with it (see above). For a
+    // connection of the program's own beside sqlca, whose work is no operator's: what it lost
+    // must not be told as the operator's work.
+    QString databaseReason() const;
 
     // The file connect() opens, by the one name a look at the file before the connection (the
     // start's check) must take too. `database` names it as it stands, blanks at either end
@@ -162,7 +167,8 @@ public:
     // CONNECT: opens databaseFile() as it is named, whatever characters it holds and whether it
     // begins with '/', "//" or neither. A missing file is an error (-1, "数据库文件不存在:
     // <file>"), never a new empty database, also when it goes just before the open; so is no
-    // name at all (-1, "没有指定数据库文件").
+    // name at all (-1, "没有指定数据库文件"), and a path longer than SQLite opens (-1, in the
+    // words of rt::databasePathTooLong, runtime/dbcheck.h).
     void connect();
     // DISCONNECT: commits pending work first; when that fails (-1, also when the work was
     // rolled back underneath: kWorkRolledBack) the connection and its pending work stay. With
@@ -178,6 +184,13 @@ public:
     static constexpr int kDefaultBusyWaitMs = 5000;
     static void setBusyWaitMs(int ms);
     static int busyWaitMs();
+    // For the reconnect after a copy was written into the file (a restore, a compaction), when
+    // another counter's restore of a large file may hold the lock for long and counters saving
+    // back to back leave it free only for moments: until setLockWaitFor(0), every wait of this
+    // connection for another program's lock, connect()'s included, lasts until `ms` from now
+    // and looks again every millisecond (SQLite's own wait, which busyWaitMs() bounds, looks
+    // ever less often, at last every 100 ms, and may miss every free moment).
+    void setLockWaitFor(int ms);
     // The database code of a write to a file that has been put in the database's place since the
     // connection opened it (see above): SQLite's SQLITE_READONLY_DBMOVED.
     static constexpr long kFileReplaced = 1032;
@@ -315,7 +328,7 @@ private:
     // work back, ending the transaction), so that it still tells why.
     struct Outcome {
         long code, rows, dbcode;
-        QString text;
+        QString text, reason;
     };
     Outcome outcome() const;
     void restore(const Outcome &o);

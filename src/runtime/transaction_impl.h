@@ -8,10 +8,12 @@
 //   a save's mark of its own work (markOwnWork, takeBackOwnWork);
 // - statements.cpp: statements, row reads and cursors;
 // - host_values.cpp: values bound into statements and read out of them.
+#include "runtime/lockwait.h"
 #include "runtime/open_work.h"
 #include "runtime/transaction.h"
 
 #include <QString>
+#include <optional>
 #include <set>
 #include <sqlite3.h>
 #include <vector>
@@ -49,6 +51,8 @@ struct Transaction::Impl {
     bool rollingBack = false;                  // ... and that statement is its own ROLLBACK
     int unitsRunning = 0;                      // runApart and runApartInTemp, innermost last
     std::vector<std::function<void()>> heldForUnitsEnd;   // afterUnitApart's, in order
+    std::optional<Wait> lockWait;              // the wait of setLockWaitFor, while it is set
+    QString reason;                            // databaseReason() of the last failure
 
     // SQLite's authorizer: refuses transaction statements the runtime did not issue, and notes
     // what a statement reads and writes.
@@ -85,6 +89,9 @@ struct Transaction::Impl {
         return rc;
     }
     void closeConnection();
+    // Puts the connection's wait for another program's lock in force: lockWait while it is set,
+    // else SQLite's own wait of busyWaitMs().
+    void applyLockWait();
 };
 
 } // namespace rt
