@@ -163,6 +163,10 @@ bool bringCopyToStoredForms(const QString &file, QString *error)
 // (removed, or another put under its name by hand while the restore waited for it).
 QString movedAway(const QString &database) { return QStringLiteral("数据库文件已被移走: ") + database; }
 
+// Why a restore gave up: the file it made was written into by other programs' restores, one
+// after another, before it could lock it.
+QString writtenInto(const QString &database) { return QStringLiteral("数据库文件已被另一程序写入: ") + database; }
+
 // The first of the numbered names of `final` (numbered_name_of) under which nothing stands, nor
 // under its journals' names: where the journals of a database that is no longer there are kept.
 QString freeKeptName(const QString &final)
@@ -218,6 +222,12 @@ CopyResult backup_database(const QString &database, const QString &target, int b
     TempFile made;
     if (!made.create(dest, permissionsOf(source.absoluteFilePath()), &r.error, database)) return r;
     const QString temp = made.path();
+    // The copy is written through SQLite, which opens no longer path.
+    if (const QString tooLong = databasePathTooLong(temp); !tooLong.isEmpty()) {
+        made.remove();
+        r.error = tooLong;
+        return r;
+    }
     step(BackupStep::Made);
 
     sqlite3 *from = nullptr;
@@ -332,6 +342,8 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         return r;
     };
     QString error;
+    for (const QString &path : {file, copy})
+        if (const QString tooLong = databasePathTooLong(path); !tooLong.isEmpty()) return finish(tooLong);
     if (!live.opened(&error)) return finish(error);
     for (;;) {
         // The compacted copy is made and written back with the rollback journal: a database
@@ -368,284 +380,371 @@ CopyResult compact_database(const QString &database, const QString &copy, int bu
         }
         if (!live.write({}, &error)) return finish(error);
         r.ok = true;
-        return finish({});
+        finish({});
+        if (at) at(CompactStep::Written);
+        return r;
     }
 }
 
-CopyResult restore_database(const RestoreRequest &request)
-{
-    CopyResult r;
-    // Each step is told once, the first time the restore takes it, whichever way it goes on.
-    std::set<RestoreStep> told;
-    const auto step = [&](RestoreStep s) {
-        if (told.insert(s).second && request.at) request.at(s);
-    };
-    // A link in the database's place stays; the file it names is the one replaced.
-    const QFileInfo db(resolvedPath(request.database));
-    const QString database = db.absoluteFilePath();
-    const QString safetyCopy = QFileInfo(request.safetyCopy).absoluteFilePath();
-    const mode_t mode = permissionsOf(database);
+namespace {
 
-    std::optional<PageWriter> live;   // the connection the copy is written through, and its write
-    int source = -1;
+// One restore (restore_database): what it was asked, the files it makes, what it did in the
+// database's place (Keeping) and the steps it told. Its states, in order: the copy prepared while
+// it is the restore's alone (prepareCopy), the program's connection let go, then the lock loop
+// (writeIntoPlace), which looks at what stands in the database's place and takes the way of
+// writing that fits it, and the write.
+class Restore {
+public:
+    explicit Restore(const RestoreRequest &request)
+        : request_(request), database_(QFileInfo(resolvedPath(request.database)).absoluteFilePath()),
+          safetyCopy_(QFileInfo(request.safetyCopy).absoluteFilePath()), mode_(permissionsOf(database_))
+    {
+    }
+    CopyResult run();
+
+private:
+    // How the restore's view of the place may change after its first look. Each has a cause that
+    // happens once and is taken at most once (take), so what the restore finds ends it, never a
+    // clock; a refusal that names another program comes only from a lock another program holds.
+    enum class Move {
+        LookAgain,       // the file changed between the look and the lock (a save under way, or a
+                         // file written into an empty one): looked at once more, under the lock
+        Refused,         // SQLite refused a file the look called a database: it is one SQLite cannot
+                         // read from then on, and is not looked at again
+        WalAgain,        // another program put the database back in WAL mode before the lock
+        MadeMeanwhile,   // a file was made where the look found none, before the restore made one
+        MadeWrittenInto, // the file the restore made was written into before its lock (another
+                         // counter's restore): kept like a file that stood there
+    };
+    // What one turn of the lock loop came to.
+    enum class Turn {
+        Locked,   // the lock held, the safety copy kept, the write begun: the pages go in next
+        Again,    // the place is other than the turn took it for: the loop looks again
+        Failed,   // the restore failed (result_ says why)
+    };
+
+    bool take(Move move) { return moves_.insert(move).second; }
+    void step(RestoreStep s)
+    {
+        if (told_.insert(s).second && request_.at) request_.at(s);
+    }
+    // Ends the restore as failed: the write rolled back, what it made removed and the place put
+    // back (runtime/dbundo.h). The result; Turn::Failed through turnFailed.
+    CopyResult fail(const QString &error);
+    bool failed(const QString &error)
+    {
+        fail(error);
+        return false;
+    }
+    Turn turnFailed(const QString &error)
+    {
+        fail(error);
+        return Turn::Failed;
+    }
+
+    bool prepareCopy();
+    bool writeIntoPlace();
+    Turn makeFile();
+    Turn lockFileSqliteCannotRead();
+    Turn lockDatabase();
+    bool keep();
+
+    const RestoreRequest &request_;
+    const QString database_;     // the file replaced: a link in the database's place stays
+    const QString safetyCopy_;
+    const mode_t mode_;
+    CopyResult result_;
+    std::set<RestoreStep> told_;   // each step is told once, the first time the restore takes it
+    std::set<Move> moves_;
+    int source_ = -1;
     // Each file this restore makes is held locked while it stands under its temporary name: the
     // copy, the journal played back in it, the safety copy.
-    TempFile copy, journal, safety;
-    Keeping keeping;
-    const auto fail = [&](const QString &error) {
-        // A write begun is rolled back with the database's journal, and its lock let go.
-        live.reset();
-        if (source >= 0) ::close(source);
-        journal.remove();
-        copy.remove();
-        safety.remove();
-        r.error = error;
-        // A restore that fails leaves the database's place as it found it, and nothing of its own.
-        if (keeping.anythingToUndo()) step(RestoreStep::Undoing);
-        QString why;
-        if (!keeping.undo(database, request.busyMs, &why)) {
-            r.error += QStringLiteral("; ") + why;
-            if (!keeping.kept.isEmpty()) r.error += QStringLiteral("; 原数据库文件保存在 ") + keeping.kept;
-        }
-        r.safetyCopy = keeping.kept;
-        r.journals = keeping.journals();
-        return r;
+    TempFile copy_, journal_, safety_;
+    Keeping keeping_;
+    std::optional<PageWriter> live_;   // the connection the copy is written through, and its write
+    Place place_ = Place::Missing;
+    Deadline until_;
+    bool waited_ = false;
+    // The lock may be waited for more than once (a log to leave, then the lock): still the one
+    // wait, told once.
+    const std::function<void()> waiting_ = [this] {
+        if (!std::exchange(waited_, true)) step(RestoreStep::WaitingForLock);
     };
+    QString error_;
+};
 
-    QString error;
-    source = openRegularFile(request.source, &error);
-    if (source < 0) return fail(error);
+CopyResult Restore::fail(const QString &error)
+{
+    // A write begun is rolled back with the database's journal, and its lock let go.
+    live_.reset();
+    if (source_ >= 0) ::close(std::exchange(source_, -1));
+    journal_.remove();
+    copy_.remove();
+    safety_.remove();
+    result_.error = error;
+    // A restore that fails leaves the database's place as it found it, and nothing of its own.
+    if (keeping_.anythingToUndo()) step(RestoreStep::Undoing);
+    QString why;
+    if (!keeping_.undo(database_, request_.busyMs, &why)) {
+        result_.error += QStringLiteral("; ") + why;
+        if (!keeping_.kept.isEmpty()) result_.error += QStringLiteral("; 原数据库文件保存在 ") + keeping_.kept;
+    }
+    result_.safetyCopy = keeping_.kept;
+    result_.journals = keeping_.journals();
+    return result_;
+}
+
+CopyResult Restore::run()
+{
+    if (const QString tooLong = databasePathTooLong(database_); !tooLong.isEmpty()) return fail(tooLong);
+    if (!prepareCopy()) return result_;
+    if (request_.release && !request_.release(&error_)) return fail(error_);
+    step(RestoreStep::Released);
+    if (!writeIntoPlace()) return result_;
+    keeping_.written = true;
+    if (!live_->write([&] { step(RestoreStep::HalfWritten); }, &error_)) return fail(error_);
+    live_.reset();
+    copy_.remove();
+    step(RestoreStep::Written);
+    result_.safetyCopy = keeping_.kept;
+    result_.journals = keeping_.journals();
+    result_.ok = true;
+    return result_;
+}
+
+// The chosen file made the copy to be written, beside the database file, while it is the
+// restore's alone: copied, its journal played back, checked, and brought to the forms the
+// connection keeps and to the current layout. False once the restore has failed.
+bool Restore::prepareCopy()
+{
+    QString &error = error_;
+    source_ = openRegularFile(request_.source, &error);
+    if (source_ < 0) return failed(error);
     // The header first: a file whose first bytes say it is no database (a large file of zeros)
     // is refused before a byte of it is copied onto the database's disk.
-    const QByteArray header = headerOf(source);
+    const QByteArray header = headerOf(source_);
     const QString notADatabase = database_header_refusal(header);
-    if (!notADatabase.isEmpty()) return fail(notADatabase + QStringLiteral(": ") + request.source);
+    if (!notADatabase.isEmpty()) return failed(notADatabase + QStringLiteral(": ") + request_.source);
     // The database is the pages its header counts, and no byte behind them: a file padded to a
     // gigabyte is not copied whole onto the database's disk, and becomes no gigabyte there.
     // A save cut short (below) may have left the file longer or shorter than its header says
     // until its journal is played; the journal then says how much of the file it puts back.
-    const QString sourceJournal = resolvedPath(request.source) + QStringLiteral("-journal");
+    const QString sourceJournal = resolvedPath(request_.source) + QStringLiteral("-journal");
     const bool sourceJournalBeside = QFileInfo::exists(sourceJournal);
     const qint64 counted = DatabaseHeader(header).countedBytes();
     if (!sourceJournalBeside) {
-        const QString cutShort = countedPagesRefusal(counted, sizeOf(source), request.source);
-        if (!cutShort.isEmpty()) return fail(cutShort);
+        const QString cutShort = countedPagesRefusal(counted, sizeOf(source_), request_.source);
+        if (!cutShort.isEmpty()) return failed(cutShort);
     }
     const qint64 limit = sourceJournalBeside ? std::max(counted, journalOriginalBytes(sourceJournal)) : counted;
-    // Beside the database file, on its disk, to be written into it from there.
-    if (!copy.create(database, mode, &error, database)
-        || !copyInto(source, request.source, copy, copy.path(), &error, limit))
-        return fail(error);
-    const QString temp = copy.path();
-    ::close(source);
-    source = -1;
+    // Beside the database file, on its disk, to be written into it from there; under a name
+    // SQLite opens, or not at all.
+    if (!copy_.create(database_, mode_, &error, database_)) return failed(error);
+    const QString temp = copy_.path();
+    if (const QString tooLong = databasePathTooLong(temp); !tooLong.isEmpty()) return failed(tooLong);
+    if (!copyInto(source_, request_.source, copy_, temp, &error, limit)) return failed(error);
+    ::close(std::exchange(source_, -1));
     // The chosen file is read as the database reads it: a save cut short on the till it comes
     // from left its journal beside it, and the file's pages then hold half of that save. The
     // journal is played back in the copy, never in the chosen file.
     // The journal's name was free when the copy took its own name.
     if (sourceJournalBeside) {
-        if (!copyBytes(sourceJournal, journal, temp + QStringLiteral("-journal"), mode, &error)) return fail(error);
-        if (!playBackJournal(temp, request.busyMs, &error)) return fail(QStringLiteral("无法读取: ") + error);
+        if (!copyBytes(sourceJournal, journal_, temp + QStringLiteral("-journal"), mode_, &error)) return failed(error);
+        if (!playBackJournal(temp, request_.busyMs, &error)) return failed(QStringLiteral("无法读取: ") + error);
         // A journal that was no save cut short (an empty one, another file's) is not played.
-        journal.remove();
+        journal_.remove();
     }
-    if (!keepCountedPages(copy, temp, request.source, &error)) return fail(error);
+    if (!keepCountedPages(copy_, temp, request_.source, &error)) return failed(error);
     step(RestoreStep::Copied);
-    const QString refused = check_database(temp, request.shape);
-    if (!refused.isEmpty()) return fail(refused);
+    const QString refused = check_database(temp, request_.shape);
+    if (!refused.isEmpty()) return failed(refused);
     step(RestoreStep::Checked);
     // The copy is made what the file is to be, while it is still the restore's alone: the forms
     // first (the upgrade's statements then find them, as on any connection), then the layout.
-    if (!bringCopyToStoredForms(temp, &error)) return fail(error);
-    if (request.upgrade && !request.upgrade(temp, &error)) return fail(error);
-    step(RestoreStep::Upgraded);
-
-    if (request.release && !request.release(&error)) return fail(error);
-    step(RestoreStep::Released);
-
-    // The copy is written into the file in the database's place through SQLite (PageWriter),
-    // under the database's exclusive lock, in one transaction with its journal, whatever stands
-    // there. Nothing is ever put in the database's place: SQLite finds a database's journal by
-    // its name, and a program still holding a file that was taken away would take the journal
-    // of a save on the new one for one a crash left, play it into the old file and delete it.
-    const Deadline until = deadlineIn(request.busyMs);
-    // The lock may be waited for more than once (a log to leave, then the lock): still the one
-    // wait, told once.
-    bool waited = false;
-    const std::function<void()> waiting = [&] {
-        if (!std::exchange(waited, true)) step(RestoreStep::WaitingForLock);
-    };
-    // Keeps the file `live` has open as the safety copy, read through that connection's own file
-    // while it holds the lock.
-    const auto keep = [&] {
-        if (!safety.create(safetyCopy, mode, &error, database)
-            || !copyThroughConnection(live->connection(), safety, safety.path(), &error))
-            return false;
-        // Beside every copy kept before it, never over one: two restores in one second (two
-        // counters, or an operator who at once restores another backup) keep two files.
-        return safety.renameToFreeName(safetyCopy, &keeping.kept, &error);
-    };
-    Place place = lookAt(database);
-    // How the restore's view of the place may change after its first look. Each move has a cause
-    // that happens once and is taken at most once, so what the restore finds ends it, never a
-    // clock; a refusal that names another program comes only from a lock another program holds.
-    // A file the restore made is looked at under the lock each time it is made, and a restore
-    // makes one only where a look found none: at the first look, or once each below.
-    struct {
-        bool lookedAgain = false;   // the file changed between the look and the lock (a save under way,
-                                    // or a file written into an empty one)
-        bool refused = false;       // SQLite refused a file the look called a database: it is then one
-                                    // SQLite cannot read, and is not looked at again
-        bool walAgain = false;      // another program put the database back in WAL mode before the lock
-        bool madeMeanwhile = false; // a file was made where the look found none, before the restore made one
-    } moved;
-    for (;;) {
-        if (place == Place::Missing) {
-            // A journal where no database stands is kept, never played into the restored file.
-            if (!moveJournals(database, freeKeptName(safetyCopy), &keeping.lone, &error)) return fail(error);
-            step(RestoreStep::SafetyCopy);
-            const int made = ::open(native(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (made < 0 && errno == EEXIST && !moved.madeMeanwhile) {
-                // Another program made a file there since the look (another counter's restore):
-                // what stands there now is looked at once more.
-                moved.madeMeanwhile = true;
-                place = lookAt(database);
-                continue;
-            }
-            if (made < 0) return fail(QStringLiteral("无法创建数据库文件: ") + database);
-            // Noted as soon as it stands: a restore that fails from here on leaves it there.
-            keeping.made = true;
-            keeping.file = fileIdOf(made);
-            const bool flushed = ::fsync(made) == 0;
-            ::close(made);
-            if (!flushed) return fail(QStringLiteral("无法创建数据库文件: ") + database);
-            syncFile(db.absolutePath());
-            place = Place::Empty;
-            step(RestoreStep::Emptied);
-        }
-        live.emplace(database);
-        if (!live->opened(&error)) return fail(error);
-        sqlite3 *guard = live->connection();
-        if (place != Place::Database) {
-            // A file SQLite cannot read and an empty one are locked before SQLite reads a byte of
-            // them: at its first read SQLite takes a journal beside such a file for a crash's
-            // leftover, and plays it back or deletes it. No program works on them, but one may
-            // still have them open: the lock keeps its reads out until the copy is written.
-            const int rc = lockBeforeReading(guard, until, waiting);
-            if (rc == SQLITE_BUSY) return fail(busyRefusal(rc));
-            if (rc != SQLITE_OK) return fail(QStringLiteral("无法锁定数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-            if (keeping.made) {
-                // The file this restore made is its own only while it stands there empty: between
-                // its create and this lock another counter's restore may have found it, written
-                // its backup into it and been told done, and that counter saved since. Such a
-                // file is looked at as one that stood there (a database is kept as the safety
-                // copy before the write), never written over without a copy. No restore takes a
-                // made file away, so one gone from its name is another program's doing.
-                place = lookThrough(guard, database);
-                if (place == Place::Missing) return fail(movedAway(database));
-                if (place != Place::Empty) {
-                    keeping.made = false;
-                    keeping.file = {};
-                    if (place == Place::Database) {
-                        live.reset();
-                        continue;
-                    }
-                }
-            } else if (!moved.lookedAgain && !moved.refused) {
-                // A save that was under way at the look may have finished its header, or a file
-                // been written into an empty one: what stands there is looked at once more, under
-                // the lock.
-                moved.lookedAgain = true;
-                place = lookThrough(guard, database);
-                if (place == Place::Database || place == Place::Missing) {
-                    live.reset();
-                    continue;
-                }
-            }
-            if (fileHasMoved(guard)) return fail(movedAway(database));
-            // The file from here on, and the journals beside it: what a failed restore finds
-            // otherwise when it comes to put them back is another program's doing.
-            if (!keeping.made) {
-                keeping.file = fileIdAt(database);
-                keeping.beside = besideOf(database);
-            }
-            step(RestoreStep::Locked);
-            // Kept byte for byte (an empty file as one), with its journals beside it, never played
-            // nor deleted: SQLite would play them into the file or, beside an empty one, delete them.
-            if (!keeping.made) {
-                if (!keep() || !moveJournals(database, keeping.kept, &keeping.moved, &error)) return fail(error);
-                step(RestoreStep::SafetyCopy);
-            }
-            if (place == Place::Unreadable) {
-                // Emptied where it stands: the same file every program has open, an empty database.
-                // Noted once the truncate is done: a file the disk would not cut is as it was.
-                sqlite3_file *file = fileOf(guard);
-                if (!file || file->pMethods->xTruncate(file, 0) != SQLITE_OK)
-                    return fail(QStringLiteral("无法写入数据库文件: ") + database);
-                keeping.emptied = true;
-                if (file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
-                    return fail(QStringLiteral("无法写入数据库文件: ") + database);
-                step(RestoreStep::Emptied);
-            }
-            // The write begins under the lock the connection already holds.
-            live->start(temp);
-            const int begun = live->lock(until, waiting);
-            if (begun != SQLITE_OK)
-                return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(begun)));
-            break;
-        }
-        // A database another program put in WAL mode is taken back to the rollback journal, every
-        // page of its log put into the file, so that the safety copy holds every save committed
-        // before the restore.
-        if (DatabaseHeader(headerThrough(guard)).walMode() || standsAt(database + QStringLiteral("-wal"))) {
-            const int rc = leaveWal(guard, until, waiting);
-            if ((rc & 0xff) == SQLITE_BUSY) return fail(busyRefusal(rc));
-            if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-                moved.refused = true;
-                place = Place::Unreadable;
-                live.reset();
-                continue;
-            }
-            if (rc != SQLITE_OK) return fail(sqliteError(guard, "journal_mode"));
-        }
-        live->start(temp);
-        const int rc = live->lock(until, waiting);
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return fail(busyRefusal(rc));
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
-            moved.refused = true;
-            place = Place::Unreadable;
-            live.reset();
-            continue;
-        }
-        if (rc != SQLITE_OK)
-            return fail(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
-        // Another program put the file in WAL mode between the two: its readers read beside the
-        // lock. It is taken back to the rollback journal once more; a program that does so again
-        // holds the file in WAL mode, and the restore is refused as by its lock.
-        if (DatabaseHeader(headerThrough(guard)).walMode()) {
-            if (moved.walAgain) return fail(busyRefusal(SQLITE_BUSY));
-            moved.walAgain = true;
-            live.reset();
-            continue;
-        }
-        if (fileHasMoved(guard)) return fail(movedAway(database));
-        keeping.file = fileIdAt(database);
-        step(RestoreStep::Locked);
-        // A journal a crashed writer left has been rolled back into the file, no other program is
-        // between the statements of a commit, and none commits before the pages are written.
-        if (!keep()) return fail(error);
-        step(RestoreStep::SafetyCopy);
-        break;
+    if (!bringCopyToStoredForms(temp, &error) || (request_.upgrade && !request_.upgrade(temp, &error))) {
+        result_.upgradeError = error;
+        return failed(error);
     }
-    keeping.written = true;
-    if (!live->write([&] { step(RestoreStep::HalfWritten); }, &error)) return fail(error);
-    live.reset();
-    copy.remove();
-    step(RestoreStep::Written);
-    r.safetyCopy = keeping.kept;
-    r.journals = keeping.journals();
-    r.ok = true;
-    return r;
+    step(RestoreStep::Upgraded);
+    return true;
 }
+
+// The copy is written into the file in the database's place through SQLite (PageWriter), under
+// the database's exclusive lock, in one transaction with its journal, whatever stands there.
+// Nothing is ever put in the database's place: SQLite finds a database's journal by its name,
+// and a program still holding a file that was taken away would take the journal of a save on
+// the new one for one a crash left, play it into the old file and delete it. Each turn looks at
+// the place as the one before left it; true once the lock is held and the write begun.
+bool Restore::writeIntoPlace()
+{
+    until_ = deadlineIn(request_.busyMs);
+    place_ = lookAt(database_);
+    for (;;) {
+        Turn turn = Turn::Again;
+        if (place_ == Place::Missing) turn = makeFile();
+        if (turn == Turn::Again && place_ != Place::Missing)
+            turn = place_ == Place::Database ? lockDatabase() : lockFileSqliteCannotRead();
+        if (turn == Turn::Locked) return true;
+        if (turn == Turn::Failed) return false;
+    }
+}
+
+// Where nothing stands: a journal lying there is kept, never played into the restored file, and
+// an empty file is made to be written into.
+Restore::Turn Restore::makeFile()
+{
+    if (!moveJournals(database_, freeKeptName(safetyCopy_), &keeping_.lone, &error_)) return turnFailed(error_);
+    step(RestoreStep::SafetyCopy);
+    const int made = ::open(native(database_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_);
+    if (made < 0 && errno == EEXIST && take(Move::MadeMeanwhile)) {
+        // Another program made a file there since the look (another counter's restore): what
+        // stands there now is looked at once more.
+        place_ = lookAt(database_);
+        return Turn::Again;
+    }
+    if (made < 0) return turnFailed(QStringLiteral("无法创建数据库文件: ") + database_);
+    // Noted as soon as it stands: a restore that fails from here on leaves it there.
+    keeping_.madeAt(fileIdOf(made));
+    const bool flushed = ::fsync(made) == 0;
+    ::close(made);
+    if (!flushed) return turnFailed(QStringLiteral("无法创建数据库文件: ") + database_);
+    syncFile(QFileInfo(database_).absolutePath());
+    place_ = Place::Empty;
+    step(RestoreStep::Emptied);
+    return Turn::Again;
+}
+
+// A file SQLite cannot read and an empty one (found there, or made) are locked before SQLite
+// reads a byte of them, kept byte for byte with their journals beside the safety copy, emptied
+// when they are not empty, and written into.
+Restore::Turn Restore::lockFileSqliteCannotRead()
+{
+    live_.emplace(database_);
+    // No restore takes a file away: one gone from its name since the look is another program's
+    // doing.
+    if (!live_->opened(&error_)) return turnFailed(standsAt(database_) ? error_ : movedAway(database_));
+    sqlite3 *guard = live_->connection();
+    // At its first read SQLite takes a journal beside such a file for a crash's leftover, and
+    // plays it back or deletes it. No program works on them, but one may still have them open:
+    // the lock keeps its reads out until the copy is written.
+    const int rc = lockBeforeReading(guard, until_, waiting_);
+    if (rc == SQLITE_BUSY) return turnFailed(busyRefusal(rc));
+    if (rc != SQLITE_OK) return turnFailed(QStringLiteral("无法锁定数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+    if (keeping_.made) {
+        // The file this restore made is its own only while it stands there empty: between its
+        // create and this lock another counter's restore may have found it, written its backup
+        // into it and been told done, and that counter saved since. Such a file is looked at as
+        // one that stood there (a database is kept as the safety copy before the write), never
+        // written over without a copy.
+        place_ = lookThrough(guard, database_);
+        if (place_ == Place::Missing) return turnFailed(movedAway(database_));
+        if (place_ != Place::Empty) {
+            if (!take(Move::MadeWrittenInto)) return turnFailed(writtenInto(database_));
+            keeping_.madeFileTakenOver();
+            if (place_ == Place::Database) {
+                live_.reset();
+                return Turn::Again;
+            }
+        }
+    } else if (!moves_.count(Move::Refused) && take(Move::LookAgain)) {
+        // A save that was under way at the look may have finished its header, or a file been
+        // written into an empty one: what stands there is looked at once more, under the lock.
+        place_ = lookThrough(guard, database_);
+        if (place_ == Place::Database || place_ == Place::Missing) {
+            live_.reset();
+            return Turn::Again;
+        }
+    }
+    if (fileHasMoved(guard)) return turnFailed(movedAway(database_));
+    // The file from here on, and the journals beside it: what a failed restore finds otherwise
+    // when it comes to put them back is another program's doing.
+    if (!keeping_.made) keeping_.lockedAt(fileIdAt(database_), besideOf(database_));
+    step(RestoreStep::Locked);
+    // Kept byte for byte (an empty file as one), with its journals beside it, never played nor
+    // deleted: SQLite would play them into the file or, beside an empty one, delete them.
+    if (!keeping_.made) {
+        if (!keep() || !moveJournals(database_, keeping_.kept, &keeping_.moved, &error_)) return turnFailed(error_);
+        step(RestoreStep::SafetyCopy);
+    }
+    if (place_ == Place::Unreadable) {
+        // Emptied where it stands: the same file every program has open, an empty database.
+        // Noted once the truncate is done: a file the disk would not cut is as it was.
+        sqlite3_file *file = fileOf(guard);
+        if (!file || file->pMethods->xTruncate(file, 0) != SQLITE_OK)
+            return turnFailed(QStringLiteral("无法写入数据库文件: ") + database_);
+        keeping_.emptied = true;
+        if (file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+            return turnFailed(QStringLiteral("无法写入数据库文件: ") + database_);
+        step(RestoreStep::Emptied);
+    }
+    // The write begins under the lock the connection already holds.
+    live_->start(copy_.path());
+    const int begun = live_->lock(until_, waiting_);
+    if (begun != SQLITE_OK)
+        return turnFailed(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(begun)));
+    return Turn::Locked;
+}
+
+// A database SQLite reads: the write's first step takes the lock, and the file is kept as the
+// safety copy, read through that connection under the lock.
+Restore::Turn Restore::lockDatabase()
+{
+    live_.emplace(database_);
+    if (!live_->opened(&error_)) return turnFailed(standsAt(database_) ? error_ : movedAway(database_));
+    sqlite3 *guard = live_->connection();
+    // SQLite refused the file the look called a database: from here on it is one it cannot read.
+    const auto refusedBySqlite = [&] {
+        take(Move::Refused);
+        place_ = Place::Unreadable;
+        live_.reset();
+        return Turn::Again;
+    };
+    // A database another program put in WAL mode is taken back to the rollback journal, every
+    // page of its log put into the file, so that the safety copy holds every save committed
+    // before the restore.
+    if (DatabaseHeader(headerThrough(guard)).walMode() || standsAt(database_ + QStringLiteral("-wal"))) {
+        const int rc = leaveWal(guard, until_, waiting_);
+        if ((rc & 0xff) == SQLITE_BUSY) return turnFailed(busyRefusal(rc));
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) return refusedBySqlite();
+        if (rc != SQLITE_OK) return turnFailed(sqliteError(guard, "journal_mode"));
+    }
+    live_->start(copy_.path());
+    const int rc = live_->lock(until_, waiting_);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return turnFailed(busyRefusal(rc));
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) return refusedBySqlite();
+    if (rc != SQLITE_OK) return turnFailed(QStringLiteral("无法写入数据库文件: ") + QString::fromUtf8(sqlite3_errstr(rc)));
+    // Another program put the file in WAL mode between the two: its readers read beside the
+    // lock. It is taken back to the rollback journal once more; a program that does so again
+    // holds the file in WAL mode, and the restore is refused as by its lock.
+    if (DatabaseHeader(headerThrough(guard)).walMode()) {
+        if (!take(Move::WalAgain)) return turnFailed(busyRefusal(SQLITE_BUSY));
+        live_.reset();
+        return Turn::Again;
+    }
+    if (fileHasMoved(guard)) return turnFailed(movedAway(database_));
+    keeping_.lockedAt(fileIdAt(database_), {});
+    step(RestoreStep::Locked);
+    // A journal a crashed writer left has been rolled back into the file, no other program is
+    // between the statements of a commit, and none commits before the pages are written.
+    if (!keep()) return turnFailed(error_);
+    step(RestoreStep::SafetyCopy);
+    return Turn::Locked;
+}
+
+// Keeps the file live_ has open as the safety copy, read through that connection's own file
+// while it holds the lock.
+bool Restore::keep()
+{
+    if (!safety_.create(safetyCopy_, mode_, &error_, database_)
+        || !copyThroughConnection(live_->connection(), safety_, safety_.path(), &error_))
+        return false;
+    // Beside every copy kept before it, never over one: two restores in one second (two
+    // counters, or an operator who at once restores another backup) keep two files.
+    return safety_.renameToFreeName(safetyCopy_, &keeping_.kept, &error_);
+}
+
+} // namespace
+
+CopyResult restore_database(const RestoreRequest &request) { return Restore(request).run(); }
 
 } // namespace rt

@@ -50,7 +50,10 @@
 // contract.
 //
 // Every copy is made as runtime/copy_list.h says: under a temporary name beside the file it
-// becomes, entered in the database's list of copies in the making while it stands there.
+// becomes, entered in the database's list of copies in the making while it stands there. A copy
+// SQLite opens under a path longer than it takes, or a database at such a path, fails in the
+// words of rt::databasePathTooLong (runtime/dbcheck.h) with nothing changed, never as a file
+// that cannot be read or is no database.
 #include "runtime/database_shape.h"
 
 #include <QString>
@@ -66,6 +69,9 @@ struct CopyResult {
     QString safetyCopy;   // a restore: where the file it replaced is kept
     QStringList journals; // a restore: where the journals it moved away from beside the database
                           // file stand (beside the safety copy, or its name where no file stood)
+    // A restore: why the checked copy could not be brought to the forms the connection keeps and
+    // to the current layout (RestoreRequest::upgrade), in the database's words; empty otherwise.
+    QString upgradeError;
 };
 
 // The steps of a backup, in order; the `at` of backup_database is told after each.
@@ -92,6 +98,7 @@ enum class CompactStep {
     WaitingForLock,   // another program holds the lock: the wait for it begins
     Checked,          // the compacted copy made and found whole, the write lock still held
     LetGo,            // the write lock let go, so that the write-back can take its own
+    Written,          // the compacted copy written back and committed, every lock let go
 };
 
 // Compacts the database file `database`: writes a compacted copy of it to `copy` (a file that

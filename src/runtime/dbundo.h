@@ -86,6 +86,26 @@ struct Keeping {
     bool emptied = false;  // the file was emptied where it stands, its bytes in the safety copy
     bool written = false;  // the write into the file began
 
+    // The restore made the file `made` where none stood.
+    void madeAt(fileops::FileId made)
+    {
+        this->made = true;
+        file = made;
+    }
+    // The file in the database's place at the lock, with the journals beside it then.
+    void lockedAt(fileops::FileId locked, const Beside &journalsBeside)
+    {
+        file = locked;
+        beside = journalsBeside;
+    }
+    // The file the restore made was written into by another program before the restore's lock:
+    // from here on it is a file that stood there, noted at the lock as any other.
+    void madeFileTakenOver()
+    {
+        made = false;
+        file = {};
+    }
+
     bool anythingToUndo() const;
     // Where the journals moved away stand now.
     QStringList journals() const;
