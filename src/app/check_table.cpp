@@ -144,26 +144,27 @@ bool upgrade_copy(const QString &file, QString *why)
     copy.database = file;
     copy.connect();
     if (copy.sqlcode != 0) {
-        *why = copy.sqlerrtext;
+        *why = copy.databaseReason();
         return false;
     }
     QString failed;
     // One unit of work: committed in the copy when every statement succeeded, otherwise taken
     // back whole, the copy then as it was checked. The failure's reason is the first failed
-    // statement's, before anything the taking back says.
+    // statement's, before anything the taking back says, in the database's own words: the work
+    // a failure takes back here is the upgrade's alone, never an operator's.
     const bool kept = copy.runApart([&] {
         bool good = true;
         walk_upgrade(copy, [&](Action::Kind kind, const QString &sql) {
             if (kind == Action::box) return true;
             copy.execute(sql);
             if (copy.sqlcode >= 0) return true;
-            failed = copy.sqlerrtext;
+            failed = copy.databaseReason();
             good = false;
             return false;
         });
         return good;
     });
-    if (!kept) *why = failed.isEmpty() ? copy.sqlerrtext : failed;
+    if (!kept) *why = failed.isEmpty() ? copy.databaseReason() : failed;
     return kept;
 }
 

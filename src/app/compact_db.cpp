@@ -15,12 +15,20 @@
 
 namespace {
 
+std::function<void(rt::CompactStep)> &compactionSteps()
+{
+    static std::function<void(rt::CompactStep)> at;
+    return at;
+}
+
 void error_box(const QString &text)
 {
     rt::messagebox(QStringLiteral("错误"), text, rt::Icon::Information, rt::Buttons::Ok);
 }
 
 } // namespace
+
+void set_compaction_steps(std::function<void(rt::CompactStep)> at) { compactionSteps() = std::move(at); }
 
 int compactandrepairaccessdb(const QString &as_mdb)
 {
@@ -61,15 +69,16 @@ int compactandrepairaccessdb(const QString &as_mdb)
     }
 
     int result = 0;
-    if (!rt::compact_database(file.absoluteFilePath(), ls_tmpfile, rt::Transaction::busyWaitMs()).ok) {
+    if (!rt::compact_database(file.absoluteFilePath(), ls_tmpfile, rt::Transaction::busyWaitMs(), compactionSteps()).ok) {
         error_box(QStringLiteral("创建零时数据库失败！"));
         result = -2;
     }
     made.remove();   // the compacted copy, once written back (or when it failed)
 
     if (live) {
-        // The file is looked at again as the start looks at it before anything connects to it.
-        connect_checked();
+        // The file is looked at again as the start looks at it before anything connects to it,
+        // and waited for as long as another counter's restore of a large file may hold it.
+        reconnect_checked();
         if (sqlca.sqlcode != 0) {
             sql_error();
             if (result == 0) result = -3;

@@ -2,6 +2,7 @@
 
 #include "app/database_check.h"
 #include "core/globals.h"
+#include "core/outside.h"
 #include "core/sql_error.h"
 #include "runtime/datawindow/datawindow.h"
 #include "runtime/copy_list.h"
@@ -20,7 +21,15 @@ void mossgate::create()
 void mossgate::open(const QString &commandline)
 {
     Q_UNUSED(commandline);
-    current_dir = QDir::currentPath();
+    rt::Transaction &sqlca = rt::sqlca();
+    // Every file of the run is named from the working folder's name; a folder no text names is
+    // refused before anything is read or written in it, or in the folder its name would be read as.
+    QString why;
+    if (!getcurrentfolder(&current_dir, &why)) {
+        sqlca.setError(-1, why);
+        connection_failure_box();
+        return;
+    }
     ini_file = current_dir + QStringLiteral("/daru.ini");
     g_dbname = current_dir + QStringLiteral("/data/points");
 
@@ -28,13 +37,11 @@ void mossgate::open(const QString &commandline)
     // grid of the program works on sqlca, which holds the failure when the handler runs.
     rt::setDbErrorHandler([](long, const QString &, const QString &) { sql_error(); });
 
-    rt::Transaction &sqlca = rt::sqlca();
     sqlca.dbms = QStringLiteral("ODBC");
     sqlca.autocommit = false;
     sqlca.database.clear();
-    // g_dbname goes into the connect string whole, as its last attribute: the connection takes
-    // the file's name back from it as it stands (sqlca.databaseFile() is g_dbname), whatever
-    // characters the working folder's path holds.
+    // g_dbname goes into the connect string as its last attribute, so that the connection opens
+    // exactly that file (rt::Transaction::databaseFile says how it reads the string).
     sqlca.dbparm = QStringLiteral("ConnectString='driver=Microsoft Access Driver (*.mdb);DBQ=")
                    + g_dbname + QStringLiteral("'");
     remove_copy_leftovers();
@@ -54,16 +61,34 @@ void remove_copy_leftovers()
     rt::remove_copy_leftovers(g_dbname);
 }
 
-DatabaseRefusal connect_checked()
+namespace {
+
+DatabaseRefusal connect_after_look(int waitMs)
 {
     rt::Transaction &sqlca = rt::sqlca();
     // A file that is not this system's database, or is damaged, is refused before the
     // connection could write anything into it. The file looked at is the one the connection
     // opens, by the connection's own name of it: a look at any other name could pass a file
     // that the connection then never opens, and let it open one nobody looked at.
-    const DatabaseRefusal check = check_database_file(sqlca.databaseFile());
+    const DatabaseRefusal check = check_database_file(sqlca.databaseFile(), waitMs);
     if (check.refused) sqlca.setError(-1, check.reason);
     else sqlca.connect();
+    return check;
+}
+
+} // namespace
+
+DatabaseRefusal connect_checked() { return connect_after_look(rt::Transaction::kDefaultBusyWaitMs); }
+
+DatabaseRefusal reconnect_checked()
+{
+    rt::Transaction &sqlca = rt::sqlca();
+    sqlca.setLockWaitFor(kReconnectWaitMs);
+    const DatabaseRefusal check = connect_after_look(kReconnectWaitMs);
+    // The first read, which finds the file's system parameters as every window reads them.
+    long rows = 0;
+    if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
+    sqlca.setLockWaitFor(0);
     return check;
 }
 

@@ -14,13 +14,14 @@ public:
 
     // Names the application.
     void create();
-    // The start-up: paths from the current folder, the connection to data/points of it by
-    // the one name g_dbname, whatever characters the folder's path holds, then the login. A
-    // file another program puts in its place later is not followed (rt::Transaction says how
-    // the connection refuses to write it). When the database cannot be
-    // reached, or data/points is no sound database of this system (empty, another program's,
-    // damaged), it shows why and opens no window, so the run ends; such a file is left as it
-    // was. The command line is not used.
+    // The start-up: paths from the current folder's name (getcurrentfolder), the connection to
+    // its data/points by the one name g_dbname, then the login. A folder no text names (a name
+    // that is no UTF-8) is refused before anything is read or written. A file another program
+    // puts in its place later is not followed (rt::Transaction says how the connection refuses
+    // to write it). When the database cannot be reached, or data/points is no sound database of
+    // this system (empty, another program's, damaged, or at a path longer than SQLite opens), it
+    // shows why and opens no window, so the run ends; such a file is left as it was. The command
+    // line is not used.
     void open(const QString &commandline);
 };
 
@@ -40,8 +41,21 @@ void remove_copy_leftovers();
 
 // Connects sqlca to the file it names (rt::Transaction::databaseFile(), which the start makes
 // g_dbname) when the look at that same file (check_database_file) finds it a sound database of
-// this system; otherwise sqlca holds the refusal's reason (-1) and stays closed.
+// this system; otherwise sqlca holds the refusal's reason (-1) and stays closed. The start's
+// wait for another program's lock: the look's kDefaultBusyWaitMs, the connection's busy wait.
 DatabaseRefusal connect_checked();
+
+// How long the reconnect after a copy was written into the database file waits for another
+// program's lock: another counter's restore of a large file holds the exclusive lock for as long
+// as it writes, and the run must not end for that.
+inline constexpr int kReconnectWaitMs = 60000;
+
+// connect_checked after a copy was written into the file (a restore, a compaction), then the
+// connection's first read (the system parameters): the look, the connect and the read each wait
+// up to kReconnectWaitMs for another program's lock, looking again every millisecond
+// (rt::Transaction::setLockWaitFor), so that neither a long lock nor counters saving back to back
+// end the run. sqlcode is the outcome of the whole.
+DatabaseRefusal reconnect_checked();
 
 // The one application object of the run.
 mossgate &the_application();

@@ -8,12 +8,64 @@
 #include "runtime/profile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 // --- Operating system -------------------------------------------------------------------
 
 bool setcurrentdirectorya(QString &lpsdir)
 {
     return QDir::setCurrent(rt::nativePath(lpsdir));
+}
+
+namespace {
+
+// The path `bytes` as text: each folder name that is UTF-8 as its text, each other one with
+// every byte beyond ASCII shown as \xNN (a name in another code page reads as nothing else).
+QString shownWithBadBytes(const QByteArray &bytes)
+{
+    QStringList shown;
+    for (const QByteArray &name : bytes.split('/')) {
+        if (QString::fromUtf8(name).toUtf8() == name) {
+            shown << QString::fromUtf8(name);
+            continue;
+        }
+        QString escaped;
+        for (const char c : name) {
+            const auto byte = static_cast<unsigned char>(c);
+            escaped += byte < 0x80 ? QString(QLatin1Char(c))
+                                   : QStringLiteral("\\x") + QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        }
+        shown << escaped;
+    }
+    return shown.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+bool getcurrentfolder(QString *folder, QString *why)
+{
+    char *name = ::getcwd(nullptr, 0);
+    const int failure = errno;
+    const QByteArray bytes = name ? QByteArray(name) : QByteArray();
+    std::free(name);
+    if (bytes.isEmpty()) {
+        *why = QStringLiteral("无法读取当前文件夹: ") + QString::fromLocal8Bit(std::strerror(failure));
+        return false;
+    }
+    const QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) != bytes) {
+        *why = QStringLiteral("工作文件夹的名称不是UTF-8文本，程序无法用这个名称找到其中的文件: ") + shownWithBadBytes(bytes)
+               + QStringLiteral("\r\n请将文件夹改用UTF-8文本的名称后再启动程序。");
+        return false;
+    }
+    *folder = text;
+    return true;
 }
 
 unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer)

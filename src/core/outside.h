@@ -20,6 +20,12 @@
 // the control that has the focus, flags 0 press, 2 release.
 // Changes the process's current folder; relative file names resolve against it afterwards.
 bool setcurrentdirectorya(QString &lpsdir);
+// The process's current folder as the text that names it: the start builds every path of the
+// working folder from it and goes back to it by it. False, with why in `*why` (the name with
+// each byte that is no UTF-8 shown as \xNN), when no text names the folder: a name in another
+// code page (a folder unpacked from an archive made elsewhere) would be read with those bytes
+// replaced, and every file of the working folder looked for in another folder or in none.
+bool getcurrentfolder(QString *folder, QString *why);
 // Fills `lpbuffer` with the temporary folder, ending in a separator; returns its length.
 unsigned long gettemppath(unsigned long nbufferlength, QString &lpbuffer);
 // The spreadsheet export in the program reaches these two and the global current_dir by name,

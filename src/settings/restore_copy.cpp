@@ -37,13 +37,7 @@ restore_outcome restore_copy(const QString &source)
     // The database's lock is waited for as long as any save of the program waits for it.
     request.busyMs = rt::Transaction::busyWaitMs();
     request.at = restoreSteps();
-    QString upgrade_error;
-    request.upgrade = [&upgrade_error](const QString &copy, QString *why) {
-        if (upgrade_copy(copy, why)) return true;
-        upgrade_error = *why;
-        *why = QStringLiteral("数据库升级未能完成: ") + *why;
-        return false;
-    };
+    request.upgrade = upgrade_copy;
     request.release = [&](QString *why) {
         if (sqlca.isConnected()) sqlca.disconnect();
         if (sqlca.isConnected()) {
@@ -57,19 +51,17 @@ restore_outcome restore_copy(const QString &source)
 
     restore_outcome out;
     out.restored = copied.ok;
-    out.error = copied.error;
+    out.error = copied.upgradeError.isEmpty() ? copied.error : QStringLiteral("数据库升级未能完成: ") + copied.error;
     if (!copied.ok) out.kept = copied.safetyCopy;
     out.journals = copied.journals;
-    out.upgrade_error = upgrade_error;
+    out.upgrade_error = copied.upgradeError;
     if (!released) return out;
     // Whatever the restore left there is looked at as the start looks at it: a file the start
     // refuses (damaged, empty, another program's) is told with the start's reason and gets no
     // connection. The look itself writes nothing of its own; it reads the file as any program
     // does (rt::checkDatabaseFile says what SQLite does then with a journal beside it).
-    const DatabaseRefusal check = connect_checked();
+    const DatabaseRefusal check = reconnect_checked();
     out.damaged = check.damaged;
-    long rows = 0;
-    if (sqlca.sqlcode == 0) sqlca.select_into(QStringLiteral("select count ( *) from xtcs"), {}, {&rows});
     out.connected = sqlca.sqlcode == 0;
     if (!out.connected) out.connect_error = sqlca.sqlerrtext;
     return out;

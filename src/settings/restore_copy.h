@@ -12,8 +12,9 @@ struct restore_outcome {
     bool restored = false;   // the backup is the database file now
     bool connected = true;   // sqlca works on the database file (false: the run cannot go on)
     QString error;           // why it was not restored
-    // The database's reason when the backup could not be brought to the current layout (the
-    // restore then failed with the database's place untouched); empty otherwise.
+    // Why the backup could not be brought to the current layout, in the database's words (the
+    // restore then failed with the database's place untouched); empty otherwise. The work that
+    // failure took back was the upgrade's own, on the restore's copy, never the operator's.
     QString upgrade_error;
     bool damaged = false;    // the file the program would connect to afterwards is a damaged
                              // database of this system (the start's check; told with the stop sign)
@@ -41,7 +42,9 @@ QString safety_copy_name(const QString &database, const QDateTime &moment);
 // restored database in that layout from its first moment, and a backup the upgrade cannot bring
 // up fails the restore with nothing changed. sqlca lets go of the file for the write (disconnecting
 // commits work a window had pending, so the safety copy holds it) and is connected again
-// afterwards through the start's check (connect_checked), whatever the restore's outcome.
+// afterwards through the start's check, whatever the restore's outcome, waiting for another
+// program's lock as reconnect_checked does: a long lock or counters saving back to back never
+// end the run of a restore told done.
 restore_outcome restore_copy(const QString &source);
 
 // Told at each step of every later restore_copy (rt::RestoreStep) until set to none, so that a

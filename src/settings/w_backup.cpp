@@ -2,7 +2,6 @@
 
 #include "app/backup_copy.h"
 #include "app/mossgate.h"
-#include "core/change.h"
 #include "core/outside.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -81,9 +80,12 @@ void w_backup::cb_2_clicked()
     else
         rt::messagebox(title, QStringLiteral("恢复数据库文件失败!\r\n原数据库文件保存在: ")
                                   + QDir::toNativeSeparators(r.kept));
-    // A backup the upgrade could not bring to the current layout was not restored: the
-    // database's reason follows the restore's box, as every failure of the database is told.
-    if (!r.upgrade_error.isEmpty()) show_database_error(r.upgrade_error);
+    // A backup the upgrade could not bring to the current layout was not restored: the box after
+    // the restore's names the backup and why. What that failure took back was the upgrade's own
+    // work on the restore's copy, never the operator's, whose pending work stays as it was.
+    if (!r.upgrade_error.isEmpty())
+        rt::messagebox(title, QStringLiteral("备份文件无法升级到当前的数据库结构: ") + QDir::toNativeSeparators(path)
+                                  + QStringLiteral("\r\n原因: ") + r.upgrade_error);
     // Without its database the program cannot go on: after the restore's box, the run ends as
     // start-up ends without one.
     if (!r.connected) end_run_without_database(r.damaged ? rt::Icon::StopSign : rt::Icon::Information);
