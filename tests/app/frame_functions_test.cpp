@@ -11,6 +11,7 @@
 #include "support/damaged_pages.h"
 #include "support/files.h"
 #include "support/held_restore.h"
+#include "support/long_lock.h"
 #include "support/talking_child.h"
 #include "support/wal_save.h"
 #include "support/waits.h"
@@ -131,6 +132,27 @@ TEST_F(Compaction, TheLiveFileIsCompactedWithItsPendingWorkAndTheConnectionComes
 }
 
 // The compacted file takes the database's place with the database's permissions.
+// Another counter takes the database's exclusive lock the moment the compacted copy is written
+// back, as its own restore of a large file takes it, and holds it for 10 s: the compaction waits
+// that lock out before it reads the file again, and is done with the connection back.
+TEST_F(Compaction, TheReconnectOutwaitsALongLockOfAnotherProgram)
+{
+    support::LongLock other(harness.database(), 10);   // made first: no connection may cross the fork
+    connect_to();
+    QByteArray held;
+    set_compaction_steps([&](rt::CompactStep s) {
+        if (s == rt::CompactStep::Written) held = other.take();
+    });
+    harness.strict_boxes(true);
+    harness.answer_next(QString(), rt::Ok);   // the box naming the temporary file
+    const int result = compactandrepairaccessdb(harness.database());
+    set_compaction_steps({});
+    EXPECT_EQ(held, "holds the lock");
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(harness.boxes().size(), 1u);
+    EXPECT_TRUE(rt::sqlca().isConnected());
+}
+
 TEST_F(Compaction, TheCompactedFileKeepsTheFilesPermissions)
 {
     for (const QFileDevice::Permissions p :

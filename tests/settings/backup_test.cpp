@@ -13,12 +13,14 @@
 #include "core/settings.h"
 #include "runtime/application.h"
 #include "runtime/clock.h"
+#include "runtime/copy_list.h"
 #include "runtime/dbcopy.h"
 #include "settings/restore_copy.h"
 #include "settings/w_backup.h"
 #include "settings/w_setup.h"
 #include "settlement/day_end.h"
 #include "support/damaged_pages.h"
+#include "support/long_lock.h"
 #include "support/talking_child.h"
 #include "support/wal_save.h"
 
@@ -981,7 +983,10 @@ HubRestore Backup::restore_from_the_hub(const QString &backup, const std::functi
     }
     if (before) before();
     program.talk().say("go");
-    for (QByteArray line; (line = program.talk().hear()) != "done";) {
+    // A line may wait for the whole of the program's reconnect, which waits out another program's
+    // lock for as long as reconnect_checked says.
+    const int lineWaitMs = support::line_wait_ms() + kReconnectWaitMs;
+    for (QByteArray line; (line = program.talk().hear(lineWaitMs)) != "done";) {
         if (line == "<silent>" || line == "<ended>") {
             ADD_FAILURE() << "the program stopped talking: " << line.toStdString();
             break;
@@ -1224,6 +1229,56 @@ TEST_F(Backup, AFailedRestoreOverAMissingFileLeavesAnEmptyFileTheStartRefuses)
     EXPECT_TRUE(QFileInfo::exists(points) && QFileInfo(points).size() == 0) << data_folder().join(", ").toStdString();
     EXPECT_TRUE(support::readFile(kept + "-journal") == journal) << data_folder().join(", ").toStdString();
     EXPECT_TRUE(shown.written.contains("恢复数据库: 数据库文件旁的日志文件移至: " + QDir::toNativeSeparators(kept + "-journal")))
+        << shown.written.join(" | ").toStdString();
+}
+
+// Another counter takes the database's exclusive lock the moment the restore's write has let go
+// of it, as that counter's own restore of a large file takes it, and holds it for 10 s. The
+// restore was done: the program waits that lock out before it reads the file again, tells the
+// restore as done, alone, and goes on with the restored database.
+TEST_F(Backup, ARestoreToldDoneOutwaitsALongLockOfAnotherProgram)
+{
+    const QString backup = backup_named("备份时", "备份后");
+    rt::sqlca().disconnect();   // no connection may cross the fork
+    const QString points = harness.database();
+    const HubRestore shown = restore_from_the_hub(backup, [&](rt::RestoreStep s) {
+        if (s != rt::RestoreStep::Written) return;
+        // The other counter, a process of its own; the program holds no connection at this step.
+        static std::optional<support::LongLock> other;
+        other.emplace(points, 10);
+        std::fprintf(stderr, "the other counter: %s\n", other->take().constData());
+    });
+    EXPECT_EQ(shown.boxes, QStringList{"恢复数据库 / 恢复数据库文件成功！请退出系统后重新进入后生效！"});
+    EXPECT_FALSE(shown.ended);
+    EXPECT_TRUE(shown.written.contains("the other counter: holds the lock")) << shown.written.join(" | ").toStdString();
+    EXPECT_EQ(committed("select name from xtcs"), "备份时");
+}
+
+// The disk takes no file beyond the size of the restore's checked copy (a file-size limit, or a
+// disk full up to there), so the copy of an older release cannot be brought to the current
+// layout. The restore fails with data/ byte for byte as it was, and says so in its own words:
+// its box, then a box that names the backup and why. What that failure took back was the
+// upgrade's own work on the copy: no box says that the operator's work was undone.
+TEST_F(Backup, AnUpgradeWithoutRoomFailsTheRestoreInTheRestoresWords)
+{
+    const QString older = folder("bak") + "/older.bak";
+    ASSERT_TRUE(rt::backup_database(harness.database(), older).ok);
+    ASSERT_EQ(settingstest::as_an_older_release(older), "");
+    rt::sqlca().disconnect();   // no connection may cross the fork
+    const std::string before = data_bytes();
+    const QString copy = rt::temporary_name_of(harness.database());
+    const HubRestore shown = restore_from_the_hub(older, [&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Checked) settingstest::room_for(rlim_t(QFileInfo(copy).size()));
+    });
+    EXPECT_EQ(data_bytes(), before);
+    EXPECT_FALSE(shown.ended);
+    ASSERT_EQ(shown.boxes.size(), 2) << shown.boxes.join(" | ").toStdString();
+    EXPECT_EQ(shown.boxes[0], "恢复数据库 / 恢复数据库文件失败!");
+    const QString named = "恢复数据库 / 备份文件无法升级到当前的数据库结构: " + older + "\\r\\n原因: ";
+    EXPECT_TRUE(shown.boxes[1].startsWith(named) && shown.boxes[1].size() > named.size())
+        << shown.boxes[1].toStdString();
+    EXPECT_FALSE(shown.boxes.join(" | ").contains("撤销")) << shown.boxes.join(" | ").toStdString();
+    EXPECT_TRUE(shown.written.filter(QRegularExpression("^恢复数据库: 数据库升级未能完成: ")).size() == 1)
         << shown.written.join(" | ").toStdString();
 }
 

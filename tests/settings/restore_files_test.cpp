@@ -4,8 +4,11 @@
 // as it was) and, told failed, leaves no file of its own behind.
 #include "settings_fixture.h"
 
+#include "runtime/copy_list.h"
+#include "runtime/dbcheck.h"
 #include "runtime/dbcopy.h"
 #include "settings/w_backup.h"
+#include "support/files.h"
 #include "support/held_restore.h"
 #include "support/program.h"
 #include "support/talking_child.h"
@@ -14,6 +17,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -228,6 +232,54 @@ TEST_F(RestoreFiles, ARestoreWithoutRoomForItsWriteLeavesNothingBehind)
         EXPECT_EQ(data_folder(), folderBefore) << told.toStdString();
     }
     ASSERT_TRUE(support::writeFile(harness.database(), database));
+    rt::sqlca().connect();
+}
+
+// A database in a folder so deep that a copy SQLite must open beside it, or the database itself,
+// has a longer path than SQLite opens: each copy fails and says that the path is too long, never
+// that a sound backup is no database or that the file cannot be read, and leaves the folder as
+// it was.
+TEST_F(RestoreFiles, ACopyAtAPathLongerThanSqliteOpensIsToldAsTooLong)
+{
+    rt::sqlca().disconnect();
+    const int longest = rt::longestDatabasePath();
+    const QString base = QFileInfo(harness.dir()).canonicalFilePath();
+    const QString tail = QStringLiteral("/points");
+    // The database fits, but no copy made under a temporary name beside it does.
+    const QString fits = support::folderWithPathOfLength(base + "/fits", tail, longest) + tail;
+    // The database itself does not fit.
+    const QString over = support::folderWithPathOfLength(base + "/over", tail, longest + 1) + tail;
+    for (const QString &database : {fits, over}) ASSERT_TRUE(QFile::copy(harness.database(), database));
+    const auto tooLong = [&](const QString &path) {
+        return QStringLiteral("数据库文件的路径太长(%1 字节，最长 %2 字节)，无法打开: %3")
+            .arg(QFile::encodeName(path).size())
+            .arg(longest)
+            .arg(path);
+    };
+    const struct {
+        const char *what;
+        QString database;
+        std::function<rt::CopyResult()> copy;
+        QString refused;   // the path told too long
+    } cases[] = {
+        {"a restore whose copy beside the database is too long", fits,
+         [&] { return rt::restore_database(support::restore_request(fits, backup_, fits + ".bak")); },
+         rt::temporary_name_of(fits)},
+        {"a restore over a database whose path is too long", over,
+         [&] { return rt::restore_database(support::restore_request(over, backup_, over + ".bak")); }, over},
+        {"a compaction whose copy is too long", fits,
+         [&] { return rt::compact_database(fits, fits + ".compacted"); }, fits + ".compacted"},
+        {"a backup whose copy is too long", harness.database(),
+         [&] { return rt::backup_database(harness.database(), fits + ".b"); }, rt::temporary_name_of(fits + ".b")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto before = support::filesBelow(base);
+        const rt::CopyResult r = c.copy();
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.toStdString(), tooLong(c.refused).toStdString());
+        EXPECT_TRUE(support::filesBelow(base) == before) << "a file of the working folder changed";
+    }
     rt::sqlca().connect();
 }
 

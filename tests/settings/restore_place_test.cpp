@@ -842,7 +842,10 @@ TEST_F(RestorePlace, AWriteVersionOfTwoIsNoWalDatabase)
             r = rt::compact_database(harness.database(), harness.path("data/compacted"), support::wait_ms(kBusyMs),
                                      [&](rt::CompactStep s) { told << QString::number(int(s)); });
             EXPECT_EQ(told.join(' ').toStdString(),
-                      QStringLiteral("%1 %2").arg(int(rt::CompactStep::Checked)).arg(int(rt::CompactStep::LetGo))
+                      QStringLiteral("%1 %2 %3")
+                          .arg(int(rt::CompactStep::Checked))
+                          .arg(int(rt::CompactStep::LetGo))
+                          .arg(int(rt::CompactStep::Written))
                           .toStdString());
             QFile::remove(harness.path("data/compacted"));
             EXPECT_EQ(holding(harness.database()), before);
@@ -857,6 +860,28 @@ TEST_F(RestorePlace, AWriteVersionOfTwoIsNoWalDatabase)
         }
         EXPECT_TRUE(r.ok) << r.error.toStdString();
     }
+}
+
+// Where no file stood, the restore makes an empty file to write into, and before it locks that
+// file a hand moves it away. No restore takes a file away, so it is another's doing: the restore
+// is refused as for a file moved away, in those words, and makes no file again in its place.
+TEST_F(RestorePlace, AMadeFileMovedAwayBeforeTheLockIsRefusedAsMovedAway)
+{
+    ASSERT_TRUE(lay_out_data(""));
+    ASSERT_TRUE(QFile::remove(harness.database()));
+    const QString points = QFileInfo(harness.database()).absoluteFilePath();
+    const QString moved = harness.path("data/moved");
+    rt::RestoreRequest asked = request();
+    bool movedAway = false;
+    asked.at = [&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Emptied) movedAway = QFile::rename(points, moved);
+    };
+    const rt::CopyResult r = rt::restore_database(asked);
+    ASSERT_TRUE(movedAway);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith("数据库文件已被移走: " + points + "; ")) << r.error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(points)) << "a file made again in its place: " << data_folder();
+    EXPECT_EQ(QFileInfo(moved).size(), 0);
 }
 
 // Where no database file stands, a journal lying there: the restore moves the journal aside and

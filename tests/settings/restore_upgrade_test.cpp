@@ -205,7 +205,9 @@ protected:
 // Each statement of the upgrade in turn cut short as a full disk cuts it (the database takes
 // the whole unit back), the work table main's open makes included, and an update of the members
 // that a trigger refuses: the restore fails before anything in data/ changes, its box says so
-// and the database box gives the reason after it; the program goes on with its database.
+// and a box after it names the backup and the database's reason, in the restore's words: the
+// work taken back was the upgrade's own, never the operator's. The program goes on with its
+// database.
 TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementFailsTheRestoreWithDataAsItWas)
 {
     const QStringList statements = restore_whole();
@@ -221,19 +223,7 @@ TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementFailsTheRestoreWithDataAs
         QString reason;
     };
     std::vector<Fault> faults;
-    // A statement that writes nothing (a trigger the backup has) leaves the unit's work standing:
-    // its own failure alone is the reason.
-    const auto writes_nothing = [&](const QString &statement) {
-        return statement.startsWith("CREATE TRIGGER IF NOT EXISTS")
-               && value_in(older_, QString("select count(*) from sqlite_master where type = 'trigger' and name = '%1'")
-                                       .arg(statement.section('"', 1, 1))
-                                       .toUtf8()
-                                       .constData())
-                      == "1";
-    };
-    for (int i = 0; i < statements.size(); ++i)
-        faults.push_back({statements[i], {{}, i, nullptr},
-                          writes_nothing(statements[i]) ? "interrupted" : "未提交的数据已被数据库撤销，均未保存: interrupted"});
+    for (int i = 0; i < statements.size(); ++i) faults.push_back({statements[i], {{}, i, nullptr}, "interrupted"});
     faults.push_back({"a trigger refuses the members' update",
                       {{},
                        -1,
@@ -246,11 +236,13 @@ TEST_F(RestoreUpgrade, AnUpgradeThatFailsAtAnyStatementFailsTheRestoreWithDataAs
         const std::string before = data_bytes();
         {
             ConnectionWatch watch(fault.setup);
-            harness.answer_next("数据库错误", rt::Ok);
+            harness.answer_next("恢复数据库", rt::Ok);
             ASSERT_NO_FATAL_FAILURE(restore_in_the_window(harness, older_));
         }
         EXPECT_EQ(box_texts().join('\n').toStdString(),
-                  ("恢复数据库 / 恢复数据库文件失败!\n数据库错误 / " + fault.reason).toStdString());
+                  ("恢复数据库 / 恢复数据库文件失败!\n恢复数据库 / 备份文件无法升级到当前的数据库结构: " + older_
+                   + "\r\n原因: " + fault.reason)
+                      .toStdString());
         EXPECT_FALSE(harness.run_ended());
         EXPECT_EQ(data_bytes(), before);
         EXPECT_EQ(committed("select name from xtcs"), "恢复前");

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDirIterator>
 #include <QString>
+#include <map>
 #include <sys/stat.h>
 
 namespace support {
@@ -43,6 +45,36 @@ inline void copyTree(const QString &from, const QString &to)
         if (e.isDir()) copyTree(e.filePath(), target);
         else QFile::copy(e.filePath(), target);
     }
+}
+
+// Every file below `folder`, hidden ones too, by its path from there, with its bytes: two such
+// maps are equal only when no file was added, removed or changed.
+inline std::map<QString, QByteArray> filesBelow(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files[QDir(folder).relativeFilePath(file)] = readFile(file);
+    }
+    return files;
+}
+
+// `base` with folders below it (made), named so that the folder + `tail` is a path of exactly
+// `length` bytes, each folder name well within the 255 bytes a name may have; `base` + `tail`
+// must be shorter.
+inline QString folderWithPathOfLength(const QString &base, const QString &tail, int length)
+{
+    QString folder = base;
+    const auto size = [&] { return int(QFile::encodeName(folder + tail).size()); };
+    while (size() < length) {
+        const int left = length - size() - 1;   // 1 for the '/'
+        // A last name of at least one byte: a step that would leave less takes less itself.
+        const int step = left > 200 ? (left - 200 < 2 ? 150 : 200) : left;
+        folder += QLatin1Char('/') + QString(step, QLatin1Char('w'));
+    }
+    QDir().mkpath(folder);
+    return folder;
 }
 
 } // namespace support
