@@ -5,6 +5,7 @@
 CREATE TABLE sell_user (id varchar(25) NOT NULL PRIMARY KEY, name varchar(10), xb varchar(2), nl varchar(5), zz varchar(50), dw varchar(40), gddh varchar(20), shouji varchar(20), shengri datetime, qtxx memo, jfcs long, scye currency, ye currency, khrq datetime, scfsrq datetime, bz byte, zjlx TEXT(25), zjhm TEXT(25), srlx char(4), valid datetime, changshengri datetime, dgy TEXT(25), bm varchar(40));
 CREATE TABLE LSZ (lsh counter,rq  datetime NOT NULL,tsncode byte,user_id varchar(21) NOT NULL,user_name varchar(10) NOT NULL,user_dw varchar(40),user_bm varchar(40),fse  currency,ye currency,bz byte,jfsp varchar(40),dgy varchar(20),jfdhsp varchar(40),beiyong1 varchar(40),beiyong2 varchar(40),beiyong3 varchar(40)) ; 
 CREATE INDEX idx_lsz_user_id ON LSZ (user_id, rq);
+CREATE INDEX idx_lsz_rq ON LSZ (rq);
 CREATE TABLE oper (id varchar(6) NOT NULL PRIMARY KEY, name varchar(10), passwd varchar(20), kkdate datetime, lev char(1), flag char(1), prems TEXT(25));
 CREATE TABLE xtcs (name char(50), current_data datetime, jdbz char(1), hkbz byte, cardlen long);
 -- dgy.id is a key the database fills in for a row inserted without a number; a number is stored once.

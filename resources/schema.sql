@@ -11,6 +11,7 @@ CREATE TRIGGER "money_lsz_fse_upd" AFTER UPDATE OF "fse" ON "LSZ" FOR EACH ROW W
 CREATE TRIGGER "money_lsz_ye_ins" AFTER INSERT ON "LSZ" FOR EACH ROW WHEN typeof(NEW."ye") = 'real' AND NEW."ye" <> round(NEW."ye", 4) BEGIN UPDATE "LSZ" SET "ye" = round(NEW."ye", 4) WHERE rowid = NEW.rowid; END;
 CREATE TRIGGER "money_lsz_ye_upd" AFTER UPDATE OF "ye" ON "LSZ" FOR EACH ROW WHEN typeof(NEW."ye") = 'real' AND NEW."ye" <> round(NEW."ye", 4) BEGIN UPDATE "LSZ" SET "ye" = round(NEW."ye", 4) WHERE rowid = NEW.rowid; END;
 CREATE INDEX idx_lsz_user_id ON LSZ (user_id, rq);
+CREATE INDEX idx_lsz_rq ON LSZ (rq);
 CREATE TABLE oper (id varchar(6) NOT NULL PRIMARY KEY, name varchar(10), passwd varchar(20), kkdate datetime, lev char(1), flag char(1), prems text(25));
 CREATE TABLE xtcs (name char(50), current_data datetime, jdbz char(1), hkbz tinyint, cardlen integer);
 CREATE TABLE dgy (id integer PRIMARY KEY, dgy varchar(20), frist smallint);

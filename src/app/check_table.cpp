@@ -100,9 +100,9 @@ const WorkTable main_work_tables[] = {
 using Act = std::function<bool(Action::Kind kind, const QString &sql)>;
 
 // The upgrade as both its runs make it, on the database `db` is connected to: every probe in
-// order, the actions of each step whose probe fails handed to `act` in order, the journal's
-// index when the file lacks it, then the work tables the file lacks. The walk ends where `act`
-// says false.
+// order, the actions of each step whose probe fails handed to `act` in order, each of the
+// journal's indexes the file lacks, then the work tables the file lacks. The walk ends where
+// `act` says false.
 void walk_upgrade(rt::Transaction &db, const Act &act)
 {
     for (const UpgradeStep &step : upgrade_steps()) {
@@ -110,11 +110,13 @@ void walk_upgrade(rt::Transaction &db, const Act &act)
         for (const Action &action : step.actions)
             if (!act(action.kind, QString::fromUtf8(action.sql))) return;
     }
-    // The journal's index by card and time (lsz_index_sql), in a file that lacks it.
-    long indexed = 0;
-    db.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_user_id'"),
-                   {}, {&indexed});
-    if (db.sqlcode == 0 && indexed == 0 && !act(Action::ddl, QString::fromUtf8(lsz_index_sql))) return;
+    // Each of the journal's indexes (lsz_indexes) that the file lacks.
+    for (const JournalIndex &index : lsz_indexes) {
+        long indexed = 0;
+        db.select_into(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = :name"),
+                       {{QStringLiteral("name"), QString::fromUtf8(index.name)}}, {&indexed});
+        if (db.sqlcode == 0 && indexed == 0 && !act(Action::ddl, lsz_index_sql(index))) return;
+    }
     for (const WorkTable &table : main_work_tables) {
         if (!probe_fails(db, table.probe)) continue;
         for (const QString &sql : table.statements())

@@ -3,11 +3,13 @@
 // in two ways.
 //
 // Each later addition is probed with a SELECT naming it; only a probe that fails (-1: the name
-// does not exist) adds what is missing and fills the values old rows need. Last come the work
-// tables main's open makes, each made only where its probe fails: a copy of the delivered
-// database lacks them, and a counter that goes on after such a copy was restored fills them
-// without opening main again. A current database sees fifteen probes, the look for the
-// journal's index and the probe of the work table, and nothing else.
+// does not exist) adds what is missing and fills the values old rows need. Then each of the
+// journal's indexes (lsz_indexes, core/journal.h) the file lacks is made: a backup of an older
+// release is restored with them, and the counters that go on without a restart read by them.
+// Last come the work tables main's open makes, each made only where its probe fails: a copy of
+// the delivered database lacks them, and a counter that goes on after such a copy was restored
+// fills them without opening main again. A current database sees fifteen probes, the look for
+// each of the two journal indexes and the probe of the work table, and nothing else.
 #include "runtime/database_shape.h"
 
 #include <QString>

@@ -30,7 +30,18 @@ QString lsz_create_sql()
     return sql;
 }
 
-QStringList lsz_create_statements() { return {lsz_create_sql(), QString::fromUtf8(lsz_index_sql)}; }
+QString lsz_index_sql(const JournalIndex &index)
+{
+    return QStringLiteral("CREATE INDEX %1 ON lsz ( %2 )")
+        .arg(QString::fromUtf8(index.name), QString::fromUtf8(index.columns));
+}
+
+QStringList lsz_create_statements()
+{
+    QStringList statements{lsz_create_sql()};
+    for (const JournalIndex &index : lsz_indexes) statements << lsz_index_sql(index);
+    return statements;
+}
 
 namespace {
 

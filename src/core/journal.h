@@ -25,11 +25,26 @@ enum class Tsncode {
 // upgrade leaves it, so that every card-number length the parameters allow fits.
 QString lsz_create_sql();
 
-// The index of a card's journal rows by time, which the points per card and a member's history
-// read by; without it each card would read the whole journal.
-inline constexpr const char *lsz_index_sql = "CREATE INDEX idx_lsz_user_id ON lsz ( user_id , rq )";
+// An index of the journal: its name and the columns it orders the rows by.
+struct JournalIndex {
+    const char *name;
+    const char *columns;
+};
 
-// Every statement that makes the journal anew, in order: the table, then its index. The
+// Every index the journal has. Without the first, a card's points and history would read the
+// whole journal; without the second, main's journal grid and the statistics would read it whole
+// for a period. The delivered database holds both, the journal made anew gets both
+// (lsz_create_statements), and the upgrade at log-in and on a restored backup makes each one a
+// file lacks, so that every counter reads by them from a restored file's first moment.
+inline constexpr JournalIndex lsz_indexes[] = {
+    {"idx_lsz_user_id", "user_id , rq"},   // a card's rows by time
+    {"idx_lsz_rq", "rq"},                  // a period's rows
+};
+
+// The statement that makes `index` on the journal.
+QString lsz_index_sql(const JournalIndex &index);
+
+// Every statement that makes the journal anew, in order: the table, then its indexes. The
 // initialisation and the business-date setting run them after dropping the old table.
 QStringList lsz_create_statements();
 

@@ -234,9 +234,6 @@ void main::open()
 
     // The active operators, highest code first, then every operator.
     fill_pick_list(ddlb_2, QStringLiteral("SELECT name FROM oper WHERE flag ='0' order by id DESC"));
-    // Built apart from the date: a failure takes back the index alone and is told with nothing
-    // pending.
-    ensure_journal_time_index();
     ddlb_2.AddItem(kAllOperators);
     int own = ddlb_2.TotalItems();
     if (g_name != QStringLiteral("管理员")) {

@@ -31,15 +31,6 @@ long get_ljrc()
     return rt::sqlca().sqlcode == 0 ? count : -1;
 }
 
-void ensure_journal_time_index()
-{
-    rt::sqlca().runApart([] {
-        rt::sqlca().execute(QStringLiteral("create index if not exists idx_lsz_rq on lsz ( rq )"));
-        return rt::sqlca().sqlcode == 0;
-    });
-    sql_error();
-}
-
 QString now_week()
 {
     static const char16_t *const names[] = {u"星期一", u"星期二", u"星期三", u"星期四",

@@ -15,13 +15,6 @@ rt::Decimal get_jfkye();
 // a journal of more than 32,767 rows is counted in full.
 long get_ljrc();
 
-// The journal's index on its time, made when it is missing: the period of the journal grid
-// and of the statistics is then found without reading the whole journal. It stands apart
-// (rt::Transaction::runApart): with nothing pending it is committed at once, and a failure
-// takes back the index alone and shows the database-error box. Call it with nothing pending,
-// so that the box waits for the operator while no write does.
-void ensure_journal_time_index();
-
 // Today's weekday name: "星期天", "星期一" ... "星期六".
 QString now_week();
 // Lets the event loop run `in_tield` times; 0 or less yields not at all.

@@ -1,6 +1,6 @@
 // The schema upgrade: an old database gets every later column and table with the values old
-// rows need, and the work table main's open makes; a current one sees seventeen probes and
-// nothing else.
+// rows need, the journal's indexes and the work table main's open makes; a current one sees
+// eighteen probes and nothing else.
 #include "app_fixture.h"
 
 #include "app/check_table.h"
@@ -139,8 +139,17 @@ TEST_F(CheckTable, OldDatabaseGetsEveryLaterColumnAndTableWithTheirValues)
     EXPECT_EQ(text_of("select cardlen from xtcs"), "6");
     EXPECT_EQ(text_of("select prems from oper where id = '9999'"), "<null>");
     EXPECT_EQ(text_of("select count(*) from autopoints"), "0");
-    // A card's journal rows are found through an index on the card and the time.
-    EXPECT_EQ(text_of("select count(*) from pragma_index_info('idx_lsz_user_id') where name in ('user_id', 'rq')"), "2");
+    // The journal's indexes: a card's rows by card and time, a period's rows by time.
+    const struct { const char *index; const char *columns; } indexes[] = {
+        {"idx_lsz_user_id", "user_id,rq"},
+        {"idx_lsz_rq", "rq"},
+    };
+    for (const auto &i : indexes)
+        EXPECT_EQ(text_of(QStringLiteral("select group_concat(name, ',') from pragma_index_info('%1')")
+                              .arg(QString::fromLatin1(i.index)))
+                      .toStdString(),
+                  i.columns)
+            << i.index;
     // The day-end tables, with the three accounts, and the price list.
     const QStringList accounts{"kmh", "kmmc", "ycye", "yfse", "scye", "bqfse", "ye", "rq"};
     for (const char *table : {"sell_kmye", "sell_js", "sell_kmmxz"}) EXPECT_EQ(columns_of(table), accounts) << table;
@@ -195,7 +204,7 @@ TEST_F(CheckTable, TheLoginSavesTheUpgradeBeforeItWaits)
 
 // A current database: the delivered one after main's open made its work table. The table
 // stays as it is (another counter may be reading it).
-TEST_F(CheckTable, CurrentDatabaseSeesSeventeenProbesAndNothingElse)
+TEST_F(CheckTable, CurrentDatabaseSeesEighteenProbesAndNothingElse)
 {
     connect_to(harness.database());
     rebuild_shengritmp();
@@ -205,7 +214,7 @@ TEST_F(CheckTable, CurrentDatabaseSeesSeventeenProbesAndNothingElse)
 
     check_table();
 
-    EXPECT_EQ(log.count_starting("select"), 17) << log.statements.join('\n').toStdString();
+    EXPECT_EQ(log.count_starting("select"), 18) << log.statements.join('\n').toStdString();
     EXPECT_EQ(log.count_starting("alter") + log.count_starting("create") + log.count_starting("update")
                   + log.count_starting("insert") + log.count_starting("delete") + log.count_starting("drop"),
               0)

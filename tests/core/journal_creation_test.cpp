@@ -1,5 +1,6 @@
 // The journal made anew: the system initialisation and the business-date setting both drop it
-// and make it again from its one creation text, with the index a card's rows are read by.
+// and make it again from its one creation text, with the indexes a card's rows and a period's
+// rows are read by.
 #include "app/w_startwork.h"
 #include "settings/w_updxtcs.h"
 #include "support/session.h"
@@ -19,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(JournalCreation, EveryNewJournalHasTheSameColumnsAndItsIndex)
+TEST_F(JournalCreation, EveryNewJournalHasTheSameColumnsAndItsIndexes)
 {
     const struct {
         const char *what;
@@ -47,6 +48,7 @@ TEST_F(JournalCreation, EveryNewJournalHasTheSameColumnsAndItsIndex)
         c.recreate(harness);
         EXPECT_EQ(committed("select count(*) from lsz"), "0");
         EXPECT_EQ(committed("select group_concat(name, ',') from pragma_index_info('idx_lsz_user_id')"), "user_id,rq");
+        EXPECT_EQ(committed("select group_concat(name, ',') from pragma_index_info('idx_lsz_rq')"), "rq");
         const QString now = committed("select group_concat(name || ' ' || type, ',') from pragma_table_info('lsz')");
         if (columns.isEmpty()) columns = now;
         EXPECT_EQ(now, columns);

@@ -37,14 +37,6 @@ TEST_F(FiguresTest, JournalCountHasNoSixteenBitLimit)
     EXPECT_EQ(get_ljrc(), 40000);
 }
 
-// The index is made once and a second call finds it: no box either time.
-TEST_F(FiguresTest, JournalTimeIndexIsMadeOnce)
-{
-    ensure_journal_time_index();
-    ensure_journal_time_index();
-    EXPECT_EQ(value("select count(*) from sqlite_master where type = 'index' and name = 'idx_lsz_rq'"), "1");
-}
-
 TEST(MainClock, WeekdayNamesAndDateText)
 {
     const struct { QDate day; const char *name; } cases[] = {

@@ -153,14 +153,12 @@ TEST_F(MainTest, AFirstCommitThatFailsIsToldAndRolledBack)
 
 // No box of main's opening waits for the operator while a write is pending (it would hold the
 // file, and another counter's saves would fail meanwhile): the business date is committed before
-// the reads that may fail, and the journal's time index is built apart from it. Whatever fails,
-// the date stands committed.
+// the reads that may fail. Whatever fails, the date stands committed.
 TEST_F(MainTest, NoBoxOfTheOpeningWaitsWhileAWriteIsPending)
 {
     // Each fault with the boxes it shows: a failed read of the parameters is told twice, right
     // after it and once more before the operators are listed.
     const struct { const char *fault; const char *breaks; const char *mends; int boxes; } cases[] = {
-        {"the time index's name is taken", "create table idx_lsz_rq (a int)", "drop table idx_lsz_rq", 1},
         {"the system parameters cannot be read", "alter table xtcs rename column cardlen to cardlen_old",
          "alter table xtcs rename column cardlen_old to cardlen", 2},
         {"the operators cannot be listed", "alter table oper rename column flag to flag_old",

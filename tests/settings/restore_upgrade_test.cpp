@@ -322,6 +322,23 @@ TEST_F(RestoreUpgrade, AnotherProgramReadsTheRestoredDatabaseInTheCurrentLayoutF
     EXPECT_EQ(seen.toStdString(), (layout_of(database) + " | no box").toStdString());
 }
 
+// The older backup's journal has no index on its time. The copy holds it when it is written
+// into the database file: the other counters, which go on without opening main again, read a
+// period through it from the restored file's first moment.
+TEST_F(RestoreUpgrade, TheRestoredFileHoldsTheJournalsTimeIndexWhenItIsWritten)
+{
+    const char *const indexed = "select group_concat(name, ',') from pragma_index_info('idx_lsz_rq')";
+    ASSERT_EQ(value_in(older_, indexed).toStdString(), "<null>");
+    std::string at_written;
+    set_restore_copy_steps([&](rt::RestoreStep s) {
+        if (s == rt::RestoreStep::Written) at_written = value_in(harness.database(), indexed).toStdString();
+    });
+    const restore_outcome r = restore_copy(older_);
+    set_restore_copy_steps({});
+    ASSERT_TRUE(r.restored) << r.error.toStdString();
+    EXPECT_EQ(at_written, "rq");
+}
+
 // A restore killed before each statement of the upgrade of its copy, before the upgrade's
 // COMMIT and after the restore: the database is as it was, or the restored backup upgraded
 // whole, never a part of either; the start that follows removes the copy and its journal.

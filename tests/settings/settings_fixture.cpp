@@ -30,7 +30,7 @@ QString as_an_older_release(const QString &file)
                              "ALTER TABLE jfsp DROP COLUMN jfspsl; ALTER TABLE oper DROP COLUMN prems; "
                              "ALTER TABLE xtcs DROP COLUMN cardlen; DROP TABLE autopoints; DROP TABLE sell_kmye; "
                              "DROP TABLE sell_js; DROP TABLE sell_kmmxz; DROP TABLE his_lsz; DROP TABLE sell_temp; "
-                             "DROP INDEX idx_lsz_user_id");
+                             "DROP INDEX idx_lsz_user_id; DROP INDEX idx_lsz_rq");
 }
 
 QString with_journal_rows(const QString &file, int rows)

@@ -90,8 +90,8 @@ protected:
     }
 };
 
-// Makes the database file `file` one of the oldest release: without every column and table the
-// schema upgrade adds. The driver's error text, or "" when it is done.
+// Makes the database file `file` one of the oldest release: without every column, table and
+// journal index the schema upgrade adds. The driver's error text, or "" when it is done.
 QString as_an_older_release(const QString &file);
 
 // The journal a counter's save leaves beside the database file `database` while the save is held
