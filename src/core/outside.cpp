@@ -5,7 +5,6 @@
 #include "core/globals.h"
 #include "core/string_cipher.h"
 #include "runtime/functions.h"
-#include "runtime/profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +19,7 @@
 
 bool setcurrentdirectorya(QString &lpsdir)
 {
-    return QDir::setCurrent(rt::nativePath(lpsdir));
+    return QDir::setCurrent(lpsdir);
 }
 
 namespace {

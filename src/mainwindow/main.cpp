@@ -24,7 +24,6 @@
 #include "runtime/keyboard.h"
 #include "runtime/message.h"
 #include "runtime/messagebox.h"
-#include "runtime/profile.h"
 #include "runtime/screen.h"
 #include "runtime/transaction.h"
 
@@ -471,7 +470,7 @@ void main::p_7_clicked()
 
 void main::help_clicked()
 {
-    if (help_viewer()) help_viewer()(rt::nativePath(current_dir + QStringLiteral("\\help\\index.html")));
+    if (help_viewer()) help_viewer()(current_dir + QStringLiteral("/help/index.html"));
 }
 
 void main::st_12_clicked() { rt::Open(QStringLiteral("w_birthdaybook"), this); }

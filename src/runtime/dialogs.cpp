@@ -2,7 +2,6 @@
 
 #include "runtime/application.h"
 #include "runtime/controlstyle.h"
-#include "runtime/profile.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -72,7 +71,7 @@ FileDialogAnswer realDialog(const FileDialogRequest &r)
     }();
     (void)kindTexts;
     // The dialog stands above the window the operator works in, which gets its place back after.
-    QFileDialog d(Application::instance().operatorWindow(), r.title, nativePath(r.path), qtFilter(r.filter));
+    QFileDialog d(Application::instance().operatorWindow(), r.title, r.path, qtFilter(r.filter));
     // The dialog of the toolkit itself, whose texts are the program's: a desktop's own dialog
     // would speak the desktop's language.
     d.setOption(QFileDialog::DontUseNativeDialog);
@@ -122,7 +121,7 @@ int fileDialog(FileDialogRequest::Kind kind, const QString &title, QString &path
     pathName = a.path;
     if (kind == FileDialogRequest::Save && !extension.isEmpty() && QFileInfo(pathName).suffix().isEmpty())
         pathName += QLatin1Char('.') + extension;
-    fileName = QFileInfo(nativePath(pathName)).fileName();
+    fileName = QFileInfo(pathName).fileName();
     return 1;
 }
 

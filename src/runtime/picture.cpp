@@ -1,11 +1,17 @@
 #include "runtime/picture.h"
 
-#include "runtime/profile.h"
-
 #include <QDir>
 #include <QFileInfo>
 
 namespace rt {
+
+QString nativePath(const QString &scriptPath)
+{
+    if (scriptPath.startsWith(QLatin1Char('/'))) return scriptPath;
+    QString p = scriptPath;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
 
 QString picturePath(const QString &name)
 {

@@ -11,13 +11,6 @@
 
 namespace rt {
 
-QString nativePath(const QString &scriptPath)
-{
-    QString p = scriptPath;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return p;
-}
-
 namespace {
 
 // The code page of settings files that are not UTF-8: GB18030, which holds all of GBK.
@@ -67,7 +60,7 @@ IniFile IniFile::fromText(const QString &text)
 
 IniFile IniFile::load(const QString &path)
 {
-    QFile file(nativePath(path));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return IniFile();
     return fromBytes(file.readAll());
 }
@@ -229,21 +222,20 @@ QByteArray IniFile::bytes() const
 
 bool IniFile::save(const QString &path) const
 {
-    const QString native = nativePath(path);
     // A settings file comes to hold passwords (FTP, proxy): one made here is readable by its
     // owner alone, whatever the umask. It is made empty with those permissions first, which
     // the replacing write keeps, as it keeps those of a file that was there.
-    const int made = ::open(QFile::encodeName(native).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     const bool created = made >= 0;
     if (created) {
         const bool owned = ::fchmod(made, S_IRUSR | S_IWUSR) == 0;
         ::close(made);
         if (!owned) {
-            QFile::remove(native);
+            QFile::remove(path);
             return false;
         }
     }
-    QSaveFile file(native);
+    QSaveFile file(path);
     const QByteArray bytes = this->bytes();
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok && file.write(bytes) != bytes.size()) {
@@ -251,7 +243,7 @@ bool IniFile::save(const QString &path) const
         ok = false;
     }
     if (ok) ok = file.commit();
-    if (!ok && created) QFile::remove(native);
+    if (!ok && created) QFile::remove(path);
     return ok;
 }
 
@@ -275,7 +267,7 @@ int SetProfileString(const QString &file, const QString &section, const QString 
                      const QString &value)
 {
     IniFile ini = IniFile::load(file);
-    if (!ini.ok() && QFile::exists(nativePath(file))) return -1; // there but unreadable: keep it
+    if (!ini.ok() && QFile::exists(file)) return -1; // there but unreadable: keep it
     if (!ini.setValue(section, key, value)) return -1;
     return ini.save(file) ? 1 : -1;
 }

@@ -12,7 +12,9 @@
 //   or the section at the end of the file) and keeps every other line as it was: comments,
 //   blank lines, order and line ends. The file is replaced in one step (a temporary file
 //   renamed over it), so a failed write never leaves half a file.
-// - Paths may be written with backslashes as the scripts build them ("...\daru.ini").
+// - The file's name is used as it stands, a backslash in it included: a settings file's path
+//   is built from the working folder, whose name may hold one (nativePath in picture.h says
+//   where a backslash is a separator).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -68,8 +70,5 @@ private:
     bool finalEol_ = true;
     bool ok_ = false;
 };
-
-// Backslashes of script-built paths become the operating system's separators.
-QString nativePath(const QString &scriptPath);
 
 } // namespace rt

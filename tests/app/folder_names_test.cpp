@@ -1,7 +1,12 @@
 // The working folder may have any name a folder may have: the start looks at data/points of
-// that folder, and the connection opens that file and no other.
+// that folder, and the connection opens that file and no other; the settings are that
+// folder's daru.ini, and the program comes back to that folder after a copy.
 #include "app_fixture.h"
 
+#include "core/settings.h"
+#include "runtime/profile.h"
+#include "settings/w_backup.h"
+#include "settings/w_setup.h"
 #include "support/files.h"
 
 #include <QDir>
@@ -72,6 +77,65 @@ TEST(FolderNames, TheStartLooksAtAndOpensTheWorkingFoldersOwnDatabase)
         if (c.elsewhere) {
             EXPECT_TRUE(support::readFile(otherFile) == other) << "the other shop's database was written";
         }
+    }
+}
+
+// On this system a backslash is an ordinary character of a folder's name. In a working folder
+// whose name holds backslashes the program reads and writes its own daru.ini, and a backup from
+// the settings hub leaves it in its own folder; the folder with a slash for each backslash,
+// which holds a daru.ini and pictures of its own, stays byte for byte as it was.
+TEST(FolderNames, ABackslashInTheWorkingFoldersNameIsNoSeparator)
+{
+    const struct {
+        const char *folder;
+        const char *slashed;   // the folder's name with a slash for each backslash
+    } cases[] = {
+        {"a\\b", "a/b"},
+        {"\\lead", "lead"},
+        {"trail\\", "trail"},
+        {"x\\\\y", "x/y"},
+        {"a\\b\\c", "a/b/c"},
+        {"积分\\店", "积分/店"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        support::Harness harness;
+        const QString here = harness.path(QString::fromUtf8(c.folder));
+        ASSERT_NO_FATAL_FAILURE(copy_working_folder(harness.dir(), here));
+        ASSERT_TRUE(support::writeFile(here + "/daru.ini", "[SHOW]\r\nLsCycle=7\r\n"));
+        const QString slashed = harness.path(QString::fromUtf8(c.slashed));
+        support::copyTree(harness.dir() + "/image", slashed + "/image");
+        ASSERT_TRUE(support::writeFile(slashed + "/daru.ini", "[SHOW]\r\nLsCycle=3\r\n"));
+        const auto planted = support::treeFiles(slashed);
+        const QString backups = harness.path("bak");
+        ASSERT_TRUE(QDir().mkpath(backups));
+        ASSERT_TRUE(QDir::setCurrent(here));
+        const QString working = QDir::currentPath();
+
+        harness.start([] {
+            the_application().create();
+            the_application().open(QString());
+        });
+        ASSERT_TRUE(harness.is_open(QStringLiteral("w_login")));
+        EXPECT_EQ(read_setting(ini::LsCycle).toStdString(), "7");
+
+        w_setup &hub = harness.open<w_setup>();
+        hub.cb_8.click();
+        auto *backup = dynamic_cast<w_backup *>(harness.window(QStringLiteral("w_backup")));
+        ASSERT_TRUE(backup);
+        harness.answer_dialog(backups);
+        harness.answer_next(QStringLiteral("备份数据库"), rt::Ok);
+        backup->cb_1.click();
+
+        ASSERT_FALSE(harness.boxes().empty());
+        EXPECT_EQ(harness.boxes().back().text.toStdString(), "备份数据库文件成功!");
+        // The folder the operator chose is remembered in the working folder's own daru.ini.
+        const rt::IniFile own = rt::IniFile::fromText(QString::fromUtf8(support::readFile(here + "/daru.ini")));
+        EXPECT_EQ(own.value(QStringLiteral("BACKUP_WRING"), QStringLiteral("DIRECTORY")).toStdString(),
+                  backups.toStdString());
+        EXPECT_EQ(QDir::currentPath().toStdString(), working.toStdString());
+        EXPECT_EQ(support::treeChanges(planted, support::treeFiles(slashed)), "");
+        apptest::drop_connection();
     }
 }
 

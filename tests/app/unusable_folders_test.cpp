@@ -39,13 +39,13 @@ TEST(UnusableFolders, AFolderNamedInAnotherCodePageIsRefusedAndNoOtherFolderIsTo
     reset_globals();
     const QString staging = harness.path(QStringLiteral("staging"));
     ASSERT_NO_FATAL_FAILURE(lay_out_working_folder(harness, staging, "本店"));
-    const auto own = support::filesBelow(staging);
+    const auto own = support::treeFiles(staging);
     const QByteArray legacy = QFile::encodeName(harness.dir()) + "/\xBB\xFD\xB7\xD6\xB5\xEA";
     ASSERT_EQ(::rename(QFile::encodeName(staging).constData(), legacy.constData()), 0);
     const QString readAsText = QFile::decodeName(legacy);
     ASSERT_NE(QFile::encodeName(readAsText), legacy);
     ASSERT_NO_FATAL_FAILURE(lay_out_working_folder(harness, readAsText, "别家店"));
-    const auto others = support::filesBelow(readAsText);
+    const auto others = support::treeFiles(readAsText);
     ASSERT_EQ(::chdir(legacy.constData()), 0);
 
     harness.answer_next(QStringLiteral("数据库连接失败"), rt::Ok);
@@ -63,9 +63,9 @@ TEST(UnusableFolders, AFolderNamedInAnotherCodePageIsRefusedAndNoOtherFolderIsTo
     EXPECT_TRUE(harness.opened().empty());
     EXPECT_TRUE(harness.run_ended());
     EXPECT_FALSE(rt::sqlca().isConnected());
-    EXPECT_TRUE(support::filesBelow(readAsText) == others) << "the other shop's folder changed";
+    EXPECT_EQ(support::treeChanges(others, support::treeFiles(readAsText)), "") << "in the other shop's folder";
     ASSERT_EQ(::rename(legacy.constData(), QFile::encodeName(staging).constData()), 0);
-    EXPECT_TRUE(support::filesBelow(staging) == own) << "something was written in the folder";
+    EXPECT_EQ(support::treeChanges(own, support::treeFiles(staging)), "") << "in the working folder";
     apptest::drop_connection();
 }
 
@@ -86,7 +86,7 @@ TEST(UnusableFolders, ADatabasePathLongerThanSqliteOpensIsToldAsTooLong)
             support::folderWithPathOfLength(base + QStringLiteral("/deep%1").arg(length), QStringLiteral("/data/points"), length);
         ASSERT_EQ(QFile::encodeName(here + QStringLiteral("/data/points")).size(), length);
         ASSERT_NO_FATAL_FAILURE(lay_out_working_folder(harness, here));
-        const auto before = support::filesBelow(here + QStringLiteral("/data"));
+        const auto before = support::treeFiles(here + QStringLiteral("/data"));
         ASSERT_TRUE(QDir::setCurrent(here));
         const QString shown = support::what_the_start_shows(harness);
         ASSERT_TRUE(QDir::setCurrent(harness.dir()));
@@ -100,7 +100,7 @@ TEST(UnusableFolders, ADatabasePathLongerThanSqliteOpensIsToldAsTooLong)
                           .arg(longest)
                           .arg(here)
                           .toStdString());
-            EXPECT_TRUE(support::filesBelow(here + QStringLiteral("/data")) == before);
+            EXPECT_EQ(support::treeChanges(before, support::treeFiles(here + QStringLiteral("/data"))), "");
         }
     }
     apptest::drop_connection();

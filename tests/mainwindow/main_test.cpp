@@ -905,9 +905,11 @@ TEST_F(MainTest, HelpAndBirthdayLinks)
     const auto viewer = main::help_viewer();
     main::help_viewer() = [&shown](const QString &page) { shown = page; };
     main &w = open_main();
+    // The page is the working folder's own, whatever its name holds.
+    current_dir = harness.path("a\\b");
     w.phl_2.click();
     main::help_viewer() = viewer;
-    EXPECT_TRUE(shown.endsWith("help/index.html")) << shown.toStdString();
+    EXPECT_EQ(shown.toStdString(), (harness.path("a\\b") + "/help/index.html").toStdString());
     w.st_12.click();
     EXPECT_TRUE(opened("w_birthdaybook"));
 }

@@ -100,11 +100,21 @@ TEST_F(Profile, AFileAWriteCreatesIsReadableByItsOwnerAloneAndAnOtherKeepsItsPer
     EXPECT_EQ(rt::ProfileString(fresh, "FTP Setup", "PassWord", ""), "x");
 }
 
-TEST_F(Profile, ScriptPathsWithBackslashesReachTheFile)
+// A backslash is an ordinary character of a folder's name: the settings of a folder "a\b" are
+// its own file, read, written and made there, and the file of a/b stays as it is.
+TEST_F(Profile, TheFilesNameIsTakenAsItStandsBackslashesIncluded)
 {
-    QDir().mkpath(harness.path("sub"));
-    ASSERT_EQ(rt::SetProfileString(harness.dir() + "\\sub\\x.ini", "A", "k", "v"), 1);
-    EXPECT_EQ(rt::ProfileString(harness.path("sub/x.ini"), "A", "k", ""), "v");
+    ASSERT_TRUE(QDir().mkpath(harness.path("a\\b")) && QDir().mkpath(harness.path("a/b")));
+    const QString own = harness.path("a\\b/daru.ini"), other = harness.path("a/b/daru.ini");
+    ASSERT_TRUE(support::writeFile(own, "[SHOW]\r\nLsCycle=7\r\n"));
+    ASSERT_TRUE(support::writeFile(other, "[SHOW]\r\nLsCycle=3\r\n"));
+    EXPECT_EQ(rt::ProfileString(own, "SHOW", "LsCycle", "").toStdString(), "7");
+    ASSERT_EQ(rt::SetProfileString(own, "SHOW", "Valid", "1"), 1);
+    EXPECT_EQ(support::readFile(own).toStdString(), "[SHOW]\r\nLsCycle=7\r\nValid=1\r\n");
+    ASSERT_TRUE(QFile::remove(own));
+    ASSERT_EQ(rt::SetProfileString(own, "SHOW", "Valid", "0"), 1);
+    EXPECT_EQ(support::readFile(own).toStdString(), "[SHOW]\r\nValid=0\r\n");
+    EXPECT_EQ(support::readFile(other).toStdString(), "[SHOW]\r\nLsCycle=3\r\n");
 }
 
 TEST_F(Profile, ALineBreakInAValueCannotAddKeysOrSections)

@@ -97,6 +97,17 @@ TEST(FileDialogDouble, AnswersInOrderAndCancelsWhenUnscripted)
     EXPECT_EQ(harness.dialogs()[1].kind, rt::FileDialogRequest::Folder);
 }
 
+// The file the operator chose is named as it stands: a backslash is part of its name.
+TEST(FileDialogDouble, TheChosenFileIsNamedAsItStands)
+{
+    support::Harness harness;
+    harness.answer_dialog(harness.path("a\\b.xls"));
+    QString path, file;
+    EXPECT_EQ(rt::GetFileSaveName("导出", path, file, "xls", "Excel Files (*.xls),*.xls"), 1);
+    EXPECT_EQ(path.toStdString(), harness.path("a\\b.xls").toStdString());
+    EXPECT_EQ(file.toStdString(), "a\\b.xls");
+}
+
 TEST(ClockAndScreen, AreSetByTheTest)
 {
     support::Harness harness;
@@ -135,6 +146,30 @@ TEST(Pictures, FoundRelativeToTheWorkingFolderByTheScriptsNames)
     EXPECT_EQ(rt::picturePath("IMAGE\\lt_button.PNG"), harness.dir() + "/image/Lt_Button.png");
     EXPECT_FALSE(rt::loadPicture("image\\lt_button.png").isNull());
     EXPECT_EQ(rt::picturePath("image\\none.gif"), "");
+}
+
+// A backslash separates folders only in a name as the windows are written, relative to the
+// working folder; a path from the root, built from the working folder or chosen by the
+// operator, is taken as it stands, for a folder's name may hold a backslash.
+TEST(Pictures, OnlyARelativeNameTakesItsBackslashesForSeparators)
+{
+    const struct {
+        const char *name, *path;
+    } cases[] = {
+        {"image\\login.jpg", "image/login.jpg"},
+        {"image\\sub\\x.gif", "image/sub/x.gif"},
+        {"image/login.jpg", "image/login.jpg"},
+        {"..\\image\\x.gif", "../image/x.gif"},
+        {"/shop/a\\b/daru.ini", "/shop/a\\b/daru.ini"},
+        {"/shop/a\\b\\c/help/index.html", "/shop/a\\b\\c/help/index.html"},
+        {"/shop/trail\\", "/shop/trail\\"},
+        {"/\\lead/image/x.gif", "/\\lead/image/x.gif"},
+        {"/店\\积分/daru.ini", "/店\\积分/daru.ini"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rt::nativePath(QString::fromUtf8(c.name)).toStdString(), c.path);
+    }
 }
 
 // A window built from its table: stacking, radio groups and the table's own checks.

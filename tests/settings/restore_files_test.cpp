@@ -274,11 +274,11 @@ TEST_F(RestoreFiles, ACopyAtAPathLongerThanSqliteOpensIsToldAsTooLong)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const auto before = support::filesBelow(base);
+        const auto before = support::treeFiles(base);
         const rt::CopyResult r = c.copy();
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error.toStdString(), tooLong(c.refused).toStdString());
-        EXPECT_TRUE(support::filesBelow(base) == before) << "a file of the working folder changed";
+        EXPECT_EQ(support::treeChanges(before, support::treeFiles(base)), "");
     }
     rt::sqlca().connect();
 }

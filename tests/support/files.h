@@ -2,11 +2,13 @@
 // Whole-file reads and writes of the tests.
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QDirIterator>
 #include <QString>
+#include <QStringList>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 
 namespace support {
@@ -47,17 +49,34 @@ inline void copyTree(const QString &from, const QString &to)
     }
 }
 
-// Every file below `folder`, hidden ones too, by its path from there, with its bytes: two such
-// maps are equal only when no file was added, removed or changed.
-inline std::map<QString, QByteArray> filesBelow(const QString &folder)
+// Every file below `root`, hidden ones too, by its path relative to `root`, with its bytes.
+inline std::map<QString, QByteArray> treeFiles(const QString &root)
 {
     std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    const QDir base(root);
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        files[QDir(folder).relativeFilePath(file)] = readFile(file);
+        files[base.relativeFilePath(file)] = readFile(file);
     }
     return files;
+}
+
+// What changed from the files `before` to the files `after` (both as treeFiles gives them),
+// one file a line ("added x", "gone x", "changed x"); empty when every file is there with the
+// same bytes and no other.
+inline std::string treeChanges(const std::map<QString, QByteArray> &before,
+                               const std::map<QString, QByteArray> &after)
+{
+    QStringList changes;
+    for (const auto &[name, bytes] : before) {
+        const auto now = after.find(name);
+        if (now == after.end()) changes << QStringLiteral("gone ") + name;
+        else if (now->second != bytes) changes << QStringLiteral("changed ") + name;
+    }
+    for (const auto &[name, bytes] : after)
+        if (!before.count(name)) changes << QStringLiteral("added ") + name;
+    return changes.join(QLatin1Char('\n')).toStdString();
 }
 
 // `base` with folders below it (made), named so that the folder + `tail` is a path of exactly
