@@ -126,8 +126,7 @@ void Transaction::Impl::applyLockWait()
 void Transaction::setLockWaitFor(int ms)
 {
     // No one is told that the wait begins: the program waits as a save waits, without a word.
-    static const std::function<void()> untold;
-    if (ms > 0) d->lockWait.emplace(deadlineIn(ms), untold);
+    if (ms > 0) d->lockWait.emplace(deadlineIn(ms));
     else d->lockWait.reset();
     d->applyLockWait();
 }

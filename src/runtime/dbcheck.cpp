@@ -29,9 +29,6 @@ Look failed(sqlite3 *db)
     return {{FileCheck::Outcome::Unreadable, text}, extended == SQLITE_READONLY_ROLLBACK};
 }
 
-// No one is told when a look begins to wait: the start and the reconnect wait without a word.
-const std::function<void()> untold;
-
 Look look(const QByteArray &name, const QStringList &tables, Deadline until)
 {
     sqlite3 *db = nullptr;
@@ -41,7 +38,7 @@ Look look(const QByteArray &name, const QStringList &tables, Deadline until)
         return f;
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> guard(db, sqlite3_close);
-    const LockWait wait(db, until, untold);
+    const LockWait wait(db, until);
 
     // The tables the file holds; bytes that are no database fail here.
     QStringList held;
@@ -81,7 +78,7 @@ bool playBack(const QString &file, Deadline until, QString *why)
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
-        const LockWait wait(db, until, untold);
+        const LockWait wait(db, until);
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK && why) *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");

@@ -444,6 +444,7 @@ private:
 
     bool prepareCopy();
     bool writeIntoPlace();
+    bool openPlace();
     Turn makeFile();
     Turn lockFileSqliteCannotRead();
     Turn lockDatabase();
@@ -589,6 +590,16 @@ bool Restore::writeIntoPlace()
     }
 }
 
+// Opens the connection the copy is written through (live_) on the file in the database's place;
+// false once the restore has failed. No restore takes a file away: one gone from its name since
+// the look is another program's doing.
+bool Restore::openPlace()
+{
+    live_.emplace(database_);
+    if (live_->opened(&error_)) return true;
+    return failed(standsAt(database_) ? error_ : movedAway(database_));
+}
+
 // Where nothing stands: a journal lying there is kept, never played into the restored file, and
 // an empty file is made to be written into.
 Restore::Turn Restore::makeFile()
@@ -619,10 +630,7 @@ Restore::Turn Restore::makeFile()
 // when they are not empty, and written into.
 Restore::Turn Restore::lockFileSqliteCannotRead()
 {
-    live_.emplace(database_);
-    // No restore takes a file away: one gone from its name since the look is another program's
-    // doing.
-    if (!live_->opened(&error_)) return turnFailed(standsAt(database_) ? error_ : movedAway(database_));
+    if (!openPlace()) return Turn::Failed;
     sqlite3 *guard = live_->connection();
     // At its first read SQLite takes a journal beside such a file for a crash's leftover, and
     // plays it back or deletes it. No program works on them, but one may still have them open:
@@ -689,8 +697,7 @@ Restore::Turn Restore::lockFileSqliteCannotRead()
 // safety copy, read through that connection under the lock.
 Restore::Turn Restore::lockDatabase()
 {
-    live_.emplace(database_);
-    if (!live_->opened(&error_)) return turnFailed(standsAt(database_) ? error_ : movedAway(database_));
+    if (!openPlace()) return Turn::Failed;
     sqlite3 *guard = live_->connection();
     // SQLite refused the file the look called a database: from here on it is one it cannot read.
     const auto refusedBySqlite = [&] {

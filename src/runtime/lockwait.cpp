@@ -11,17 +11,13 @@ bool Wait::again()
     return true;
 }
 
-LockWait::LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting, int restoredMs)
-    : db_(db), wait_(until, waiting), restoredMs_(restoredMs)
+LockWait::LockWait(sqlite3 *db, Deadline until, std::function<void()> waiting)
+    : db_(db), wait_(until, std::move(waiting))
 {
     sqlite3_busy_handler(db_, &LockWait::again, &wait_);
 }
 
-LockWait::~LockWait()
-{
-    if (restoredMs_ > 0) sqlite3_busy_timeout(db_, restoredMs_);
-    else sqlite3_busy_handler(db_, nullptr, nullptr);
-}
+LockWait::~LockWait() { sqlite3_busy_handler(db_, nullptr, nullptr); }
 
 int LockWait::again(void *wait, int) { return static_cast<Wait *>(wait)->again() ? 1 : 0; }
 

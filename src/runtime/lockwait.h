@@ -4,10 +4,11 @@
 // 100 ms); a till that posts one save after another leaves the lock free only for moments
 // between them, which such a wait seldom meets, so it gives up while the till goes on. The
 // copies (runtime/pagewriter.h), the look at a file before a connection (runtime/dbcheck.h) and
-// the reconnect after a copy (rt::Transaction::waitForLocksUntil) wait so.
+// the reconnect after a copy (rt::Transaction::setLockWaitFor) wait so.
 #include <chrono>
 #include <functional>
 #include <sqlite3.h>
+#include <utility>
 
 namespace rt {
 
@@ -15,24 +16,23 @@ using Deadline = std::chrono::steady_clock::time_point;
 
 inline Deadline deadlineIn(int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); }
 
-// One wait: `waiting` is told once, when it begins.
+// One wait: `waiting`, when given, is told once, when it begins.
 class Wait {
 public:
-    Wait(Deadline until, const std::function<void()> &waiting) : until_(until), waiting_(waiting) {}
+    explicit Wait(Deadline until, std::function<void()> waiting = {}) : until_(until), waiting_(std::move(waiting)) {}
     // One more turn of the wait: false once the time is up, else true after a millisecond.
     bool again();
 
 private:
     Deadline until_;
-    const std::function<void()> &waiting_;
+    std::function<void()> waiting_;
     bool told_ = false;
 };
 
-// A Wait as the busy handler of the connection `db` while it is installed; SQLite's own wait of
-// `restoredMs` when it goes (none when 0).
+// A Wait as the busy handler of the connection `db` while it is installed.
 class LockWait {
 public:
-    LockWait(sqlite3 *db, Deadline until, const std::function<void()> &waiting, int restoredMs = 0);
+    LockWait(sqlite3 *db, Deadline until, std::function<void()> waiting = {});
     ~LockWait();
     LockWait(const LockWait &) = delete;
     LockWait &operator=(const LockWait &) = delete;
@@ -43,7 +43,6 @@ public:
 private:
     sqlite3 *db_;
     Wait wait_;
-    int restoredMs_;
 };
 
 } // namespace rt

@@ -4,9 +4,11 @@
 #include "core/globals.h"
 #include "app/mossgate.h"
 #include "runtime/transaction.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <vector>
@@ -24,6 +26,15 @@ inline void prepare_database(const QString &file, const QString &sql)
     sqlite3_free(err);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << msg;
+}
+
+// Copies the working folder `from` (daru.ini, image/, data/) into `to`.
+inline void copy_working_folder(const QString &from, const QString &to)
+{
+    support::copyTree(from + QStringLiteral("/image"), to + QStringLiteral("/image"));
+    support::copyTree(from + QStringLiteral("/data"), to + QStringLiteral("/data"));
+    ASSERT_TRUE(QFile::copy(from + QStringLiteral("/daru.ini"), to + QStringLiteral("/daru.ini")));
+    ASSERT_TRUE(QFileInfo::exists(to + QStringLiteral("/data/points")));
 }
 
 // Drops the connection a test left so that the next test connects to its own folder.

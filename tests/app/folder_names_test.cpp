@@ -14,15 +14,6 @@
 
 namespace {
 
-// Copies the harness's working folder (daru.ini, image/, data/) into `to`.
-void copy_working_folder(const QString &from, const QString &to)
-{
-    support::copyTree(from + QStringLiteral("/image"), to + QStringLiteral("/image"));
-    support::copyTree(from + QStringLiteral("/data"), to + QStringLiteral("/data"));
-    ASSERT_TRUE(QFile::copy(from + QStringLiteral("/daru.ini"), to + QStringLiteral("/daru.ini")));
-    ASSERT_TRUE(QFileInfo::exists(to + QStringLiteral("/data/points")));
-}
-
 // Each folder name, most with another shop's database where a connection that read the connect
 // string otherwise would go (the name cut at its first semicolon or quote, or each backslash
 // taken for a slash): the start must neither refuse the folder's sound file nor work on that
@@ -47,7 +38,7 @@ TEST(FolderNames, TheStartLooksAtAndOpensTheWorkingFoldersOwnDatabase)
         SCOPED_TRACE(c.folder);
         support::Harness harness;
         const QString here = harness.path(folder);
-        ASSERT_NO_FATAL_FAILURE(copy_working_folder(harness.dir(), here));
+        ASSERT_NO_FATAL_FAILURE(apptest::copy_working_folder(harness.dir(), here));
         ASSERT_NO_FATAL_FAILURE(apptest::prepare_database(here + "/data/points", "update xtcs set name = '本店'"));
         QByteArray other;
         const QString otherFile = c.elsewhere ? harness.path(QString::fromUtf8(c.elsewhere)) : QString();
@@ -101,7 +92,7 @@ TEST(FolderNames, ABackslashInTheWorkingFoldersNameIsNoSeparator)
         SCOPED_TRACE(c.folder);
         support::Harness harness;
         const QString here = harness.path(QString::fromUtf8(c.folder));
-        ASSERT_NO_FATAL_FAILURE(copy_working_folder(harness.dir(), here));
+        ASSERT_NO_FATAL_FAILURE(apptest::copy_working_folder(harness.dir(), here));
         ASSERT_TRUE(support::writeFile(here + "/daru.ini", "[SHOW]\r\nLsCycle=7\r\n"));
         const QString slashed = harness.path(QString::fromUtf8(c.slashed));
         support::copyTree(harness.dir() + "/image", slashed + "/image");

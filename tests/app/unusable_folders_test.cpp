@@ -18,9 +18,7 @@ namespace {
 // its shop named `shop` (as the harness named it when none is given).
 void lay_out_working_folder(const support::Harness &harness, const QString &to, const char *shop = nullptr)
 {
-    support::copyTree(harness.path(QStringLiteral("image")), to + QStringLiteral("/image"));
-    support::copyTree(harness.path(QStringLiteral("data")), to + QStringLiteral("/data"));
-    ASSERT_TRUE(QFile::copy(harness.ini_file(), to + QStringLiteral("/daru.ini")));
+    ASSERT_NO_FATAL_FAILURE(apptest::copy_working_folder(harness.dir(), to));
     if (shop) {
         ASSERT_NO_FATAL_FAILURE(apptest::prepare_database(
             to + QStringLiteral("/data/points"), QStringLiteral("update xtcs set name = '%1'").arg(QString::fromUtf8(shop))));
